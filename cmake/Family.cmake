@@ -1,0 +1,100 @@
+# Shared build rules: every deliverable is declared with family_library and
+# tested with family_test, so that flags, install rules and package files agree.
+
+set(FAMILY_WARNINGS -Wall -Wextra)
+# Floating-point results are specified to the bit: no contraction, no fast-math.
+set(FAMILY_FP_FLAGS -ffp-contract=off)
+
+if(FAMILY_SANITIZE)
+  set(FAMILY_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${FAMILY_SAN_FLAGS})
+  add_link_options(${FAMILY_SAN_FLAGS})
+endif()
+if(FAMILY_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(FAMILY_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+# family_library(NAME name SOURCES ... [DEPS target...] [PRIVATE_DEPS ...]
+#                [PKG_REQUIRES "gmp ..."] [FIND_DEPS "GMP..."])
+# Builds lib<name>.so from src/, exports include/ and installs headers, the
+# library, a CMake package (find_package(name)) and a pkg-config file.
+function(family_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_LIBS;PKG_REQUIRES" ${ARGN})
+  add_library(${L_NAME} SHARED ${L_SOURCES})
+  add_library(family::${L_NAME} ALIAS ${L_NAME})
+  target_compile_features(${L_NAME} PUBLIC cxx_std_20)
+  target_compile_options(${L_NAME} PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS})
+  target_include_directories(${L_NAME} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  if(L_DEPS)
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+  endif()
+  if(L_PRIVATE_DEPS)
+    target_link_libraries(${L_NAME} PRIVATE ${L_PRIVATE_DEPS})
+  endif()
+  set_target_properties(${L_NAME} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME ${L_NAME})
+
+  install(TARGETS ${L_NAME} EXPORT ${L_NAME}Targets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT ${L_NAME}Targets NAMESPACE family::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${L_NAME})
+
+  # Package config: pull in the family dependencies first.
+  set(FAMILY_PKG_NAME ${L_NAME})
+  set(FAMILY_PKG_DEPS "")
+  set(FAMILY_PC_REQUIRES "${L_PKG_REQUIRES}")
+  foreach(dep IN LISTS L_DEPS)
+    if(TARGET ${dep})
+      get_target_property(_aliased ${dep} ALIASED_TARGET)
+      if(_aliased)
+        set(dep ${_aliased})
+      endif()
+      get_target_property(_type ${dep} TYPE)
+      if(_type STREQUAL "SHARED_LIBRARY" AND NOT dep MATCHES "::")
+        string(APPEND FAMILY_PKG_DEPS "find_dependency(${dep})\n")
+        string(APPEND FAMILY_PC_REQUIRES " ${dep}")
+      endif()
+    endif()
+  endforeach()
+  set(FAMILY_PC_LIBS "${L_PKG_LIBS}")
+  configure_file(${FAMILY_CMAKE_DIR}/PackageConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}Config.cmake @ONLY)
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}Config.cmake
+                ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}ConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${L_NAME})
+  configure_file(${FAMILY_CMAKE_DIR}/family.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# family_test(NAME name SOURCES ... DEPS ...)
+# One fat GoogleTest executable per deliverable, registered as one ctest entry
+# labelled with the deliverable.
+function(family_test)
+  if(NOT FAMILY_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 900)
+  endif()
+  add_executable(${T_NAME}_tests ${T_SOURCES})
+  target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS})
+  target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME}_tests --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_NAME} TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,34 @@
+# Shared by the scripts: package set-up and configuration.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${JOBS:-$(nproc)}"
+
+# Debian packages the build and the tests need.
+BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-dev
+                googletest libgtest-dev libgmock-dev libncurses-dev)
+# Comparators, linked only into bench/.
+BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev
+                tao-pegtl-dev libboost-dev)
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure() { # configure BUILD_DIR [cmake args...]
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@"
+}
