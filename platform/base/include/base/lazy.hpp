@@ -1,0 +1,282 @@
+#pragma once
+// Lazy<T>: a shared, memoised, thread-safe deferred value.
+//
+//   Lazy<int> x([] { return expensive(); });   // nothing runs yet
+//   const int& v = x.force();                   // runs the thunk once; *x is the same
+//   Lazy<int> y = x;                            // cheap: y shares x's cell
+//   auto z = Lazy<int>::ready(42);              // already evaluated
+//   auto w = delay([] { return 1; });           // Lazy<int>
+//
+// Semantics:
+//  - the thunk runs at most once, even when several threads demand the value at once: the first
+//    runs it, the others wait for its result (they block; no spinning);
+//  - a thunk that raises keeps its exception: every later demand raises the same exception again;
+//  - a value that demands itself while being computed (on the same thread) raises NonTermination
+//    ("<<loop>>") instead of hanging; so does a demand that would close a cycle of threads each
+//    waiting for a value another one is computing (x waits for y's thread, which waits for x);
+//  - a computation interrupted by an AsyncException is not memoised: the cell goes back to
+//    unevaluated and the next demand runs the thunk again;
+//  - after evaluation the thunk is destroyed, releasing what it captured.
+// force() on a moved-from Lazy raises ErrorCall.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <new>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "base/exception.hpp"
+#include "base/show.hpp"
+
+namespace base {
+
+template <class T>
+class Lazy;
+
+namespace detail {
+
+/// The type-independent part of a lazy cell: reference count, state machine and the error.
+/// The slow paths (evaluation, waiting, cycle detection) are compiled in the library.
+class LazyCore {
+ public:
+  enum State : int { Pending = 0, Running = 1, RunningWaited = 2, Done = 3, Failed = 4 };
+
+  LazyCore() noexcept = default;
+  explicit LazyCore(State s) noexcept : state_(s) {}
+  LazyCore(const LazyCore&) = delete;
+  LazyCore& operator=(const LazyCore&) = delete;
+
+  void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void release() noexcept {
+    // The only holder needs no atomic decrement: nobody else can copy it meanwhile.
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      destroy();
+  }
+  /// True when the caller holds the only reference.
+  bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+  int state() const noexcept { return state_.load(std::memory_order_acquire); }
+
+  /// Evaluates (or waits for, or re-raises) when the state is not Done. Returns normally only
+  /// once the value is stored.
+  void forceSlow();
+
+ protected:
+  virtual ~LazyCore();
+  /// Runs the thunk, stores the value and destroys the thunk. Called once by forceSlow.
+  virtual void evaluate() = 0;
+  /// Destroys the thunk without running it (after a failure).
+  virtual void dropThunk() noexcept = 0;
+  /// Keeps the failure (the storage is free: a failed cell holds no value).
+  virtual void storeError(std::exception_ptr e) noexcept = 0;
+  [[noreturn]] virtual void rethrowError() const = 0;
+  virtual void destroy() noexcept { delete this; }
+
+ private:
+  void finish(State next) noexcept;
+  void waitFor(int seen, std::thread::id me);
+
+  std::atomic<int> refs_{1};
+  std::atomic<int> state_{Pending};
+  std::atomic<std::thread::id> owner_{};
+};
+
+[[noreturn]] void throwEmptyLazy();
+
+/// A cell of type T: the storage holds the value once Done, the exception once Failed.
+template <class T>
+class LazyCell : public LazyCore {
+ public:
+  using LazyCore::LazyCore;
+  const T& value() const noexcept { return *std::launder(reinterpret_cast<const T*>(&storage_)); }
+  T& mutableValue() noexcept { return *std::launder(reinterpret_cast<T*>(&storage_)); }
+
+  void storeError(std::exception_ptr e) noexcept override {
+    ::new (static_cast<void*>(&storage_)) std::exception_ptr(std::move(e));
+  }
+  [[noreturn]] void rethrowError() const override {
+    std::rethrow_exception(*std::launder(reinterpret_cast<const std::exception_ptr*>(&storage_)));
+  }
+
+  template <class... A>
+  void construct(A&&... a) {
+    ::new (static_cast<void*>(&storage_)) T(std::forward<A>(a)...);
+  }
+  /// Stores the result of g() (no extra move when g returns T).
+  template <class G>
+  void constructFrom(G& g) {
+    ::new (static_cast<void*>(&storage_)) T(std::invoke(g));
+  }
+
+ protected:
+  ~LazyCell() override {
+    int s = state();
+    if (s == Done)
+      mutableValue().~T();
+    else if (s == Failed)
+      std::launder(reinterpret_cast<std::exception_ptr*>(&storage_))->~exception_ptr();
+  }
+
+ private:
+  static constexpr std::size_t kSize = sizeof(T) > sizeof(std::exception_ptr) ? sizeof(T) : sizeof(std::exception_ptr);
+  static constexpr std::size_t kAlign =
+      alignof(T) > alignof(std::exception_ptr) ? alignof(T) : alignof(std::exception_ptr);
+  alignas(kAlign) unsigned char storage_[kSize];
+};
+
+/// A cell evaluated from the start.
+template <class T>
+class ReadyCell final : public LazyCell<T> {
+ public:
+  template <class... A>
+  explicit ReadyCell(A&&... a) : LazyCell<T>(LazyCore::Done) {
+    this->construct(std::forward<A>(a)...);
+  }
+
+ protected:
+  void evaluate() override {}
+  void dropThunk() noexcept override {}
+};
+
+/// A cell with its thunk stored inline (one allocation for cell and closure).
+template <class T, class F>
+class ThunkCell final : public LazyCell<T> {
+ public:
+  explicit ThunkCell(F f) { ::new (static_cast<void*>(&thunk_)) F(std::move(f)); }
+  ~ThunkCell() override {
+    if (live_) fn().~F();
+  }
+
+ protected:
+  void evaluate() override {
+    this->constructFrom(fn());
+    dropThunk();
+  }
+  void dropThunk() noexcept override {
+    if (live_) {
+      live_ = false;
+      fn().~F();
+    }
+  }
+
+ private:
+  F& fn() noexcept { return *std::launder(reinterpret_cast<F*>(&thunk_)); }
+  alignas(F) unsigned char thunk_[sizeof(F)];
+  bool live_ = true;
+};
+
+}  // namespace detail
+
+template <class T>
+class Lazy {
+  static_assert(!std::is_reference_v<T> && !std::is_void_v<T>, "Lazy<T> holds a value");
+
+ public:
+  using value_type = T;
+
+  /// A deferred value computed by f() on first demand. f is any callable returning
+  /// something convertible to T; it is copied/moved into the cell.
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Lazy> && std::is_invocable_v<std::decay_t<F>&> &&
+             std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, T>)
+  Lazy(F&& f) : cell_(makeThunkCell(std::forward<F>(f))) {}
+
+  /// An already-evaluated value.
+  static Lazy ready(T value) { return Lazy(new detail::ReadyCell<T>(std::move(value))); }
+  template <class... A>
+  static Lazy readyInPlace(A&&... a) {
+    return Lazy(new detail::ReadyCell<T>(std::forward<A>(a)...));
+  }
+
+  Lazy(const Lazy& o) noexcept : cell_(o.cell_) {
+    if (cell_) cell_->retain();
+  }
+  Lazy(Lazy&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  Lazy& operator=(const Lazy& o) noexcept {
+    Lazy(o).swap(*this);
+    return *this;
+  }
+  Lazy& operator=(Lazy&& o) noexcept {
+    Lazy(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~Lazy() {
+    if (cell_) cell_->release();
+  }
+  void swap(Lazy& o) noexcept { std::swap(cell_, o.cell_); }
+
+  /// The value, computing it on first demand (see the header comment for the rules).
+  const T& force() const {
+    if (cell_ == nullptr) [[unlikely]]
+      detail::throwEmptyLazy();
+    if (cell_->state() != detail::LazyCore::Done) [[unlikely]]
+      cell_->forceSlow();
+    return cell_->value();
+  }
+  const T& operator*() const { return force(); }
+  const T* operator->() const { return &force(); }
+
+  /// True once the value or the failure is stored (a demand would not compute).
+  bool isEvaluated() const noexcept {
+    if (!cell_) return false;
+    int s = cell_->state();
+    return s == detail::LazyCore::Done || s == detail::LazyCore::Failed;
+  }
+  /// True when both handles share one cell.
+  bool sameCell(const Lazy& o) const noexcept { return cell_ == o.cell_; }
+  /// False only for a moved-from Lazy.
+  explicit operator bool() const noexcept { return cell_ != nullptr; }
+
+  /// A deferred f(force()) (the Functor map); forcing it forces this.
+  template <class F>
+  auto map(F f) const -> Lazy<std::invoke_result_t<F&, const T&>> {
+    using U = std::invoke_result_t<F&, const T&>;
+    return Lazy<U>([self = *this, f = std::move(f)]() mutable -> U { return std::invoke(f, self.force()); });
+  }
+
+  /// For the destructors of recursive structures: the stored value, mutable, when this handle is
+  /// the only one and the value is evaluated; otherwise null. Lets a destructor move a long chain
+  /// out before the cell dies, so that chains are freed in a loop, not by recursion.
+  T* uniqueValue() noexcept {
+    if (cell_ && cell_->unique() && cell_->state() == detail::LazyCore::Done) return &cell_->mutableValue();
+    return nullptr;
+  }
+
+ private:
+  explicit Lazy(detail::LazyCell<T>* c) noexcept : cell_(c) {}
+
+  template <class F>
+  static detail::LazyCell<T>* makeThunkCell(F&& f) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, T>) {
+      return new detail::ThunkCell<T, Fn>(std::forward<F>(f));
+    } else {
+      auto g = [fn = Fn(std::forward<F>(f))]() mutable -> T { return std::invoke(fn); };
+      return new detail::ThunkCell<T, decltype(g)>(std::move(g));
+    }
+  }
+
+  detail::LazyCell<T>* cell_;
+};
+
+/// Lazy<result of f>.
+template <class F>
+auto delay(F&& f) -> Lazy<std::invoke_result_t<std::decay_t<F>&>> {
+  return Lazy<std::invoke_result_t<std::decay_t<F>&>>(std::forward<F>(f));
+}
+
+/// An evaluated Lazy holding value.
+template <class T>
+Lazy<std::decay_t<T>> ready(T&& value) {
+  return Lazy<std::decay_t<T>>::ready(std::forward<T>(value));
+}
+
+/// A lazy value shows as its value (demanding it).
+template <class T>
+struct Show<Lazy<T>> {
+  static void showsPrec(int d, const Lazy<T>& x, std::string& out) { Show<T>::showsPrec(d, x.force(), out); }
+};
+
+}  // namespace base

@@ -1,0 +1,359 @@
+#pragma once
+// LazyList<T>: an immutable list of cons cells whose tails are Lazy, so lists may be endless and
+// are produced only as far as they are walked.
+//
+//   auto nats = LazyList<int>::iterate([](int n) { return n + 1; }, 0);   // 0,1,2,... endless
+//   nats.take(3).toVector();                                            // {0,1,2}
+//   auto xs = LazyList<int>::cons(1, [] { return LazyList<int>::fromVector({2, 3}); });
+//   for (int x : xs) ...                                                 // walks, forcing tails
+//
+// A LazyList value is always a cell (nil or head + lazy tail); the elements are strict values.
+// Operations that return lists (take, map, filter, append, zipWith, iterate, ...) build their
+// result lazily, one cell per demand of a tail; the walking operations (drop, foldl, toVector,
+// length, ==) are loops. Copies are cheap (shared cells). A long chain of cells is destroyed in
+// a loop, never by recursion, so lists of any length are safe to drop.
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "base/lazy.hpp"
+#include "base/prelude.hpp"
+#include "base/show.hpp"
+
+namespace base {
+
+template <class T>
+class LazyList {
+ public:
+  using value_type = T;
+  using LazyTail = Lazy<LazyList>;
+
+  /// The empty list.
+  LazyList() noexcept = default;
+  static LazyList nil() noexcept { return LazyList(); }
+
+  /// `head : tail` with a deferred tail. A callable returning LazyList converts to the tail.
+  static LazyList cons(T head, LazyTail tail) { return LazyList(new Node(std::move(head), std::move(tail))); }
+  /// `head : tail` with an evaluated tail.
+  static LazyList cons(T head, LazyList tail) {
+    return LazyList(new Node(std::move(head), LazyTail::ready(std::move(tail))));
+  }
+
+  static LazyList singleton(T x) { return cons(std::move(x), LazyList()); }
+
+  /// The elements of a range, in order (built at once, from the back).
+  template <class It>
+  static LazyList fromRange(It first, It last) {
+    std::vector<T> tmp(first, last);
+    LazyList acc;
+    for (auto i = tmp.size(); i > 0; --i) acc = cons(std::move(tmp[i - 1]), std::move(acc));
+    return acc;
+  }
+  static LazyList fromVector(const std::vector<T>& v) {
+    LazyList acc;
+    for (auto i = v.size(); i > 0; --i) acc = cons(v[i - 1], std::move(acc));
+    return acc;
+  }
+  static LazyList fromVector(std::vector<T>&& v) {
+    LazyList acc;
+    for (auto i = v.size(); i > 0; --i) acc = cons(std::move(v[i - 1]), std::move(acc));
+    return acc;
+  }
+  static LazyList of(std::initializer_list<T> xs) { return fromRange(xs.begin(), xs.end()); }
+
+  /// `iterate f x`: x, f x, f (f x), ... (endless).
+  template <class F>
+  static LazyList iterate(F f, T x) {
+    return iterateImpl(std::make_shared<F>(std::move(f)), std::move(x));
+  }
+  /// `repeat x`: x, x, x, ... (endless; cells are made as walked).
+  static LazyList repeat(T x) {
+    return iterate([](const T& y) { return y; }, std::move(x));
+  }
+  /// `replicate n x`.
+  static LazyList replicate(std::size_t n, T x) { return repeat(std::move(x)).take(n); }
+  /// f(0), f(1), f(2), ... (endless); f takes a std::size_t index.
+  template <class F>
+  static LazyList generate(F f) {
+    return generateImpl(std::make_shared<F>(std::move(f)), 0);
+  }
+  /// `unfoldr f s`: while f(s) gives (x, s'), x then the unfolding of s'. f returns
+  /// std::optional<std::pair<T, S>>.
+  template <class F, class S>
+  static LazyList unfoldr(F f, S seed) {
+    return unfoldrImpl(std::make_shared<F>(std::move(f)), std::move(seed));
+  }
+
+  LazyList(const LazyList& o) noexcept : node_(o.node_) {
+    if (node_) node_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  LazyList(LazyList&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
+  LazyList& operator=(LazyList o) noexcept {
+    std::swap(node_, o.node_);
+    return *this;  // the old cells die in o's destructor, in a loop
+  }
+  ~LazyList() {
+    if (node_) releaseChain(node_);
+  }
+
+  bool isNil() const noexcept { return node_ == nullptr; }
+  bool empty() const noexcept { return node_ == nullptr; }
+  explicit operator bool() const noexcept { return node_ != nullptr; }
+
+  /// The first element; raises ErrorCall "Prelude.head: empty list" on nil.
+  const T& head() const {
+    if (!node_) error("Prelude.head: empty list");
+    return node_->head;
+  }
+  /// The rest, forcing the tail; raises ErrorCall "Prelude.tail: empty list" on nil.
+  const LazyList& tail() const {
+    if (!node_) error("Prelude.tail: empty list");
+    return node_->tail.force();
+  }
+  /// The rest, not forced.
+  const LazyTail& tailLazy() const {
+    if (!node_) error("Prelude.tail: empty list");
+    return node_->tail;
+  }
+  /// (head, tail) or nothing for nil.
+  std::optional<std::pair<T, LazyList>> uncons() const {
+    if (!node_) return std::nullopt;
+    return std::make_pair(node_->head, node_->tail.force());
+  }
+
+  /// The first n elements (lazy: works on endless lists).
+  LazyList take(std::size_t n) const {
+    if (n == 0 || !node_) return LazyList();
+    if (n == 1) return singleton(node_->head);
+    return cons(node_->head, LazyTail([t = node_->tail, n] { return t.force().take(n - 1); }));
+  }
+  /// The list without its first n elements. Walks (forces) n tails now.
+  LazyList drop(std::size_t n) const {
+    const LazyList* p = this;
+    for (; n > 0 && p->node_; --n) p = &p->node_->tail.force();
+    return *p;
+  }
+  /// The longest prefix whose elements satisfy pred (lazy).
+  template <class P>
+  LazyList takeWhile(P pred) const {
+    return takeWhileImpl(*this, std::make_shared<P>(std::move(pred)));
+  }
+  /// The rest after the longest prefix that satisfies pred (walks now).
+  template <class P>
+  LazyList dropWhile(P pred) const {
+    const LazyList* p = this;
+    while (p->node_ && std::invoke(pred, p->node_->head)) p = &p->node_->tail.force();
+    return *p;
+  }
+
+  /// f over every element (lazy; f runs when a cell is produced).
+  template <class F>
+  auto map(F f) const -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    return mapImpl(*this, std::make_shared<F>(std::move(f)));
+  }
+  /// The elements that satisfy pred (lazy; producing a cell skips the others in a loop).
+  template <class P>
+  LazyList filter(P pred) const {
+    return filterImpl(*this, std::make_shared<P>(std::move(pred)));
+  }
+  /// `xs ++ ys` (lazy).
+  LazyList append(LazyList ys) const { return appendImpl(*this, LazyTail::ready(std::move(ys))); }
+  /// `xs ++ ys` with ys deferred until xs is exhausted.
+  LazyList append(LazyTail ys) const { return appendImpl(*this, std::move(ys)); }
+  /// f applied pairwise, as long as the shorter list (lazy).
+  template <class U, class F>
+  auto zipWith(F f, const LazyList<U>& ys) const
+      -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
+    return zipWithImpl(*this, ys, std::make_shared<F>(std::move(f)));
+  }
+
+  /// Left fold, in a loop: f(...f(f(z, x0), x1)..., xn).
+  template <class Acc, class F>
+  Acc foldl(F f, Acc z) const {
+    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) z = std::invoke(f, std::move(z), p->node_->head);
+    return z;
+  }
+  /// The number of elements (walks the whole list).
+  std::size_t length() const {
+    std::size_t n = 0;
+    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) ++n;
+    return n;
+  }
+  /// All elements (walks the whole list).
+  std::vector<T> toVector() const {
+    std::vector<T> out;
+    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) out.push_back(p->node_->head);
+    return out;
+  }
+
+  /// Input iteration; ++ forces the next tail. Compare with end() (std::default_sentinel).
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using reference = const T&;
+    using pointer = const T*;
+    using iterator_category = std::input_iterator_tag;
+    using iterator_concept = std::input_iterator_tag;
+
+    iterator() = default;
+    explicit iterator(LazyList l) : cur_(std::move(l)) {}
+    const T& operator*() const { return cur_.node_->head; }
+    const T* operator->() const { return &cur_.node_->head; }
+    iterator& operator++() {
+      cur_ = cur_.node_->tail.force();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    /// The list from this position on.
+    const LazyList& rest() const noexcept { return cur_; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.cur_.isNil(); }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.cur_.node_ == b.cur_.node_; }
+
+   private:
+    LazyList cur_;
+  };
+  using const_iterator = iterator;
+  iterator begin() const { return iterator(*this); }
+  std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
+
+  /// Element-wise equality (walks until a difference or the end).
+  friend bool operator==(const LazyList& a, const LazyList& b)
+    requires std::equality_comparable<T>
+  {
+    const LazyList* p = &a;
+    const LazyList* q = &b;
+    while (p->node_ && q->node_) {
+      if (p->node_ == q->node_) return true;  // shared rest
+      if (!(p->node_->head == q->node_->head)) return false;
+      p = &p->node_->tail.force();
+      q = &q->node_->tail.force();
+    }
+    return p->node_ == q->node_;
+  }
+  /// Lexicographic order (a proper prefix is less).
+  friend auto operator<=>(const LazyList& a, const LazyList& b)
+    requires requires(const T& x) { detail::synthThreeWay(x, x); }
+  {
+    using Cat = detail::SynthThreeWayResult<T>;
+    const LazyList* p = &a;
+    const LazyList* q = &b;
+    while (p->node_ && q->node_) {
+      if (p->node_ == q->node_) return Cat(std::strong_ordering::equal);
+      auto c = detail::synthThreeWay(p->node_->head, q->node_->head);
+      if (c != 0) return Cat(c);
+      p = &p->node_->tail.force();
+      q = &q->node_->tail.force();
+    }
+    return Cat((p->node_ != nullptr) <=> (q->node_ != nullptr));
+  }
+
+ private:
+  template <class U>
+  friend class LazyList;
+
+  struct Node {
+    Node(T h, LazyTail t) : head(std::move(h)), tail(std::move(t)) {}
+    std::atomic<std::uint32_t> refs{1};
+    T head;
+    LazyTail tail;
+  };
+
+  explicit LazyList(Node* n) noexcept : node_(n) {}
+
+  // Drops one reference to n; when it was the last, frees the chain behind it in a loop for as
+  // long as each next cell is evaluated and owned only by the cell being freed.
+  static void releaseChain(Node* n) noexcept {
+    while (n) {
+      if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+      LazyTail tail = std::move(n->tail);
+      delete n;  // the head goes; the tail was moved out
+      n = nullptr;
+      if (LazyList* next = tail.uniqueValue()) n = std::exchange(next->node_, nullptr);
+      // tail dies here: an emptied list, or a shared/unevaluated cell whose own
+      // destruction is bounded (a thunk's captured lists free themselves the same way)
+    }
+  }
+
+  // The thunks hand their function on to the next cell by move once it has been called (a thunk
+  // interrupted inside f is run again, so nothing is moved before f returns).
+  template <class F>
+  static LazyList iterateImpl(std::shared_ptr<F> f, T x) {
+    LazyTail t([f, x]() mutable {
+      T y = std::invoke(*f, x);
+      return iterateImpl(std::move(f), std::move(y));
+    });
+    return cons(std::move(x), std::move(t));
+  }
+  template <class F>
+  static LazyList generateImpl(std::shared_ptr<F> f, std::size_t i) {
+    T y = std::invoke(*f, i);
+    return cons(std::move(y), LazyTail([f = std::move(f), i]() mutable { return generateImpl(std::move(f), i + 1); }));
+  }
+  template <class F, class S>
+  static LazyList unfoldrImpl(std::shared_ptr<F> f, S seed) {
+    auto r = std::invoke(*f, std::move(seed));
+    if (!r) return LazyList();
+    auto next = std::move(r->second);
+    return cons(std::move(r->first), LazyTail([f, s = std::move(next)] { return unfoldrImpl(f, s); }));
+  }
+  template <class P>
+  static LazyList takeWhileImpl(const LazyList& xs, std::shared_ptr<P> pred) {
+    if (!xs.node_ || !std::invoke(*pred, xs.node_->head)) return LazyList();
+    return cons(xs.node_->head, LazyTail([t = xs.node_->tail, pred] { return takeWhileImpl(t.force(), pred); }));
+  }
+  template <class F>
+  static auto mapImpl(const LazyList& xs, std::shared_ptr<F> f)
+      -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    if (!xs.node_) return LazyList<U>();
+    return LazyList<U>::cons(std::invoke(*f, xs.node_->head),
+                             typename LazyList<U>::LazyTail([t = xs.node_->tail, f] { return mapImpl(t.force(), f); }));
+  }
+  template <class P>
+  static LazyList filterImpl(const LazyList& xs, std::shared_ptr<P> pred) {
+    const LazyList* p = &xs;
+    while (p->node_ && !std::invoke(*pred, p->node_->head)) p = &p->node_->tail.force();
+    if (!p->node_) return LazyList();
+    return cons(p->node_->head, LazyTail([t = p->node_->tail, pred] { return filterImpl(t.force(), pred); }));
+  }
+  static LazyList appendImpl(const LazyList& xs, LazyTail ys) {
+    if (!xs.node_) return ys.force();
+    return cons(xs.node_->head,
+                LazyTail([t = xs.node_->tail, ys = std::move(ys)] { return appendImpl(t.force(), ys); }));
+  }
+  template <class U, class F>
+  static auto zipWithImpl(const LazyList& xs, const LazyList<U>& ys, std::shared_ptr<F> f)
+      -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
+    using V = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
+    if (!xs.node_ || !ys.node_) return LazyList<V>();
+    return LazyList<V>::cons(
+        std::invoke(*f, xs.node_->head, ys.node_->head),
+        typename LazyList<V>::LazyTail(
+            [a = xs.node_->tail, b = ys.node_->tail, f] { return zipWithImpl(a.force(), b.force(), f); }));
+  }
+
+  Node* node_ = nullptr;
+};
+
+/// A (finite) lazy list shows as a list: `[1,2,3]` (a list of characters as a string).
+template <class T>
+struct Show<LazyList<T>> {
+  static void showsPrec(int, const LazyList<T>& xs, std::string& out) {
+    std::vector<T> v = xs.toVector();
+    showListOf<T>(out, v.begin(), v.end());
+  }
+};
+
+}  // namespace base

@@ -1,0 +1,98 @@
+// The slow paths of Lazy: evaluation, waiting for another thread, and the detection of
+// self-demand and of cycles of threads waiting for each other.
+#include "base/lazy.hpp"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace base::detail {
+
+namespace {
+// Which cell each waiting thread waits for. Only touched on the waiting path.
+struct WaitRegistry {
+  std::mutex mutex;
+  std::unordered_map<std::thread::id, const LazyCore*> waits;
+};
+WaitRegistry& registry() {
+  // Never destroyed: threads may still wait while the process exits.
+  static WaitRegistry* r = new WaitRegistry;
+  return *r;
+}
+
+bool isRunning(int s) { return s == LazyCore::Running || s == LazyCore::RunningWaited; }
+}  // namespace
+
+LazyCore::~LazyCore() = default;
+
+void throwEmptyLazy() { throw ErrorCall("Lazy.force: moved-from Lazy"); }
+
+void LazyCore::finish(State next) noexcept {
+  int prev = state_.exchange(next, std::memory_order_acq_rel);
+  if (prev == RunningWaited) state_.notify_all();
+}
+
+void LazyCore::forceSlow() {
+  const std::thread::id me = std::this_thread::get_id();
+  for (;;) {
+    int s = state_.load(std::memory_order_acquire);
+    switch (s) {
+      case Done:
+        return;
+      case Failed:
+        rethrowError();
+        return;  // not reached
+      case Pending: {
+        if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel, std::memory_order_acquire))
+          continue;
+        owner_.store(me, std::memory_order_relaxed);
+        try {
+          evaluate();
+        } catch (const AsyncException&) {
+          // Interrupted from outside: not a property of the value. Back to unevaluated.
+          owner_.store(std::thread::id{}, std::memory_order_relaxed);
+          finish(Pending);
+          throw;
+        } catch (...) {
+          dropThunk();
+          storeError(std::current_exception());
+          finish(Failed);
+          throw;
+        }
+        finish(Done);
+        return;
+      }
+      default:  // Running or RunningWaited
+        if (owner_.load(std::memory_order_relaxed) == me) throw NonTermination();
+        waitFor(s, me);
+    }
+  }
+}
+
+void LazyCore::waitFor(int seen, std::thread::id me) {
+  if (seen == Running &&
+      !state_.compare_exchange_strong(seen, RunningWaited, std::memory_order_acq_rel, std::memory_order_acquire))
+    return;  // the state moved on: look again
+  WaitRegistry& reg = registry();
+  {
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    // Follow owner -> the cell that owner waits for -> its owner ...; reaching this thread
+    // means every thread of the chain waits for the next one: a cycle that would never end.
+    // The graph is kept acyclic (whoever would close a cycle raises instead), so the walk ends.
+    const LazyCore* cell = this;
+    for (;;) {
+      if (!isRunning(cell->state_.load(std::memory_order_acquire))) break;  // stale edge
+      std::thread::id owner = cell->owner_.load(std::memory_order_relaxed);
+      if (owner == me) throw NonTermination();
+      if (owner == std::thread::id{}) break;
+      auto it = reg.waits.find(owner);
+      if (it == reg.waits.end()) break;
+      cell = it->second;
+    }
+    reg.waits[me] = this;
+  }
+  state_.wait(RunningWaited, std::memory_order_acquire);
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  reg.waits.erase(me);
+}
+
+}  // namespace base::detail

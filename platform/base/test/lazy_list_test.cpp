@@ -1,0 +1,172 @@
+#include "base/lazy_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <thread>
+#include <optional>
+#include <ranges>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using base::Lazy;
+using base::LazyList;
+using IL = LazyList<int>;
+
+namespace {
+
+static_assert(std::input_iterator<IL::iterator>);
+static_assert(std::ranges::input_range<IL>);
+static_assert(sizeof(IL) == sizeof(void*) && sizeof(Lazy<int>) == sizeof(void*));  // one pointer each
+static_assert(std::is_nothrow_move_constructible_v<IL>);
+
+TEST(LazyList, BuildAndRead) {
+  IL xs = IL::fromVector({1, 2, 3});
+  EXPECT_FALSE(xs.isNil());
+  EXPECT_EQ(xs.head(), 1);
+  EXPECT_EQ(xs.tail().head(), 2);
+  EXPECT_EQ(xs.toVector(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(xs.length(), 3u);
+  EXPECT_TRUE(IL::nil().isNil());
+  EXPECT_THROW(IL().head(), base::ErrorCall);
+  EXPECT_EQ(IL::of({4, 5}).toVector(), (std::vector<int>{4, 5}));
+  auto u = xs.uncons();
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->first, 1);
+  EXPECT_EQ(u->second, IL::of({2, 3}));
+  EXPECT_FALSE(IL().uncons());
+}
+
+TEST(LazyList, TailsAreDeferred) {
+  int forced = 0;
+  IL xs = IL::cons(1, [&] {
+    ++forced;
+    return IL::cons(2, [] () -> IL { throw std::runtime_error("never"); });
+  });
+  EXPECT_EQ(forced, 0);
+  EXPECT_EQ(xs.take(2).toVector(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(forced, 1);
+  EXPECT_THROW(xs.toVector(), std::runtime_error);
+  EXPECT_THROW(xs.toVector(), std::runtime_error);  // the failure is kept
+  EXPECT_EQ(forced, 1);
+}
+
+TEST(LazyList, EndlessListsCanBeTakenFrom) {
+  auto nats = IL::iterate([](int n) { return n + 1; }, 0);
+  EXPECT_EQ(nats.take(5).toVector(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(nats.drop(10).head(), 10);
+  EXPECT_EQ(IL::repeat(7).take(3).toVector(), (std::vector<int>{7, 7, 7}));
+  EXPECT_EQ(IL::replicate(2, 9).toVector(), (std::vector<int>{9, 9}));
+  auto squares = IL::generate([](std::size_t i) { return static_cast<int>(i * i); });
+  EXPECT_EQ(squares.take(4).toVector(), (std::vector<int>{0, 1, 4, 9}));
+  auto evens = nats.filter([](int n) { return n % 2 == 0; });
+  EXPECT_EQ(evens.take(3).toVector(), (std::vector<int>{0, 2, 4}));
+  auto strs = nats.map([](int n) { return std::to_string(n); });
+  EXPECT_EQ(strs.drop(11).head(), "11");
+  EXPECT_EQ(nats.takeWhile([](int n) { return n < 3; }).toVector(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(nats.dropWhile([](int n) { return n < 3; }).head(), 3);
+  auto sums = nats.zipWith([](int a, int b) { return a + b; }, nats.drop(1));
+  EXPECT_EQ(sums.take(3).toVector(), (std::vector<int>{1, 3, 5}));
+  // An endless list appended to stays endless; the left side comes first.
+  EXPECT_EQ(IL::of({-1}).append(nats).take(3).toVector(), (std::vector<int>{-1, 0, 1}));
+  EXPECT_NE(nats.take(3), nats.take(4));  // comparing with an endless list needs a difference
+}
+
+TEST(LazyList, MapIsLazy) {
+  int calls = 0;
+  auto xs = IL::iterate([](int n) { return n + 1; }, 1).map([&](int n) { return ++calls, n * 10; });
+  EXPECT_EQ(calls, 1);  // only the first cell
+  EXPECT_EQ(xs.take(3).toVector(), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(xs.take(3).toVector(), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(calls, 3);  // memoised
+}
+
+TEST(LazyList, AppendAndFoldAndIterate) {
+  IL a = IL::of({1, 2});
+  IL b = IL::of({3});
+  EXPECT_EQ(a.append(b).toVector(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(IL().append(b), b);
+  bool forced = false;
+  auto lazyRight = a.append(IL::LazyTail([&] { forced = true; return b; }));
+  EXPECT_EQ(lazyRight.take(2).toVector(), (std::vector<int>{1, 2}));
+  EXPECT_FALSE(forced);
+  EXPECT_EQ(a.foldl([](int acc, int x) { return acc * 10 + x; }, 0), 12);
+  std::vector<int> seen;
+  for (int x : a.append(b)) seen.push_back(x);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  auto u = IL::unfoldr([](int s) -> std::optional<std::pair<int, int>> {
+    if (s > 3) return std::nullopt;
+    return std::make_pair(s * s, s + 1);
+  }, 1);
+  EXPECT_EQ(u.toVector(), (std::vector<int>{1, 4, 9}));
+}
+
+TEST(LazyList, Comparison) {
+  EXPECT_EQ(IL::of({1, 2}), IL::of({1, 2}));
+  EXPECT_NE(IL::of({1, 2}), IL::of({1}));
+  EXPECT_LT(IL::of({1}), IL::of({1, 2}));
+  EXPECT_LT(IL::of({1, 2}), IL::of({2}));
+  EXPECT_LT(IL(), IL::of({0}));
+  EXPECT_EQ(IL(), IL());
+}
+
+constexpr std::int64_t kLong = 10'000'000;
+
+TEST(LazyList, TenMillionCellsWalkedAndDestroyedIteratively) {
+  // Evaluated chain: every cell forced, the head held, so all 10^7 cells are alive at once.
+  auto xs = LazyList<std::int64_t>::iterate([](std::int64_t n) { return n + 1; }, 0);
+  std::int64_t sum = 0, count = 0;
+  // The iterator holds only its current cell; xs holds the whole evaluated chain.
+  for (auto it = xs.take(kLong).begin(); it != xs.end(); ++it) sum += *it, ++count;
+  EXPECT_EQ(count, kLong);
+  EXPECT_EQ(sum, kLong * (kLong - 1) / 2);
+  EXPECT_EQ(xs.drop(kLong - 1).head(), kLong - 1);
+}
+
+TEST(LazyList, SharedAndMappedChainsDestroyed) {
+  constexpr std::int64_t kLong = 1'000'000;
+  std::vector<int> v(kLong, 1);
+  {
+    IL xs = IL::fromVector(v);
+    EXPECT_EQ(xs.length(), static_cast<std::size_t>(kLong));
+    IL shared = xs.drop(kLong / 2);  // the second half shared: freed when its last holder goes
+    xs = IL();
+    EXPECT_EQ(shared.length(), static_cast<std::size_t>(kLong / 2));
+  }
+  // A mapped chain whose cells are forced: destroyed iteratively too.
+  IL m = IL::fromVector(v).map([](int x) { return x + 1; });
+  EXPECT_EQ(m.foldl([](long a, int x) { return a + x; }, 0L), 2 * kLong);
+}
+
+TEST(LazyList, WalkedByManyThreadsProducedOnce) {
+  std::atomic<int> produced{0};
+  auto xs = IL::generate([&](std::size_t i) {
+    produced.fetch_add(1);
+    return static_cast<int>(i);
+  });
+  auto fut = std::async(std::launch::async, [&] {
+    std::vector<std::thread> ts;
+    std::vector<long> sums(8);
+    for (int k = 0; k < 8; ++k)
+      ts.emplace_back([&, k] { sums[k] = xs.take(10'000).foldl([](long a, int x) { return a + x; }, 0L); });
+    for (auto& t : ts) t.join();
+    for (long s : sums) EXPECT_EQ(s, 10'000L * 9'999 / 2);
+  });
+  ASSERT_EQ(fut.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  fut.get();
+  EXPECT_EQ(produced.load(), 10'000);  // every element made once, whoever asked first
+}
+
+TEST(LazyList, Show) {
+  EXPECT_EQ(base::show(IL::of({1, -2, 3})), "[1,-2,3]");
+  EXPECT_EQ(base::show(IL()), "[]");
+  EXPECT_EQ(base::show(LazyList<char32_t>::of({U'a', U'b'})), "\"ab\"");
+  EXPECT_EQ(base::show(base::Lazy<int>([] { return -5; })), "-5");
+}
+
+}  // namespace
