@@ -1,0 +1,24 @@
+#pragma once
+// Decimal digit sequences to Integer. Each character counts its code (a byte its value)
+// minus 48, unchecked, so "-5" is -3 * 10 + 5 = -25. Long inputs are combined pairwise in
+// passes, so that the big multiplications work on operands of equal size.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/bytestring.hpp"
+#include "base/integer.hpp"
+#include "base/text.hpp"
+
+namespace bigdigits {
+
+base::Integer textToInteger(const base::Text& digits);
+base::Integer byteStringToInteger(const base::ByteString& digits);
+base::Integer stringToInteger(std::u32string_view digits);
+// The length must be the string's own; the string's true length is used whatever is
+// passed, so a wrong count can neither size the work array nor drop digits.
+base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t length);
+// The digit value of one character: its code point minus 48.
+base::Integer fromChar(char32_t c);
+
+}  // namespace bigdigits

@@ -1,0 +1,4 @@
+#pragma once
+#include "forkrand/splitmix.hpp"
+#include "forkrand/splitmix/init.hpp"
+#include "forkrand/splitmix32.hpp"

@@ -1,0 +1,166 @@
+#pragma once
+// SplitMix over 32-bit words: the same splittable generator as forkrand::splitmix with a
+// 32-bit seed, gamma and output. 64-bit draws take two steps.
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "base/integer.hpp"
+#include "base/show.hpp"
+#include "forkrand/splitmix.hpp"
+
+namespace forkrand::splitmix32 {
+
+inline constexpr std::uint32_t defaultGamma32 = 0x9e3779b9U;
+
+constexpr std::uint32_t avalanche32(std::uint32_t z)
+{
+    z = (z ^ (z >> 16)) * 0x85ebca6bU;
+    z = (z ^ (z >> 13)) * 0xc2b2ae35U;
+    return z ^ (z >> 16);
+}
+
+constexpr std::uint32_t gammaAvalanche32(std::uint32_t z)
+{
+    z = (z ^ (z >> 16)) * 0x69ad6ccbU;
+    z = (z ^ (z >> 13)) * 0xcd9ab5b3U;
+    return z ^ (z >> 16);
+}
+
+constexpr std::uint32_t makeOddGamma32(std::uint32_t x)
+{
+    const std::uint32_t z = gammaAvalanche32(x) | 1U;
+    return std::popcount(z ^ (z >> 1)) < 12 ? z ^ 0xaaaaaaaaU : z;
+}
+
+class SMGen {
+public:
+    constexpr SMGen(std::uint32_t seed, std::uint32_t gamma) : seed_(seed), gamma_(gamma) {}
+    constexpr std::uint32_t seed() const { return seed_; }
+    constexpr std::uint32_t gamma() const { return gamma_; }
+    friend constexpr bool operator==(const SMGen&, const SMGen&) = default;
+
+private:
+    std::uint32_t seed_;
+    std::uint32_t gamma_;
+};
+
+constexpr SMGen mkSMGen(std::uint32_t x) { return SMGen(avalanche32(x), makeOddGamma32(x + defaultGamma32)); }
+constexpr SMGen seedSMGen(std::uint32_t seed, std::uint32_t gamma) { return SMGen(seed, gamma | 1U); }
+constexpr SMGen seedSMGenPrime(std::pair<std::uint32_t, std::uint32_t> p) { return seedSMGen(p.first, p.second); }
+constexpr std::pair<std::uint32_t, std::uint32_t> unseedSMGen(SMGen g) { return {g.seed(), g.gamma()}; }
+
+constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g)
+{
+    const std::uint32_t s1 = g.seed() + g.gamma();
+    const std::uint32_t s2 = s1 + g.gamma();
+    return {SMGen(s2, g.gamma()), SMGen(avalanche32(s1), makeOddGamma32(s2))};
+}
+
+constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g)
+{
+    const std::uint32_t s = g.seed() + g.gamma();
+    return {avalanche32(s), SMGen(s, g.gamma())};
+}
+
+constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g)
+{
+    const auto [w1, g1] = nextWord32(g);
+    const auto [w2, g2] = nextWord32(g1);
+    return {w1, w2, g2};
+}
+
+constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g)
+{
+    const auto [w1, w2, g2] = nextTwoWord32(g);
+    return {(static_cast<std::uint64_t>(w1) << 32) | w2, g2};
+}
+
+constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g)
+{
+    const auto [w, g2] = nextWord64(g);
+    return {static_cast<std::int64_t>(w), g2};
+}
+
+constexpr std::pair<double, SMGen> nextDouble(SMGen g)
+{
+    const auto [w, g2] = nextWord64(g);
+    return {static_cast<double>(w >> 11) * 0x1p-53, g2};
+}
+
+constexpr std::pair<float, SMGen> nextFloat(SMGen g)
+{
+    const auto [w, g2] = nextWord32(g);
+    return {static_cast<float>(w >> 8) * 0x1p-24f, g2};
+}
+
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32Prime(std::uint32_t r, SMGen g)
+{
+    const std::uint32_t mask = 0xffffffffU >> std::countl_zero(r | 1U);
+    for (;;) {
+        const auto [w, next] = nextWord32(g);
+        const std::uint32_t x = w & mask;
+        if (x <= r) return {x, next};
+        g = next;
+    }
+}
+
+// Unlike the 64-bit generator, r = 0 gets the mask 1 here.
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64Prime(std::uint64_t r, SMGen g)
+{
+    const std::uint64_t mask = ~0ULL >> std::countl_zero(r | 1ULL);
+    for (;;) {
+        const auto [w, next] = nextWord64(g);
+        const std::uint64_t x = w & mask;
+        if (x <= r) return {x, next};
+        g = next;
+    }
+}
+
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g)
+{
+    if (n == 0) splitmix::bitmaskWithRejectionZero("bitmaskWithRejection32 0");
+    return bitmaskWithRejection32Prime(n - 1, g);
+}
+
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, SMGen g)
+{
+    if (n == 0) splitmix::bitmaskWithRejectionZero("bitmaskWithRejection64 0");
+    return bitmaskWithRejection64Prime(n - 1, g);
+}
+
+std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+
+void showsPrec(int d, SMGen g, std::string& out);
+std::optional<SMGen> readPrec(base::ReadInput& in, int d);
+std::optional<SMGen> read(std::string_view text);
+
+// mkSMGen of a fresh system seed folded to 32 bits (low half xor high half).
+SMGen initSMGen();
+
+using SMGenRef = splitmix::GeneratorRef<SMGen>;
+
+SMGenRef& theSMGen();
+SMGen newSMGen();
+
+}  // namespace forkrand::splitmix32
+
+template <>
+struct base::Read<forkrand::splitmix32::SMGen> {
+    static std::optional<forkrand::splitmix32::SMGen> readPrec(base::ReadInput& in, int d)
+    {
+        return forkrand::splitmix32::readPrec(in, d);
+    }
+};
+
+template <>
+struct base::Show<forkrand::splitmix32::SMGen> {
+    static void showsPrec(int d, const forkrand::splitmix32::SMGen& g, std::string& out)
+    {
+        forkrand::splitmix32::showsPrec(d, g, out);
+    }
+};

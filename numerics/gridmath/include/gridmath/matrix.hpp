@@ -1,0 +1,120 @@
+#pragma once
+// Building, taking apart, reading, mapping and multiplying matrices. Results are new values;
+// arguments are never changed; slices share their argument's store.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "gridmath/matrix/mutable.hpp"
+#include "gridmath/matrix/types.hpp"
+#include "gridmath/vector.hpp"
+
+namespace gridmath {
+
+// ---- construction ----
+Matrix fromVector(Index r, Index c, Vector v);
+Matrix fromList(Index r, Index c, const std::vector<double>& xs);
+Matrix fromRows(const std::vector<Vector>& rows);
+Matrix fromRowLists(const std::vector<std::vector<double>>& rows);
+Matrix fromColumns(const std::vector<Vector>& columns);
+
+[[noreturn]] void negativeDimensions(Index r, Index c);
+// Fails with the slice error unless v holds at least rows x cols elements.
+void requireElements(const Vector& v, Index rows, Index cols);
+
+// Element (i, j) is f(i, j), computed once each in row-major order.
+template <class F>
+Matrix generate(Index r, Index c, F&& f)
+{
+    if (r < 0 || c < 0) negativeDimensions(r, c);
+    const Index n = elementCount(r, c);
+    auto store = allocateStore(n);
+    for (Index t = 0; t < n; ++t) store[t] = f(t / c, t % c);
+    return Matrix(r, c, Vector(std::move(store), 0, n));
+}
+
+// Symmetric n x n: f is called for i <= j only, row by row, and mirrored.
+template <class F>
+Matrix generateSym(Index n, F&& f)
+{
+    return runST([&](ST& st) {
+        const MMatrix mm = mutable_::unsafeNew(st, n, n);
+        for (Index i = 0; i < n; ++i) {
+            mutable_::unsafeWrite(mm, i, i, f(i, i));
+            for (Index j = i + 1; j < n; ++j) {
+                const double v = f(i, j);
+                mutable_::unsafeWrite(mm, i, j, v);
+                mutable_::unsafeWrite(mm, j, i, v);
+            }
+        }
+        return mutable_::unsafeFreeze(mm);
+    });
+}
+
+Matrix ident(Index n);
+Matrix diag(const Vector& v);
+
+// ---- conversion ----
+const Vector& toVector(const Matrix& m);
+std::vector<double> toList(const Matrix& m);
+std::vector<Vector> toRows(const Matrix& m);
+std::vector<std::vector<double>> toRowLists(const Matrix& m);
+std::vector<Vector> toColumns(const Matrix& m);
+
+// ---- shape, access, mapping ----
+std::pair<Index, Index> dimension(const Matrix& m);
+double center(const Matrix& m);
+Vector row(const Matrix& m, Index i);
+Vector column(const Matrix& m, Index j);
+
+inline double unsafeIndex(const Matrix& m, Index i, Index j) { return m._vector()[i * m.cols() + j]; }
+
+template <class K>
+decltype(auto) unsafeBounds(K&& k, const Matrix& m, Index i, Index j)
+{
+    return k(m._vector(), i * m.cols() + j);
+}
+
+template <class K>
+decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j)
+{
+    if (i < 0 || i >= m.rows()) mutable_::rowOutOfBounds();
+    if (j < 0 || j >= m.cols()) mutable_::columnOutOfBounds();
+    return k(m._vector(), i * m.cols() + j);
+}
+
+bool hasNaN(const Matrix& m);
+
+template <class F>
+Matrix map(F&& f, const Matrix& m)
+{
+    const Vector& v = m._vector();
+    return Matrix(m.rows(), m.cols(), Vector::generate(v.length(), [&](Index k) { return f(v[k]); }));
+}
+
+Matrix transpose(const Matrix& m);
+
+// ---- arithmetic (every sum compensated) ----
+
+// Kahan-Babuska-Neumaier summation: terms in the given order, value s + c at the end.
+struct KBNSum {
+    double s = 0.0;
+    double c = 0.0;
+    void add(double x)
+    {
+        const double t = s + x;
+        // A NaN fails the comparison and takes the second form.
+        c += std::abs(s) >= std::abs(x) ? (s - t) + x : (x - t) + s;
+        s = t;
+    }
+    double value() const { return s + c; }
+};
+
+double norm(const Vector& v);
+Vector multiplyV(const Matrix& m, const Vector& v);
+Matrix multiply(const Matrix& a, const Matrix& b);
+Matrix power(const Matrix& m, std::int64_t n);
+
+}  // namespace gridmath
