@@ -1,0 +1,3 @@
+#pragma once
+// Umbrella header of presetval.
+#include "presetval/default.hpp"

@@ -1,0 +1,452 @@
+#pragma once
+// Samplers over any stateful generator: normal (128-layer ziggurat), gamma, chi-square,
+// beta, Dirichlet, exponential, truncated exponential, geometric, Bernoulli, binomial
+// (inversion and BTPE), categorical draws, shuffles and permutations.
+//
+// Every sampler takes its randomness through uniformWord64 (and the normal draw also through
+// uniformWord32), in a fixed order, so one generator state gives the same samples bit for bit.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <ranges>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <rollwell/zez.hpp>
+
+namespace rollwell::distributions {
+
+/// Raises base::ErrorCall "Rerizo.Ruvaze.ZEZ.Distributions.<function>: <message>".
+[[noreturn]] void pkgError(std::string_view function, std::string_view message);
+
+/// Two doubles handed on together.
+struct T {
+  double first;
+  double second;
+};
+
+/// The ziggurat's layer edges (129 entries) and their ratios (128), built once.
+const double* normalBlocks() noexcept;
+const double* normalRatios() noexcept;
+
+/// ln(k!) for k >= 0: the table of factorials up to 170, Stirling's series beyond.
+double logFactorial(std::int64_t k) noexcept;
+
+/// x to the power n >= 1 by a fixed order of squarings and products.
+inline double powImpl(double x, std::int64_t n) noexcept {
+  while ((n & 1) == 0) {
+    x = x * x;
+    n /= 2;
+  }
+  if (n == 1) return x;
+  double z = x;
+  n /= 2;
+  x = x * x;
+  for (;;) {
+    while ((n & 1) == 0) {
+      x = x * x;
+      n /= 2;
+    }
+    if (n == 1) return x * z;
+    z = x * z;
+    n /= 2;
+    x = x * x;
+  }
+}
+
+namespace detail {
+/// The nearest double to w, without the branch of the plain unsigned conversion: both halves
+/// convert exactly and their one sum rounds once, to nearest with ties to even.
+inline double wordToDouble(std::uint64_t w) noexcept {
+  return static_cast<double>(static_cast<std::uint32_t>(w >> 32)) * 0x1p32 +
+         static_cast<double>(static_cast<std::uint32_t>(w));
+}
+}  // namespace detail
+
+/// One 64-bit word to [0, 1]: 0 for the word 0, 1 for the top 1024 words.
+template <StatefulGen G>
+double unitDouble01(G& g) {
+  const std::uint64_t w = uniformWord64(g);
+  return detail::wordToDouble(w) * 0x1p-64;  // exact: the same as dividing by 2^64
+}
+
+/// As unitDouble01 plus 2^-65, so its logarithm is always finite.
+template <StatefulGen G>
+double unitDoublePositive01(G& g) {
+  return unitDouble01(g) + 0x1p-65;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Normal
+
+namespace detail {
+inline constexpr double zigR = 3.442619855899;
+
+template <StatefulGen G>
+double normalTail(bool negative, G& g) {
+  for (;;) {
+    const double x = std::log(unitDoublePositive01(g)) / zigR;
+    const double y = std::log(unitDoublePositive01(g));
+    if (!(x * x > -2.0 * y)) return negative ? x - zigR : zigR - x;
+  }
+}
+}  // namespace detail
+
+namespace detail {
+// Cached here so that a draw costs no call into the library for its tables.
+inline const double* blocksTable() noexcept {
+  static const double* const p = normalBlocks();
+  return p;
+}
+inline const double* ratiosTable() noexcept {
+  static const double* const p = normalRatios();
+  return p;
+}
+}  // namespace detail
+
+/// One standard normal value.
+template <StatefulGen G>
+double standard(G& g) {
+  const double* blocks = detail::blocksTable();
+  const double* ratios = detail::ratiosTable();
+  for (;;) {
+    const double u = 2.0 * unitDoublePositive01(g) - 1.0;
+    const std::uint32_t i = uniformWord32(g) & 127u;
+    if (std::fabs(u) < ratios[i]) return u * blocks[i];
+    if (i == 0) return detail::normalTail(u < 0, g);
+    const double x = u * blocks[i];
+    const double xx = x * x;
+    const double d = std::exp(-(0.5 * (blocks[i] * blocks[i] - xx)));
+    const double e = std::exp(-(0.5 * (blocks[i + 1] * blocks[i + 1] - xx)));
+    const double c = unitDoublePositive01(g);
+    if (e + c * (d - e) < 1.0) return x;
+  }
+}
+
+/// mean + stdDev * z for one standard value z; neither parameter is checked.
+template <StatefulGen G>
+double normal(double mean, double stdDev, G& g) {
+  const double z = standard(g);
+  return mean + stdDev * z;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gamma family
+
+namespace detail {
+// The shape check is the caller's; a NaN shape flows through to a NaN result.
+template <StatefulGen G>
+double gammaUnchecked(double a, double b, G& g) {
+  const bool boost = a < 1.0;
+  const double ap = boost ? a + 1.0 : a;
+  const double a1 = ap - 0.3333333333333333;
+  const double a2 = 1.0 / std::sqrt(a1 * 9.0);
+  const double inva = boost ? 1.0 / a : 0.0;
+  double v;
+  for (;;) {
+    double z, s;
+    do {
+      z = standard(g);
+      s = a2 * z + 1.0;
+    } while (s <= 0.0);
+    const double x = z;
+    v = (s * s) * s;
+    const double u = unitDoublePositive01(g);
+    const double xx = x * x;
+    if (u <= 1.0 - (xx * xx) * 0.331) break;
+    if (!(std::log(u) > xx * 0.5 + a1 * ((1.0 - v) + std::log(v)))) break;
+  }
+  if (a >= 1.0) return (a1 * v) * b;
+  const double y = unitDoublePositive01(g);
+  return ((std::pow(y, inva) * a1) * v) * b;
+}
+}  // namespace detail
+
+/// Gamma with shape a > 0 and scale b.
+template <StatefulGen G>
+double gamma(double a, double b, G& g) {
+  if (a <= 0.0) pkgError("gamma", "negative alpha parameter");
+  return detail::gammaUnchecked(a, b, g);
+}
+
+/// Chi-square with n > 0 degrees of freedom: twice a gamma of shape n / 2.
+template <StatefulGen G>
+double chiSquare(std::int64_t n, G& g) {
+  if (n <= 0) pkgError("chiSquare", "number of degrees of freedom must be positive");
+  const double x = detail::gammaUnchecked(static_cast<double>(n) * 0.5, 1.0, g);
+  return x + x;
+}
+
+/// Beta(alpha, beta) from two gamma draws; each shape is checked when its draw starts.
+template <StatefulGen G>
+double beta(double alpha, double betaShape, G& g) {
+  const double x = gamma(alpha, 1.0, g);
+  const double y = gamma(betaShape, 1.0, g);
+  return x / (x + y);
+}
+
+/// A Dirichlet draw: one gamma per weight in the container's order, each divided by their sum.
+/// The result has the container's type, shape and order.
+template <class C, StatefulGen G>
+C dirichlet(const C& weights, G& g) {
+  C out = weights;
+  double total = 0.0;
+  for (auto& w : out) {
+    w = gamma(static_cast<double>(w), 1.0, g);
+  }
+  for (const auto& w : out) total = total + w;
+  for (auto& w : out) w = w / total;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exponential, geometric, Bernoulli
+
+template <StatefulGen G>
+double exponential(double rate, G& g) {
+  const double u = unitDoublePositive01(g);
+  return -(std::log(u) / rate);
+}
+
+/// Exponential with rate `scale` restricted to the interval (a, b).
+template <StatefulGen G>
+double truncatedExp(double scale, const std::pair<double, double>& interval, G& g) {
+  const double u = unitDoublePositive01(g);
+  const double d = scale * (interval.second - interval.first);
+  const double e = std::exp(-d);
+  const double l = std::log((1.0 - u) + u * e);
+  return interval.first - l / scale;
+}
+
+namespace detail {
+// The floor of a non-negative quotient as a count. For p so small that 1 - p rounds to 1
+// q is 0 and the quotient infinite (or NaN when u = 1): those saturate to the largest count, and to
+// 0 for the NaN, which only the draw u = 1 (no failure at all) produces.
+inline std::int64_t geometricCount(double quotient) noexcept {
+  if (std::isnan(quotient)) return 0;
+  const double f = std::floor(quotient);
+  if (std::isinf(f) || f >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(f);
+}
+}  // namespace detail
+
+/// Failures before the first success, for 0 < p <= 1.
+template <StatefulGen G>
+std::int64_t geometric0(double p, G& g) {
+  if (p == 1.0) return 0;
+  if (p > 0.0 && p < 1.0) {
+    const double q = std::log(1.0 - p);
+    const double u = unitDoublePositive01(g);
+    return detail::geometricCount(std::log(u) / q);
+  }
+  pkgError("geometric0", "probability out of [0,1] range");
+}
+
+/// Trials up to and including the first success, for 0 < p <= 1.
+template <StatefulGen G>
+std::int64_t geometric1(double p, G& g) {
+  const std::int64_t k = geometric0(p, g);
+  return k == std::numeric_limits<std::int64_t>::max() ? k : k + 1;
+}
+
+template <StatefulGen G>
+bool bernoulli(double p, G& g) {
+  const double u = unitDoublePositive01(g);
+  return p > u;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binomial
+
+/// The inversion step for a given u: a sequential search through the probabilities of
+/// 0, 1, ... successes. Raises "Negative exponent" for n < 0. A u past the accumulated
+/// (rounded) probabilities would never be matched: the search then stops at n, or at the
+/// last count before the probabilities underflow to 0.
+std::int64_t invertBinomial(std::int64_t n, double p, double u);
+
+namespace detail {
+struct Btpe {
+  std::int64_t n, m;
+  double p, q, p1, xm, xl, xr, c, laml, lamr, p2, p3, p4, lpq, lfmm;
+  Btpe(std::int64_t n, double p) noexcept;
+};
+
+inline std::int64_t floorToInt(double x) noexcept { return static_cast<std::int64_t>(std::floor(x)); }
+
+template <StatefulGen G>
+std::int64_t btpe(std::int64_t n, double p, G& g) {
+  const Btpe k(n, p);
+  for (;;) {
+    const std::uint64_t w = uniformWord64(g);
+    const double x01 = wordToDouble(w & 0x7FFFFFFFFFFFFFFFull) * 0x1p-64;
+    const double u = (w >> 63) != 0 ? k.p4 * x01 : k.p4 - k.p4 * x01;
+    double v = unitDoublePositive01(g);
+    std::int64_t y;
+    if (u <= k.p1) return floorToInt((k.xm - k.p1 * v) + u);
+    if (u <= k.p2) {
+      const double x = k.xl + (u - k.p1) / k.c;
+      v = (v * k.c + 1.0) - std::fabs(x - k.xm) / k.p1;
+      if (v > 1.0 || v <= 0.0) continue;
+      y = floorToInt(x);
+    } else if (u <= k.p3) {
+      y = floorToInt(k.xl + std::log(v) / k.laml);
+      if (y < 0) continue;
+      v = (v * (u - k.p2)) * k.laml;
+    } else {
+      y = floorToInt(k.xr - std::log(v) / k.lamr);
+      if (y > n) continue;
+      v = (v * (u - k.p3)) * k.lamr;
+    }
+    const double a =
+        ((k.lfmm - logFactorial(y)) - logFactorial(n - y)) + static_cast<double>(y - k.m) * k.lpq;
+    if (std::log(v) <= a) return y;
+  }
+}
+
+template <StatefulGen G>
+std::int64_t binomialLow(std::int64_t n, double p, G& g) {
+  if (static_cast<double>(n) * p < 10.0) return invertBinomial(n, p, unitDoublePositive01(g));
+  return btpe(n, p, g);
+}
+}  // namespace detail
+
+/// Successes in n > 0 trials of probability p in [0, 1].
+template <StatefulGen G>
+std::int64_t binomial(std::int64_t n, double p, G& g) {
+  if (n <= 0) pkgError("binomial", "number of trials must be positive");
+  if (p < 0.0 || p > 1.0) pkgError("binomial", "probability must be >= 0 and <= 1");
+  if (p == 0.0) return 0;
+  if (p == 1.0) return n;
+  if (p <= 0.5) return detail::binomialLow(n, p, g);
+  if (p > 0.5) return n - detail::binomialLow(n, 1.0 - p, g);
+  pkgError("binomial", "probability must be >= 0 and <= 1");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categorical draws and shuffles
+
+namespace detail {
+template <class R>
+std::int64_t categoricalScan(const R& w, double u) {
+  const std::size_t n = std::ranges::size(w);
+  std::unique_ptr<double[]> c(new double[n]);
+  auto it = std::ranges::begin(w);
+  double acc = static_cast<double>(*it);
+  c[0] = acc;
+  for (std::size_t i = 1; i < n; ++i) {
+    ++it;
+    acc = acc + static_cast<double>(*it);
+    c[i] = acc;
+  }
+  const double target = acc * u;
+  for (std::size_t i = 0; i < n; ++i)
+    if (c[i] >= target) return static_cast<std::int64_t>(i);
+  pkgError("categorical", "bad weights!");
+}
+}  // namespace detail
+
+/// The index of a weight, chosen with probability proportional to it.
+template <class R, StatefulGen G>
+  requires std::ranges::sized_range<R>
+std::int64_t categorical(const R& weights, G& g) {
+  if (std::ranges::size(weights) == 0) pkgError("categorical", "empty weights!");
+  const double u = unitDoublePositive01(g);
+  return detail::categoricalScan(weights, u);
+}
+
+/// As categorical, from the natural logarithms of the weights.
+template <class R, StatefulGen G>
+  requires std::ranges::sized_range<R>
+std::int64_t logCategorical(const R& logWeights, G& g) {
+  if (std::ranges::size(logWeights) == 0) pkgError("logCategorical", "empty weights!");
+  auto it = std::ranges::begin(logWeights);
+  double m = static_cast<double>(*it);
+  for (++it; it != std::ranges::end(logWeights); ++it)
+    if (m <= static_cast<double>(*it)) m = static_cast<double>(*it);
+  std::vector<double> w;
+  w.reserve(std::ranges::size(logWeights));
+  for (const auto& l : logWeights) w.push_back(std::exp(static_cast<double>(l) - m));
+  const double u = unitDoublePositive01(g);
+  return detail::categoricalScan(w, u);
+}
+
+namespace detail {
+// The offset in [0, r] for r >= 1: the smallest all-ones mask over r, redrawn past r.
+template <StatefulGen G>
+std::uint64_t maskedOffset(std::uint64_t r, G& g) {
+  const int k = std::bit_width(r);
+  const std::uint64_t mask = k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+  std::uint64_t x;
+  do {
+    x = uniformWord64(g) & mask;
+  } while (x > r);
+  return x;
+}
+}  // namespace detail
+
+/// Shuffles a mutable vector in place (Fisher-Yates from the front).
+template <class V, StatefulGen G>
+void uniformShuffleM(V& v, G& g) {
+  const std::size_t n = std::size(v);
+  if (n <= 1) return;
+  using E = std::ranges::range_value_t<V>;
+  if constexpr (std::ranges::contiguous_range<V>) {
+    // The partners depend only on the generator, so they are drawn a few exchanges ahead
+    // (in the same order) and their elements fetched early: on a large vector every
+    // exchange is otherwise a cache miss.
+    constexpr std::size_t ahead = 16;
+    E* data = std::ranges::data(v);
+    std::size_t ring[ahead];
+    const std::size_t last = n - 1;  // exchanges i = 0 .. n - 2
+    std::size_t drawn = 0;
+    for (; drawn < last && drawn < ahead; ++drawn) {
+      ring[drawn] = drawn + static_cast<std::size_t>(detail::maskedOffset(n - 1 - drawn, g));
+      __builtin_prefetch(data + ring[drawn], 1);
+    }
+    for (std::size_t i = 0; i < last; ++i) {
+      const std::size_t j = ring[i % ahead];
+      if (drawn < last) {
+        ring[drawn % ahead] = drawn + static_cast<std::size_t>(detail::maskedOffset(n - 1 - drawn, g));
+        __builtin_prefetch(data + ring[drawn % ahead], 1);
+        ++drawn;
+      }
+      const E a = data[i];
+      const E b = data[j];
+      data[i] = b;
+      data[j] = a;
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      const std::size_t j = i + static_cast<std::size_t>(detail::maskedOffset(n - 1 - i, g));
+      const E a = v[i];
+      const E b = v[j];
+      v[i] = b;
+      v[j] = a;
+    }
+  }
+}
+
+/// A shuffled copy of v; v itself is not changed.
+template <class V, StatefulGen G>
+V uniformShuffle(const V& v, G& g) {
+  V out = v;
+  uniformShuffleM(out, g);
+  return out;
+}
+
+/// 0 .. n-1 in random order, for n >= 0.
+template <StatefulGen G>
+std::vector<std::int64_t> uniformPermutation(std::int64_t n, G& g) {
+  if (n < 0) pkgError("uniformPermutation", "size must be >=0");
+  std::vector<std::int64_t> v(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
+  uniformShuffleM(v, g);
+  return v;
+}
+
+}  // namespace rollwell::distributions
