@@ -1,0 +1,64 @@
+#pragma once
+// Two-parameter type constructors as tags, and the mapping interface over both parameters
+// (Data.Bifunctor). Kept here until the kernel has it.
+//
+//   struct PairB { template <class A, class B> using apply = std::pair<A, B>; };
+//   Bifunctor<PairB>::bimap(f, g, p)   first(f, p)   second(g, p)
+#include <utility>
+
+#include "base/hkt.hpp"
+#include "base/identity.hpp"
+#include "base/prelude.hpp"
+
+namespace assoc {
+
+/// `(,)`
+struct PairB {
+  template <class A, class B>
+  using apply = std::pair<A, B>;
+};
+/// `Either`
+struct EitherB {
+  template <class A, class B>
+  using apply = base::Either<A, B>;
+};
+/// `Const`: holds an A; B is not represented.
+struct ConstB {
+  template <class A, class B>
+  using apply = base::Const<A, B>;
+};
+
+template <class P, class A, class B>
+using App2 = typename P::template apply<A, B>;
+
+template <class P>
+struct Bifunctor;
+
+template <>
+struct Bifunctor<PairB> {
+  template <class F, class G, class A, class B>
+  static auto bimap(F f, G g, const std::pair<A, B>& p) {
+    return std::make_pair(f(p.first), g(p.second));
+  }
+};
+template <>
+struct Bifunctor<EitherB> {
+  template <class F, class G, class A, class B>
+  static auto bimap(F f, G g, const base::Either<A, B>& e) {
+    using R = base::Either<base::Result<F&, const A&>, base::Result<G&, const B&>>;
+    if (const A* a = e.leftIf()) return R(base::Left(f(*a)));
+    return R(base::Right(g(*e.rightIf())));
+  }
+};
+template <>
+struct Bifunctor<ConstB> {
+  template <class F, class G, class A, class B>
+  static auto bimap(F f, G, const base::Const<A, B>& c) {
+    return base::Const<base::Result<F&, const A&>, B>{f(c.getConst)};
+  }
+};
+
+template <class P>
+concept IsBifunctor = requires { sizeof(Bifunctor<P>); };
+
+}  // namespace assoc

@@ -1,0 +1,16 @@
+#pragma once
+// The type-reflection records of the two interfaces: their names and modules.
+#include <string_view>
+
+namespace assoc {
+
+struct InterfaceInfo {
+  std::string_view name;
+  std::string_view module;
+};
+/// "Assoc" of "Data.Bifunctor.Assoc".
+const InterfaceInfo& assocInfo();
+/// "Swap" of "Data.Bifunctor.Swap".
+const InterfaceInfo& swapInfo();
+
+}  // namespace assoc

@@ -1,0 +1,17 @@
+#pragma once
+// Everything of the comonad library (the name `comonad/comonad.hpp` is the core module).
+#include "comonad/cokleisli.hpp"
+#include "comonad/comonad.hpp"
+#include "comonad/data.hpp"
+#include "comonad/distributive.hpp"
+#include "comonad/env.hpp"
+#include "comonad/functor/composition.hpp"
+#include "comonad/hoist/class.hpp"
+#include "comonad/identity.hpp"
+#include "comonad/store.hpp"
+#include "comonad/support.hpp"
+#include "comonad/traced.hpp"
+#include "comonad/trans/class.hpp"
+#include "comonad/trans/env.hpp"
+#include "comonad/trans/store.hpp"
+#include "comonad/trans/traced.hpp"

@@ -1,0 +1,9 @@
+#pragma once
+// The identity transformer IdentityT with every comonad-family instance it has.
+#include "comonad/comonad.hpp"
+#include "comonad/env/class.hpp"
+#include "comonad/hoist/class.hpp"
+#include "comonad/store/class.hpp"
+#include "comonad/support.hpp"
+#include "comonad/trans/class.hpp"
+#include "comonad/traced/class.hpp"

@@ -1,0 +1,218 @@
+// Encoding and decoding next to cereal's portable binary archive and a raw byte-swapping loop.
+// Bytes processed are the encoded sizes, so the GB/s figures compare like with like.
+#include <benchmark/benchmark.h>
+
+#include <cereal/archives/portable_binary.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "binary/binary.hpp"
+
+namespace {
+
+struct Record {
+  std::int64_t id;
+  std::int32_t x;
+  bool flag;
+  std::u32string name;
+  template <class Archive>
+  void serialize(Archive& ar) {
+    ar(id, x, flag, name);
+  }
+  bool operator==(const Record&) const = default;
+};
+BASE_GENERIC_PRODUCT(Record, "Record", id, x, flag, name)
+
+const std::vector<std::int64_t>& ints() {
+  static const std::vector<std::int64_t> v = [] {
+    std::mt19937_64 g(1);
+    std::vector<std::int64_t> out(1000000);
+    for (auto& x : out) x = static_cast<std::int64_t>(g());
+    return out;
+  }();
+  return v;
+}
+const base::ByteString& blob() {
+  static const base::ByteString b = base::ByteString::create(16 << 20, [](std::uint8_t* p) {
+    for (std::size_t i = 0; i < (16u << 20); ++i) p[i] = static_cast<std::uint8_t>(i * 131);
+  });
+  return b;
+}
+const std::vector<std::u32string>& strings() {
+  static const std::vector<std::u32string> v = [] {
+    std::vector<std::u32string> out;
+    for (int i = 0; i < 100000; ++i) out.push_back(U"name-" + std::u32string(1 + i % 12, U'a' + static_cast<char32_t>(i % 26)));
+    return out;
+  }();
+  return v;
+}
+const std::vector<Record>& records() {
+  static const std::vector<Record> v = [] {
+    std::vector<Record> out;
+    for (int i = 0; i < 100000; ++i) out.push_back({i * 7, -i, i % 2 == 0, U"record-" + std::u32string(1 + i % 9, U'x')});
+    return out;
+  }();
+  return v;
+}
+
+// The encoded bytes cut into chunks of `size`.
+base::LazyByteString chunked(const base::LazyByteString& all, std::size_t size) {
+  base::ByteString flat = all.toStrict();
+  std::vector<base::ByteString> cs;
+  for (std::size_t at = 0; at < flat.size(); at += size) cs.push_back(flat.slice(at, size));
+  return binary::lazyFromChunks(cs);
+}
+
+template <class T>
+void encodeOurs(benchmark::State& st, const T& value) {
+  std::size_t n = 0;
+  for (auto _ : st) {
+    auto out = binary::encode(value);
+    n = 0;
+    for (const auto& c : out.toChunks()) n += c.size();
+    benchmark::DoNotOptimize(n);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
+}
+template <class T>
+void decodeOurs(benchmark::State& st, const T& value, std::size_t chunk) {
+  auto enc = binary::encode(value);
+  auto input = chunk == 0 ? binary::lazyFromChunks({enc.toStrict()}) : chunked(enc, chunk);
+  const std::size_t n = enc.length();
+  for (auto _ : st) {
+    T back = binary::decode<T>(input);
+    benchmark::DoNotOptimize(back);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
+}
+template <class T>
+void encodeCereal(benchmark::State& st, const T& value) {
+  std::size_t n = 0;
+  for (auto _ : st) {
+    std::ostringstream os;
+    {
+      cereal::PortableBinaryOutputArchive ar(os);
+      ar(value);
+    }
+    n = os.str().size();
+    benchmark::DoNotOptimize(n);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
+}
+template <class T>
+void decodeCereal(benchmark::State& st, const T& value) {
+  std::ostringstream os;
+  {
+    cereal::PortableBinaryOutputArchive ar(os);
+    ar(value);
+  }
+  const std::string bytes = os.str();
+  for (auto _ : st) {
+    std::istringstream is(bytes);
+    cereal::PortableBinaryInputArchive ar(is);
+    T back;
+    ar(back);
+    benchmark::DoNotOptimize(back);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * bytes.size()));
+}
+
+// ---- integers ----
+void BM_Ints_Encode_Ours(benchmark::State& st) { encodeOurs(st, ints()); }
+void BM_Ints_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, ints(), 0); }
+void BM_Ints_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, ints(), 4096); }
+void BM_Ints_Encode_Cereal(benchmark::State& st) { encodeCereal(st, ints()); }
+void BM_Ints_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints()); }
+void BM_Ints_Encode_Raw(benchmark::State& st) {
+  const auto& v = ints();
+  std::vector<std::uint8_t> out(8 + v.size() * 8);
+  for (auto _ : st) {
+    std::uint64_t n = __builtin_bswap64(v.size());
+    std::memcpy(out.data(), &n, 8);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::uint64_t w = __builtin_bswap64(static_cast<std::uint64_t>(v[i]));
+      std::memcpy(out.data() + 8 + 8 * i, &w, 8);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * out.size()));
+}
+void BM_Ints_Decode_Raw(benchmark::State& st) {
+  const auto enc = binary::encode(ints()).toStrict();
+  for (auto _ : st) {
+    std::uint64_t n;
+    std::memcpy(&n, enc.data(), 8);
+    n = __builtin_bswap64(n);
+    std::vector<std::int64_t> back(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, enc.data() + 8 + 8 * i, 8);
+      back[i] = static_cast<std::int64_t>(__builtin_bswap64(w));
+    }
+    benchmark::DoNotOptimize(back.data());
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * enc.size()));
+}
+
+// ---- 16 MiB of bytes ----
+void BM_Bytes_Encode_Ours(benchmark::State& st) { encodeOurs(st, blob()); }
+void BM_Bytes_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, blob(), 0); }
+void BM_Bytes_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, blob(), 4096); }
+const std::vector<std::uint8_t>& blobVector() {
+  static const std::vector<std::uint8_t> v = blob().unpack();
+  return v;
+}
+void BM_Bytes_Encode_Cereal(benchmark::State& st) { encodeCereal(st, blobVector()); }
+void BM_Bytes_Decode_Cereal(benchmark::State& st) { decodeCereal(st, blobVector()); }
+void BM_Bytes_Copy_Raw(benchmark::State& st) {
+  const auto& b = blob();
+  for (auto _ : st) {
+    std::vector<std::uint8_t> out(8 + b.size());
+    std::memcpy(out.data() + 8, b.data(), b.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * (b.size() + 8)));
+}
+
+// ---- short strings ----
+void BM_Strings_Encode_Ours(benchmark::State& st) { encodeOurs(st, strings()); }
+void BM_Strings_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, strings(), 0); }
+void BM_Strings_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, strings(), 4096); }
+void BM_Strings_Encode_Cereal(benchmark::State& st) { encodeCereal(st, strings()); }
+void BM_Strings_Decode_Cereal(benchmark::State& st) { decodeCereal(st, strings()); }
+
+// ---- records ----
+void BM_Records_Encode_Ours(benchmark::State& st) { encodeOurs(st, records()); }
+void BM_Records_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, records(), 0); }
+void BM_Records_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, records(), 4096); }
+void BM_Records_Encode_Cereal(benchmark::State& st) { encodeCereal(st, records()); }
+void BM_Records_Decode_Cereal(benchmark::State& st) { decodeCereal(st, records()); }
+
+}  // namespace
+
+BENCHMARK(BM_Ints_Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Encode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Encode_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Decode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_Decode_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Encode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Copy_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bytes_Decode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings_Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings_Encode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strings_Decode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Encode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Decode_Cereal)->Unit(benchmark::kMillisecond);

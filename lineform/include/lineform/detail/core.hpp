@@ -1,0 +1,353 @@
+#pragma once
+// The annotation-erased core of documents and laid-out streams. The typed surface in
+// lineform/internal.hpp wraps these nodes; everything that other libraries must call as
+// compiled code (the layouts, the panics) works on this level.
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/text.hpp"
+
+namespace lineform {
+
+/// The constructors of a document, in declaration order.
+enum class DocKind : std::uint8_t {
+  Fail, Empty, Char, Text, Line, FlatAlt, Cat, Nest, Union, Column, WithPageWidth, Nesting, Annotated
+};
+
+/// The elements of a laid-out stream, in declaration order.
+enum class SKind : std::uint8_t { SFail, SEmpty, SChar, SText, SLine, SAnnPush, SAnnPop };
+
+/// Lines hold at most `width` columns; the ribbon is `ribbonFraction` of the width.
+struct AvailablePerLine {
+  std::int64_t width;
+  double ribbonFraction;
+  friend bool operator==(const AvailablePerLine& a, const AvailablePerLine& b) noexcept {
+    return a.width == b.width && a.ribbonFraction == b.ribbonFraction;
+  }
+};
+/// Lines of any length.
+struct Unbounded {
+  friend bool operator==(Unbounded, Unbounded) noexcept { return true; }
+};
+using PageWidth = std::variant<AvailablePerLine, Unbounded>;
+
+/// Whether fusion also enters the documents that callbacks compute.
+enum class FusionDepth : std::uint8_t { Shallow, Deep };
+
+namespace detail {
+
+// ---- iterative destruction -------------------------------------------------------------------
+
+/// Drops a reference; when it was the last one, the object is destroyed from a loop instead of
+/// from inside the destructor of its owner, so long chains never nest destructor calls.
+void reclaimErased(std::shared_ptr<const void>&& p) noexcept;
+
+template <class T>
+inline void reclaim(std::shared_ptr<T>& p) noexcept {
+  if (p && p.use_count() == 1)
+    reclaimErased(std::shared_ptr<const void>(std::move(p)));
+  else
+    p.reset();
+}
+
+// ---- documents -------------------------------------------------------------------------------
+
+using AnnP = std::shared_ptr<const void>;
+
+struct Node;
+using NodeP = std::shared_ptr<const Node>;
+
+/// Kind 13 marks a sub-document produced on demand; it is never seen by users.
+inline constexpr std::uint8_t kDelay = 13;
+
+struct Node {
+  std::uint8_t kind;
+  explicit Node(std::uint8_t k) noexcept : kind(k) {}
+  DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
+};
+
+struct CharNode : Node {
+  char32_t c;
+  explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {}
+};
+
+struct TextNode : Node {
+  std::int64_t len;
+  base::Text text;
+  TextNode(std::int64_t n, base::Text t) noexcept
+      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {}
+};
+
+/// FlatAlt, Cat and Union.
+struct PairNode : Node {
+  NodeP a, b;
+  PairNode(DocKind k, NodeP x, NodeP y) noexcept
+      : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {}
+  ~PairNode();
+};
+
+struct NestNode : Node {
+  std::int64_t i;
+  NodeP d;
+  NestNode(std::int64_t amount, NodeP x) noexcept
+      : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {}
+  ~NestNode();
+};
+
+/// Column and Nesting.
+struct IntFnNode : Node {
+  std::function<NodeP(std::int64_t)> f;
+  IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn)
+      : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
+};
+
+struct PageWidthFnNode : Node {
+  std::function<NodeP(const PageWidth&)> f;
+  explicit PageWidthFnNode(std::function<NodeP(const PageWidth&)> fn)
+      : Node(static_cast<std::uint8_t>(DocKind::WithPageWidth)), f(std::move(fn)) {}
+};
+
+struct AnnNode : Node {
+  AnnP ann;
+  NodeP d;
+  AnnNode(AnnP a, NodeP x) noexcept
+      : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {}
+  ~AnnNode();
+};
+
+/// A memoised cell: computed at most once, shared by every holder, safe to demand from several
+/// threads (one computes, the others wait); a failure is kept and raised again.
+template <class T>
+class Memo {
+ public:
+  explicit Memo(std::function<T()> f) : thunk_(std::move(f)) {}
+  Memo(const Memo&) = delete;
+  Memo& operator=(const Memo&) = delete;
+  ~Memo() {
+    if constexpr (requires { value_.use_count(); }) reclaim(value_);
+  }
+
+  const T& get() const {
+    if (state_.load(std::memory_order_acquire) == kDone) return value_;
+    return slow();
+  }
+
+ private:
+  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
+  const T& slow() const {
+    std::uint8_t s = kPending;
+    if (state_.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) {
+      try {
+        T v = thunk_();
+        value_ = std::move(v);
+        std::function<T()> gone = std::move(thunk_);
+        thunk_ = nullptr;
+        state_.store(kDone, std::memory_order_release);
+        state_.notify_all();
+        return value_;
+      } catch (...) {
+        error_ = std::current_exception();
+        thunk_ = nullptr;
+        state_.store(kFailed, std::memory_order_release);
+        state_.notify_all();
+        throw;
+      }
+    }
+    while ((s = state_.load(std::memory_order_acquire)) == kRunning) state_.wait(kRunning);
+    if (s == kDone) return value_;
+    std::rethrow_exception(error_);
+  }
+
+  mutable std::atomic<std::uint8_t> state_{kPending};
+  mutable std::function<T()> thunk_;
+  mutable T value_{};
+  mutable std::exception_ptr error_;
+};
+
+struct DelayNode : Node {
+  Memo<NodeP> memo;
+  explicit DelayNode(std::function<NodeP()> f) : Node(kDelay), memo(std::move(f)) {}
+};
+
+/// The document itself with every on-demand layer computed.
+inline const Node* resolvePtr(const Node* p) {
+  while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
+  return p;
+}
+NodeP resolve(const NodeP& p);
+
+// Shared constants and node builders (exported).
+const NodeP& failNode();
+const NodeP& emptyNode();
+const NodeP& lineNode();
+NodeP charNode(char32_t c);
+NodeP textNode(std::int64_t n, base::Text t);
+NodeP pairNode(DocKind k, NodeP a, NodeP b);
+NodeP nestNode(std::int64_t i, NodeP d);
+NodeP columnNode(std::function<NodeP(std::int64_t)> f);
+NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
+NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
+NodeP annNode(AnnP a, NodeP d);
+NodeP delayNode(std::function<NodeP()> f);
+
+// ---- laid-out streams ------------------------------------------------------------------------
+
+struct Cell;
+using CellP = std::shared_ptr<const Cell>;
+
+struct LayoutCtx;
+
+/// How the rest of a stream is still to be computed.
+struct Thunk {
+  virtual ~Thunk();
+  virtual CellP run() = 0;
+};
+
+/// One element of a stream. Its rest is computed on first demand, once, and shared.
+struct Cell {
+  SKind kind;
+  char32_t ch = 0;
+  std::int64_t n = 0;  // text length or line indentation
+  base::Text text;
+  AnnP ann;
+
+  explicit Cell(SKind k) noexcept : kind(k) {}
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+  ~Cell();
+
+  /// The rest of the stream (null for SFail and SEmpty).
+  const CellP& rest() const {
+    if (state_.load(std::memory_order_acquire) == kDone) return rest_;
+    return forceRest();
+  }
+  bool restComputed() const noexcept { return state_.load(std::memory_order_acquire) == kDone; }
+
+  void setRest(CellP r) noexcept {
+    rest_ = std::move(r);
+    state_.store(kDone, std::memory_order_relaxed);
+  }
+  void setThunk(std::unique_ptr<Thunk> t) noexcept {
+    thunk_ = std::move(t);
+    state_.store(kPending, std::memory_order_relaxed);
+  }
+
+ private:
+  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
+  const CellP& forceRest() const;
+  mutable std::atomic<std::uint8_t> state_{kDone};
+  mutable CellP rest_;
+  mutable std::unique_ptr<Thunk> thunk_;
+  mutable std::exception_ptr error_;
+};
+
+/// A thunk that runs a function.
+struct FnThunk final : Thunk {
+  std::function<CellP()> f;
+  explicit FnThunk(std::function<CellP()> fn) : f(std::move(fn)) {}
+  CellP run() override { return f(); }
+};
+
+CellP sFail();
+CellP sEmpty();
+CellP sChar(char32_t c, CellP rest);
+CellP sText(std::int64_t n, base::Text t, CellP rest);
+CellP sLine(std::int64_t i, CellP rest);
+CellP sAnnPush(AnnP a, CellP rest);
+CellP sAnnPop(CellP rest);
+/// The same elements with a rest computed on demand.
+CellP sCharLazy(char32_t c, std::function<CellP()> rest);
+CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest);
+CellP sLineLazy(std::int64_t i, std::function<CellP()> rest);
+CellP sAnnPushLazy(AnnP a, std::function<CellP()> rest);
+CellP sAnnPopLazy(std::function<CellP()> rest);
+
+/// The initial indentation of a fallback, computed only when asked for.
+class InitialIndentation {
+ public:
+  explicit InitialIndentation(std::function<std::optional<std::int64_t>()> f)
+      : memo_(std::make_shared<Memo<std::optional<std::int64_t>>>(std::move(f))) {}
+  const std::optional<std::int64_t>& operator()() const { return memo_->get(); }
+
+ private:
+  std::shared_ptr<Memo<std::optional<std::int64_t>>> memo_;
+};
+
+/// line indentation, current column, initial indentation of the fallback, candidate.
+using PredicateFn =
+    std::function<bool(std::int64_t, std::int64_t, const InitialIndentation&, const CellP&)>;
+
+// Layouts and stream operations (exported).
+CellP layoutByPredicate(const PredicateFn& pred, const PageWidth& pw, const NodeP& doc);
+CellP layoutPretty(const PageWidth& pw, const NodeP& doc);
+CellP layoutSmart(const PageWidth& pw, const NodeP& doc);
+CellP layoutCompact(const NodeP& doc);
+bool fits(std::int64_t w, const CellP& s);
+
+CellP unAnnotateS(const CellP& s);
+CellP reAnnotateS(std::function<AnnP(const AnnP&)> f, const CellP& s);
+CellP alterAnnotationsS(std::function<std::optional<AnnP>(const AnnP&)> f, const CellP& s);
+CellP removeTrailingWhitespace(const CellP& s);
+
+NodeP alterAnnotations(std::function<std::vector<AnnP>(const AnnP&)> f, const NodeP& d);
+
+std::int64_t remainingWidth(std::int64_t w, double r, std::int64_t li, std::int64_t col) noexcept;
+
+// ---- document operations (exported) ----------------------------------------------------------
+
+struct FlattenRes {
+  enum Kind : std::uint8_t { Flattened, AlreadyFlat, NeverFlat } kind;
+  NodeP value;  // the flattened form for Flattened
+};
+FlattenRes changesUponFlattening(const NodeP& d);
+NodeP flatten(const NodeP& d);
+NodeP group(const NodeP& d);
+
+NodeP unsafeTextWithoutNewlines(const base::Text& t);
+/// The text rule: cut at newlines, each piece a text document, joined by `line`.
+NodeP textRule(const base::Text& t);
+NodeP spaceRun(std::int64_t n);
+NodeP stimes(std::int64_t n, const NodeP& d);
+
+const NodeP& lineDoc();       // line
+const NodeP& linePrimeDoc();  // line'
+const NodeP& softlineDoc();
+const NodeP& softlinePrimeDoc();
+const NodeP& spaceDoc();      // Char ' '
+
+NodeP nest(std::int64_t i, const NodeP& d);
+NodeP align(const NodeP& d);
+NodeP hang(std::int64_t i, const NodeP& d);
+NodeP indent(std::int64_t i, const NodeP& d);
+NodeP width(const NodeP& d, std::function<NodeP(std::int64_t)> f);
+NodeP fill(std::int64_t n, const NodeP& d);
+NodeP fillBreak(std::int64_t n, const NodeP& d);
+NodeP cat2(const NodeP& a, const NodeP& b);
+/// d1 S d2 S ... dn, right-nested; Empty for none, the document itself for one.
+NodeP joinWith(const std::vector<NodeP>& ds, const NodeP* sep);
+NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds);
+NodeP list(const std::vector<NodeP>& ds);
+NodeP tupled(const std::vector<NodeP>& ds);
+
+/// The literal documents, built once.
+enum class Literal : std::uint8_t {
+  CommaSpace, LBracketSpace, LBracket, SpaceRBracket, RBracket,
+  LParenSpace, LParen, SpaceRParen, RParen, True, False, Unit
+};
+const NodeP& literal(Literal l);
+
+NodeP fuse(FusionDepth depth, const NodeP& d);
+
+/// Appends the characters of a stream (the engine of the string renderers).
+void renderInto(CellP s, std::u32string& out);
+void renderIntoUtf8(CellP s, std::string& out);
+
+}  // namespace detail
+}  // namespace lineform

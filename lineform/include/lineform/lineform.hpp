@@ -1,0 +1,14 @@
+#pragma once
+// Everything of lineform in one include.
+#include "lineform/internal.hpp"
+#include "lineform/internal/debug.hpp"
+#include "lineform/render/string.hpp"
+#include "lineform/render/text.hpp"
+#include "lineform/render/tutorials/stack_machine_tutorial.hpp"
+#include "lineform/render/tutorials/tree_rendering_tutorial.hpp"
+#include "lineform/render/util/panic.hpp"
+#include "lineform/render/util/simple_doc_tree.hpp"
+#include "lineform/render/util/stack_machine.hpp"
+#include "lineform/symbols/ascii.hpp"
+#include "lineform/symbols/unicode.hpp"
+#include "lineform/util.hpp"

@@ -1,0 +1,190 @@
+#include "lineform/detail/core.hpp"
+
+#include <vector>
+
+namespace lineform::detail {
+
+// ---- iterative destruction -------------------------------------------------------------------
+
+namespace {
+// Set once this thread's list is gone (thread exit): later releases just drop normally.
+thread_local bool pendingGone = false;
+
+struct Pending {
+  std::vector<std::shared_ptr<const void>> items;
+  bool draining = false;
+  ~Pending() { pendingGone = true; }
+};
+}  // namespace
+
+void reclaimErased(std::shared_ptr<const void>&& p) noexcept {
+  // Objects whose destructors release further chain links push them here; the outermost call
+  // drains the list, so destruction depth stays constant however long the chain is.
+  if (pendingGone) {
+    p.reset();
+    return;
+  }
+  static thread_local Pending pending;
+  pending.items.push_back(std::move(p));
+  if (pending.draining) return;
+  pending.draining = true;
+  while (!pending.items.empty()) {
+    std::shared_ptr<const void> q = std::move(pending.items.back());
+    pending.items.pop_back();
+    q.reset();
+  }
+  pending.draining = false;
+}
+
+PairNode::~PairNode() {
+  reclaim(a);
+  reclaim(b);
+}
+NestNode::~NestNode() { reclaim(d); }
+AnnNode::~AnnNode() { reclaim(d); }
+
+// ---- nodes -----------------------------------------------------------------------------------
+
+NodeP resolve(const NodeP& p) {
+  if (p->kind != kDelay) return p;
+  const NodeP* q = &p;
+  while ((*q)->kind == kDelay) q = &static_cast<const DelayNode*>(q->get())->memo.get();
+  return *q;
+}
+
+const NodeP& failNode() {
+  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Fail));
+  return n;
+}
+const NodeP& emptyNode() {
+  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Empty));
+  return n;
+}
+const NodeP& lineNode() {
+  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Line));
+  return n;
+}
+NodeP charNode(char32_t c) { return std::make_shared<const CharNode>(c); }
+NodeP textNode(std::int64_t n, base::Text t) { return std::make_shared<const TextNode>(n, std::move(t)); }
+NodeP pairNode(DocKind k, NodeP a, NodeP b) {
+  return std::make_shared<const PairNode>(k, std::move(a), std::move(b));
+}
+NodeP nestNode(std::int64_t i, NodeP d) { return std::make_shared<const NestNode>(i, std::move(d)); }
+NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
+  return std::make_shared<const IntFnNode>(DocKind::Column, std::move(f));
+}
+NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
+  return std::make_shared<const IntFnNode>(DocKind::Nesting, std::move(f));
+}
+NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
+  return std::make_shared<const PageWidthFnNode>(std::move(f));
+}
+NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
+NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
+
+// ---- cells -----------------------------------------------------------------------------------
+
+Thunk::~Thunk() = default;
+
+Cell::~Cell() {
+  reclaim(rest_);
+  thunk_.reset();
+}
+
+const CellP& Cell::forceRest() const {
+  std::uint8_t s = kPending;
+  if (state_.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) {
+    try {
+      CellP r = thunk_->run();
+      rest_ = std::move(r);
+    } catch (...) {
+      error_ = std::current_exception();
+      std::unique_ptr<Thunk> t = std::move(thunk_);
+      state_.store(kFailed, std::memory_order_release);
+      state_.notify_all();
+      throw;
+    }
+    std::unique_ptr<Thunk> t = std::move(thunk_);
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_all();
+    return rest_;
+  }
+  while ((s = state_.load(std::memory_order_acquire)) == kRunning) state_.wait(kRunning);
+  if (s == kDone) return rest_;
+  std::rethrow_exception(error_);
+}
+
+namespace {
+std::shared_ptr<Cell> cell(SKind k) { return std::make_shared<Cell>(k); }
+}  // namespace
+
+CellP sFail() {
+  static const CellP c = cell(SKind::SFail);
+  return c;
+}
+CellP sEmpty() {
+  static const CellP c = cell(SKind::SEmpty);
+  return c;
+}
+CellP sChar(char32_t ch, CellP rest) {
+  auto c = cell(SKind::SChar);
+  c->ch = ch;
+  c->setRest(std::move(rest));
+  return c;
+}
+CellP sText(std::int64_t n, base::Text t, CellP rest) {
+  auto c = cell(SKind::SText);
+  c->n = n;
+  c->text = std::move(t);
+  c->setRest(std::move(rest));
+  return c;
+}
+CellP sLine(std::int64_t i, CellP rest) {
+  auto c = cell(SKind::SLine);
+  c->n = i;
+  c->setRest(std::move(rest));
+  return c;
+}
+CellP sAnnPush(AnnP a, CellP rest) {
+  auto c = cell(SKind::SAnnPush);
+  c->ann = std::move(a);
+  c->setRest(std::move(rest));
+  return c;
+}
+CellP sAnnPop(CellP rest) {
+  auto c = cell(SKind::SAnnPop);
+  c->setRest(std::move(rest));
+  return c;
+}
+CellP sCharLazy(char32_t ch, std::function<CellP()> rest) {
+  auto c = cell(SKind::SChar);
+  c->ch = ch;
+  c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
+  return c;
+}
+CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest) {
+  auto c = cell(SKind::SText);
+  c->n = n;
+  c->text = std::move(t);
+  c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
+  return c;
+}
+CellP sLineLazy(std::int64_t i, std::function<CellP()> rest) {
+  auto c = cell(SKind::SLine);
+  c->n = i;
+  c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
+  return c;
+}
+CellP sAnnPushLazy(AnnP a, std::function<CellP()> rest) {
+  auto c = cell(SKind::SAnnPush);
+  c->ann = std::move(a);
+  c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
+  return c;
+}
+CellP sAnnPopLazy(std::function<CellP()> rest) {
+  auto c = cell(SKind::SAnnPop);
+  c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
+  return c;
+}
+
+}  // namespace lineform::detail

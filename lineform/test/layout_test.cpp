@@ -1,0 +1,282 @@
+// Layouts: the stream a document becomes, choices under each predicate, laziness and sharing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "test_util.hpp"
+
+using namespace lineform;
+using lftest::apl;
+using lftest::renderAt;
+using lftest::renderSmartAt;
+using lftest::showS;
+using lftest::txt;
+
+namespace {
+
+const Doc<> aB = txt("a b");
+const Doc<> aLineB = Cat(Char(U'a'), Cat(Line(), Char(U'b')));
+
+struct StreamCase {
+  const char* name;
+  Doc<> doc;
+  PageWidth pw;
+  const char* stream;  // shown form of layoutPretty
+};
+
+class PrettyStream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(PrettyStream, IsExact) {
+  const auto& c = GetParam();
+  EXPECT_EQ(showS(layoutPretty(LayoutOptions{c.pw}, c.doc)), c.stream) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, PrettyStream,
+    ::testing::Values(
+        StreamCase{"empty", Empty(), apl(80), "SEmpty"},
+        StreamCase{"fail after a", Cat(Char(U'a'), Fail()), apl(80), "SChar 'a' SFail"},
+        StreamCase{"fail first drops rest", Cat(Fail(), Char(U'a')), apl(80), "SFail"},
+        StreamCase{"exact width fits", Union(aB, aLineB), apl(3), "SText 3 \"a b\" SEmpty"},
+        StreamCase{"too narrow falls back", Union(aB, aLineB), apl(2), "SChar 'a' (SLine 0 (SChar 'b' SEmpty))"},
+        StreamCase{"rest of line counts", Cat(Union(aB, aLineB), txt("cd")), apl(4),
+                   "SChar 'a' (SLine 0 (SChar 'b' (SText 2 \"cd\" SEmpty)))"},
+        StreamCase{"negative room takes fallback even for empty", Cat(txt("abcdef"), Union(Empty(), Char(U'z'))),
+                   apl(3), "SText 6 \"abcdef\" (SChar 'z' SEmpty)"},
+        StreamCase{"width 0 accepts empty first line", Union(Empty(), Char(U'z')), apl(0), "SEmpty"},
+        StreamCase{"width 0 rejects content", Union(Char(U'y'), Char(U'z')), apl(0), "SChar 'z' SEmpty"},
+        StreamCase{"negative width rejects all", Union(Empty(), Char(U'z')), apl(-1), "SChar 'z' SEmpty"},
+        StreamCase{"trailing line has no indentation", Nest(4, Cat(txt("a"), Line())), apl(80), "SChar 'a' (SLine 0 SEmpty)"},
+        StreamCase{"two lines: first bare, second indented", Nest(4, Cat(Line(), Cat(Line(), txt("x")))), apl(80),
+                   "SLine 0 (SLine 4 (SChar 'x' SEmpty))"},
+        StreamCase{"negative indentation", Nest(-2, Cat(Line(), txt("x"))), apl(80), "SLine (-2) (SChar 'x' SEmpty)"},
+        StreamCase{"flatalt takes default", FlatAlt(txt("ab"), txt("c")), apl(80), "SText 2 \"ab\" SEmpty"},
+        StreamCase{"unbounded: fail before break rejects", Union(Cat(Char(U'a'), Fail()), Char(U'b')), Unbounded{},
+                   "SChar 'b' SEmpty"},
+        StreamCase{"unbounded: fail after break accepted", Union(Cat(Char(U'a'), Cat(Line(), Fail())), Char(U'b')),
+                   Unbounded{}, "SChar 'a' (SLine 0 SFail)"},
+        StreamCase{"pretty: fail after break accepted", Union(Cat(Char(U'a'), Cat(Line(), Fail())), Char(U'b')), apl(80),
+                   "SChar 'a' (SLine 0 SFail)"}));
+
+TEST(Layout, LineBeforeAnnotationKeepsIndentation) {
+  Doc<int> d = Nest(4, Cat(Line(), Annotated(1, txt("x"))));
+  EXPECT_EQ(showS(layoutPretty(defaultLayoutOptions(), d)), "SLine 4 (SAnnPush 1 (SChar 'x' (SAnnPop SEmpty)))");
+  Doc<int> neg = Nest(4, Cat(Line(), Annotated(-1, Empty())));
+  EXPECT_EQ(showS(layoutPretty(defaultLayoutOptions(), neg)), "SLine 4 (SAnnPush (-1) (SAnnPop SEmpty))");
+}
+
+TEST(Layout, CallbacksSeeColumnNestingAndPageWidth) {
+  std::vector<std::int64_t> cols, nests;
+  std::vector<PageWidth> widths;
+  Doc<> d = Cat(txt("abc"), Nest(3, Cat(Column([&](std::int64_t c) {
+                                          cols.push_back(c);
+                                          return Empty();
+                                        }),
+                                        Cat(Nesting([&](std::int64_t n) {
+                                              nests.push_back(n);
+                                              return Empty();
+                                            }),
+                                            WithPageWidth([&](const PageWidth& w) {
+                                              widths.push_back(w);
+                                              return Empty();
+                                            })))));
+  (void)renderAt(d, apl(40, 0.5));
+  ASSERT_EQ(cols.size(), 1u);
+  EXPECT_EQ(cols[0], 3);
+  EXPECT_EQ(nests, std::vector<std::int64_t>{3});
+  ASSERT_EQ(widths.size(), 1u);
+  EXPECT_TRUE(widths[0] == apl(40, 0.5));
+  widths.clear();
+  (void)renderAt(d, Unbounded{});
+  EXPECT_TRUE(widths[0] == PageWidth(Unbounded{}));
+}
+
+TEST(Layout, NegativeNestingMovesTheColumnLeft) {
+  std::int64_t seen = 0;
+  Doc<> d = Nest(-2, Cat(Line(), Column([&](std::int64_t c) {
+                            seen = c;
+                            return Char(U'x');
+                          })));
+  (void)renderAt(d, apl(80));
+  EXPECT_EQ(seen, -2);
+}
+
+struct RemainingCase {
+  std::int64_t w;
+  double r;
+  std::int64_t li, col, expected;
+};
+
+TEST(Layout, RemainingWidth) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& c : std::vector<RemainingCase>{{80, 0.5, 10, 10, 40},
+                                                  {80, 1.0, 0, 0, 80},
+                                                  {80, 0.0, 4, 4, 0},
+                                                  {80, nan, 0, 0, 0},
+                                                  {80, 1e300, 0, 0, 0},
+                                                  {10, 1.0, 0, 12, -2},
+                                                  {80, 0.25, 0, 0, 20},
+                                                  {7, 0.5, 0, 0, 3}}) {
+    EXPECT_EQ(remainingWidth(c.w, c.r, c.li, c.col), c.expected) << c.w << " " << c.r << " " << c.li << " " << c.col;
+  }
+}
+
+TEST(Layout, SmartLooksAtDeeperFollowingLines) {
+  Doc<> choice = Union(txt("ab"), Cat(Line(), txt("ab")));
+  Doc<> deeper = Cat(choice, Nest(4, Cat(Line(), txt("0123456789"))));
+  EXPECT_EQ(renderAt(deeper, apl(8)), "ab\n    0123456789");
+  EXPECT_EQ(renderSmartAt(deeper, apl(8)), "\nab\n    0123456789");
+  Doc<> level = Cat(choice, Cat(Line(), txt("0123456789")));
+  EXPECT_EQ(renderSmartAt(level, apl(8)), "ab\n0123456789");
+  // Unbounded: the two layouts agree.
+  EXPECT_EQ(renderSmartAt(deeper, Unbounded{}), renderAt(deeper, Unbounded{}));
+}
+
+TEST(Layout, ByPredicateGivesTheCallbackItsArguments) {
+  std::vector<std::tuple<std::int64_t, std::int64_t, std::optional<std::int64_t>>> calls;
+  FittingPredicate<void> p{[&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
+    calls.emplace_back(li, col, y());
+    return x.kind() == SKind::SChar;
+  }};
+  Doc<> d = Cat(txt("xy"), Nest(2, Union(Char(U'p'), Cat(Line(), Char(U'q')))));
+  EXPECT_EQ(showS(layoutByPredicate(p, apl(10), d)), "SText 2 \"xy\" (SChar 'p' SEmpty)");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::get<0>(calls[0]), 0);
+  EXPECT_EQ(std::get<1>(calls[0]), 2);
+  EXPECT_EQ(std::get<2>(calls[0]), std::optional<std::int64_t>(2));
+}
+
+TEST(Layout, ByPredicateReusesTheCandidateItRead) {
+  std::atomic<int> built{0};
+  Doc<> counted = Column([&](std::int64_t) {
+    ++built;
+    return Char(U'c');
+  });
+  FittingPredicate<void> p{[](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) {
+    return fits(80, x);
+  }};
+  auto s = layoutByPredicate(p, apl(80), Union(counted, Char(U'z')));
+  std::string out;
+  detail::renderIntoUtf8(s.cell(), out);
+  EXPECT_EQ(out, "c");
+  EXPECT_EQ(built.load(), 1);
+}
+
+TEST(Layout, CompactIgnoresWidthNestingAndAnnotations) {
+  EXPECT_EQ(showS(layoutCompact(Union(aB, aLineB))), "SChar 'a' (SLine 0 (SChar 'b' SEmpty))");
+  EXPECT_EQ(showS(layoutCompact(Nest(4, Union(aB, aLineB)))), "SChar 'a' (SLine 0 (SChar 'b' SEmpty))");
+  EXPECT_EQ(showS(layoutCompact(Annotated(7, Char(U'x')))), "SChar 'x' SEmpty");
+  EXPECT_EQ(showS(layoutCompact(FlatAlt(Line(), Char(U' ')))), "SLine 0 SEmpty");
+  std::vector<std::string> seen;
+  Doc<> d = Cat(txt("ab"), Nest(8, Cat(Nesting([&](std::int64_t n) {
+                                         seen.push_back("n" + std::to_string(n));
+                                         return Empty();
+                                       }),
+                                       Cat(Column([&](std::int64_t c) {
+                                             seen.push_back("c" + std::to_string(c));
+                                             return Empty();
+                                           }),
+                                           WithPageWidth([&](const PageWidth& w) {
+                                             seen.push_back(base::show(w));
+                                             return Empty();
+                                           })))));
+  (void)showS(layoutCompact(d));
+  EXPECT_EQ(seen, (std::vector<std::string>{"n0", "c2", "Unbounded"}));
+}
+
+TEST(Layout, ShowOfDocumentUsesDefaultWidth) {
+  std::vector<Doc<>> words;
+  for (int k = 0; k < 30; ++k) words.push_back(txt("word"));
+  const std::string s = base::show(sep(words));
+  EXPECT_EQ(s.find('\n'), 4u);  // 30 * 5 - 1 columns do not fit 80: one word per line
+  EXPECT_EQ(base::show(sep(std::vector<Doc<>>{txt("a"), txt("b")})), "a b");
+  EXPECT_EQ(base::show(std::vector<Doc<>>{txt("a"), Cat(txt("b"), hardline())}), "[a,b\n]");
+}
+
+// ---- production on demand --------------------------------------------------------------------
+
+TEST(Lazy, EndlessDocumentIsConsumedLineByLine) {
+  struct Gen {
+    static base::LazyList<Doc<>> from(int n) {
+      return base::LazyList<Doc<>>::cons(txt(("n" + std::to_string(n)).c_str()), [n] { return from(n + 1); });
+    }
+  };
+  auto s = layoutPretty(defaultLayoutOptions(), vsep(Gen::from(0)));
+  std::string first;
+  for (int lines = 0; lines < 1000;) {
+    if (s.kind() == SKind::SLine) ++lines;
+    if (s.kind() == SKind::SText && lines == 999) first = s.textValue().toUtf8();
+    s.advance();
+  }
+  EXPECT_EQ(first, "n999");
+}
+
+TEST(Lazy, FitsReadsOnlyTheFirstLine) {
+  std::atomic<int> reached{0};
+  Doc<> after = Column([&](std::int64_t) {
+    ++reached;
+    return Char(U'!');
+  });
+  Doc<> d = Cat(group(Cat(txt("a"), line())), Cat(txt("b"), Cat(hardline(), after)));
+  auto s = layoutPretty(defaultLayoutOptions(), d);
+  EXPECT_EQ(s.kind(), SKind::SChar);
+  EXPECT_EQ(reached.load(), 0);
+}
+
+TEST(Lazy, NestedGroupsCostLinearTime) {
+  // Each group's check reads at most a line; nesting 1000 deep stays fast (a few ms).
+  Doc<> d = txt("x");
+  for (int k = 0; k < 1000; ++k) d = group(Cat(txt("("), Cat(nest(1, Cat(linePrime(), d)), txt(")"))));
+  const std::string out = renderAt(d, apl(80));
+  EXPECT_EQ(out.size() > 2000u, true);
+}
+
+TEST(Lazy, TwoThreadsShareOneRest) {
+  std::atomic<int> computed{0};
+  Doc<> d = Cat(Char(U'a'), Column([&](std::int64_t) {
+                  ++computed;
+                  return Char(U'b');
+                }));
+  auto s = layoutPretty(defaultLayoutOptions(), d);
+  std::promise<void> go;
+  auto ready = go.get_future().share();
+  auto reader = [&]() {
+    ready.wait();
+    return s.rest().cell().get();
+  };
+  auto f1 = std::async(std::launch::async, reader);
+  auto f2 = std::async(std::launch::async, reader);
+  go.set_value();
+  ASSERT_EQ(f1.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_EQ(f2.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(f1.get(), f2.get());
+  EXPECT_EQ(computed.load(), 1);
+}
+
+TEST(Lazy, CallbackExceptionReachesTheConsumerAndStays) {
+  Doc<> d = Cat(Char(U'a'), Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); }));
+  auto s = layoutPretty(defaultLayoutOptions(), d);
+  EXPECT_EQ(s.kind(), SKind::SChar);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+}
+
+TEST(Lazy, ManySoftlinesOnOneUnboundedLineNeedNoDeepStack) {
+  std::vector<Doc<>> ws(100000, Char(U'w'));
+  const std::string out = renderAt(fillCat(ws), Unbounded{});
+  EXPECT_EQ(out.size(), ws.size());
+}
+
+TEST(Lazy, LongRunsOfLineBreaksAndDeepNesting) {
+  std::vector<Doc<>> breaks(100000, hardline());
+  breaks.push_back(txt("end"));
+  const std::string out = renderAt(Nest(2, hcat(breaks)), apl(80));
+  EXPECT_EQ(out.substr(out.size() - 6), "\n  end");
+  Doc<> deep = txt("x");
+  for (int k = 0; k < 100000; ++k) deep = Nest(1, deep);
+  EXPECT_EQ(renderAt(Cat(deep, Empty()), apl(80)), "x");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// Parsers of single characters, character classes, line ends and fixed strings, for every
+// stream whose tokens are characters.
+#include <string>
+#include <string_view>
+
+#include "base/unicode.hpp"
+#include "tessel/prim.hpp"
+
+namespace tessel {
+
+// The quoted display of a string ("...") and of a character ('.'), with escapes.
+std::u32string showQuotedString(std::u32string_view s);
+std::u32string showQuotedChar(char32_t c);
+// The message text of an unexpected character: its quoted display, shared for ASCII.
+std::shared_ptr<const std::u32string> unexpectedCharText(char32_t c);
+
+namespace detail {
+// satisfy, with its label fused in so that a character step is one virtual call.
+template <class S, class U, class F>
+struct SatisfyNode final : Node<S, U, char32_t> {
+  SatisfyNode(F pred, std::optional<std::u32string> l) : Node<S, U, char32_t>(true), pred(std::move(pred)) {
+    if (l) label = Expect(std::move(*l));
+  }
+  Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const override {
+    char32_t c = 0;
+    if (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      out = c;
+      f.setHere();
+      return Tag::COk;
+    }
+    failAt(f, c);
+    return Tag::EErr;
+  }
+  void failAt(Frame<S, U>& f, char32_t c) const {
+    const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+    Message un(MessageKind::SysUnExpect, atEnd ? nullptr : unexpectedCharText(c));
+    if (label)
+      f.setErr(ParseError(f.st.statePos, {*label, std::move(un)}));
+    else
+      f.setErr(ParseError(f.st.statePos, {std::move(un)}));
+  }
+  F pred;
+  std::optional<Message> label;
+};
+
+template <class S, class U, class M, class F>
+TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label) {
+  return TesselT<S, U, M, char32_t>(std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label)));
+}
+}  // namespace detail
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class F>
+TesselT<S, U, M, char32_t> satisfy(F pred) {
+  return detail::satisfyLabelled<S, U, M>(std::move(pred), std::nullopt);
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> char_(char32_t c) {
+  return detail::satisfyLabelled<S, U, M>([c](char32_t x) { return x == c; },
+                                          showQuotedString(std::u32string_view(&c, 1)));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> anyChar() {
+  return satisfy<S, U, M>([](char32_t) { return true; });
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> oneOf(std::u32string cs) {
+  return satisfy<S, U, M>([cs = std::move(cs)](char32_t x) { return cs.find(x) != std::u32string::npos; });
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> noneOf(std::u32string cs) {
+  return satisfy<S, U, M>([cs = std::move(cs)](char32_t x) { return cs.find(x) == std::u32string::npos; });
+}
+
+#define TESSEL_CLASS_PARSER(name, pred, text)                                 \
+  template <class S = std::u32string_view, class U = Unit, class M = Identity> \
+  TesselT<S, U, M, char32_t> name() {                                         \
+    return detail::satisfyLabelled<S, U, M>(pred, std::u32string(text));      \
+  }
+TESSEL_CLASS_PARSER(space, [](char32_t c) { return base::isSpace(c); }, U"space")
+TESSEL_CLASS_PARSER(upper, [](char32_t c) { return base::isUpper(c); }, U"uppercase letter")
+TESSEL_CLASS_PARSER(lower, [](char32_t c) { return base::isLower(c); }, U"lowercase letter")
+TESSEL_CLASS_PARSER(alphaNum, [](char32_t c) { return base::isAlphaNum(c); }, U"letter or digit")
+TESSEL_CLASS_PARSER(letter, [](char32_t c) { return base::isAlpha(c); }, U"letter")
+TESSEL_CLASS_PARSER(digit, [](char32_t c) { return base::isDigit(c); }, U"digit")
+TESSEL_CLASS_PARSER(hexDigit, [](char32_t c) { return base::isHexDigit(c); }, U"hexadecimal digit")
+TESSEL_CLASS_PARSER(octDigit, [](char32_t c) { return base::isOctDigit(c); }, U"octal digit")
+TESSEL_CLASS_PARSER(newline, [](char32_t c) { return c == U'\n'; }, U"lf new-line")
+TESSEL_CLASS_PARSER(tab, [](char32_t c) { return c == U'\t'; }, U"tab")
+#undef TESSEL_CLASS_PARSER
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> spaces() {
+  return label(skipMany(space<S, U, M>()), U"white space");
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> crlf() {
+  return label(apRight(char_<S, U, M>(U'\r'), char_<S, U, M>(U'\n')), U"crlf new-line");
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, char32_t> endOfLine() {
+  return label(parserPlus(newline<S, U, M>(), crlf<S, U, M>()), U"new-line");
+}
+
+namespace detail {
+inline SourcePos posAfterString(const SourcePos& p, const std::u32string& s) { return updatePosString(p, s); }
+}  // namespace detail
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, std::u32string> string(std::u32string s) {
+  return tokens<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
+                         std::move(s));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, std::u32string> stringPrime(std::u32string s) {
+  return tokensPrime<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
+                              std::move(s));
+}
+
+}  // namespace tessel

@@ -1,0 +1,479 @@
+#pragma once
+// General combinators: choice, options, brackets, separated and terminated repetition, counts,
+// operator chains, end of input, negative look-ahead, manyTill and tracing. Every repetition
+// is a loop; the errors travelling with successes are exactly those of the compositions the
+// combinators stand for.
+#include <atomic>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/char.hpp"
+#include "tessel/prim.hpp"
+
+namespace tessel {
+
+namespace detail {
+
+// The errors of a run of sequenced steps, folded forwards: only the steps since the last one
+// that consumed contribute, as the sequencing rules merge them.
+struct SeqAcc {
+  bool consumed = false;
+  std::optional<ParseError> acc;
+
+  // An ok step: its error counts only when it has messages.
+  template <class S, class U>
+  void okStep(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) {
+      consumed = true;
+      acc.reset();
+    }
+    if (f.errHasMessages()) acc = acc ? mergeError(*acc, f.err) : f.err;
+  }
+  // The empty failure of a left alternative: merged in full.
+  void altFail(ParseError e) { acc = acc ? mergeError(*acc, e) : std::move(e); }
+
+  // The whole ends in the failure of a step (tag t, error in the frame).
+  template <class S, class U>
+  Tag fail(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) return Tag::CErr;
+    if (acc) f.mergeFront(*acc);
+    if (consumed) {
+      f.materialize();
+      return Tag::CErr;
+    }
+    return Tag::EErr;
+  }
+  // The whole ends in an ok step (tag t, error in the frame).
+  template <class S, class U>
+  Tag succeed(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) return Tag::COk;
+    if (acc) f.mergeFront(*acc);
+    return consumed ? Tag::COk : Tag::EOk;
+  }
+};
+
+template <class S, class U>
+void normalise(Frame<S, U>& f) {
+  if (!f.errHasMessages()) f.setHere();
+}
+
+template <class S, class U>
+void setMergedWithHere(Frame<S, U>& f, ParseError e) {
+  ParseError r = mergeError(e, ParseError(f.st.statePos));
+  f.setErr(std::move(r));
+}
+
+[[noreturn]] void noProgress(const char* combinator);
+
+template <class T>
+std::u32string showToken(const T& t) {
+  if constexpr (std::is_same_v<T, char32_t>)
+    return showQuotedChar(t);
+  else
+    return base::fromUtf8(base::show(t));
+}
+template <class L>
+std::u32string showTokens(const L& xs) {
+  if constexpr (std::is_same_v<L, std::u32string>)
+    return showQuotedString(xs);
+  else
+    return base::fromUtf8(base::show(xs));
+}
+
+// p, then a return of fn(x): a message-less error becomes the one at the final position.
+template <class S, class U, class M, class A, class F>
+auto thenReturn(const TesselT<S, U, M, A>& p, F fn) {
+  using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  return make<S, U, M, B>(
+      [p = p.nodePtr(), fn = std::move(fn)](Frame<S, U>& f, std::optional<B>& out) {
+        std::optional<A> x;
+        const Tag t = p->run(f, x);
+        if (isOk(t)) {
+          normalise(f);
+          out.emplace(fn(std::move(*x)));
+        }
+        return t;
+      },
+      p.node().stable);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
+  bool stable = true;
+  std::vector<std::shared_ptr<const detail::Node<S, U, A>>> nodes;
+  for (const auto& p : ps) {
+    stable = stable && p.node().stable;
+    nodes.push_back(p.nodePtr());
+  }
+  return detail::make<S, U, M, A>(
+      [nodes = std::move(nodes)](detail::Frame<S, U>& f, std::optional<A>& out) {
+        std::optional<ParseError> acc;
+        for (const auto& n : nodes) {
+          f.setHere();
+          const detail::Tag t = n->run(f, out);
+          if (t == detail::Tag::EErr) {
+            ParseError e = f.takeErr();
+            acc = acc ? mergeError(*acc, e) : std::move(e);
+            continue;
+          }
+          if (t == detail::Tag::EOk && acc) f.mergeFront(*acc);
+          return t;
+        }
+        if (acc)
+          f.setErr(mergeError(*acc, ParseError(f.st.statePos)));
+        else
+          f.setHere();
+        return detail::Tag::EErr;
+      },
+      stable);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> choice(std::initializer_list<TesselT<S, U, M, A>> ps) {
+  return choice(std::vector<TesselT<S, U, M, A>>(ps));
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> option(A x, const TesselT<S, U, M, A>& p) {
+  return parserPlus(p, parserReturn<S, U, M>(std::move(x)));
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, std::optional<A>> optionMaybe(const TesselT<S, U, M, A>& p) {
+  return option(std::optional<A>(), detail::thenReturn(p, [](A&& x) { return std::optional<A>(std::move(x)); }));
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, Unit> optional(const TesselT<S, U, M, A>& p) {
+  return parserPlus(detail::thenReturn(p, [](A&&) { return unit; }), parserReturn<S, U, M>(unit));
+}
+template <class S, class U, class M, class O, class C, class A>
+TesselT<S, U, M, A> between(const TesselT<S, U, M, O>& open, const TesselT<S, U, M, C>& close,
+                            const TesselT<S, U, M, A>& p) {
+  return apRight(open, apLeft(p, close));
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, Unit> skipMany1(const TesselT<S, U, M, A>& p) {
+  return apRight(p, skipMany(p));
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> sepBy1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return liftA2(
+      [](A&& x, List<A>&& xs) {
+        xs.insert(xs.begin(), std::move(x));
+        return std::move(xs);
+      },
+      p, many(apRight(sep, p)));
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> sepBy(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return parserPlus(sepBy1(p, sep), parserReturn<S, U, M>(List<A>()));
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> endBy1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return many1(apLeft(p, sep));
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> endBy(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return many(apLeft(p, sep));
+}
+
+namespace detail {
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep,
+                                       bool allowNone) {
+  using L = List<A>;
+  const bool stable = p.node().stable && sep.node().stable;
+  return make<S, U, M, L>(
+      [p = p.nodePtr(), sep = sep.nodePtr(), allowNone](Frame<S, U>& f, std::optional<L>& out) {
+        std::optional<A> x;
+        Tag t = p->run(f, x);
+        if (t == Tag::EErr && allowNone) {
+          setMergedWithHere(f, f.takeErr());
+          out.emplace();
+          return Tag::EOk;
+        }
+        if (!isOk(t)) return t;
+        SeqAcc sa;
+        sa.okStep(f, t);
+        L xs;
+        xs.push_back(std::move(*x));
+        bool anySep = false;
+        for (;;) {
+          std::optional<B> s;
+          f.setHere();
+          const Tag ts = sep->run(f, s);
+          if (ts == Tag::CErr) return ts;
+          if (ts == Tag::EErr) {
+            setMergedWithHere(f, f.takeErr());
+            const Tag r = sa.succeed(f, Tag::EOk);
+            if (anySep) normalise(f);
+            out.emplace(std::move(xs));
+            return r;
+          }
+          sa.okStep(f, ts);
+          std::optional<A> y;
+          f.setHere();
+          const Tag tp = p->run(f, y);
+          if (tp == Tag::CErr) return tp;
+          if (tp == Tag::EErr) {
+            // The trailing separator is kept: the inner repetition succeeds with nothing.
+            setMergedWithHere(f, f.takeErr());
+            sa.succeed(f, Tag::EOk);
+            normalise(f);
+            out.emplace(std::move(xs));
+            return sa.consumed ? Tag::COk : Tag::EOk;
+          }
+          if (!isConsumed(ts) && !isConsumed(tp)) noProgress("sepEndBy");
+          sa.okStep(f, tp);
+          xs.push_back(std::move(*y));
+          anySep = true;
+        }
+      },
+      stable);
+}
+}  // namespace detail
+
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> sepEndBy1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return detail::sepEndByImpl(p, sep, false);
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, List<A>> sepEndBy(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
+  return detail::sepEndByImpl(p, sep, true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> count(std::int64_t n, const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return detail::make<S, U, M, L>(
+      [n, p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        using detail::Tag;
+        L xs;
+        if (n <= 0) {
+          out.emplace();
+          f.setHere();
+          return Tag::EOk;
+        }
+        std::optional<State<S, U>> entry;
+        if (!p->stable) entry = f.st;
+        detail::SeqAcc sa;
+        for (std::int64_t i = 0; i < n; ++i) {
+          std::optional<A> x;
+          f.setHere();
+          const Tag t = p->run(f, x);
+          if (!detail::isOk(t)) {
+            const Tag r = sa.fail(f, t);
+            if (r == Tag::EErr && entry) f.st = *entry;
+            return r;
+          }
+          sa.okStep(f, t);
+          xs.push_back(std::move(*x));
+        }
+        f.setHere();
+        const Tag r = sa.succeed(f, Tag::EOk);
+        detail::normalise(f);
+        out.emplace(std::move(xs));
+        return r;
+      },
+      p.node().stable);
+}
+
+namespace detail {
+// Operands separated by operators; the chain ends at the first operator (or operator and
+// operand) that fails without consuming.
+// `first` reads the first operand, `p` every later one.
+template <class S, class U, class M, class A, class F, class Fold>
+TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S, U, M, A>& p,
+                              const TesselT<S, U, M, F>& op, bool right, Fold fold, const char* name) {
+  return make<S, U, M, A>(
+      [first = first.nodePtr(), p = p.nodePtr(), op = op.nodePtr(), right, fold, name](Frame<S, U>& f,
+                                                                                       std::optional<A>& out) {
+        std::optional<A> x;
+        const Tag t0 = first->run(f, x);
+        if (!isOk(t0)) return t0;
+        SeqAcc sa;
+        sa.okStep(f, t0);
+        std::vector<A> operands;
+        std::vector<F> ops;
+        A acc = std::move(*x);
+        auto finish = [&]() {
+          const Tag r = sa.succeed(f, Tag::EOk);
+          if (right && !ops.empty()) {
+            normalise(f);
+            A v = std::move(operands.back());
+            for (std::size_t i = ops.size(); i-- > 0;) v = fold(ops[i], std::move(operands[i]), std::move(v));
+            out.emplace(std::move(v));
+          } else {
+            out.emplace(std::move(acc));
+          }
+          return r;
+        };
+        if (right) operands.push_back(acc);
+        for (;;) {
+          std::optional<State<S, U>> at;
+          if (!op->stable) at = f.st;
+          std::optional<F> fn;
+          f.setHere();
+          const Tag to = op->run(f, fn);
+          if (to == Tag::CErr) return to;
+          if (to == Tag::EErr) {
+            setMergedWithHere(f, f.takeErr());
+            return finish();
+          }
+          const bool opMsgs = f.errHasMessages();
+          ParseError opErr;
+          if (opMsgs) opErr = f.err;
+          std::optional<A> y;
+          f.setHere();
+          const Tag tp = p->run(f, y);
+          if (tp == Tag::CErr) return tp;
+          if (tp == Tag::EErr) {
+            if (opMsgs) f.mergeFront(opErr);
+            if (isConsumed(to)) {
+              sa.consumed = true;
+              f.materialize();
+              return Tag::CErr;
+            }
+            ParseError e = f.takeErr();
+            if (at) f.st = *at;
+            setMergedWithHere(f, std::move(e));
+            return finish();
+          }
+          if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
+          if (isConsumed(to)) {
+            sa.consumed = true;
+            sa.acc.reset();
+          }
+          if (opMsgs) sa.acc = sa.acc ? mergeError(*sa.acc, opErr) : opErr;
+          sa.okStep(f, tp);
+          if (right) {
+            ops.push_back(std::move(*fn));
+            operands.push_back(std::move(*y));
+          } else {
+            acc = fold(*fn, std::move(acc), std::move(*y));
+          }
+        }
+      },
+      false);
+}
+}  // namespace detail
+
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> chainl1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, F>& op) {
+  return detail::chainImpl(
+      p, p, op, false, [](const F& fn, A&& a, A&& b) { return fn(std::move(a), std::move(b)); }, "chainl1");
+}
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> chainr1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, F>& op) {
+  return detail::chainImpl(
+      p, p, op, true, [](const F& fn, A&& a, A&& b) { return fn(std::move(a), std::move(b)); }, "chainr1");
+}
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> chainl(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, F>& op, A x) {
+  return parserPlus(chainl1(p, op), parserReturn<S, U, M>(std::move(x)));
+}
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> chainr(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, F>& op, A x) {
+  return parserPlus(chainr1(p, op), parserReturn<S, U, M>(std::move(x)));
+}
+
+// Any one token; the position stays where it was.
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, TokenOf<S>> anyToken() {
+  using T = TokenOf<S>;
+  return tokenPrim<S, U, M>([](const T& t) { return detail::showToken(t); },
+                            [](const SourcePos& pos, const T&, const S&) { return pos; },
+                            [](const T& t) { return std::optional<T>(t); });
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, Unit> notFollowedBy(const TesselT<S, U, M, A>& p) {
+  auto failOnValue = parserBind(try_(p), [](A&& c) { return unexpected<S, U, M, Unit>(detail::showToken(c)); });
+  return try_(parserPlus(failOnValue, parserReturn<S, U, M>(unit)));
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> eof() {
+  return label(notFollowedBy(anyToken<S, U, M>()), U"end of input");
+}
+
+template <class S, class U, class M, class A, class E>
+TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, E>& end) {
+  using L = List<A>;
+  const bool stable = p.node().stable && end.node().stable;
+  return detail::make<S, U, M, L>(
+      [p = p.nodePtr(), end = end.nodePtr(), stable](detail::Frame<S, U>& f, std::optional<L>& out) {
+        using detail::Tag;
+        std::optional<State<S, U>> entry;
+        if (!stable) entry = f.st;
+        detail::SeqAcc sa;
+        L xs;
+        for (;;) {
+          std::optional<E> v;
+          f.setHere();
+          const Tag te = end->run(f, v);
+          if (te == Tag::CErr) return te;
+          if (detail::isOk(te)) {
+            detail::normalise(f);
+            const Tag r = sa.succeed(f, te);
+            detail::normalise(f);
+            out.emplace(std::move(xs));
+            return r;
+          }
+          sa.altFail(f.takeErr());
+          std::optional<A> x;
+          f.setHere();
+          const Tag tp = p->run(f, x);
+          if (!detail::isOk(tp)) {
+            const Tag r = sa.fail(f, tp);
+            if (r == Tag::EErr && entry) f.st = *entry;
+            return r;
+          }
+          if (tp == Tag::EOk) detail::noProgress("manyTill");
+          sa.okStep(f, tp);
+          xs.push_back(std::move(*x));
+        }
+      },
+      stable);
+}
+
+namespace detail {
+void traceLine(const std::string& line);
+}
+
+// Prints the label and the remaining input to standard error, consuming nothing.
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> parserTrace(std::u32string lbl) {
+  using T = TokenOf<S>;
+  auto body = parserBind(try_(many1(anyToken<S, U, M>())), [lbl](List<T>&& x) {
+    const std::u32string shown = detail::showTokens(x);
+    auto emit = lift<S, U, M>([lbl, shown] {
+      detail::traceLine(base::toUtf8(lbl) + ": " + base::toUtf8(shown));
+      return unit;
+    });
+    return apRight(apRight(emit, try_(eof<S, U, M>())), parserFail<S, U, M, Unit>(shown));
+  });
+  return parserPlus(try_(body), parserReturn<S, U, M>(unit));
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> parserTraced(std::u32string lbl, const TesselT<S, U, M, A>& p) {
+  auto printed = std::make_shared<std::atomic<bool>>(false);
+  auto fallback = detail::make<S, U, M, A>(
+      [lbl, printed](detail::Frame<S, U>& f, std::optional<A>&) {
+        if (!printed->exchange(true)) detail::traceLine(base::toUtf8(lbl) + " backtracked");
+        f.fail(MessageKind::Message, lbl);
+        return detail::Tag::EErr;
+      },
+      true);
+  return apRight(parserTrace<S, U, M>(lbl), parserPlus(p, fallback));
+}
+
+}  // namespace tessel

@@ -1,0 +1,85 @@
+#pragma once
+// Source positions: a source name, a line and a column, both counted from 1.
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel {
+
+using SourceName = std::u32string;
+using Line = std::int64_t;
+using Column = std::int64_t;
+
+class SourcePos {
+ public:
+  SourcePos() noexcept = default;
+  SourcePos(SourceName name, Line line, Column column);
+
+  const SourceName& name() const noexcept { return name_ ? *name_ : emptyName(); }
+  Line line() const noexcept { return line_; }
+  Column column() const noexcept { return column_; }
+
+  // In-place advance over one character; the hot path of every character parser.
+  void advance(char32_t c) noexcept {
+    if (c == U'\n') {
+      line_ = wrapAdd(line_, 1);
+      column_ = 1;
+    } else if (c == U'\t') {
+      const auto cm1 = static_cast<std::uint64_t>(column_) - 1u;
+      column_ = wrapAdd(column_, 8 - static_cast<std::int64_t>(cm1 & 7u));
+    } else {
+      column_ = wrapAdd(column_, 1);
+    }
+  }
+  void setLine(Line l) noexcept { line_ = l; }
+  void setColumn(Column c) noexcept { column_ = c; }
+  void setName(SourceName n);
+
+  // Two's-complement wrap-around, as the position arithmetic is defined.
+  static constexpr std::int64_t wrapAdd(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+  }
+
+  friend bool operator==(const SourcePos& a, const SourcePos& b) noexcept;
+  friend std::strong_ordering operator<=>(const SourcePos& a, const SourcePos& b) noexcept;
+
+ private:
+  static const SourceName& emptyName() noexcept;
+  // Shared so that copying a position (done for every saved parser state) never copies the name.
+  std::shared_ptr<const SourceName> name_;
+  Line line_ = 1;
+  Column column_ = 1;
+};
+
+SourcePos newPos(SourceName name, Line line, Column column);
+SourcePos initialPos(SourceName name);
+inline const SourceName& sourceName(const SourcePos& p) noexcept { return p.name(); }
+inline Line sourceLine(const SourcePos& p) noexcept { return p.line(); }
+inline Column sourceColumn(const SourcePos& p) noexcept { return p.column(); }
+SourcePos setSourceName(SourcePos p, SourceName name);
+SourcePos setSourceLine(SourcePos p, Line line);
+SourcePos setSourceColumn(SourcePos p, Column column);
+SourcePos incSourceLine(SourcePos p, Line n);
+SourcePos incSourceColumn(SourcePos p, Column n);
+SourcePos updatePosChar(SourcePos p, char32_t c);
+SourcePos updatePosString(SourcePos p, std::u32string_view s);
+
+// `max` gives the second argument when the first is not greater; `min` the first when not greater.
+const SourcePos& max(const SourcePos& a, const SourcePos& b) noexcept;
+const SourcePos& min(const SourcePos& a, const SourcePos& b) noexcept;
+
+// "name" (line L, column C), the name part only when the name is not empty. UTF-8.
+std::string show(const SourcePos& p);
+void showsPrec(int d, const SourcePos& p, std::string& out);
+std::string showList(const std::vector<SourcePos>& ps);
+
+}  // namespace tessel
+
+#include "base/show.hpp"
+template <>
+struct base::Show<tessel::SourcePos> {
+  static void showsPrec(int d, const tessel::SourcePos& p, std::string& out) { tessel::showsPrec(d, p, out); }
+};

@@ -1,0 +1,1185 @@
+#pragma once
+// The parser type, its state and replies, the run functions and the primitive parsers.
+//
+// A parser is an immutable value holding a shared node. Running a node reports one of four
+// outcomes directly (consumed-ok, consumed-error, empty-ok, empty-error) through a frame that
+// carries the state in place, so a successful token step touches no heap memory.
+//
+// Frame contract, kept by every node:
+//  - on an ok outcome the frame holds the new state and the error travelling with the success;
+//  - on empty-error the state is exactly the one the node was entered with;
+//  - on consumed-error the state is unspecified.
+// The error may be left implicit ("the message-less error at the frame's position") on ok and
+// empty-error outcomes, which spares building a position for the common success.
+//
+// The underlying computation m is a type parameter only: its effects are ordinary C++ effects
+// that run in place, in order, when the parser reaches them (see `lift`).
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/bytestring.hpp"
+#include "base/exception.hpp"
+#include "base/hkt.hpp"
+#include "base/prelude.hpp"
+#include "base/semigroup.hpp"
+#include "base/show.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "tessel/error.hpp"
+#include "tessel/pos.hpp"
+
+namespace tessel {
+
+using base::Either;
+using base::Unit;
+using base::unit;
+// The identity computation: a parser over it has no effects besides parsing.
+using Identity = base::IdentityF;
+
+// ---------------------------------------------------------------------------
+// Lists: a list of characters is a code-point string, any other list a vector.
+
+template <class A>
+using List = std::conditional_t<std::is_same_v<A, char32_t>, std::u32string, std::vector<A>>;
+
+// ---------------------------------------------------------------------------
+// Streams
+
+// Stream<S>: Token, peek (the first token, if any) and advance (drop the first token in place).
+template <class S, class = void>
+struct Stream;
+
+// A code-point string; the caller's string must outlive the run and any input kept from it.
+template <>
+struct Stream<std::u32string_view> {
+  using Token = char32_t;
+  static bool peek(const std::u32string_view& s, char32_t& t) noexcept {
+    if (s.empty()) return false;
+    t = s.front();
+    return true;
+  }
+  static void advance(std::u32string_view& s) noexcept { s.remove_prefix(1); }
+};
+
+// A list of tokens of any type; the caller's storage must outlive the run.
+template <class T>
+struct Stream<std::span<const T>> {
+  using Token = T;
+  static bool peek(const std::span<const T>& s, T& t) {
+    if (s.empty()) return false;
+    t = s.front();
+    return true;
+  }
+  static void advance(std::span<const T>& s) noexcept { s = s.subspan(1); }
+};
+
+// Bytes read one byte per character, no decoding.
+template <>
+struct Stream<base::ByteString> {
+  using Token = char32_t;
+  static bool peek(const base::ByteString& s, char32_t& t) noexcept {
+    if (s.null()) return false;
+    t = static_cast<char32_t>(s.unsafeHead());
+    return true;
+  }
+  static void advance(base::ByteString& s) noexcept { s = s.unsafeTail(); }
+};
+
+// Text read one code point per token.
+template <>
+struct Stream<base::Text> {
+  using Token = char32_t;
+  static bool peek(const base::Text& s, char32_t& t) noexcept {
+    if (s.null()) return false;
+    std::size_t w;
+    t = base::decodeValidUtf8Char(s.data(), w);
+    return true;
+  }
+  static void advance(base::Text& s) noexcept {
+    std::size_t w;
+    base::decodeValidUtf8Char(s.data(), w);
+    s = s.unsafeSliceBytes(w, s.lengthBytes() - w, s.length() - 1);
+  }
+};
+
+// Chunked bytes and text: the same tokens as their strict forms, across chunk boundaries.
+template <>
+struct Stream<base::LazyByteString> {
+  using Token = char32_t;
+  static bool peek(const base::LazyByteString& s, char32_t& t) {
+    auto u = s.uncons();
+    if (!u) return false;
+    t = static_cast<char32_t>(u->first);
+    return true;
+  }
+  static void advance(base::LazyByteString& s) { s = s.uncons()->second; }
+};
+template <>
+struct Stream<base::LazyText> {
+  using Token = char32_t;
+  static bool peek(const base::LazyText& s, char32_t& t) {
+    auto u = s.uncons();
+    if (!u) return false;
+    t = u->first;
+    return true;
+  }
+  static void advance(base::LazyText& s) { s = s.uncons()->second; }
+};
+
+template <class S>
+using TokenOf = typename Stream<S>::Token;
+
+template <class S>
+concept StreamType = requires { typename Stream<S>::Token; };
+
+// The first token and the rest, or nothing at the end.
+template <class S>
+std::optional<std::pair<TokenOf<S>, S>> uncons(const S& s) {
+  TokenOf<S> t{};
+  if (!Stream<S>::peek(s, t)) return std::nullopt;
+  S rest = s;
+  Stream<S>::advance(rest);
+  return std::pair<TokenOf<S>, S>{std::move(t), std::move(rest)};
+}
+
+// ---------------------------------------------------------------------------
+// State, replies
+
+template <class S, class U>
+struct State {
+  S stateInput;
+  SourcePos statePos;
+  U stateUser;
+};
+
+template <class S, class U>
+ParseError unknownError(const State<S, U>& st) {
+  return ParseError(st.statePos);
+}
+
+template <class S, class U, class A>
+struct Ok {
+  A value;
+  State<S, U> state;
+  ParseError error;
+};
+struct Error {
+  ParseError error;
+};
+template <class S, class U, class A>
+using Reply = std::variant<Ok<S, U, A>, Error>;
+
+// Whether a parser consumed input, and its reply. The two constructors are the factories
+// `Consumed<T>::consumed` and `Consumed<T>::empty` (the first shares the type's name).
+template <class T>
+struct Consumed {
+  bool isConsumed;
+  T reply;
+  static Consumed consumed(T r) { return {true, std::move(r)}; }
+  static Consumed empty(T r) { return {false, std::move(r)}; }
+};
+
+template <class S, class U, class A>
+Reply<S, U, A> mergeErrorReply(const ParseError& e, Reply<S, U, A> r) {
+  if (auto* ok = std::get_if<0>(&r)) {
+    ok->error = mergeError(e, ok->error);
+    return r;
+  }
+  return Error{mergeError(e, std::get<1>(r).error)};
+}
+
+template <class S, class U, class A>
+Reply<S, U, A> sysUnExpectError(std::u32string msg, SourcePos pos) {
+  return Error{newErrorMessage(SysUnExpect(std::move(msg)), std::move(pos))};
+}
+
+// ---------------------------------------------------------------------------
+// The engine
+
+namespace detail {
+
+enum class Tag : std::uint8_t { COk, CErr, EOk, EErr };
+constexpr bool isOk(Tag t) noexcept { return t == Tag::COk || t == Tag::EOk; }
+constexpr bool isConsumed(Tag t) noexcept { return t == Tag::COk || t == Tag::CErr; }
+
+template <class S, class U>
+struct Frame {
+  State<S, U> st;
+  ParseError err;
+  bool here = true;  // err is the message-less error at st.statePos
+
+  bool errHasMessages() const noexcept { return !here && err.hasMessages(); }
+  void setErr(ParseError e) {
+    err = std::move(e);
+    here = false;
+  }
+  void setHere() noexcept { here = true; }
+  void materialize() {
+    if (here) setErr(ParseError(st.statePos));
+  }
+  ParseError takeErr() {
+    if (here) return ParseError(st.statePos);
+    return std::move(err);
+  }
+  // The frame's error becomes mergeError(e1, its error).
+  void mergeFront(const ParseError& e1) {
+    if (e1.hasMessages()) {
+      if (!errHasMessages()) {
+        setErr(e1);
+        return;
+      }
+    } else if (errHasMessages()) {
+      return;
+    }
+    setErr(mergeError(e1, takeErr()));
+  }
+  void fail(MessageKind k, std::u32string text) {
+    setErr(ParseError(st.statePos, {Message(k, std::move(text))}));
+  }
+};
+
+template <class S, class U, class A>
+struct Node {
+  explicit Node(bool stable) : stable(stable) {}
+  virtual ~Node() = default;
+  virtual Tag run(Frame<S, U>& f, std::optional<A>& out) const = 0;
+  // An empty-ok outcome leaves the state as it was: callers need not save it.
+  const bool stable;
+};
+
+template <class S, class U, class A, class F>
+struct FnNode final : Node<S, U, A> {
+  FnNode(F fn, bool stable) : Node<S, U, A>(stable), fn(std::move(fn)) {}
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return fn(f, out); }
+  F fn;
+};
+
+[[noreturn]] void manyErrThrow();
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// The parser type
+
+template <class S, class U, class M, class A>
+class TesselT {
+ public:
+  using stream_type = S;
+  using user_type = U;
+  using monad_type = M;
+  using value_type = A;
+  using NodeT = detail::Node<S, U, A>;
+
+  explicit TesselT(std::shared_ptr<const NodeT> n) : node_(std::move(n)) {}
+  const NodeT& node() const noexcept { return *node_; }
+  const std::shared_ptr<const NodeT>& nodePtr() const noexcept { return node_; }
+
+ private:
+  std::shared_ptr<const NodeT> node_;
+};
+
+template <class S, class U, class A>
+using Tessel = TesselT<S, U, Identity, A>;
+// Parsers over code-point strings with no user state.
+template <class A>
+using Parser = Tessel<std::u32string_view, Unit, A>;
+template <class A>
+using ParserT = Parser<A>;
+// Parsers over a list of tokens with a user state (the older interface's parser type).
+template <class Tok, class St, class A>
+using GenParser = Tessel<std::span<const Tok>, St, A>;
+
+template <class P>
+struct IsTessel : std::false_type {};
+template <class S, class U, class M, class A>
+struct IsTessel<TesselT<S, U, M, A>> : std::true_type {};
+template <class P>
+concept TesselParser = IsTessel<std::remove_cvref_t<P>>::value;
+
+namespace detail {
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> make(F fn, bool stable) {
+  return TesselT<S, U, M, A>(std::make_shared<const FnNode<S, U, A, F>>(std::move(fn), stable));
+}
+template <class P, class A, class F>
+TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, A> makeLike(F fn, bool stable) {
+  return make<typename P::stream_type, typename P::user_type, typename P::monad_type, A>(std::move(fn), stable);
+}
+
+// After a first step ended ok with tag t1 (its error still in the frame), run q and combine
+// by the sequencing rules. `saved` is the state before the first step when that step may
+// have changed the state without consuming.
+template <class S, class U, class B>
+Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
+              const State<S, U>* saved) {
+  const bool e1msgs = f.errHasMessages();
+  ParseError e1;
+  if (e1msgs) e1 = std::move(f.err);
+  f.here = true;
+  const Tag t2 = q.run(f, out);
+  if (isConsumed(t2)) return t2;
+  if (e1msgs) f.mergeFront(e1);
+  if (t1 == Tag::COk) {
+    if (t2 == Tag::EOk) return Tag::COk;
+    f.materialize();
+    return Tag::CErr;
+  }
+  if (t2 == Tag::EErr && saved) {
+    f.materialize();
+    f.st = *saved;
+  }
+  return t2;
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Running
+
+template <class S, class U, class M, class A>
+Consumed<Reply<S, U, A>> runTesselT(const TesselT<S, U, M, A>& p, State<S, U> st) {
+  detail::Frame<S, U> f{std::move(st), ParseError(), true};
+  std::optional<A> out;
+  const detail::Tag t = p.node().run(f, out);
+  const bool c = detail::isConsumed(t);
+  if (detail::isOk(t)) {
+    ParseError e = f.takeErr();
+    Reply<S, U, A> r = Ok<S, U, A>{std::move(*out), std::move(f.st), std::move(e)};
+    return {c, std::move(r)};
+  }
+  f.materialize();
+  return {c, Reply<S, U, A>(Error{std::move(f.err)})};
+}
+
+// The parser that runs k from the current state.
+template <class S, class U, class M = Identity, class A, class K>
+  requires std::invocable<K&, const State<S, U>&>
+TesselT<S, U, M, A> mkPT(K k) {
+  return detail::make<S, U, M, A>(
+      [k = std::move(k)](detail::Frame<S, U>& f, std::optional<A>& out) -> detail::Tag {
+        Consumed<Reply<S, U, A>> c = k(static_cast<const State<S, U>&>(f.st));
+        if (auto* ok = std::get_if<0>(&c.reply)) {
+          out.emplace(std::move(ok->value));
+          f.st = std::move(ok->state);
+          f.setErr(std::move(ok->error));
+          return c.isConsumed ? detail::Tag::COk : detail::Tag::EOk;
+        }
+        f.setErr(std::move(std::get<1>(c.reply).error));
+        return c.isConsumed ? detail::Tag::CErr : detail::Tag::EErr;
+      },
+      false);
+}
+
+// The parser's function of a state and four continuations, which all return R.
+template <class S, class U, class M, class A, class COk, class CErr, class EOk, class EErr>
+auto unParser(const TesselT<S, U, M, A>& p, State<S, U> st, COk cok, CErr cerr, EOk eok, EErr eerr) {
+  Consumed<Reply<S, U, A>> c = runTesselT(p, std::move(st));
+  if (auto* ok = std::get_if<0>(&c.reply)) {
+    if (c.isConsumed) return cok(std::move(ok->value), std::move(ok->state), std::move(ok->error));
+    return eok(std::move(ok->value), std::move(ok->state), std::move(ok->error));
+  }
+  if (c.isConsumed) return cerr(std::move(std::get<1>(c.reply).error));
+  return eerr(std::move(std::get<1>(c.reply).error));
+}
+
+// A source name given as code points or as UTF-8.
+struct SourceNameArg {
+  SourceName value;
+  SourceNameArg(SourceName s) : value(std::move(s)) {}
+  SourceNameArg(const char32_t* s) : value(s) {}
+  SourceNameArg(std::string_view utf8) : value(base::fromUtf8(utf8)) {}
+  SourceNameArg(const char* utf8) : value(base::fromUtf8(utf8)) {}
+  SourceNameArg(const std::string& utf8) : value(base::fromUtf8(utf8)) {}
+};
+
+template <class S, class U, class M, class A>
+Either<ParseError, A> runPT(const TesselT<S, U, M, A>& p, U u, SourceNameArg name, std::type_identity_t<S> input) {
+  Consumed<Reply<S, U, A>> c =
+      runTesselT(p, State<S, U>{std::move(input), initialPos(std::move(name.value)), std::move(u)});
+  if (auto* ok = std::get_if<0>(&c.reply)) return base::Right(std::move(ok->value));
+  return base::Left(std::move(std::get<1>(c.reply).error));
+}
+template <class S, class U, class M, class A>
+Either<ParseError, A> runParserT(const TesselT<S, U, M, A>& p, U u, SourceNameArg name,
+                                 std::type_identity_t<S> input) {
+  return runPT(p, std::move(u), std::move(name), std::move(input));
+}
+template <class S, class U, class A>
+Either<ParseError, A> runP(const Tessel<S, U, A>& p, U u, SourceNameArg name, std::type_identity_t<S> input) {
+  return runPT(p, std::move(u), std::move(name), std::move(input));
+}
+template <class S, class U, class A>
+Either<ParseError, A> runParser(const Tessel<S, U, A>& p, U u, SourceNameArg name, std::type_identity_t<S> input) {
+  return runPT(p, std::move(u), std::move(name), std::move(input));
+}
+template <class S, class A>
+Either<ParseError, A> parse(const Tessel<S, Unit, A>& p, SourceNameArg name, std::type_identity_t<S> input) {
+  return runPT(p, unit, std::move(name), std::move(input));
+}
+
+namespace detail {
+template <class A>
+void showValue(const A& x, std::string& out) {
+  if constexpr (base::Showable<A>)
+    base::showsPrec(0, x, out);
+  else
+    static_assert(base::Showable<A>, "parseTest needs a displayable result type");
+}
+}  // namespace detail
+
+// Writes the result's text form, or "parse error at " and the error, and a line feed.
+template <class S, class A>
+void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::ostream& os = std::cout) {
+  auto r = parse(p, SourceName(), std::move(input));
+  std::string out;
+  if (r.isLeft()) {
+    out = "parse error at ";
+    showsPrec(0, r.left(), out);
+  } else {
+    detail::showValue(r.right(), out);
+  }
+  out.push_back('\n');
+  os << out;
+  os.flush();
+}
+
+// ---------------------------------------------------------------------------
+// Primitive parsers
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A>
+TesselT<S, U, M, std::decay_t<A>> parserReturn(A&& x) {
+  using V = std::decay_t<A>;
+  return detail::make<S, U, M, V>(
+      [x = V(std::forward<A>(x))](detail::Frame<S, U>& f, std::optional<V>& out) {
+        out.emplace(x);
+        f.setHere();
+        return detail::Tag::EOk;
+      },
+      true);
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> parserZero() {
+  return detail::make<S, U, M, A>(
+      [](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.setHere();
+        return detail::Tag::EErr;
+      },
+      true);
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> parserFail(std::u32string msg) {
+  return detail::make<S, U, M, A>(
+      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(MessageKind::Message, msg);
+        return detail::Tag::EErr;
+      },
+      true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> parserFail(std::string_view utf8) {
+  return parserFail<S, U, M, A>(base::fromUtf8(utf8));
+}
+
+template <class S, class U, class M, class A, class F>
+auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
+  using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  return detail::make<S, U, M, B>(
+      [fn = std::move(fn), p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<B>& out) {
+        std::optional<A> x;
+        const detail::Tag t = p->run(f, x);
+        if (detail::isOk(t)) out.emplace(fn(std::move(*x)));
+        return t;
+      },
+      p.node().stable);
+}
+
+template <class S, class U, class M, class A, class K>
+auto parserBind(const TesselT<S, U, M, A>& p, K k) {
+  using Q = std::invoke_result_t<K&, A&&>;
+  static_assert(IsTessel<Q>::value, "the continuation of bind must return a parser");
+  using B = typename Q::value_type;
+  return detail::make<S, U, M, B>(
+      [p = p.nodePtr(), k = std::move(k)](detail::Frame<S, U>& f, std::optional<B>& out) {
+        std::optional<State<S, U>> saved;
+        if (!p->stable) saved = f.st;
+        std::optional<A> x;
+        const detail::Tag t = p->run(f, x);
+        if (!detail::isOk(t)) return t;
+        const Q q = k(std::move(*x));
+        return detail::runSecond(f, t, q.node(), out, saved ? &*saved : nullptr);
+      },
+      false);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  return detail::make<S, U, M, A>(
+      [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
+        const detail::Tag t = m->run(f, out);
+        if (t != detail::Tag::EErr) return t;
+        const ParseError e1 = f.takeErr();
+        f.setHere();
+        const detail::Tag t2 = n->run(f, out);
+        if (detail::isConsumed(t2)) return t2;
+        f.mergeFront(e1);
+        return t2;
+      },
+      m.node().stable && n.node().stable);
+}
+
+// The standard interfaces under their operator names.
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> alt(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  return parserPlus(m, n);
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> operator|(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  return parserPlus(m, n);
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> mplus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  return parserPlus(m, n);
+}
+template <class S, class U, class M, class A, class F>
+auto fmap(F fn, const TesselT<S, U, M, A>& p) {
+  return tesselMap(std::move(fn), p);
+}
+template <class S, class U, class M, class A, class V>
+auto replaceWith(V v, const TesselT<S, U, M, A>& p) {
+  return tesselMap([v = std::move(v)](A&&) { return v; }, p);
+}
+// Takes its parser by forwarding reference so that it is preferred over std::bind found by
+// argument-dependent lookup.
+template <TesselParser P, class K>
+auto bind(P&& p, K k) {
+  return parserBind(static_cast<const std::remove_cvref_t<P>&>(p), std::move(k));
+}
+
+// p1 then p2 (`*>` and `>>`): one bind with a constant continuation.
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, B> apRight(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  return detail::make<S, U, M, B>(
+      [p1 = p1.nodePtr(), p2 = p2.nodePtr()](detail::Frame<S, U>& f, std::optional<B>& out) {
+        std::optional<State<S, U>> saved;
+        if (!p1->stable) saved = f.st;
+        std::optional<A> x;
+        const detail::Tag t = p1->run(f, x);
+        if (!detail::isOk(t)) return t;
+        return detail::runSecond(f, t, *p2, out, saved ? &*saved : nullptr);
+      },
+      p1.node().stable && p2.node().stable);
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, B> then(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  return apRight(p1, p2);
+}
+
+namespace detail {
+// p1 then p2, then a final return of combine(x, y): the `<*>` family. The final return turns a
+// message-less travelling error into the one at the final position.
+template <class S, class U, class M, class A, class B, class C, class F>
+TesselT<S, U, M, C> seqWith(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2, F combine) {
+  return make<S, U, M, C>(
+      [p1 = p1.nodePtr(), p2 = p2.nodePtr(), combine = std::move(combine)](Frame<S, U>& f, std::optional<C>& out) {
+        std::optional<State<S, U>> saved;
+        if (!p1->stable) saved = f.st;
+        std::optional<A> x;
+        const Tag t = p1->run(f, x);
+        if (!isOk(t)) return t;
+        std::optional<B> y;
+        const Tag t2 = runSecond(f, t, *p2, y, saved ? &*saved : nullptr);
+        if (isOk(t2)) {
+          if (!f.errHasMessages()) f.setHere();
+          out.emplace(combine(std::move(*x), std::move(*y)));
+        }
+        return t2;
+      },
+      p1.node().stable && p2.node().stable);
+}
+}  // namespace detail
+
+template <class S, class U, class M, class F, class A>
+auto ap(const TesselT<S, U, M, F>& pf, const TesselT<S, U, M, A>& px) {
+  using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  return detail::seqWith<S, U, M, F, A, B>(pf, px, [](F&& fn, A&& a) { return fn(std::move(a)); });
+}
+template <class S, class U, class M, class A, class B, class F>
+auto liftA2(F fn, const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  using C = std::decay_t<std::invoke_result_t<F&, A&&, B&&>>;
+  return detail::seqWith<S, U, M, A, B, C>(p1, p2, [fn = std::move(fn)](A&& a, B&& b) {
+    return fn(std::move(a), std::move(b));
+  });
+}
+template <class S, class U, class M, class A, class B>
+TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  return detail::seqWith<S, U, M, A, B, A>(p1, p2, [](A&& a, B&&) { return std::move(a); });
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A>
+auto pure(A&& x) {
+  return parserReturn<S, U, M>(std::forward<A>(x));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> fail(std::u32string msg) {
+  return parserFail<S, U, M, A>(std::move(msg));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> fail(std::string_view utf8) {
+  return parserFail<S, U, M, A>(utf8);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> empty() {
+  return parserZero<S, U, M, A>();
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> mzero() {
+  return parserZero<S, U, M, A>();
+}
+
+// Runs an effect of the underlying computation in place and succeeds with its result.
+template <class S, class U, class M, class F>
+auto lift(F act) {
+  using A = std::decay_t<std::invoke_result_t<F&>>;
+  return detail::make<S, U, M, A>(
+      [act = std::move(act)](detail::Frame<S, U>& f, std::optional<A>& out) {
+        out.emplace(act());
+        f.setHere();
+        return detail::Tag::EOk;
+      },
+      true);
+}
+template <class S, class U, class M, class F>
+auto liftIO(F act) {
+  return lift<S, U, M>(std::move(act));
+}
+
+// ---------------------------------------------------------------------------
+// Labels, backtracking, look-ahead
+
+ParseError setExpectErrors(const ParseError& e, const std::vector<std::u32string>& ls);
+
+// The Expect messages that setExpectErrors puts in front, in their order, built once.
+std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> labels(const TesselT<S, U, M, A>& p, std::vector<std::u32string> ls) {
+  return detail::make<S, U, M, A>(
+      [p = p.nodePtr(), ms = expectMessages(ls)](detail::Frame<S, U>& f, std::optional<A>& out) {
+        const detail::Tag t = p->run(f, out);
+        if (t == detail::Tag::EOk) {
+          if (f.errHasMessages()) f.err = setExpectMessages(f.err, ms);
+        } else if (t == detail::Tag::EErr) {
+          f.setErr(setExpectMessages(f.takeErr(), ms));
+        }
+        return t;
+      },
+      p.node().stable);
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> label(const TesselT<S, U, M, A>& p, std::u32string l) {
+  std::vector<std::u32string> ls;
+  ls.push_back(std::move(l));
+  return labels(p, std::move(ls));
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> label(const TesselT<S, U, M, A>& p, std::string_view utf8) {
+  return label(p, base::fromUtf8(utf8));
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> try_(const TesselT<S, U, M, A>& p) {
+  return detail::make<S, U, M, A>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
+        State<S, U> saved = f.st;
+        const detail::Tag t = p->run(f, out);
+        if (t != detail::Tag::CErr) return t;
+        f.st = std::move(saved);
+        return detail::Tag::EErr;
+      },
+      p.node().stable);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> lookAhead(const TesselT<S, U, M, A>& p) {
+  return detail::make<S, U, M, A>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
+        State<S, U> saved = f.st;
+        const detail::Tag t = p->run(f, out);
+        if (!detail::isOk(t)) return t;
+        f.st = std::move(saved);
+        f.setHere();
+        return detail::Tag::EOk;
+      },
+      true);
+}
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> unexpected(std::u32string msg) {
+  return detail::make<S, U, M, A>(
+      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(MessageKind::UnExpect, msg);
+        return detail::Tag::EErr;
+      },
+      true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
+TesselT<S, U, M, A> unexpected(std::string_view utf8) {
+  return unexpected<S, U, M, A>(base::fromUtf8(utf8));
+}
+
+// ---------------------------------------------------------------------------
+// Parser-state access; none of these consumes input.
+
+namespace detail {
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> stateOp(F fn, bool stable) {
+  return make<S, U, M, A>(
+      [fn = std::move(fn)](Frame<S, U>& f, std::optional<A>& out) {
+        fn(f, out);
+        return Tag::EOk;
+      },
+      stable);
+}
+}  // namespace detail
+
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, SourcePos> getPosition() {
+  return detail::stateOp<S, U, M, SourcePos>([](auto& f, auto& out) { out.emplace(f.st.statePos), f.setHere(); },
+                                            true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, S> getInput() {
+  return detail::stateOp<S, U, M, S>([](auto& f, auto& out) { out.emplace(f.st.stateInput), f.setHere(); }, true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, U> getState() {
+  return detail::stateOp<S, U, M, U>([](auto& f, auto& out) { out.emplace(f.st.stateUser), f.setHere(); }, true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, State<S, U>> getParserState() {
+  return detail::stateOp<S, U, M, State<S, U>>([](auto& f, auto& out) { out.emplace(f.st), f.setHere(); }, true);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> setPosition(SourcePos pos) {
+  return detail::stateOp<S, U, M, Unit>(
+      [pos = std::move(pos)](auto& f, auto& out) {
+        f.st.statePos = pos;
+        f.setHere();
+        out.emplace(unit);
+      },
+      false);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> setInput(std::type_identity_t<S> input) {
+  return detail::stateOp<S, U, M, Unit>(
+      [input = std::move(input)](auto& f, auto& out) {
+        f.st.stateInput = input;
+        f.setHere();
+        out.emplace(unit);
+      },
+      false);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> putState(std::type_identity_t<U> u) {
+  return detail::stateOp<S, U, M, Unit>(
+      [u = std::move(u)](auto& f, auto& out) {
+        f.st.stateUser = u;
+        f.setHere();
+        out.emplace(unit);
+      },
+      false);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, Unit> setState(std::type_identity_t<U> u) {
+  return putState<S, U, M>(std::move(u));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class F>
+TesselT<S, U, M, Unit> modifyState(F fn) {
+  return detail::stateOp<S, U, M, Unit>(
+      [fn = std::move(fn)](auto& f, auto& out) {
+        f.st.stateUser = fn(std::move(f.st.stateUser));
+        f.setHere();
+        out.emplace(unit);
+      },
+      false);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class F>
+TesselT<S, U, M, Unit> updateState(F fn) {
+  return modifyState<S, U, M>(std::move(fn));
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity>
+TesselT<S, U, M, State<S, U>> setParserState(State<S, U> st) {
+  return detail::stateOp<S, U, M, State<S, U>>(
+      [st = std::move(st)](auto& f, auto& out) {
+        f.st = st;
+        f.setHere();
+        out.emplace(st);
+      },
+      false);
+}
+template <class S = std::u32string_view, class U = Unit, class M = Identity, class F>
+TesselT<S, U, M, State<S, U>> updateParserState(F fn) {
+  return detail::stateOp<S, U, M, State<S, U>>(
+      [fn = std::move(fn)](auto& f, auto& out) {
+        f.st = fn(std::move(f.st));
+        f.setHere();
+        out.emplace(f.st);
+      },
+      false);
+}
+
+// ---------------------------------------------------------------------------
+// Token primitives
+
+namespace detail {
+struct NoUpdate {
+  template <class... X>
+  Unit operator()(X&&...) const {
+    return unit;
+  }
+};
+}  // namespace detail
+
+// printer: token -> text; posFn: (pos, token, rest) -> pos; update: (pos, token, rest, user) -> user;
+// test: token -> optional result.
+template <class S, class U, class M = Identity, class Printer, class PosFn, class Update, class Test>
+auto tokenPrimEx(Printer printer, PosFn posFn, std::optional<Update> update, Test test) {
+  using T = TokenOf<S>;
+  using A = typename std::invoke_result_t<Test&, const T&>::value_type;
+  return detail::make<S, U, M, A>(
+      [printer = std::move(printer), posFn = std::move(posFn), update = std::move(update),
+       test = std::move(test)](detail::Frame<S, U>& f, std::optional<A>& out) {
+        T c{};
+        if (!Stream<S>::peek(f.st.stateInput, c)) {
+          f.fail(MessageKind::SysUnExpect, std::u32string());
+          return detail::Tag::EErr;
+        }
+        auto r = test(c);
+        if (!r) {
+          f.fail(MessageKind::SysUnExpect, printer(c));
+          return detail::Tag::EErr;
+        }
+        Stream<S>::advance(f.st.stateInput);
+        SourcePos np = posFn(f.st.statePos, c, f.st.stateInput);
+        if constexpr (!std::is_same_v<Update, detail::NoUpdate>) {
+          if (update) f.st.stateUser = (*update)(f.st.statePos, c, f.st.stateInput, std::move(f.st.stateUser));
+        }
+        f.st.statePos = std::move(np);
+        out.emplace(std::move(*r));
+        f.setHere();
+        return detail::Tag::COk;
+      },
+      true);
+}
+
+template <class S, class U, class M = Identity, class Printer, class PosFn, class Test>
+auto tokenPrim(Printer printer, PosFn posFn, Test test) {
+  return tokenPrimEx<S, U, M>(std::move(printer), std::move(posFn), std::optional<detail::NoUpdate>(),
+                              std::move(test));
+}
+
+// tokPos gives a token's own position; the state after a token is at the next token's position.
+template <class S, class U, class Printer, class TokPos, class Test>
+auto token(Printer printer, TokPos tokPos, Test test) {
+  using T = TokenOf<S>;
+  return tokenPrim<S, U, Identity>(
+      std::move(printer),
+      [tokPos = std::move(tokPos)](const SourcePos&, const T& c, const S& rest) {
+        T c2{};
+        if (Stream<S>::peek(rest, c2)) return SourcePos(tokPos(c2));
+        return SourcePos(tokPos(c));
+      },
+      std::move(test));
+}
+
+namespace detail {
+template <class S, class U, class M, class ShowList, class PosFn>
+TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, List<TokenOf<S>> tts,
+                                              bool consumeOnFail) {
+  using T = TokenOf<S>;
+  using L = List<T>;
+  Message expect = Expect(showList(tts));
+  return make<S, U, M, L>(
+      [showList = std::move(showList), posFn = std::move(posFn), tts = std::move(tts), consumeOnFail, expect](
+          Frame<S, U>& f, std::optional<L>& out) {
+        if (tts.empty()) {
+          out.emplace();
+          f.setHere();
+          return Tag::EOk;
+        }
+        S in = f.st.stateInput;
+        auto failWith = [&](bool later, std::optional<T> x) {
+          std::u32string un;
+          if (x) {
+            L one;
+            one.push_back(*x);
+            un = showList(one);
+          }
+          f.setErr(ParseError(f.st.statePos, {expect, SysUnExpect(std::move(un))}));
+          return later && consumeOnFail ? Tag::CErr : Tag::EErr;
+        };
+        bool first = true;
+        for (const T& want : tts) {
+          T c{};
+          if (!Stream<S>::peek(in, c)) return failWith(!first, std::nullopt);
+          if (!(want == c)) return failWith(!first, c);
+          Stream<S>::advance(in);
+          first = false;
+        }
+        f.st.stateInput = std::move(in);
+        f.st.statePos = posFn(f.st.statePos, tts);
+        out.emplace(tts);
+        f.setHere();
+        return Tag::COk;
+      },
+      true);
+}
+}  // namespace detail
+
+// Matches the tokens of tts in order; a failure after the first token counts as consumed.
+template <class S, class U, class M = Identity, class ShowList, class PosFn>
+auto tokens(ShowList showList, PosFn posFn, List<TokenOf<S>> tts) {
+  return detail::tokensImpl<S, U, M>(std::move(showList), std::move(posFn), std::move(tts), true);
+}
+// As tokens, but every failure is an empty failure.
+template <class S, class U, class M = Identity, class ShowList, class PosFn>
+auto tokensPrime(ShowList showList, PosFn posFn, List<TokenOf<S>> tts) {
+  return detail::tokensImpl<S, U, M>(std::move(showList), std::move(posFn), std::move(tts), false);
+}
+
+// ---------------------------------------------------------------------------
+// Repetition
+
+// The program error raised when a repeated parser succeeds without consuming input.
+[[noreturn]] inline void manyErr() { detail::manyErrThrow(); }
+
+namespace detail {
+// Repeats p while it consumes; each result goes to sink. Returns the tag of the whole.
+template <class S, class U, class A, class Sink>
+Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
+  std::optional<A> x;
+  Tag t = p.run(f, x);
+  if (t == Tag::CErr) return t;
+  if (t == Tag::EOk) manyErrThrow();
+  if (t == Tag::EErr) {
+    if (!f.errHasMessages()) f.setHere();
+    return Tag::EOk;
+  }
+  for (;;) {
+    sink(std::move(*x));
+    x.reset();
+    f.setHere();
+    t = p.run(f, x);
+    if (t == Tag::CErr) return t;
+    if (t == Tag::EOk) manyErrThrow();
+    if (t == Tag::EErr) {
+      if (!f.errHasMessages()) f.setHere();
+      return Tag::COk;
+    }
+  }
+}
+}  // namespace detail
+
+// acc(new result, accumulated list) -> new accumulated list.
+template <class S, class U, class M, class A, class Acc>
+TesselT<S, U, M, std::vector<A>> manyAccum(Acc acc, const TesselT<S, U, M, A>& p) {
+  using L = std::vector<A>;
+  return detail::make<S, U, M, L>(
+      [acc = std::move(acc), p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        L xs;
+        const detail::Tag t = detail::repeatLoop(*p, f, [&](A&& x) { xs = acc(std::move(x), std::move(xs)); });
+        if (detail::isOk(t)) out.emplace(std::move(xs));
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return detail::make<S, U, M, L>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        L xs;
+        const detail::Tag t = detail::repeatLoop(*p, f, [&](A&& x) { xs.push_back(std::move(x)); });
+        if (detail::isOk(t)) out.emplace(std::move(xs));
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
+  return detail::make<S, U, M, Unit>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<Unit>& out) {
+        const detail::Tag t = detail::repeatLoop(*p, f, [](A&&) {});
+        if (detail::isOk(t)) out.emplace(unit);
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return detail::make<S, U, M, L>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        std::optional<A> x;
+        const detail::Tag t = p->run(f, x);
+        if (!detail::isOk(t)) return t;
+        L xs;
+        xs.push_back(std::move(*x));
+        const bool e1msgs = f.errHasMessages();
+        ParseError e1;
+        if (e1msgs) e1 = std::move(f.err);
+        f.setHere();
+        const detail::Tag t2 = detail::repeatLoop(*p, f, [&](A&& y) { xs.push_back(std::move(y)); });
+        if (t2 == detail::Tag::CErr) return t2;
+        out.emplace(std::move(xs));
+        if (t2 == detail::Tag::COk) return t2;
+        if (e1msgs) f.mergeFront(e1);
+        return t;
+      },
+      true);
+}
+
+// ---------------------------------------------------------------------------
+// The alternative interface's repetition: no guard is required of it, but a parser that
+// succeeds without consuming stops it with the same program error instead of looping.
+
+namespace alternative {
+
+namespace detail {
+using tessel::detail::Frame;
+using tessel::detail::isConsumed;
+using tessel::detail::isOk;
+using tessel::detail::Node;
+using tessel::detail::Tag;
+
+// Repeats p; the errors of successes fold in front of the final one as `<*>` and `<|>` would.
+template <class S, class U, class A, class Sink>
+Tag altRepeat(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink, bool anyBefore,
+              std::optional<ParseError> acc) {
+  bool consumed = anyBefore;
+  for (;;) {
+    std::optional<A> x;
+    f.setHere();
+    const Tag t = p.run(f, x);
+    if (t == Tag::CErr) return t;
+    if (t == Tag::EOk) tessel::detail::manyErrThrow();
+    if (t == Tag::EErr) {
+      // `<|> pure []` merges with the message-less error here; each enclosing return turns a
+      // message-less error into the one at the final position.
+      ParseError last = mergeError(f.takeErr(), ParseError(f.st.statePos));
+      if (acc) last = mergeError(*acc, last);
+      if (last.hasMessages() || !consumed)
+        f.setErr(std::move(last));
+      else
+        f.setHere();
+      return consumed ? Tag::COk : Tag::EOk;
+    }
+    sink(std::move(*x));
+    consumed = true;
+    if (f.errHasMessages())
+      acc = f.err;
+    else
+      acc.reset();
+  }
+}
+}  // namespace detail
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return tessel::detail::make<S, U, M, L>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        L xs;
+        const detail::Tag t =
+            detail::altRepeat(*p, f, [&](A&& x) { xs.push_back(std::move(x)); }, false, std::nullopt);
+        if (detail::isOk(t)) out.emplace(std::move(xs));
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return tessel::detail::make<S, U, M, L>(
+      [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        std::optional<A> x;
+        const detail::Tag t = p->run(f, x);
+        if (!detail::isOk(t)) return t;
+        if (t == detail::Tag::EOk) tessel::detail::manyErrThrow();
+        L xs;
+        xs.push_back(std::move(*x));
+        std::optional<ParseError> acc;
+        if (f.errHasMessages()) acc = f.err;
+        const detail::Tag t2 =
+            detail::altRepeat(*p, f, [&](A&& y) { xs.push_back(std::move(y)); }, true, std::move(acc));
+        if (detail::isOk(t2)) out.emplace(std::move(xs));
+        return t2;
+      },
+      true);
+}
+
+}  // namespace alternative
+
+// ---------------------------------------------------------------------------
+// Grammars that refer to themselves
+
+namespace detail {
+template <class S, class U, class A>
+struct FixCell {
+  std::weak_ptr<const Node<S, U, A>> target;
+};
+[[noreturn]] void fixReleased();
+}  // namespace detail
+
+// fix(f) is the parser p = f(p). The self-reference f receives is weak, so the definition owns
+// no cycle: the returned parser keeps the grammar alive, and running a piece of it after the
+// returned parser is gone raises a program error instead of touching freed memory.
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> fix(F f) {
+  auto cell = std::make_shared<detail::FixCell<S, U, A>>();
+  auto self = detail::make<S, U, M, A>(
+      [cell](detail::Frame<S, U>& fr, std::optional<A>& out) {
+        auto t = cell->target.lock();
+        if (!t) detail::fixReleased();
+        return t->run(fr, out);
+      },
+      false);
+  TesselT<S, U, M, A> body = f(self);
+  cell->target = body.nodePtr();
+  return detail::make<S, U, M, A>(
+      [body = body.nodePtr(), cell](detail::Frame<S, U>& fr, std::optional<A>& out) { return body->run(fr, out); },
+      body.node().stable);
+}
+template <class A, class F>
+Parser<A> fix(F f) {
+  return fix<std::u32string_view, Unit, Identity, A>(std::move(f));
+}
+
+// ---------------------------------------------------------------------------
+// Semigroup and monoid of parsers, through the result type's own.
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> sappend(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, A>& p2) {
+  return liftA2([](A&& a, A&& b) { return base::sappend(a, b); }, p1, p2);
+}
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> mappend(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, A>& p2) {
+  return sappend(p1, p2);
+}
+
+}  // namespace tessel

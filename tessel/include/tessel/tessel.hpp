@@ -1,0 +1,17 @@
+#pragma once
+// Everything of the parser library.
+#include "tessel/bytestring.hpp"
+#include "tessel/bytestring/lazy.hpp"
+#include "tessel/char.hpp"
+#include "tessel/combinator.hpp"
+#include "tessel/error.hpp"
+#include "tessel/expr.hpp"
+#include "tessel/perm.hpp"
+#include "tessel/pos.hpp"
+#include "tessel/prim.hpp"
+#include "tessel/string.hpp"
+#include "tessel/text.hpp"
+#include "tessel/text/lazy.hpp"
+#include "tessel/language.hpp"
+#include "tessel/token.hpp"
+#include "tessel/instances.hpp"

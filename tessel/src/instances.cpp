@@ -1,0 +1,7 @@
+#include "tessel/instances.hpp"
+
+namespace tessel {
+TESSEL_CHAR_INSTANCES(, std::u32string_view)
+TESSEL_CHAR_INSTANCES(, base::ByteString)
+TESSEL_CHAR_INSTANCES(, base::Text)
+}  // namespace tessel
