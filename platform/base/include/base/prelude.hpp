@@ -100,7 +100,13 @@ template <class T>
 struct Left {
   T value;
   constexpr explicit Left(T v) : value(std::move(v)) {}
-  friend constexpr bool operator==(const Left&, const Left&) = default;
+  // Written out: a defaulted constexpr comparison is rejected by some compilers when T's own
+  // == is not constexpr.
+  friend constexpr bool operator==(const Left& a, const Left& b)
+    requires requires { a.value == b.value; }
+  {
+    return a.value == b.value;
+  }
   friend constexpr auto operator<=>(const Left& a, const Left& b)
     requires requires { detail::synthThreeWay(a.value, b.value); }
   {
@@ -115,7 +121,13 @@ template <class T>
 struct Right {
   T value;
   constexpr explicit Right(T v) : value(std::move(v)) {}
-  friend constexpr bool operator==(const Right&, const Right&) = default;
+  // Written out: a defaulted constexpr comparison is rejected by some compilers when T's own
+  // == is not constexpr.
+  friend constexpr bool operator==(const Right& a, const Right& b)
+    requires requires { a.value == b.value; }
+  {
+    return a.value == b.value;
+  }
   friend constexpr auto operator<=>(const Right& a, const Right& b)
     requires requires { detail::synthThreeWay(a.value, b.value); }
   {

@@ -1,0 +1,303 @@
+#pragma once
+// The public decoder: a Decoder driven chunk by chunk with byte offsets, the one-call run
+// functions and the reading primitives.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "base/exception.hpp"
+#include "base/prelude.hpp"
+#include "binary/get/internal.hpp"
+#include "binary/lazy_chunks.hpp"
+
+namespace binary {
+
+using internal::Get;
+using internal::fail;
+using internal::lookAhead;
+using internal::lookAheadE;
+using internal::lookAheadM;
+using internal::label;
+using internal::isolate;
+using internal::bytesRead;
+using internal::remaining;
+using internal::isEmpty;
+using internal::many;
+using internal::some;
+using internal::alt;
+using internal::readN;
+
+// ---- the public Decoder ------------------------------------------------------------------------
+template <class A>
+struct Decoder;
+
+struct Fail {
+  ByteString input;     // unconsumed input
+  std::int64_t offset;  // bytes consumed before the failure
+  std::string message;
+};
+template <class A>
+struct Partial {
+  std::function<Decoder<A>(std::optional<ByteString>)> resume;
+};
+template <class A>
+struct Done {
+  ByteString input;
+  std::int64_t offset;
+  A value;
+};
+
+template <class A>
+struct Decoder {
+  std::variant<Fail, Partial<A>, Done<A>> v;
+
+  Decoder(Fail f) : v(std::in_place_index<0>, std::move(f)) {}
+  Decoder(Partial<A> p) : v(std::in_place_index<1>, std::move(p)) {}
+  Decoder(Done<A> d) : v(std::in_place_index<2>, std::move(d)) {}
+
+  bool isFail() const noexcept { return v.index() == 0; }
+  bool isPartial() const noexcept { return v.index() == 1; }
+  bool isDone() const noexcept { return v.index() == 2; }
+  const Fail& fail() const { return std::get<0>(v); }
+  const Partial<A>& partial() const { return std::get<1>(v); }
+  const Done<A>& done() const { return std::get<2>(v); }
+};
+
+namespace detail {
+template <class A>
+Decoder<A> toPublic(internal::Decoder d, std::int64_t total) {
+  for (;;) {
+    switch (d.v.index()) {
+      case 0: {
+        const internal::Fail& f = d.fail();
+        return Fail{f.input, total - static_cast<std::int64_t>(f.input.size()), f.message};
+      }
+      case 2: {
+        internal::Done& x = std::get<2>(d.v);
+        const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
+        return Done<A>{x.input, off, std::any_cast<A>(std::move(x.value))};
+      }
+      case 3: {
+        // The position question never reaches the caller: we know the answer.
+        auto& b = std::get<3>(d.v);
+        auto k = b.resume;
+        d = k(total - b.count);
+        continue;
+      }
+      case 1: {
+        internal::Resume k = d.partial().resume;
+        auto eof = std::make_shared<const base::Lazy<Decoder<A>>>([k, total] { return toPublic<A>(k(std::nullopt), total); });
+        return Partial<A>{[k, total, eof](std::optional<ByteString> c) -> Decoder<A> {
+          if (!c) return eof->force();
+          const auto t = total + static_cast<std::int64_t>(c->size());
+          return toPublic<A>(k(std::move(c)), t);
+        }};
+      }
+      default:
+        d = internal::detail::drive(std::move(d));
+        continue;
+    }
+  }
+}
+}  // namespace detail
+
+template <class A>
+Decoder<A> runGetIncremental(const Get<A>& g) {
+  return detail::toPublic<A>(internal::runGetIncremental(g), 0);
+}
+
+template <class A>
+Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
+  switch (d.v.index()) {
+    case 1:
+      return d.partial().resume(c);
+    case 2: {
+      const Done<A>& x = d.done();
+      return Done<A>{x.input + c, x.offset, x.value};
+    }
+    default: {
+      const Fail& f = d.fail();
+      return Fail{f.input + c, f.offset, f.message};
+    }
+  }
+}
+
+template <class A>
+Decoder<A> pushChunks(Decoder<A> d, const LazyByteString& s) {
+  std::vector<ByteString> chunks = lazyChunks(s);
+  std::size_t i = 0;
+  while (i < chunks.size() && d.isPartial()) {
+    Decoder<A> next = d.partial().resume(chunks[i++]);
+    d = std::move(next);
+  }
+  if (i == chunks.size()) return d;
+  std::vector<ByteString> rest(chunks.begin() + static_cast<std::ptrdiff_t>(i), chunks.end());
+  if (d.isDone()) {
+    const Done<A>& x = d.done();
+    rest.insert(rest.begin(), x.input);
+    return Done<A>{ByteString::concat(rest), x.offset, x.value};
+  }
+  const Fail& f = d.fail();
+  rest.insert(rest.begin(), f.input);
+  return Fail{ByteString::concat(rest), f.offset, f.message};
+}
+
+template <class A>
+Decoder<A> pushEndOfInput(const Decoder<A>& d) {
+  if (d.isPartial()) return d.partial().resume(std::nullopt);
+  return d;
+}
+
+inline std::optional<ByteString> takeHeadChunk(const LazyByteString& s) {
+  auto u = lazyUncons(s);
+  if (!u) return std::nullopt;
+  return u->first;
+}
+
+template <class A>
+using RunResult = base::Either<std::tuple<LazyByteString, std::int64_t, std::string>,
+                               std::tuple<LazyByteString, std::int64_t, A>>;
+
+namespace detail {
+// Feeds s to the decoder until it finishes; returns it with the input it did not get.
+template <class A>
+std::pair<Decoder<A>, LazyByteString> feed(const Get<A>& g, LazyByteString s) {
+  Decoder<A> d = binary::runGetIncremental(g);
+  while (d.isPartial()) {
+    auto u = lazyUncons(s);
+    if (!u) {
+      Decoder<A> next = d.partial().resume(std::nullopt);
+      d = std::move(next);
+    } else {
+      s = std::move(u->second);
+      Decoder<A> next = d.partial().resume(std::move(u->first));
+      d = std::move(next);
+    }
+  }
+  return {std::move(d), std::move(s)};
+}
+[[noreturn]] void raiseRunError(const char* who, std::int64_t offset, const std::string& message);
+}  // namespace detail
+
+template <class A>
+RunResult<A> runGetOrFail(const Get<A>& g, const LazyByteString& input) {
+  auto [d, rest] = detail::feed(g, input);
+  if (d.isDone()) {
+    Done<A>& x = std::get<2>(d.v);
+    return base::Right(std::tuple<LazyByteString, std::int64_t, A>{lazyCons(x.input, rest), x.offset, std::move(x.value)});
+  }
+  const Fail& f = d.fail();
+  return base::Left(std::tuple<LazyByteString, std::int64_t, std::string>{lazyCons(f.input, rest), f.offset, f.message});
+}
+
+template <class A>
+A runGet(const Get<A>& g, const LazyByteString& input) {
+  auto [d, rest] = detail::feed(g, input);
+  if (d.isDone()) return std::move(std::get<2>(d.v).value);
+  detail::raiseRunError("Data.Binary.Get.runGet", d.fail().offset, d.fail().message);
+}
+
+template <class A>
+std::tuple<A, LazyByteString, std::int64_t> runGetState(const Get<A>& g, const LazyByteString& input,
+                                                        std::int64_t start) {
+  auto [d, rest] = detail::feed(g, input);
+  if (d.isDone()) {
+    Done<A>& x = std::get<2>(d.v);
+    return {std::move(x.value), lazyCons(x.input, rest), x.offset + start};
+  }
+  detail::raiseRunError("Data.Binary.Get.runGetState", d.fail().offset, d.fail().message);
+}
+
+// ---- reading primitives --------------------------------------------------------------------------
+namespace detail {
+template <class W>
+inline W loadBE(const std::uint8_t* p) noexcept {
+  if constexpr (sizeof(W) == 1) {
+    return static_cast<W>(p[0]);
+  } else if constexpr (sizeof(W) == 2) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return static_cast<W>(__builtin_bswap16(v));
+  } else if constexpr (sizeof(W) == 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return static_cast<W>(__builtin_bswap32(v));
+  } else {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return static_cast<W>(__builtin_bswap64(v));
+  }
+}
+template <class W>
+inline W loadLE(const std::uint8_t* p) noexcept {
+  W v;
+  std::memcpy(&v, p, sizeof(W));
+  return v;
+}
+template <class W, bool BigEndian>
+Get<W> getFixed() {
+  return Get<W>([](ByteString i, const internal::Success<W>& ks) -> internal::Decoder {
+    if (i.size() >= sizeof(W)) {
+      const W v = BigEndian ? loadBE<W>(i.data()) : loadLE<W>(i.data());
+      return internal::callK<W>(ks, i.drop(sizeof(W)), v);
+    }
+    return internal::detail::readNSlow(sizeof(W), std::move(i), [ks](ByteString j) {
+      const W v = BigEndian ? loadBE<W>(j.data()) : loadLE<W>(j.data());
+      return internal::callK<W>(ks, j.drop(sizeof(W)), v);
+    });
+  });
+}
+}  // namespace detail
+
+inline Get<std::uint8_t> getWord8() { return detail::getFixed<std::uint8_t, true>(); }
+inline Get<std::int8_t> getInt8() { return detail::getFixed<std::int8_t, true>(); }
+inline Get<std::uint16_t> getWord16be() { return detail::getFixed<std::uint16_t, true>(); }
+inline Get<std::uint16_t> getWord16le() { return detail::getFixed<std::uint16_t, false>(); }
+inline Get<std::uint16_t> getWord16host() { return detail::getFixed<std::uint16_t, false>(); }
+inline Get<std::int16_t> getInt16be() { return detail::getFixed<std::int16_t, true>(); }
+inline Get<std::int16_t> getInt16le() { return detail::getFixed<std::int16_t, false>(); }
+inline Get<std::int16_t> getInt16host() { return detail::getFixed<std::int16_t, false>(); }
+inline Get<std::uint32_t> getWord32be() { return detail::getFixed<std::uint32_t, true>(); }
+inline Get<std::uint32_t> getWord32le() { return detail::getFixed<std::uint32_t, false>(); }
+inline Get<std::uint32_t> getWord32host() { return detail::getFixed<std::uint32_t, false>(); }
+inline Get<std::int32_t> getInt32be() { return detail::getFixed<std::int32_t, true>(); }
+inline Get<std::int32_t> getInt32le() { return detail::getFixed<std::int32_t, false>(); }
+inline Get<std::int32_t> getInt32host() { return detail::getFixed<std::int32_t, false>(); }
+inline Get<std::uint64_t> getWord64be() { return detail::getFixed<std::uint64_t, true>(); }
+inline Get<std::uint64_t> getWord64le() { return detail::getFixed<std::uint64_t, false>(); }
+inline Get<std::uint64_t> getWord64host() { return detail::getFixed<std::uint64_t, false>(); }
+inline Get<std::int64_t> getInt64be() { return detail::getFixed<std::int64_t, true>(); }
+inline Get<std::int64_t> getInt64le() { return detail::getFixed<std::int64_t, false>(); }
+inline Get<std::int64_t> getInt64host() { return detail::getFixed<std::int64_t, false>(); }
+inline Get<std::uint64_t> getWordhost() { return detail::getFixed<std::uint64_t, false>(); }
+inline Get<std::int64_t> getInthost() { return detail::getFixed<std::int64_t, false>(); }
+inline Get<float> getFloatbe() { return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32be()); }
+inline Get<float> getFloatle() { return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32le()); }
+inline Get<float> getFloathost() { return getFloatle(); }
+inline Get<double> getDoublebe() { return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64be()); }
+inline Get<double> getDoublele() { return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64le()); }
+inline Get<double> getDoublehost() { return getDoublele(); }
+
+// n <= 0: the empty string, nothing asked for.
+Get<ByteString> getByteString(std::int64_t n);
+inline Get<ByteString> getBytes(std::int64_t n) { return getByteString(n); }
+Get<Unit> skip(std::int64_t n);
+Get<LazyByteString> getLazyByteString(std::int64_t n);
+Get<LazyByteString> getLazyByteStringNul();
+Get<LazyByteString> getRemainingLazyByteString();
+
+// readN with a function of the address of the first of the n bytes.
+template <class F>
+auto readNWith(std::int64_t n, F f) {
+  return readN(n, [f](const ByteString& s) { return f(s.data()); });
+}
+
+// Consume steps for withInputChunks.
+internal::ConsumeAnswer<std::int64_t> consumeBytes(std::int64_t wanted, const ByteString& c);
+internal::ConsumeAnswer<Unit> consumeUntilNul(Unit, const ByteString& c);
+internal::ConsumeAnswer<Unit> consumeAll(Unit, const ByteString& c);
+
+}  // namespace binary

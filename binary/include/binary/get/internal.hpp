@@ -1,0 +1,539 @@
+#pragma once
+// The decoder core: Get, the internal Decoder, readN, withInputChunks and the combinators.
+//
+// A Get<A> is a function of the current chunk and a success continuation; it returns an
+// internal Decoder of the whole run. Values of Decoder are immutable: a Partial resumed twice
+// gives two independent runs.
+//
+// Continuations are called through callK, which now and then returns a Continue instead of
+// calling on; the run's driver loops over those, so long sequences of reads (a list of 10^7
+// elements, `many`) never deepen the C++ stack. Continue is never handed to a caller: every
+// public entry point drives it away.
+#include <any>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/bytestring.hpp"
+#include "base/prelude.hpp"
+
+namespace binary {
+using base::ByteString;
+using base::Unit;
+}  // namespace binary
+
+namespace binary::internal {
+
+struct Decoder;
+using Resume = std::function<Decoder(std::optional<ByteString>)>;
+
+// Decoding failed; `input` is what the failing decoder had not consumed.
+struct Fail {
+  ByteString input;
+  std::string message;
+};
+// More input is needed: a chunk, or nullopt for the end of input.
+struct Partial {
+  Resume resume;
+};
+// Decoding succeeded with the run's final value.
+struct Done {
+  ByteString input;
+  std::any value;
+};
+// The decoder asks how many bytes have been consumed; `count` is the length it holds unconsumed.
+struct BytesRead {
+  std::int64_t count;
+  std::function<Decoder(std::int64_t)> resume;
+};
+// Internal to the library's drivers (see the header comment); never returned to a caller.
+struct Continue {
+  std::function<Decoder()> resume;
+};
+
+struct Decoder {
+  std::variant<Fail, Partial, Done, BytesRead, Continue> v;
+
+  Decoder(Fail f) : v(std::in_place_index<0>, std::move(f)) {}
+  Decoder(Partial p) : v(std::in_place_index<1>, std::move(p)) {}
+  Decoder(Done d) : v(std::in_place_index<2>, std::move(d)) {}
+  Decoder(BytesRead b) : v(std::in_place_index<3>, std::move(b)) {}
+  Decoder(Continue c) : v(std::in_place_index<4>, std::move(c)) {}
+
+  bool isFail() const noexcept { return v.index() == 0; }
+  bool isPartial() const noexcept { return v.index() == 1; }
+  bool isDone() const noexcept { return v.index() == 2; }
+  bool isBytesRead() const noexcept { return v.index() == 3; }
+  bool isContinue() const noexcept { return v.index() == 4; }
+  const Fail& fail() const { return std::get<0>(v); }
+  const Partial& partial() const { return std::get<1>(v); }
+  const Done& done() const { return std::get<2>(v); }
+  const BytesRead& bytesRead() const { return std::get<3>(v); }
+  const Continue& cont() const { return std::get<4>(v); }
+};
+
+// "Fail: msg", "Partial _", "Done: <value>", "BytesRead"; the value through showValue.
+std::string showDecoder(const Decoder& d, const std::function<std::string(const std::any&)>& showValue);
+
+template <class A>
+using Success = std::function<Decoder(ByteString, A)>;
+
+namespace detail {
+// Continuation calls since the driver last unwound the stack (per thread).
+int& callDepth() noexcept;
+inline constexpr int kMaxDepth = 48;
+// Calls `next` now, or returns it as a Continue when the stack has grown deep.
+Decoder tailCall(std::function<Decoder()> next);
+// Loops over Continue until a result a caller may see.
+Decoder drive(Decoder d);
+}  // namespace detail
+
+template <class A>
+inline Decoder callK(const Success<A>& ks, ByteString i, A a) {
+  if (++detail::callDepth() > detail::kMaxDepth) {
+    return Continue{[ks, i = std::move(i), a = std::move(a)]() mutable {
+      return ks(std::move(i), std::move(a));
+    }};
+  }
+  return ks(std::move(i), std::move(a));
+}
+
+}  // namespace binary::internal
+
+namespace binary {
+
+template <class A>
+class Get {
+ public:
+  using value_type = A;
+  using Fn = std::function<internal::Decoder(ByteString, const internal::Success<A>&)>;
+
+  Get() = default;
+  template <class F>
+    requires std::is_invocable_r_v<internal::Decoder, F&, ByteString, const internal::Success<A>&> &&
+             (!std::is_same_v<std::decay_t<F>, Get>)
+  explicit Get(F&& f) : runCont(std::forward<F>(f)) {}
+
+  static Get pure(A x) {
+    return Get([x = std::move(x)](ByteString i, const internal::Success<A>& ks) { return internal::callK(ks, std::move(i), x); });
+  }
+
+  template <class F>
+  auto map(F f) const;
+  template <class K>
+  auto bind(K k) const;
+  template <class B>
+  Get<B> then(const Get<B>& next) const;
+
+  internal::Decoder operator()(ByteString i, const internal::Success<A>& ks) const { return runCont(std::move(i), ks); }
+
+  // The field of the one constructor.
+  Fn runCont;
+};
+
+template <class G>
+struct IsGet : std::false_type {};
+template <class A>
+struct IsGet<Get<A>> : std::true_type {};
+
+// ---- sequencing ------------------------------------------------------------------------------
+template <class F, class A>
+auto fmap(F f, const Get<A>& m) -> Get<std::decay_t<std::invoke_result_t<F&, A>>> {
+  using B = std::decay_t<std::invoke_result_t<F&, A>>;
+  return Get<B>([f = std::move(f), m](ByteString i, const internal::Success<B>& ks) {
+    return m.runCont(std::move(i), [f, ks](ByteString r, A a) { return internal::callK<B>(ks, std::move(r), f(std::move(a))); });
+  });
+}
+template <class F, class A>
+auto fmapG(F f, const Get<A>& m) {
+  return fmap(std::move(f), m);
+}
+template <class B, class A>
+Get<B> replaceWith(B x, const Get<A>& m) {
+  return fmap([x = std::move(x)](const A&) { return x; }, m);
+}
+template <class K, class A>
+auto bind(const Get<A>& m, K k) -> std::invoke_result_t<K&, A> {
+  using GB = std::invoke_result_t<K&, A>;
+  using B = typename GB::value_type;
+  return GB([m, k = std::move(k)](ByteString i, const internal::Success<B>& ks) {
+    return m.runCont(std::move(i), [k, ks](ByteString r, A a) { return k(std::move(a)).runCont(std::move(r), ks); });
+  });
+}
+template <class K, class A>
+auto bindG(const Get<A>& m, K k) {
+  return bind(m, std::move(k));
+}
+template <class A, class B>
+Get<B> apRight(const Get<A>& ma, const Get<B>& mb) {
+  return Get<B>([ma, mb](ByteString i, const internal::Success<B>& ks) {
+    return ma.runCont(std::move(i), [mb, ks](ByteString r, const A&) { return mb.runCont(std::move(r), ks); });
+  });
+}
+template <class A, class B>
+Get<B> then(const Get<A>& ma, const Get<B>& mb) {
+  return apRight(ma, mb);
+}
+template <class A, class B>
+Get<A> apLeft(const Get<A>& ma, const Get<B>& mb) {
+  return Get<A>([ma, mb](ByteString i, const internal::Success<A>& ks) {
+    return ma.runCont(std::move(i), [mb, ks](ByteString r, A a) {
+      return mb.runCont(std::move(r), [ks, a = std::move(a)](ByteString r2, const B&) { return internal::callK<A>(ks, std::move(r2), a); });
+    });
+  });
+}
+template <class F, class A, class B>
+auto liftA2(F f, const Get<A>& ma, const Get<B>& mb) -> Get<std::decay_t<std::invoke_result_t<F&, A, B>>> {
+  using C = std::decay_t<std::invoke_result_t<F&, A, B>>;
+  return Get<C>([f = std::move(f), ma, mb](ByteString i, const internal::Success<C>& ks) {
+    return ma.runCont(std::move(i), [f, mb, ks](ByteString r, A a) {
+      return mb.runCont(std::move(r), [f, ks, a = std::move(a)](ByteString r2, B b) {
+        return internal::callK<C>(ks, std::move(r2), f(a, std::move(b)));
+      });
+    });
+  });
+}
+template <class F, class A>
+auto ap(const Get<F>& mf, const Get<A>& mx) {
+  return liftA2([](const F& f, A a) { return f(std::move(a)); }, mf, mx);
+}
+template <class F, class A>
+auto apG(const Get<F>& mf, const Get<A>& mx) {
+  return ap(mf, mx);
+}
+
+template <class A>
+template <class F>
+auto Get<A>::map(F f) const {
+  return fmap(std::move(f), *this);
+}
+template <class A>
+template <class K>
+auto Get<A>::bind(K k) const {
+  return binary::bind(*this, std::move(k));
+}
+template <class A>
+template <class B>
+Get<B> Get<A>::then(const Get<B>& next) const {
+  return apRight(*this, next);
+}
+
+template <class A>
+Get<A> fail(std::string msg) {
+  return Get<A>([msg = std::move(msg)](ByteString i, const internal::Success<A>&) { return internal::Decoder(internal::Fail{std::move(i), msg}); });
+}
+}  // namespace binary
+
+namespace binary::internal {
+
+
+// ---- failing, the current chunk -------------------------------------------------------------
+inline const std::string& notEnoughBytes() {
+  static const std::string m = "not enough bytes";
+  return m;
+}
+// Fail with the chunks joined and "not enough bytes", whatever the current chunk.
+Decoder failOnEOFDecoder(const std::vector<ByteString>& chunks);
+template <class A>
+Get<A> failOnEOF(std::vector<ByteString> chunks) {
+  return Get<A>([chunks = std::move(chunks)](ByteString, const Success<A>&) { return failOnEOFDecoder(chunks); });
+}
+// The current chunk (consumes nothing) and its replacement.
+Get<ByteString> get();
+Get<Unit> put(ByteString s);
+
+// ---- gathering input -------------------------------------------------------------------------
+// A consume step's answer on one chunk.
+template <class S>
+using ConsumeAnswer = base::Either<S, std::pair<ByteString, ByteString>>;
+
+namespace detail {
+struct Gather;
+using GatherStep = std::function<Gather(const ByteString&)>;
+// Erased answer: need more (with the step for the next chunk), or enough (wanted, rest).
+struct Gather {
+  bool enough = false;
+  GatherStep next;
+  ByteString wanted, rest;
+};
+// Gathers chunks from `i` on until `step` says enough; then onEnough(gathered chunks in
+// order with the wanted part last, rest). At the end of input onEof(gathered chunks).
+Decoder gatherChunks(ByteString i, GatherStep step,
+                     std::function<Decoder(std::vector<ByteString>, ByteString)> onEnough,
+                     std::function<Decoder(std::vector<ByteString>)> onEof);
+// The slow path of readN: at least n bytes in one chunk, or Fail "not enough bytes".
+Decoder readNSlow(std::int64_t n, ByteString i, std::function<Decoder(ByteString joined)> k);
+// Joins the chunks, leading empty ones dropped (one chunk is returned as it is).
+ByteString joinChunks(const std::vector<ByteString>& chunks);
+}  // namespace detail
+
+template <class S, class Consume, class OnSuccess, class OnFailure>
+auto withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onFailure)
+    -> Get<std::decay_t<std::invoke_result_t<OnSuccess&, std::vector<ByteString>>>> {
+  using B = std::decay_t<std::invoke_result_t<OnSuccess&, std::vector<ByteString>>>;
+  struct Stepper {
+    static detail::GatherStep make(S s, Consume consume) {
+      return [s = std::move(s), consume](const ByteString& c) -> detail::Gather {
+        ConsumeAnswer<S> a = consume(s, c);
+        if (a.isLeft()) return detail::Gather{false, make(a.left(), consume), {}, {}};
+        auto [wanted, rest] = a.right();
+        return detail::Gather{true, nullptr, std::move(wanted), std::move(rest)};
+      };
+    }
+  };
+  return Get<B>([s0, consume, onSuccess, onFailure](ByteString i, const Success<B>& ks) {
+    return detail::gatherChunks(
+        std::move(i), Stepper::make(s0, consume),
+        [onSuccess, ks](std::vector<ByteString> chunks, ByteString rest) {
+          return callK<B>(ks, std::move(rest), onSuccess(std::move(chunks)));
+        },
+        [onFailure, ks](std::vector<ByteString> chunks) {
+          Get<B> g = onFailure(std::move(chunks));
+          return g.runCont(ByteString(), ks);
+        });
+  });
+}
+
+// readN n f: f sees a chunk that starts with the n bytes (it may be longer).
+template <class F>
+auto readN(std::int64_t n, F f) -> Get<std::decay_t<std::invoke_result_t<F&, const ByteString&>>> {
+  using R = std::decay_t<std::invoke_result_t<F&, const ByteString&>>;
+  return Get<R>([n, f](ByteString i, const Success<R>& ks) -> Decoder {
+    if (static_cast<std::int64_t>(i.size()) >= n) {
+      R v = f(i);
+      return callK<R>(ks, i.drop(static_cast<std::size_t>(n)), std::move(v));
+    }
+    return detail::readNSlow(n, std::move(i), [n, f, ks](ByteString joined) {
+      R v = f(joined);
+      return callK<R>(ks, joined.drop(static_cast<std::size_t>(n)), std::move(v));
+    });
+  });
+}
+// Makes the current chunk hold at least n bytes; consumes nothing.
+Get<Unit> ensureN(std::int64_t n);
+
+// ---- starting a run --------------------------------------------------------------------------
+template <class A>
+Success<A> doneK() {
+  return [](ByteString i, A a) { return Decoder(Done{std::move(i), std::any(std::move(a))}); };
+}
+// The end-of-input latch and the driver around a started run.
+Decoder startRun(const std::function<Decoder(ByteString)>& start);
+template <class A>
+Decoder runGetIncremental(const Get<A>& g) {
+  return startRun([g](ByteString i) { return g.runCont(std::move(i), doneK<A>()); });
+}
+
+namespace detail {
+// Runs start(i) and hands finish the Done or Fail together with the restored input.
+Decoder runTracked(ByteString i, std::function<Decoder(ByteString)> start,
+                   std::function<Decoder(Decoder, ByteString)> finish);
+// Runs start(i) and adds "\n" + name to a Fail; a Done goes to onDone.
+Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std::string name,
+                    std::function<Decoder(const Done&)> onDone);
+// isolate n: start runs on the bytes handed over; onDone(value, outer rest).
+Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
+                    std::function<Decoder(const std::any&, ByteString)> onDone);
+Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k);
+}  // namespace detail
+
+Get<std::int64_t> bytesRead();
+Get<std::int64_t> remaining();
+Get<bool> isEmpty();
+
+}  // namespace binary::internal
+
+namespace binary {
+
+// ---- combinators (module Data.Binary.Get.Internal, exported by Data.Binary.Get too) -----------------------------------------------------------------------------
+
+template <class A>
+Get<A> lookAhead(const Get<A>& g) {
+  return Get<A>([g](ByteString i, const internal::Success<A>& ks) {
+    return internal::detail::runTracked(
+        i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<A>()); },
+        [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
+          if (d.isFail()) return d;
+          A a = std::any_cast<A>(d.done().value);
+          return internal::callK<A>(ks, std::move(restored), std::move(a));
+        });
+  });
+}
+
+template <class L, class R>
+Get<base::Either<L, R>> lookAheadE(const Get<base::Either<L, R>>& g) {
+  using E = base::Either<L, R>;
+  return Get<E>([g](ByteString i, const internal::Success<E>& ks) {
+    return internal::detail::runTracked(
+        i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<E>()); },
+        [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
+          if (d.isFail()) return d;
+          E e = std::any_cast<E>(d.done().value);
+          if (e.isLeft()) return internal::callK<E>(ks, std::move(restored), std::move(e));
+          return internal::callK<E>(ks, d.done().input, std::move(e));
+        });
+  });
+}
+
+template <class A>
+Get<std::optional<A>> lookAheadM(const Get<std::optional<A>>& g) {
+  using O = std::optional<A>;
+  return Get<O>([g](ByteString i, const internal::Success<O>& ks) {
+    return internal::detail::runTracked(
+        i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<O>()); },
+        [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
+          if (d.isFail()) return d;
+          O o = std::any_cast<O>(d.done().value);
+          if (!o) return internal::callK<O>(ks, std::move(restored), std::move(o));
+          return internal::callK<O>(ks, d.done().input, std::move(o));
+        });
+  });
+}
+
+inline const std::string& alternativeEmptyMessage() {
+  static const std::string m = "Data.Binary.Get(Alternative).empty";
+  return m;
+}
+template <class A>
+Get<A> empty() {
+  return fail<A>(alternativeEmptyMessage());
+}
+template <class A>
+Get<A> mzero() {
+  return empty<A>();
+}
+
+template <class A>
+Get<A> alt(const Get<A>& f, const Get<A>& g) {
+  return Get<A>([f, g](ByteString i, const internal::Success<A>& ks) {
+    return internal::detail::runTracked(
+        i, [f](ByteString c) { return f.runCont(std::move(c), internal::doneK<A>()); },
+        [g, ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
+          if (d.isFail()) return g.runCont(std::move(restored), ks);
+          A a = std::any_cast<A>(d.done().value);
+          return internal::callK<A>(ks, d.done().input, std::move(a));
+        });
+  });
+}
+template <class A>
+Get<A> mplus(const Get<A>& f, const Get<A>& g) {
+  return alt(f, g);
+}
+template <class A>
+Get<A> operator|(const Get<A>& f, const Get<A>& g) {
+  return alt(f, g);
+}
+
+namespace detail {
+// Values gathered by a repetition, shared by every run that resumes the same Partial.
+template <class A>
+struct Cons {
+  A head;
+  std::shared_ptr<const Cons> tail;
+  Cons(A h, std::shared_ptr<const Cons> t) : head(std::move(h)), tail(std::move(t)) {}
+  ~Cons() {
+    // Long lists are freed without recursion.
+    std::shared_ptr<const Cons> t = std::move(tail);
+    while (t && t.use_count() == 1) {
+      std::shared_ptr<const Cons> n = std::move(const_cast<Cons*>(t.get())->tail);
+      t = std::move(n);
+    }
+  }
+};
+template <class A>
+std::vector<A> consToVector(const std::shared_ptr<const Cons<A>>& c, std::vector<A> prefix = {}) {
+  std::vector<A> rev;
+  for (const Cons<A>* p = c.get(); p; p = p->tail.get()) rev.push_back(p->head);
+  prefix.reserve(prefix.size() + rev.size());
+  for (auto it = rev.rbegin(); it != rev.rend(); ++it) prefix.push_back(std::move(*it));
+  return prefix;
+}
+template <class A>
+internal::Decoder manyFrom(const Get<A>& p, std::shared_ptr<const Cons<A>> acc, ByteString i,
+                 const internal::Success<std::vector<A>>& ks) {
+  return internal::detail::runTracked(
+      i, [p](ByteString c) { return p.runCont(std::move(c), internal::doneK<A>()); },
+      [p, acc, ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
+        if (d.isFail()) return internal::callK<std::vector<A>>(ks, std::move(restored), consToVector(acc));
+        auto acc2 = std::make_shared<const Cons<A>>(std::any_cast<A>(d.done().value), acc);
+        ByteString rest = d.done().input;
+        if (rest.size() == restored.size()) return internal::callK<std::vector<A>>(ks, std::move(rest), consToVector(acc2));
+        return internal::detail::tailCall([p, acc2, rest, ks] { return manyFrom(p, acc2, rest, ks); });
+      });
+}
+}  // namespace detail
+
+// Zero or more values of p; never fails. A p that succeeds without consuming would repeat
+// forever, so the repetition stops there (that value is kept, once).
+template <class A>
+Get<std::vector<A>> many(const Get<A>& p) {
+  return Get<std::vector<A>>([p](ByteString i, const internal::Success<std::vector<A>>& ks) {
+    return detail::manyFrom<A>(p, nullptr, std::move(i), ks);
+  });
+}
+template <class A>
+Get<std::vector<A>> some(const Get<A>& p) {
+  return bind(p, [p](A first) {
+    return fmap([first](std::vector<A> rest) {
+      rest.insert(rest.begin(), first);
+      return rest;
+    }, many(p));
+  });
+}
+
+template <class A>
+Get<A> label(std::string name, const Get<A>& d) {
+  return Get<A>([name = std::move(name), d](ByteString i, const internal::Success<A>& ks) {
+    return internal::detail::runLabelled(
+        std::move(i), [d](ByteString c) { return d.runCont(std::move(c), internal::doneK<A>()); }, name,
+        [ks](const internal::Done& done) { return internal::callK<A>(ks, done.input, std::any_cast<A>(done.value)); });
+  });
+}
+
+template <class A>
+Get<A> isolate(std::int64_t n, const Get<A>& d) {
+  return Get<A>([n, d](ByteString i, const internal::Success<A>& ks) {
+    return internal::detail::runIsolated(
+        n, std::move(i), [d](ByteString c) { return d.runCont(std::move(c), internal::doneK<A>()); },
+        [ks](const std::any& v, ByteString rest) { return internal::callK<A>(ks, std::move(rest), std::any_cast<A>(v)); });
+  });
+}
+
+}  // namespace binary
+
+namespace binary::internal {
+
+using binary::Get;
+using binary::fmap;
+using binary::fmapG;
+using binary::replaceWith;
+using binary::bind;
+using binary::bindG;
+using binary::apRight;
+using binary::then;
+using binary::apLeft;
+using binary::liftA2;
+using binary::ap;
+using binary::apG;
+using binary::fail;
+using binary::lookAhead;
+using binary::lookAheadE;
+using binary::lookAheadM;
+using binary::empty;
+using binary::mzero;
+using binary::alt;
+using binary::mplus;
+using binary::many;
+using binary::some;
+using binary::label;
+using binary::isolate;
+
+}  // namespace binary::internal

@@ -1,0 +1,365 @@
+#include "binary/builder.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "binary/lazy_chunks.hpp"
+
+namespace binary {
+
+namespace detail {
+BNode::~BNode() = default;
+
+// Long right-leaning append chains would otherwise be freed recursively.
+AppendNode::~AppendNode() {
+  std::vector<std::shared_ptr<const BNode>> pending;
+  auto take = [&pending](Builder& b) {
+    std::shared_ptr<const BNode> n = b.takeNode();
+    // Only a node we own alone would be freed from inside this destructor.
+    if (n && n.use_count() == 1) pending.push_back(std::move(n));
+  };
+  take(left);
+  take(right);
+  while (!pending.empty()) {
+    std::shared_ptr<const BNode> n = std::move(pending.back());
+    pending.pop_back();
+    if (n->kind == Kind::Append) {
+      // Nodes are created non-const and only shared as const.
+      auto* a = const_cast<AppendNode*>(static_cast<const AppendNode*>(n.get()));
+      take(a->left);
+      take(a->right);
+    }
+  }
+}
+}  // namespace detail
+
+Builder Builder::fromBytes(const std::uint8_t* p, std::size_t n) {
+  if (n == 0) return Builder();
+  if (n <= kInline) {
+    Builder b;
+    std::memcpy(b.bytes_, p, n);
+    b.len_ = static_cast<std::uint8_t>(n);
+    b.starts_ = 1;
+    return b;
+  }
+  return fromNode(std::make_shared<detail::RawNode>(ByteString::fromString(
+      std::string_view(reinterpret_cast<const char*>(p), n))));
+}
+
+Builder Builder::join(const Builder& a, const Builder& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  if (a.isInline() && b.isInline() && a.len_ + b.len_ <= Builder::kInline) {
+    Builder r = a;
+    std::memcpy(r.bytes_ + a.len_, b.bytes_, b.len_);
+    r.starts_ = static_cast<std::uint16_t>(a.starts_ | (b.starts_ << a.len_));
+    r.len_ = static_cast<std::uint8_t>(a.len_ + b.len_);
+    return r;
+  }
+  return Builder::fromNode(std::make_shared<detail::AppendNode>(a, b));
+}
+
+namespace builder {
+
+Builder append(const Builder& a, const Builder& b) { return Builder::join(a, b); }
+
+Builder mconcat(const std::vector<Builder>& bs) {
+  if (bs.empty()) return Builder();
+  if (bs.size() == 1) return bs[0];
+  auto shared = std::make_shared<const std::vector<Builder>>(bs);
+  return sequence(shared->size(), [shared](std::size_t i) { return (*shared)[i]; });
+}
+
+Builder fromByteString(const ByteString& s) {
+  if (s.null()) return Builder();
+  return Builder::fromNode(std::make_shared<detail::StrictNode>(s));
+}
+
+Builder fromLazyByteString(const base::LazyByteString& s) {
+  return Builder::fromNode(
+      std::make_shared<detail::LazyNode>(std::make_shared<const base::LazyByteString>(s)));
+}
+
+Builder fromShortByteString(const ShortByteString& s) {
+  if (s.null()) return Builder();
+  return Builder::fromNode(std::make_shared<detail::RawNode>(s.fromShort()));
+}
+
+Builder flush() { return Builder::fromNode(std::make_shared<detail::FlushNode>()); }
+
+Builder fromBuildFn(BuildFn f) {
+  return Builder::fromNode(std::make_shared<detail::ProtoNode>(std::move(f)));
+}
+
+Builder deferred(std::function<Builder()> make) {
+  return Builder::fromNode(std::make_shared<detail::DeferNode>(std::move(make)));
+}
+
+Builder sequence(std::size_t n, std::function<Builder(std::size_t)> at) {
+  if (n == 0) return Builder();
+  return Builder::fromNode(std::make_shared<detail::SeqNode>(n, std::move(at)));
+}
+
+Builder bulk(std::size_t n, std::size_t width, detail::BulkWrite write) {
+  if (n == 0) return Builder();
+  return Builder::fromNode(std::make_shared<detail::BulkNode>(n, width, std::move(write)));
+}
+
+Builder bulkSized(std::size_t n, std::function<std::size_t(std::size_t)> needAt, detail::BulkWrite write) {
+  if (n == 0) return Builder();
+  return Builder::fromNode(std::make_shared<detail::BulkNode>(n, 0, std::move(write), std::move(needAt)));
+}
+
+Builder putCharUtf8(char32_t c) {
+  std::uint8_t b[4];
+  const std::size_t n = static_cast<std::size_t>(detail::encodeUtf8(b, c) - b);
+  // Room is asked for 4 bytes whatever the character: a Bulk of one element does exactly that.
+  if (n == 4) return Builder::fixed(b, 4);
+  return bulk(1, 4, [c](std::uint8_t* p, std::uint8_t*, std::size_t) {
+    return std::pair<std::uint8_t*, std::size_t>{detail::encodeUtf8(p, c), 1};
+  });
+}
+
+Builder putStringUtf8(const std::u32string& s) {
+  if (s.empty()) return Builder();
+  auto str = std::make_shared<const std::u32string>(s);
+  return bulk(str->size(), 4, [str](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+    const char32_t* d = str->data();
+    const std::size_t n = str->size();
+    std::size_t i = from;
+    while (i < n && end - p >= 4) p = detail::encodeUtf8(p, d[i++]);
+    return std::pair<std::uint8_t*, std::size_t>{p, i};
+  });
+}
+
+}  // namespace builder
+
+// ---- the run ---------------------------------------------------------------------------------
+namespace detail {
+
+namespace {
+constexpr std::size_t kFirstBuffer = 4096 - 64;
+constexpr std::size_t kBuffer = 32 * 1024 - 64;
+}  // namespace
+
+struct BuilderRun::Frame {
+  Builder b;            // the builder (keeps its node alive)
+  std::size_t idx = 0;  // progress inside a Seq, Bulk, Raw or inline builder
+  std::shared_ptr<const base::LazyByteString> lazyRest;  // progress inside a Lazy node
+};
+
+BuilderRun::BuilderRun(Builder b) { stack_.push_back(Frame{std::move(b), 0, nullptr}); }
+BuilderRun::~BuilderRun() = default;
+
+void BuilderRun::cut() {
+  if (cur_ != start_) {
+    ready_.push_back(ByteString::fromOwned(buf_, start_, static_cast<std::size_t>(cur_ - start_)));
+    start_ = cur_;
+  }
+}
+
+void BuilderRun::newBuffer(std::size_t atLeast) {
+  cut();
+  const std::size_t size = std::max(atLeast, buffers_ == 0 ? kFirstBuffer : kBuffer);
+  buf_ = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+  ++buffers_;
+  start_ = cur_ = buf_.get();
+  end_ = cur_ + size;
+}
+
+bool BuilderRun::emitPending(ByteString& out) {
+  if (readyPos_ < ready_.size()) {
+    out = std::move(ready_[readyPos_++]);
+    if (readyPos_ == ready_.size()) {
+      ready_.clear();
+      readyPos_ = 0;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Runs a custom step's signals until it reaches the run's final continuation or must wait.
+void BuilderRun::runSignal(BuildSignal sig) {
+  for (;;) {
+    switch (sig.kind) {
+      case BuildSignal::Kind::Done:
+        cur_ = sig.pos;
+        pending_ = nullptr;
+        return;
+      case BuildSignal::Kind::BufferFull:
+        cur_ = sig.pos;
+        newBuffer(std::max<std::size_t>(sig.needed, 1));
+        pending_ = std::move(sig.next);
+        return;
+      case BuildSignal::Kind::InsertChunk: {
+        cur_ = sig.pos;
+        cut();
+        if (!sig.chunk.null()) ready_.push_back(std::move(sig.chunk));
+        BuildStep next = std::move(sig.next);
+        if (!ready_.empty()) {
+          // Hand out what we have before running further.
+          pending_ = std::move(next);
+          return;
+        }
+        sig = next(BufferRange{cur_, end_});
+        break;
+      }
+    }
+  }
+}
+
+bool BuilderRun::next(ByteString& out) {
+  if (emitPending(out)) return true;
+  if (!buf_) newBuffer(kFirstBuffer);
+  for (;;) {
+    if (pending_) {
+      BuildStep step = std::move(pending_);
+      pending_ = nullptr;
+      runSignal(step(BufferRange{cur_, end_}));
+      if (emitPending(out)) return true;
+      continue;
+    }
+    if (stack_.empty()) {
+      cut();
+      return emitPending(out);
+    }
+    Frame& f = stack_.back();
+    const Builder& b = f.b;
+    if (b.isInline()) {
+      const std::size_t n = b.inlineSize();
+      const std::uint8_t* bytes = b.inlineBytes();
+      const std::uint16_t starts = b.inlineStarts();
+      std::size_t i = f.idx;
+      if (i == 0 && static_cast<std::size_t>(end_ - cur_) >= n) {
+        std::memcpy(cur_, bytes, n);
+        cur_ += n;
+        i = n;
+      }
+      while (i < n) {
+        // The value starting at i runs to the next start bit; it is never split.
+        std::size_t j = i + 1;
+        while (j < n && !((starts >> j) & 1u)) ++j;
+        const std::size_t w = j - i;
+        if (static_cast<std::size_t>(end_ - cur_) < w) newBuffer(w);
+        std::memcpy(cur_, bytes + i, w);
+        cur_ += w;
+        i = j;
+      }
+      stack_.pop_back();
+      if (emitPending(out)) return true;
+      continue;
+    }
+    const BNode* node = b.node();
+    switch (node->kind) {
+      case BNode::Kind::Append: {
+        auto* a = static_cast<const AppendNode*>(node);
+        Builder l = a->left, r = a->right;
+        stack_.pop_back();
+        stack_.push_back(Frame{std::move(r), 0, nullptr});
+        stack_.push_back(Frame{std::move(l), 0, nullptr});
+        break;
+      }
+      case BNode::Kind::Strict: {
+        const ByteString& s = static_cast<const StrictNode*>(node)->bytes;
+        if (s.size() > kCopyThreshold) {
+          cut();
+          ready_.push_back(s);
+          stack_.pop_back();
+        } else if (s.size() <= static_cast<std::size_t>(end_ - cur_)) {
+          std::memcpy(cur_, s.data(), s.size());
+          cur_ += s.size();
+          stack_.pop_back();
+        } else {
+          // Wrapped copy across buffers.
+          stack_.back() = Frame{Builder::fromNode(std::make_shared<RawNode>(s)), 0, nullptr};
+        }
+        break;
+      }
+      case BNode::Kind::Raw: {
+        const ByteString& s = static_cast<const RawNode*>(node)->bytes;
+        std::size_t room = static_cast<std::size_t>(end_ - cur_);
+        if (room == 0) {
+          newBuffer(1);
+          room = static_cast<std::size_t>(end_ - cur_);
+        }
+        const std::size_t n = std::min(room, s.size() - f.idx);
+        std::memcpy(cur_, s.data() + f.idx, n);
+        cur_ += n;
+        f.idx += n;
+        if (f.idx == s.size()) stack_.pop_back();
+        break;
+      }
+      case BNode::Kind::Lazy: {
+        if (!f.lazyRest) f.lazyRest = static_cast<const LazyNode*>(node)->bytes;
+        auto next = binary::lazyUncons(*f.lazyRest);
+        if (!next) {
+          stack_.pop_back();
+          break;
+        }
+        f.lazyRest = std::make_shared<const base::LazyByteString>(std::move(next->second));
+        stack_.push_back(Frame{builder::fromByteString(next->first), 0, nullptr});
+        break;
+      }
+      case BNode::Kind::Flush:
+        cut();
+        stack_.pop_back();
+        break;
+      case BNode::Kind::Proto: {
+        const BuildFn& fn = static_cast<const ProtoNode*>(node)->fn;
+        BuildStep step = fn([](BufferRange r) { return BuildSignal::done(r.cur); });
+        stack_.pop_back();
+        runSignal(step(BufferRange{cur_, end_}));
+        break;
+      }
+      case BNode::Kind::Defer: {
+        Builder made = static_cast<const DeferNode*>(node)->make();
+        stack_.back() = Frame{std::move(made), 0, nullptr};
+        break;
+      }
+      case BNode::Kind::Seq: {
+        auto* s = static_cast<const SeqNode*>(node);
+        if (f.idx >= s->n) {
+          stack_.pop_back();
+          break;
+        }
+        Builder made = s->at(f.idx++);
+        stack_.push_back(Frame{std::move(made), 0, nullptr});
+        break;
+      }
+      case BNode::Kind::Bulk: {
+        auto* s = static_cast<const BulkNode*>(node);
+        while (f.idx < s->n) {
+          const std::size_t need = s->width != 0 ? s->width : s->needAt(f.idx);
+          if (static_cast<std::size_t>(end_ - cur_) < need) newBuffer(need);
+          auto [p, i] = s->write(cur_, end_, f.idx);
+          cur_ = p;
+          f.idx = i;
+          if (!ready_.empty()) break;
+        }
+        if (f.idx >= s->n) stack_.pop_back();
+        break;
+      }
+    }
+    if (emitPending(out)) return true;
+  }
+}
+
+}  // namespace detail
+
+LazyByteString toLazyByteString(const Builder& b) {
+  auto run = std::make_shared<detail::BuilderRun>(b);
+  return lazyGenerate(std::make_shared<std::function<bool(ByteString&)>>(
+      [run](ByteString& out) { return run->next(out); }));
+}
+
+ByteString toStrictByteString(const Builder& b) {
+  detail::BuilderRun run(b);
+  std::vector<ByteString> chunks;
+  ByteString c;
+  while (run.next(c)) chunks.push_back(std::move(c));
+  if (chunks.size() == 1) return chunks[0];
+  return ByteString::concat(chunks);
+}
+
+}  // namespace binary

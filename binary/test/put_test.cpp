@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support.hpp"
+
+namespace {
+using namespace binary;
+using binary_test::Bytes;
+using binary_test::bytesOf;
+using binary_test::chunksOf;
+
+struct WriterCase {
+  const char* name;
+  Put put;
+  Bytes expected;
+};
+
+TEST(Writers, ExactBytes) {
+  const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8000000012345});
+  const std::vector<WriterCase> cases = {
+      {"putWord8 0", putWord8(0), {0x00}},
+      {"putInt8 -1", putInt8(-1), {0xFF}},
+      {"putWord16be 258", putWord16be(258), {0x01, 0x02}},
+      {"putWord16le 258", putWord16le(258), {0x02, 0x01}},
+      {"putWord16host 258", putWord16host(258), {0x02, 0x01}},
+      {"putInt16be -2", putInt16be(-2), {0xFF, 0xFE}},
+      {"putWord32be 1", putWord32be(1), {0, 0, 0, 1}},
+      {"putWord32le 1", putWord32le(1), {1, 0, 0, 0}},
+      {"putInt32le -2", putInt32le(-2), {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"putWord64be 1", putWord64be(1), {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"putWord64le 258", putWord64le(258), {2, 1, 0, 0, 0, 0, 0, 0}},
+      {"putInt64be -1", putInt64be(-1), Bytes(8, 0xFF)},
+      {"putInthost 1", putInthost(1), {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"putFloatbe 1", putFloatbe(1.0f), {0x3F, 0x80, 0, 0}},
+      {"putFloatle 1", putFloatle(1.0f), {0, 0, 0x80, 0x3F}},
+      {"putDoublebe 1", putDoublebe(1.0), {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
+      {"putDoublebe -2.5", putDoublebe(-2.5), {0xC0, 0x04, 0, 0, 0, 0, 0, 0}},
+      {"putDoublele -0", putDoublele(-0.0), {0, 0, 0, 0, 0, 0, 0, 0x80}},
+      {"putDoublebe nan payload", putDoublebe(nan), {0x7F, 0xF8, 0, 0, 0, 0x01, 0x23, 0x45}},
+      {"putCharUtf8 A", putCharUtf8(U'\x41'), {0x41}},
+      {"putCharUtf8 7F", putCharUtf8(U'\x7F'), {0x7F}},
+      {"putCharUtf8 80", putCharUtf8(U'\x80'), {0xC2, 0x80}},
+      {"putCharUtf8 7FF", putCharUtf8(U'\x7FF'), {0xDF, 0xBF}},
+      {"putCharUtf8 800", putCharUtf8(U'\x800'), {0xE0, 0xA0, 0x80}},
+      {"putCharUtf8 20AC", putCharUtf8(U'\x20AC'), {0xE2, 0x82, 0xAC}},
+      {"putCharUtf8 D800", putCharUtf8(static_cast<char32_t>(0xD800)), {0xED, 0xA0, 0x80}},
+      {"putCharUtf8 FFFF", putCharUtf8(U'\xFFFF'), {0xEF, 0xBF, 0xBF}},
+      {"putCharUtf8 10000", putCharUtf8(U'\x10000'), {0xF0, 0x90, 0x80, 0x80}},
+      {"putCharUtf8 10FFFF", putCharUtf8(U'\x10FFFF'), {0xF4, 0x8F, 0xBF, 0xBF}},
+      {"putStringUtf8 empty", putStringUtf8(U""), {}},
+      {"putStringUtf8 e-acute euro", putStringUtf8(U"\xE9\x20AC"), {0xC3, 0xA9, 0xE2, 0x82, 0xAC}},
+      {"putByteString empty", putByteString(ByteString()), {}},
+      {"putShortByteString", putShortByteString(ShortByteString({1, 2})), {1, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bytesOf(c.put), c.expected) << c.name;
+}
+
+TEST(Writers, FloatCastsKeepEveryBit) {
+  for (std::uint64_t w : {std::uint64_t{0x7FF0000000000001}, std::uint64_t{0xFFF8000000000000}, std::uint64_t{0x8000000000000000}}) {
+    EXPECT_EQ(doubleToWord(wordToDouble(w)), w);
+  }
+  for (std::uint32_t w : {0x7F800001u, 0xFFC00000u, 0x80000000u}) EXPECT_EQ(floatToWord(wordToFloat(w)), w);
+}
+
+// The first output buffer's size is the conversion's business; find where chunks end.
+std::vector<std::size_t> boundaries(const Put& p) {
+  std::vector<std::size_t> b;
+  std::size_t at = 0;
+  for (const auto& c : chunksOf(p)) {
+    at += c.size();
+    b.push_back(at);
+  }
+  return b;
+}
+
+TEST(Builder, FixedWidthValuesAndCharactersAreNeverSplit) {
+  // Slide an 8-byte value and a 4-byte-room character across the first buffer's end.
+  for (std::size_t pad = 3990; pad < 4100; ++pad) {
+    Bytes padding(pad, 0xAA);
+    Put p = mconcat({putByteString(binary_test::bs(padding)), putInt64be(0x0102030405060708), putCharUtf8(U'A'),
+                     putWord32be(7)});
+    const Bytes all = bytesOf(p);
+    ASSERT_EQ(all.size(), pad + 8 + 1 + 4);
+    EXPECT_EQ(all[pad], 0x01);
+    EXPECT_EQ(all[pad + 8], 0x41);
+    for (std::size_t b : boundaries(p)) {
+      EXPECT_FALSE(b > pad && b < pad + 8) << "int64 split at " << b << " pad " << pad;
+      EXPECT_FALSE(b > pad + 9 && b < pad + 13) << "word32 split at " << b << " pad " << pad;
+    }
+  }
+}
+
+TEST(Builder, CopyThresholdDecidesBetweenCopyAndOwnChunk) {
+  struct Case {
+    std::size_t len;
+    bool ownChunk;
+  };
+  for (Case c : {Case{8160, false}, Case{8161, true}, Case{100000, true}}) {
+    Bytes big(c.len, 0x5A);
+    Put p = mconcat({putWord8(1), putByteString(binary_test::bs(big)), putWord8(2)});
+    auto chunks = chunksOf(p);
+    bool found = false;
+    for (const auto& ch : chunks) found = found || ch == big;
+    EXPECT_EQ(found, c.ownChunk) << c.len;
+    EXPECT_EQ(bytesOf(p).size(), c.len + 2);
+  }
+}
+
+TEST(Builder, LazyChunksFollowTheThresholdOneByOne) {
+  Bytes a(100, 1), b(10000, 2), c(50, 3);
+  Put p = putLazyByteString(binary_test::lazyOf({a, b, c}));
+  auto chunks = chunksOf(p);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0], a);
+  EXPECT_EQ(chunks[1], b);
+  EXPECT_EQ(chunks[2], c);
+}
+
+TEST(Builder, FlushEndsTheChunk) {
+  auto chunks = chunksOf(mconcat({putWord8(1), flush(), putWord8(2)}));
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0], Bytes{1});
+  EXPECT_EQ(chunks[1], Bytes{2});
+  EXPECT_TRUE(chunksOf(flush()).empty());
+}
+
+// A step of another library's making: 16 bytes that must not be split, asked for by itself.
+Builder sixteenBytes(std::uint8_t fill) {
+  return builder::fromBuildFn([fill](BuildStep k) -> BuildStep {
+    auto write = [fill, k](BufferRange r) {
+      std::memset(r.cur, fill, 16);
+      return k(BufferRange{r.cur + 16, r.end});
+    };
+    return [write](BufferRange r) -> BuildSignal {
+      if (r.room() < 16) return BuildSignal::bufferFull(16, r.cur, write);
+      return write(r);
+    };
+  });
+}
+
+TEST(Builder, CustomStepsMeetTheProtocol) {
+  for (std::size_t pad : {0u, 4020u, 4030u, 4040u}) {
+    Put p = mconcat({putByteString(binary_test::bs(Bytes(pad, 0))), putBuilder(sixteenBytes(0x11)), putBuilder(sixteenBytes(0x22))});
+    Bytes all = bytesOf(p);
+    ASSERT_EQ(all.size(), pad + 32);
+    EXPECT_EQ(all[pad], 0x11);
+    EXPECT_EQ(all[pad + 31], 0x22);
+    for (std::size_t b : boundaries(p)) EXPECT_FALSE((b > pad && b < pad + 16) || (b > pad + 16 && b < pad + 32));
+  }
+  // Chunk insertion from a custom step.
+  Builder insert = builder::fromBuildFn([](BuildStep k) -> BuildStep {
+    return [k](BufferRange r) { return BuildSignal::insertChunk(r.cur, ByteString({9, 9}), k); };
+  });
+  auto chunks = chunksOf(mconcat({putWord8(1), putBuilder(insert), putWord8(2)}));
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[1], (Bytes{9, 9}));
+}
+
+TEST(Encoder, MonoidLawsAndEmptyEncoders) {
+  Put p = putWord8(1), q = putWord16be(0x0203), r = putStringUtf8(U"xyz");
+  EXPECT_EQ(bytesOf(mappend(mappend(p, q), r)), bytesOf(mappend(p, mappend(q, r))));
+  EXPECT_EQ(bytesOf(mappend(mempty(), p)), bytesOf(p));
+  EXPECT_EQ(bytesOf(mappend(p, mempty())), bytesOf(p));
+  EXPECT_TRUE(bytesOf(mempty()).empty());
+  EXPECT_TRUE(bytesOf(mconcat({})).empty());
+  EXPECT_TRUE(bytesOf(Put::pure()).empty());
+  EXPECT_EQ(bytesOf(sconcat(p, {})), Bytes{1});
+  EXPECT_EQ(bytesOf(sconcat(p, {q, p})), (Bytes{1, 2, 3, 1}));
+}
+
+TEST(Encoder, StimesRepeatsAndRejectsNonPositive) {
+  Put p = putWord16be(0xABCD);
+  for (int n : {1, 2, 3, 5, 6, 7, 64, 100}) {
+    Bytes want;
+    for (int i = 0; i < n; ++i) want.insert(want.end(), {0xAB, 0xCD});
+    EXPECT_EQ(bytesOf(stimes(n, p)), want) << n;
+  }
+  for (int n : {0, -1}) {
+    try {
+      (void)stimes(n, p);
+      FAIL() << n;
+    } catch (const base::ErrorCall& e) {
+      EXPECT_STREQ(e.what(), "stimes: positive multiplier expected");
+    }
+  }
+}
+
+TEST(Encoder, BindChoosesTheNextEncoderFromTheValue) {
+  auto lengthThenZeros = [](int n) {
+    PutM<int> m(PairS<int>{base::Lazy<int>::ready(n), putWord8(static_cast<std::uint8_t>(n)).builder()});
+    return bind(m, [](int k) { return stimes(std::max(k, 1), putWord8(0)); });
+  };
+  EXPECT_EQ(bytesOf(lengthThenZeros(3)), (Bytes{3, 0, 0, 0}));
+  EXPECT_EQ(bytesOf(lengthThenZeros(1)), (Bytes{1, 0}));
+}
+
+TEST(Encoder, ValuesAreComputedOnlyWhenAskedFor) {
+  PutM<int> broken(PairS<int>{base::Lazy<int>([]() -> int { throw std::runtime_error("value"); }), putWord8(7).builder()});
+  auto [value, bytes] = runPutM(fmap([](int x) { return x + 1; }, broken));
+  EXPECT_EQ(bytes.toStrict().unpack(), Bytes{7});
+  EXPECT_THROW(value.force(), std::runtime_error);
+  auto [v2, b2] = runPutM(PutM<std::string>::pure("x"));
+  EXPECT_EQ(v2.force(), "x");
+  EXPECT_TRUE(b2.null());
+}
+
+TEST(Encoder, LongSequencesRunInConstantStack) {
+  // A million appends nested to the right and a million-element mconcat.
+  Put right;
+  for (int i = 0; i < 1000000; ++i) right = mappend(putWord32be(static_cast<std::uint32_t>(i)), right);
+  EXPECT_EQ(runPut(right).length(), 4000000u);
+  std::vector<Put> many(1000000, putWord8(1));
+  EXPECT_EQ(runPut(mconcat(many)).length(), 1000000u);
+}
+
+}  // namespace

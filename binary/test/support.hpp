@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "binary/binary.hpp"
+
+namespace binary_test {
+using Bytes = std::vector<std::uint8_t>;
+
+inline base::ByteString bs(const Bytes& b) { return base::ByteString(std::span<const std::uint8_t>(b)); }
+inline Bytes bytesOf(const base::LazyByteString& s) { return s.toStrict().unpack(); }
+inline Bytes bytesOf(const binary::Put& p) { return bytesOf(binary::runPut(p)); }
+inline std::vector<Bytes> chunksOf(const binary::Put& p) {
+  std::vector<Bytes> out;
+  for (const auto& c : binary::lazyChunks(binary::runPut(p))) out.push_back(c.unpack());
+  return out;
+}
+inline base::LazyByteString lazyOf(const std::vector<Bytes>& chunks) {
+  std::vector<base::ByteString> cs;
+  for (const auto& c : chunks) cs.push_back(bs(c));
+  return binary::lazyFromChunks(cs);
+}
+inline Bytes repeatByte(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
+
+// Feeds the chunks one by one (empty ones too), then the end of input when `eof`.
+template <class A>
+binary::Decoder<A> feed(const binary::Get<A>& g, const std::vector<Bytes>& chunks, bool eof = true) {
+  binary::Decoder<A> d = binary::runGetIncremental(g);
+  for (const auto& c : chunks) d = binary::pushChunk(d, bs(c));
+  if (eof) d = binary::pushEndOfInput(d);
+  return d;
+}
+}  // namespace binary_test
