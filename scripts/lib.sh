@@ -8,7 +8,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-d
                 googletest libgtest-dev libgmock-dev libncurses-dev)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev
-                tao-pegtl-dev libboost-dev libgsl-dev)
+                tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 ensure_packages() {

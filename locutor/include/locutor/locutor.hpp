@@ -1,0 +1,7 @@
+#pragma once
+// Everything of locutor.
+#include "locutor/uri.hpp"
+#include "locutor/uri/grammar.hpp"
+#include "locutor/uri/lens.hpp"
+#include "locutor/uri/static.hpp"
+#include "locutor/uri/static_check.hpp"

@@ -1,0 +1,325 @@
+#pragma once
+// URI references after RFC 3986 (with RFC 6874 zone identifiers): the records, parsing and
+// testing, percent-escaping, printing, reference resolution and normalisation.
+//
+// Text is code points (std::u32string). Every field keeps its delimiter: the scheme ends with
+// ":", the user information with "@", the port begins with ":", the query with "?", the
+// fragment with "#"; an absent component is the empty string.
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/generic.hpp"
+#include "base/show.hpp"
+
+namespace locutor {
+
+using String = std::u32string;
+
+struct URIAuth {
+  String uriUserInfo;  // "user:pass@", or empty
+  String uriRegName;   // host as written, IP literals with their brackets
+  String uriPort;      // ":8080", or empty
+
+  friend bool operator==(const URIAuth&, const URIAuth&) = default;
+  friend std::strong_ordering operator<=>(const URIAuth&, const URIAuth&) = default;
+};
+
+struct URI {
+  String uriScheme;                      // "http:", or empty for a relative reference
+  std::optional<URIAuth> uriAuthority;   // present exactly when the text had "//"
+  String uriPath;
+  String uriQuery;                       // "?..." or empty
+  String uriFragment;                    // "#..." or empty
+
+  friend bool operator==(const URI&, const URI&) = default;
+  // An absent authority sorts before any present one.
+  friend std::strong_ordering operator<=>(const URI&, const URI&) = default;
+};
+
+BASE_GENERIC_RECORD(URIAuth, "URIAuth", uriUserInfo, uriRegName, uriPort)
+BASE_GENERIC_RECORD(URI, "URI", uriScheme, uriAuthority, uriPath, uriQuery, uriFragment)
+
+// Constants without any load-time work where the compiler allows constexpr strings.
+#if defined(__clang__)
+#define LOCUTOR_CONSTANT const
+#else
+#define LOCUTOR_CONSTANT constexpr
+#endif
+inline LOCUTOR_CONSTANT URI nullURI{};
+inline LOCUTOR_CONSTANT URIAuth nullURIAuth{};
+#undef LOCUTOR_CONSTANT
+
+// Field accessors in function form.
+inline const String& uriScheme(const URI& u) noexcept { return u.uriScheme; }
+inline const std::optional<URIAuth>& uriAuthority(const URI& u) noexcept { return u.uriAuthority; }
+inline const String& uriPath(const URI& u) noexcept { return u.uriPath; }
+inline const String& uriQuery(const URI& u) noexcept { return u.uriQuery; }
+inline const String& uriFragment(const URI& u) noexcept { return u.uriFragment; }
+inline const String& uriUserInfo(const URIAuth& a) noexcept { return a.uriUserInfo; }
+inline const String& uriRegName(const URIAuth& a) noexcept { return a.uriRegName; }
+inline const String& uriPort(const URIAuth& a) noexcept { return a.uriPort; }
+
+// ---------------------------------------------------------------------------
+// Records
+
+// The fields without their delimiters (the last character of the scheme, the first of query
+// and fragment are dropped whatever they are).
+String scheme(const URI& u);
+// User information, host and port concatenated, password included; no "//".
+String authority(const URI& u);
+String path(const URI& u);
+String query(const URI& u);
+String fragment(const URI& u);
+
+String ensureSuffix(std::u32string_view suffix, std::u32string_view s);
+URIAuth rectifyAuth(const URIAuth& a);
+// Puts missing delimiters back; an empty scheme becomes ":".
+URI rectify(const URI& u);
+
+bool uriIsAbsolute(const URI& u) noexcept;
+bool uriIsRelative(const URI& u) noexcept;
+
+// Ordering with the standard tie rules: `max` gives the second argument on a tie, `min` the first.
+std::strong_ordering compare(const URI& x, const URI& y);
+std::strong_ordering compare(const URIAuth& x, const URIAuth& y);
+const URI& max(const URI& x, const URI& y);
+const URI& min(const URI& x, const URI& y);
+const URIAuth& max(const URIAuth& x, const URIAuth& y);
+const URIAuth& min(const URIAuth& x, const URIAuth& y);
+
+// ---------------------------------------------------------------------------
+// Parsing and testing a whole string
+
+std::optional<URI> parseURI(std::u32string_view s);
+std::optional<URI> parseURIReference(std::u32string_view s);
+std::optional<URI> parseRelativeReference(std::u32string_view s);
+std::optional<URI> parseAbsoluteURI(std::u32string_view s);
+std::optional<URI> parseabsoluteURI(std::u32string_view s);
+
+bool isURI(std::u32string_view s);
+bool isURIReference(std::u32string_view s);
+bool isRelativeReference(std::u32string_view s);
+bool isAbsoluteURI(std::u32string_view s);
+// Bare addresses: no brackets, no port, no zone identifier.
+bool isIPv4address(std::u32string_view s);
+bool isIPv6address(std::u32string_view s);
+
+// ---------------------------------------------------------------------------
+// Character classes (ASCII only) and percent-escaping
+
+constexpr bool isReserved(char32_t c) noexcept {
+  switch (c) {
+    case U'!': case U'$': case U'&': case U'\'': case U'(': case U')': case U'*': case U'+': case U',':
+    case U';': case U'=': case U':': case U'/': case U'?': case U'#': case U'[': case U']': case U'@':
+      return true;
+    default:
+      return false;
+  }
+}
+constexpr bool isUnreserved(char32_t c) noexcept {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-' ||
+         c == U'_' || c == U'.' || c == U'~';
+}
+constexpr bool reserved(char32_t c) noexcept { return isReserved(c); }
+constexpr bool unreserved(char32_t c) noexcept { return isUnreserved(c); }
+constexpr bool isUnescapedInURI(char32_t c) noexcept { return isReserved(c) || isUnreserved(c); }
+constexpr bool isUnescapedInURIComponent(char32_t c) noexcept { return isUnreserved(c); }
+constexpr bool isAllowedInURI(char32_t c) noexcept { return isReserved(c) || isUnreserved(c) || c == U'%'; }
+constexpr bool isSchemeChar(char32_t c) noexcept {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'+' ||
+         c == U'-' || c == U'.';
+}
+
+namespace detail {
+// Appends the UTF-8 octets of c as "%XX" escapes.
+void appendEscaped(char32_t c, String& out);
+}  // namespace detail
+
+// c itself when p accepts it, else its UTF-8 octets as upper-case "%XX" escapes.
+template <class P>
+String escapeURIChar(P&& p, char32_t c) {
+  String out;
+  if (p(c))
+    out.push_back(c);
+  else
+    detail::appendEscaped(c, out);
+  return out;
+}
+template <class P>
+String escapeURIString(P&& p, std::u32string_view s) {
+  String out;
+  out.reserve(s.size());
+  for (char32_t c : s) {
+    if (p(c))
+      out.push_back(c);
+    else
+      detail::appendEscaped(c, out);
+  }
+  return out;
+}
+template <class P>
+String escapeString(std::u32string_view s, P&& p) {
+  return escapeURIString(std::forward<P>(p), s);
+}
+// Decodes "%XX" escapes as UTF-8; malformed sequences become U+FFFD, never an error.
+String unEscapeString(std::u32string_view s);
+
+// ---------------------------------------------------------------------------
+// Printing
+
+using UserInfoMap = std::function<String(const String&)>;
+
+// The URI's text with the user information passed through f (not called when empty), then tail.
+String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail = {});
+String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a, std::u32string_view tail = {});
+// Hides a password: "user:secret@" becomes "user:...@".
+String defaultUserInfoMap(const String& userInfo);
+
+// The display text (passwords hidden), as code points; `show` in base::Show gives UTF-8.
+String showURI(const URI& u);
+String showURIAuth(int d, const URIAuth& a);
+
+// ---------------------------------------------------------------------------
+// Reference resolution
+
+URI relativeTo(const URI& ref, const URI& base);
+URI nonStrictRelativeTo(const URI& ref, const URI& base);
+// The reference that leads from base to target.
+URI relativeFrom(const URI& target, const URI& base);
+std::vector<String> pathSegments(const URI& u);
+String removeDotSegments(std::u32string_view p);
+// The dot removal proper, on the remaining input with the segments already written.
+String elimDots(std::u32string_view input, std::vector<String> stack);
+std::pair<String, String> splitLast(std::u32string_view p);
+
+// ---------------------------------------------------------------------------
+// Normalisation
+
+String normalizeCase(std::u32string_view s);
+String normalizeEscape(std::u32string_view s);
+String normalizePathSegments(std::u32string_view s);
+
+// ---------------------------------------------------------------------------
+// Generic representation: nested pairs of the fields, in declaration order.
+
+using URIRep = std::pair<std::pair<String, std::optional<URIAuth>>, std::pair<String, std::pair<String, String>>>;
+using URIAuthRep = std::pair<String, std::pair<String, String>>;
+
+inline URIRep from(const URI& u) {
+  return {{u.uriScheme, u.uriAuthority}, {u.uriPath, {u.uriQuery, u.uriFragment}}};
+}
+inline URIAuthRep from(const URIAuth& a) { return {a.uriUserInfo, {a.uriRegName, a.uriPort}}; }
+inline URI to(const URIRep& r) {
+  return URI{r.first.first, r.first.second, r.second.first, r.second.second.first, r.second.second.second};
+}
+inline URIAuth to(const URIAuthRep& r) { return URIAuth{r.first, r.second.first, r.second.second}; }
+
+// ---------------------------------------------------------------------------
+// Reflection: the fields in declaration order, through a caller's function.
+
+struct DataTypeInfo {
+  std::string_view dataTypeName;
+  std::string_view constrName;
+  std::vector<std::string_view> fieldNames;
+};
+const DataTypeInfo& dataTypeOf(const URI&);
+const DataTypeInfo& dataTypeOf(const URIAuth&);
+
+namespace detail {
+[[noreturn]] void gmapQiIndex();
+}
+
+// f applied to each field, in order.
+template <class F>
+auto gmapQ(F&& f, const URI& u) {
+  using R = std::decay_t<decltype(f(u.uriScheme))>;
+  return std::vector<R>{f(u.uriScheme), f(u.uriAuthority), f(u.uriPath), f(u.uriQuery), f(u.uriFragment)};
+}
+template <class F>
+auto gmapQ(F&& f, const URIAuth& a) {
+  using R = std::decay_t<decltype(f(a.uriUserInfo))>;
+  return std::vector<R>{f(a.uriUserInfo), f(a.uriRegName), f(a.uriPort)};
+}
+// f applied to field i; an index outside the record raises a program error.
+template <class F>
+auto gmapQi(int i, F&& f, const URI& u) {
+  switch (i) {
+    case 0: return f(u.uriScheme);
+    case 1: return f(u.uriAuthority);
+    case 2: return f(u.uriPath);
+    case 3: return f(u.uriQuery);
+    case 4: return f(u.uriFragment);
+    default: detail::gmapQiIndex();
+  }
+}
+template <class F>
+auto gmapQi(int i, F&& f, const URIAuth& a) {
+  switch (i) {
+    case 0: return f(a.uriUserInfo);
+    case 1: return f(a.uriRegName);
+    case 2: return f(a.uriPort);
+    default: detail::gmapQiIndex();
+  }
+}
+// The record with every field replaced by f of it.
+template <class F>
+URI gmapT(F&& f, const URI& u) {
+  return URI{f(u.uriScheme), f(u.uriAuthority), f(u.uriPath), f(u.uriQuery), f(u.uriFragment)};
+}
+template <class F>
+URIAuth gmapT(F&& f, const URIAuth& a) {
+  return URIAuth{f(a.uriUserInfo), f(a.uriRegName), f(a.uriPort)};
+}
+// Left and right folds of op over f of the fields.
+template <class Op, class R, class F>
+R gmapQl(Op&& op, R z, F&& f, const URI& u) {
+  z = op(std::move(z), f(u.uriScheme));
+  z = op(std::move(z), f(u.uriAuthority));
+  z = op(std::move(z), f(u.uriPath));
+  z = op(std::move(z), f(u.uriQuery));
+  return op(std::move(z), f(u.uriFragment));
+}
+template <class Op, class R, class F>
+R gmapQr(Op&& op, R z, F&& f, const URI& u) {
+  z = op(f(u.uriFragment), std::move(z));
+  z = op(f(u.uriQuery), std::move(z));
+  z = op(f(u.uriPath), std::move(z));
+  z = op(f(u.uriAuthority), std::move(z));
+  return op(f(u.uriScheme), std::move(z));
+}
+
+}  // namespace locutor
+
+template <>
+struct base::Show<locutor::URI> {
+  // The precedence is ignored: a URI is never parenthesised or quoted.
+  static void showsPrec(int d, const locutor::URI& u, std::string& out);
+  template <class It>
+  static void showList(It first, It last, std::string& out) {
+    out.push_back('[');
+    for (It it = first; it != last; ++it) {
+      if (it != first) out.push_back(',');
+      showsPrec(0, *it, out);
+    }
+    out.push_back(']');
+  }
+};
+template <>
+struct base::Show<locutor::URIAuth> {
+  static void showsPrec(int d, const locutor::URIAuth& a, std::string& out);
+  template <class It>
+  static void showList(It first, It last, std::string& out) {
+    out.push_back('[');
+    for (It it = first; it != last; ++it) {
+      if (it != first) out.push_back(',');
+      showsPrec(0, *it, out);
+    }
+    out.push_back(']');
+  }
+};

@@ -1,0 +1,53 @@
+#pragma once
+// URI literals.
+//
+// uri<U"http://example.org/">() and relativeReference<U"../x">() are checked while the
+// program is compiled (by a constexpr recogniser with the grammar's exact acceptance): an
+// invalid text fails the compilation with "Invalid URI literal" (or "Invalid relative
+// reference literal"). The record itself is built on first use and kept.
+//
+// staticURI and staticRelativeReference check a text when they run: an invalid text raises the
+// program error "Invalid URI: " (or "Invalid relative reference: ") followed by the text,
+// unchanged; the _uri and _relativeReference literal operators go through them.
+#include <cstddef>
+#include <string_view>
+
+#include "locutor/uri.hpp"
+#include "locutor/uri/static_check.hpp"
+
+namespace locutor {
+
+URI staticURI(std::u32string_view s);
+URI staticRelativeReference(std::u32string_view s);
+
+template <std::size_t N>
+struct FixedText {
+  char32_t s[N];
+  consteval FixedText(const char32_t (&a)[N]) {
+    for (std::size_t i = 0; i < N; ++i) s[i] = a[i];
+  }
+  constexpr std::u32string_view view() const { return {s, N - 1}; }
+};
+
+template <FixedText S>
+const URI& uri() {
+  static_assert(static_check::isURI(S.view()), "Invalid URI literal");
+  static const URI u = staticURI(S.view());
+  return u;
+}
+template <FixedText S>
+const URI& relativeReference() {
+  static_assert(static_check::isRelativeReference(S.view()), "Invalid relative reference literal");
+  static const URI u = staticRelativeReference(S.view());
+  return u;
+}
+
+namespace literals {
+// U"http://example.org/"_uri, U"../x?y"_relativeReference
+inline URI operator""_uri(const char32_t* s, std::size_t n) { return staticURI(std::u32string_view(s, n)); }
+inline URI operator""_relativeReference(const char32_t* s, std::size_t n) {
+  return staticRelativeReference(std::u32string_view(s, n));
+}
+}  // namespace literals
+
+}  // namespace locutor

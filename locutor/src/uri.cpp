@@ -1,0 +1,282 @@
+#include "locutor/uri.hpp"
+
+#include "base/exception.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
+#include "locutor/uri/grammar.hpp"
+#include "tessel/combinator.hpp"
+
+namespace locutor {
+
+// ---------------------------------------------------------------------------
+// Records
+
+String scheme(const URI& u) {
+  const String& s = u.uriScheme;
+  return s.empty() ? String() : s.substr(0, s.size() - 1);
+}
+String authority(const URI& u) {
+  if (!u.uriAuthority) return String();
+  const URIAuth& a = *u.uriAuthority;
+  return a.uriUserInfo + a.uriRegName + a.uriPort;
+}
+String path(const URI& u) { return u.uriPath; }
+String query(const URI& u) { return u.uriQuery.empty() ? String() : u.uriQuery.substr(1); }
+String fragment(const URI& u) { return u.uriFragment.empty() ? String() : u.uriFragment.substr(1); }
+
+String ensureSuffix(std::u32string_view suffix, std::u32string_view s) {
+  String r(s);
+  if (!s.ends_with(suffix)) r.append(suffix);
+  return r;
+}
+
+namespace {
+String ensurePrefix(char32_t c, const String& s) {
+  if (s.empty() || s.front() == c) return s;
+  String r(1, c);
+  r += s;
+  return r;
+}
+}  // namespace
+
+URIAuth rectifyAuth(const URIAuth& a) {
+  return URIAuth{a.uriUserInfo.empty() ? String() : ensureSuffix(U"@", a.uriUserInfo), a.uriRegName,
+                 ensurePrefix(U':', a.uriPort)};
+}
+URI rectify(const URI& u) {
+  std::optional<URIAuth> auth;
+  if (u.uriAuthority) auth = rectifyAuth(*u.uriAuthority);
+  return URI{ensureSuffix(U":", u.uriScheme), std::move(auth), u.uriPath, ensurePrefix(U'?', u.uriQuery),
+             ensurePrefix(U'#', u.uriFragment)};
+}
+
+bool uriIsAbsolute(const URI& u) noexcept { return !u.uriScheme.empty(); }
+bool uriIsRelative(const URI& u) noexcept { return u.uriScheme.empty(); }
+
+std::strong_ordering compare(const URI& x, const URI& y) { return x <=> y; }
+std::strong_ordering compare(const URIAuth& x, const URIAuth& y) { return x <=> y; }
+const URI& max(const URI& x, const URI& y) { return y < x ? x : y; }
+const URI& min(const URI& x, const URI& y) { return y < x ? y : x; }
+const URIAuth& max(const URIAuth& x, const URIAuth& y) { return y < x ? x : y; }
+const URIAuth& min(const URIAuth& x, const URIAuth& y) { return y < x ? y : x; }
+
+const DataTypeInfo& dataTypeOf(const URI&) {
+  static const DataTypeInfo d{"Network.URI.URI", "URI",
+                              {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}};
+  return d;
+}
+const DataTypeInfo& dataTypeOf(const URIAuth&) {
+  static const DataTypeInfo d{"Network.URI.URIAuth", "URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}};
+  return d;
+}
+namespace detail {
+void gmapQiIndex() { base::error("gmapQi: index out of range"); }
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+namespace {
+template <class A>
+std::optional<A> parseWhole(const UriParser<A>& p, std::u32string_view s) {
+  auto r = tessel::runTesselT(p, tessel::State<std::u32string_view, tessel::Unit>{
+                                     s, tessel::SourcePos(tessel::SourceName(), 1, 1), tessel::unit});
+  auto* ok = std::get_if<0>(&r.reply);
+  if (!ok || !ok->state.stateInput.empty()) return std::nullopt;
+  return std::move(ok->value);
+}
+}  // namespace
+
+std::optional<URI> parseURI(std::u32string_view s) { return parseWhole(grammar::uri(), s); }
+std::optional<URI> parseURIReference(std::u32string_view s) { return parseWhole(grammar::uriReference(), s); }
+std::optional<URI> parseRelativeReference(std::u32string_view s) { return parseWhole(grammar::relativeRef(), s); }
+std::optional<URI> parseAbsoluteURI(std::u32string_view s) { return parseWhole(grammar::absoluteURI(), s); }
+std::optional<URI> parseabsoluteURI(std::u32string_view s) { return parseAbsoluteURI(s); }
+
+bool isURI(std::u32string_view s) { return parseURI(s).has_value(); }
+bool isURIReference(std::u32string_view s) { return parseURIReference(s).has_value(); }
+bool isRelativeReference(std::u32string_view s) { return parseRelativeReference(s).has_value(); }
+bool isAbsoluteURI(std::u32string_view s) { return parseAbsoluteURI(s).has_value(); }
+// Both productions already carry their labels; running them alone to the end of the input is
+// the whole test.
+bool isIPv4address(std::u32string_view s) { return parseWhole(grammar::ipv4address(), s).has_value(); }
+bool isIPv6address(std::u32string_view s) { return parseWhole(grammar::ipv6address(), s).has_value(); }
+
+// ---------------------------------------------------------------------------
+// Character classes and escaping
+
+namespace detail {
+void appendEscaped(char32_t c, String& out) {
+  static constexpr char32_t hex[] = U"0123456789ABCDEF";
+  unsigned char octets[4];
+  int n;
+  const std::uint32_t cp = c;
+  if (cp <= 0x7F) {
+    octets[0] = static_cast<unsigned char>(cp);
+    n = 1;
+  } else if (cp <= 0x7FF) {
+    octets[0] = static_cast<unsigned char>(0xC0 + (cp >> 6));
+    octets[1] = static_cast<unsigned char>(0x80 + (cp & 0x3F));
+    n = 2;
+  } else if (cp <= 0xFFFF) {
+    octets[0] = static_cast<unsigned char>(0xE0 + (cp >> 12));
+    octets[1] = static_cast<unsigned char>(0x80 + ((cp >> 6) & 0x3F));
+    octets[2] = static_cast<unsigned char>(0x80 + (cp & 0x3F));
+    n = 3;
+  } else {
+    // Code points above U+10FFFF cannot occur in valid text; the low bits are kept as given.
+    octets[0] = static_cast<unsigned char>(0xF0 + ((cp >> 18) & 0x0F));
+    octets[1] = static_cast<unsigned char>(0x80 + ((cp >> 12) & 0x3F));
+    octets[2] = static_cast<unsigned char>(0x80 + ((cp >> 6) & 0x3F));
+    octets[3] = static_cast<unsigned char>(0x80 + (cp & 0x3F));
+    n = 4;
+  }
+  for (int i = 0; i < n; ++i) {
+    out.push_back(U'%');
+    out.push_back(hex[octets[i] >> 4]);
+    out.push_back(hex[octets[i] & 0xF]);
+  }
+}
+}  // namespace detail
+
+namespace {
+int hexValue(char32_t c) noexcept {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a') + 10;
+  if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
+  return -1;
+}
+// The octet of an escape at s[i], or -1.
+int escapeAt(std::u32string_view s, std::size_t i) noexcept {
+  if (i + 3 > s.size() || s[i] != U'%') return -1;
+  const int h = hexValue(s[i + 1]);
+  const int l = hexValue(s[i + 2]);
+  if (h < 0 || l < 0) return -1;
+  return h * 16 + l;
+}
+}  // namespace
+
+String unEscapeString(std::u32string_view s) {
+  String out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const int b = escapeAt(s, i);
+    if (b < 0) {
+      out.push_back(s[i]);
+      ++i;
+      continue;
+    }
+    i += 3;
+    if (b < 0x80) {
+      out.push_back(static_cast<char32_t>(b));
+      continue;
+    }
+    int n;
+    std::uint32_t mask, lower;
+    if (b < 0xC0 || b >= 0xFE) {
+      out.push_back(U'\uFFFD');
+      continue;
+    } else if (b < 0xE0) {
+      n = 1, mask = 0x1F, lower = 0x80;
+    } else if (b < 0xF0) {
+      n = 2, mask = 0x0F, lower = 0x800;
+    } else if (b < 0xF8) {
+      n = 3, mask = 0x07, lower = 0x10000;
+    } else if (b < 0xFC) {
+      n = 4, mask = 0x03, lower = 0x200000;
+    } else {
+      n = 5, mask = 0x01, lower = 0x4000000;
+    }
+    std::uint32_t v = static_cast<std::uint32_t>(b) & mask;
+    bool complete = true;
+    for (int k = 0; k < n; ++k) {
+      const int x = escapeAt(s, i);
+      if (x < 0 || (x & 0xC0) != 0x80) {
+        complete = false;
+        break;
+      }
+      v = (v << 6) | static_cast<std::uint32_t>(x & 0x3F);
+      i += 3;
+    }
+    if (!complete) {
+      out.push_back(U'\uFFFD');
+      continue;
+    }
+    const bool valid = v >= lower && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF) && v != 0xFFFE && v != 0xFFFF;
+    out.push_back(valid ? static_cast<char32_t>(v) : U'\uFFFD');
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+String defaultUserInfoMap(const String& userInfo) {
+  const std::size_t colon = userInfo.find(U':');
+  if (colon == String::npos) return userInfo;
+  std::u32string_view rest = std::u32string_view(userInfo).substr(colon);
+  if (rest == U":@") return userInfo;
+  String r = userInfo.substr(0, colon);
+  r += U":...@";
+  return r;
+}
+
+namespace {
+template <class F>
+void appendAuth(const F& f, const std::optional<URIAuth>& a, String& out) {
+  if (!a) return;
+  out += U"//";
+  if (!a->uriUserInfo.empty()) out += f(a->uriUserInfo);
+  out += a->uriRegName;
+  out += a->uriPort;
+}
+template <class F>
+void appendURI(const F& f, const URI& u, String& out) {
+  out += u.uriScheme;
+  appendAuth(f, u.uriAuthority, out);
+  out += u.uriPath;
+  out += u.uriQuery;
+  out += u.uriFragment;
+}
+}  // namespace
+
+String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a, std::u32string_view tail) {
+  String out;
+  appendAuth(f, a, out);
+  out += tail;
+  return out;
+}
+String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail) {
+  String out;
+  appendURI(f, u, out);
+  out += tail;
+  return out;
+}
+String showURI(const URI& u) {
+  String out;
+  appendURI(defaultUserInfoMap, u, out);
+  return out;
+}
+String showURIAuth(int d, const URIAuth& a) {
+  std::string out;
+  base::Show<URIAuth>::showsPrec(d, a, out);
+  return base::fromUtf8(out);
+}
+
+}  // namespace locutor
+
+void base::Show<locutor::URI>::showsPrec(int, const locutor::URI& u, std::string& out) {
+  out += base::toUtf8(locutor::showURI(u));
+}
+void base::Show<locutor::URIAuth>::showsPrec(int d, const locutor::URIAuth& a, std::string& out) {
+  if (d >= 11) out.push_back('(');
+  out += "URIAuth {uriUserInfo = ";
+  base::showStringLiteral(locutor::defaultUserInfoMap(a.uriUserInfo), out);
+  out += ", uriRegName = ";
+  base::showStringLiteral(a.uriRegName, out);
+  out += ", uriPort = ";
+  base::showStringLiteral(a.uriPort, out);
+  out += "}";
+  if (d >= 11) out.push_back(')');
+}
