@@ -10,6 +10,7 @@
 
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/tagged.hpp"
 
 namespace comonad {
 
@@ -28,17 +29,9 @@ struct ArgF {
   using apply = Arg<E, A>;
 };
 
-/// `Tagged s a`: an `a` with a phantom tag type `S`.
-template <class S, class A>
-struct Tagged {
-  A unTagged;
-  friend bool operator==(const Tagged&, const Tagged&) = default;
-};
-template <class S>
-struct TaggedF {
-  template <class A>
-  using apply = Tagged<S, A>;
-};
+
+using base::Tagged;
+using base::TaggedF;
 
 /// `IdentityT w a`: the identity transformer, a plain wrapper around a `w a`.
 template <class W, class A>
@@ -90,11 +83,6 @@ struct base::TagTraits<comonad::Arg<E, A>> {
   using tag = comonad::ArgF<E>;
   using elem = A;
 };
-template <class S, class A>
-struct base::TagTraits<comonad::Tagged<S, A>> {
-  using tag = comonad::TaggedF<S>;
-  using elem = A;
-};
 template <class W, class A>
 struct base::TagTraits<comonad::IdentityT<W, A>> {
   using tag = comonad::IdentityTF<W>;
@@ -113,14 +101,6 @@ struct Functor<comonad::ArgF<E>> : FunctorDefaults<comonad::ArgF<E>> {
   template <class Fn, class A>
   static comonad::Arg<E, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::Arg<E, A>& x) {
     return {x.tag, f(x.value)};
-  }
-};
-
-template <class S>
-struct Functor<comonad::TaggedF<S>> : FunctorDefaults<comonad::TaggedF<S>> {
-  template <class Fn, class A>
-  static comonad::Tagged<S, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::Tagged<S, A>& x) {
-    return {f(x.unTagged)};
   }
 };
 

@@ -16,6 +16,7 @@
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/tagged.hpp"
 #include "base/lazy_list.hpp"
 #include "base/traversable.hpp"
 
@@ -28,17 +29,9 @@ struct HashMapF {
   using apply = std::unordered_map<K, A, H, Eq>;
 };
 
-/// `Tagged s a`: an `a` whose tag type `S` carries no data.
-template <class S, class A>
-struct Tagged {
-  A unTagged;
-  friend bool operator==(const Tagged&, const Tagged&) = default;
-};
-template <class S>
-struct TaggedF {
-  template <class A>
-  using apply = Tagged<S, A>;
-};
+
+using base::Tagged;
+using base::TaggedF;
 
 /// `Solo a`: the one-element tuple.
 template <class A>
@@ -90,11 +83,6 @@ auto traverseCollect(const Items& items, Effect effect, Finish finish) {
 template <class K, class A, class H, class Eq>
 struct base::TagTraits<std::unordered_map<K, A, H, Eq>> {
   using tag = posiwalk::HashMapF<K, H, Eq>;
-  using elem = A;
-};
-template <class S, class A>
-struct base::TagTraits<posiwalk::Tagged<S, A>> {
-  using tag = posiwalk::TaggedF<S>;
   using elem = A;
 };
 template <class A>
@@ -155,32 +143,6 @@ struct Traversable<posiwalk::HashMapF<K, H, Eq>> : TraversableDefaults<posiwalk:
           for (std::size_t i = 0; i < bs.size(); ++i) out.emplace(keys[i], std::move(bs[i]));
           return out;
         });
-  }
-};
-
-// ---------------------------------------------------------------------------
-// Tagged
-
-template <class S>
-struct Functor<posiwalk::TaggedF<S>> : FunctorDefaults<posiwalk::TaggedF<S>> {
-  template <class Fn, class A>
-  static posiwalk::Tagged<S, Result<Fn&, const A&>> fmap(Fn&& f, const posiwalk::Tagged<S, A>& x) {
-    return {f(x.unTagged)};
-  }
-};
-template <class S>
-struct Foldable<posiwalk::TaggedF<S>> : FoldableDefaults<posiwalk::TaggedF<S>> {
-  template <class Fn, class B, class A>
-  static B foldr(Fn f, B z, const posiwalk::Tagged<S, A>& x) {
-    return f(x.unTagged, std::move(z));
-  }
-};
-template <class S>
-struct Traversable<posiwalk::TaggedF<S>> : TraversableDefaults<posiwalk::TaggedF<S>> {
-  template <class G, class Fn, class A>
-  static auto traverse(Fn f, const posiwalk::Tagged<S, A>& x) {
-    using B = ElemOf<Result<Fn&, const A&>>;
-    return Functor<G>::fmap([](const B& b) { return posiwalk::Tagged<S, B>{b}; }, f(x.unTagged));
   }
 };
 
