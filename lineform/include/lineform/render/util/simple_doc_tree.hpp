@@ -1,9 +1,13 @@
 #pragma once
 // The tree form of a laid-out stream: each annotated region becomes one node holding its content,
 // so renderers that wrap regions in mark-up need no stack of open annotations.
+#include <compare>
 #include <string>
 #include <vector>
 
+#include "base/applicative.hpp"
+#include "base/foldable.hpp"
+#include "base/traversable.hpp"
 #include "lineform/internal.hpp"
 
 namespace lineform::render::util::simple_doc_tree {
@@ -132,6 +136,65 @@ auto renderSimplyDecorated(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
   return result;
 }
 
+/// The tree rendered into one effectful computation: each callback returns a value of an
+/// applicative (its tag deduced from the text callback's result). A line break is one call of
+/// `text` with the newline and the indentation together; `ann` receives the region's computation
+/// and decides how its effects run; the parts of a concatenation are joined from the right with
+/// `liftA2` of append, so their effects run in list order.
+template <class A, class TextFn, class AnnFn>
+auto renderSimplyDecoratedA(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
+    -> std::remove_cvref_t<std::invoke_result_t<TextFn&, const base::Text&>> {
+  using FOut = std::remove_cvref_t<std::invoke_result_t<TextFn&, const base::Text&>>;
+  using F = base::TagOf<FOut>;
+  using Out = base::ElemOf<FOut>;
+  using App = base::Applicative<F>;
+  const FOut empty = App::pure(Out{});
+  auto append = [](const Out& x, const Out& y) { return x + y; };
+  auto leafOut = [&](const detail::TreeNode* n) -> FOut {
+    switch (n->kind) {
+      case TreeKind::STChar: return text(base::Text::singleton(n->ch));
+      case TreeKind::STText: return text(n->text);
+      case TreeKind::STLine: return text(base::Text("\n") + textSpaces(n->n));
+      default: return empty;
+    }
+  };
+  auto isLeaf = [](const detail::TreeNode* n) { return n->kind != TreeKind::STAnn && n->kind != TreeKind::STConcat; };
+  // Post-order with an explicit stack: regions may nest arbitrarily deep.
+  struct Frame {
+    const detail::TreeNode* node;
+    std::size_t next;
+    std::vector<FOut> parts;
+  };
+  auto finish = [&](Frame& f) -> FOut {
+    if (f.node->kind == TreeKind::STAnn) {
+      FOut inner = f.parts.empty() ? empty : std::move(f.parts.front());
+      return ann(lineform::detail::annOf<A>(f.node->ann), std::move(inner));
+    }
+    FOut acc = empty;
+    for (auto it = f.parts.rbegin(); it != f.parts.rend(); ++it) acc = App::liftA2(append, *it, acc);
+    return acc;
+  };
+  if (isLeaf(t.node().get())) return leafOut(t.node().get());
+  std::vector<Frame> stack;
+  stack.push_back(Frame{t.node().get(), 0, {}});
+  for (;;) {
+    Frame& f = stack.back();
+    if (f.next < f.node->children.size()) {
+      const detail::TreeNode* c = f.node->children[f.next++].get();
+      if (isLeaf(c)) {
+        f.parts.push_back(leafOut(c));
+      } else {
+        stack.push_back(Frame{c, 0, {}});
+      }
+      continue;
+    }
+    FOut done = finish(f);
+    stack.pop_back();
+    if (stack.empty()) return done;
+    stack.back().parts.push_back(std::move(done));
+  }
+}
+
 /// Each annotation replaced by the list f gives for it, the first outermost.
 template <class A, class F>
 auto alterAnnotationsST(F f, const SimpleDocTree<A>& t) {
@@ -154,5 +217,272 @@ SimpleDocTree<B> unAnnotateST(const SimpleDocTree<A>& t) {
   return SimpleDocTree<B>(detail::alterST([](const lineform::detail::AnnP&) { return std::vector<lineform::detail::AnnP>{}; },
                                           t.node()));
 }
+
+/// The tag of `SimpleDocTree` for the kernel's interfaces, over the annotation type.
+struct SimpleDocTreeF {
+  template <class A>
+  using apply = SimpleDocTree<A>;
+};
+
+namespace detail {
+/// The annotated nodes in pre-order, walked with an explicit stack.
+inline std::vector<const TreeNode*> annotatedPreOrder(const TreeP& root) {
+  std::vector<const TreeNode*> out;
+  std::vector<const TreeNode*> todo{root.get()};
+  while (!todo.empty()) {
+    const TreeNode* n = todo.back();
+    todo.pop_back();
+    if (n->kind == TreeKind::STAnn) out.push_back(n);
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) todo.push_back(it->get());
+  }
+  return out;
+}
+/// A shared list of subtrees, so that prepending inside an effect costs O(1); freed iteratively.
+struct TreeCons {
+  TreeP head;
+  mutable std::shared_ptr<const TreeCons> tail;
+  TreeCons(TreeP h, std::shared_ptr<const TreeCons> t) : head(std::move(h)), tail(std::move(t)) {}
+  TreeCons(const TreeCons&) = delete;
+  TreeCons& operator=(const TreeCons&) = delete;
+  ~TreeCons() {
+    std::shared_ptr<const TreeCons> next = std::move(tail);
+    while (next && next.use_count() == 1) next = std::move(next->tail);
+  }
+};
+using TreeConsP = std::shared_ptr<const TreeCons>;
+}  // namespace detail
+}  // namespace lineform::render::util::simple_doc_tree
+
+template <class A>
+struct base::TagTraits<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
+  using tag = lineform::render::util::simple_doc_tree::SimpleDocTreeF;
+  using elem = A;
+};
+
+/// `fmap` rewrites every annotation one for one, keeping the shape.
+template <>
+struct base::Functor<lineform::render::util::simple_doc_tree::SimpleDocTreeF>
+    : base::FunctorDefaults<lineform::render::util::simple_doc_tree::SimpleDocTreeF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t) {
+    return lineform::render::util::simple_doc_tree::reAnnotateST(std::forward<Fn>(f), t);
+  }
+};
+
+/// The elements are the annotations in pre-order; every other slot follows from `foldr`.
+template <>
+struct base::Foldable<lineform::render::util::simple_doc_tree::SimpleDocTreeF>
+    : base::FoldableDefaults<lineform::render::util::simple_doc_tree::SimpleDocTreeF> {
+  template <class Fn, class B, class A>
+  static B foldr(Fn f, B z, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t) {
+    const auto nodes = lineform::render::util::simple_doc_tree::detail::annotatedPreOrder(t.node());
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+      z = f(lineform::detail::annOf<A>((*it)->ann), std::move(z));
+    return z;
+  }
+};
+
+/// Effects run in pre-order: a region's annotation before anything inside it, the parts of a
+/// concatenation in list order.
+template <>
+struct base::Traversable<lineform::render::util::simple_doc_tree::SimpleDocTreeF>
+    : base::TraversableDefaults<lineform::render::util::simple_doc_tree::SimpleDocTreeF> {
+  template <class G, class Fn, class A>
+  static auto traverse(Fn f, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t) {
+    namespace sdt = lineform::render::util::simple_doc_tree;
+    using B = base::ElemOf<base::Result<Fn&, const A&>>;
+    using GT = base::App<G, sdt::detail::TreeP>;
+    using GL = base::App<G, sdt::detail::TreeConsP>;
+    using App = base::Applicative<G>;
+    const GL emptyList = App::pure(sdt::detail::TreeConsP{});
+    auto isLeaf = [](const sdt::detail::TreeNode* n) {
+      return n->kind != sdt::TreeKind::STAnn && n->kind != sdt::TreeKind::STConcat;
+    };
+    struct Frame {
+      const sdt::detail::TreeNode* node;
+      std::size_t next;
+      std::vector<GT> parts;
+      std::optional<base::App<G, B>> head;  // STAnn: the effect on its annotation, made first
+    };
+    auto finish = [&](Frame& fr) -> GT {
+      if (fr.node->kind == sdt::TreeKind::STAnn) {
+        return App::liftA2(
+            [](const B& b, const sdt::detail::TreeP& in) { return sdt::detail::annNode(lineform::detail::eraseAnn<B>(b), in); },
+            *fr.head, fr.parts.front());
+      }
+      GL acc = emptyList;
+      for (auto it = fr.parts.rbegin(); it != fr.parts.rend(); ++it)
+        acc = App::liftA2(
+            [](const sdt::detail::TreeP& h, const sdt::detail::TreeConsP& rest) {
+              return std::make_shared<const sdt::detail::TreeCons>(h, rest);
+            },
+            *it, acc);
+      return base::Functor<G>::fmap(
+          [](const sdt::detail::TreeConsP& l) {
+            std::vector<sdt::detail::TreeP> v;
+            for (const sdt::detail::TreeCons* c = l.get(); c; c = c->tail.get()) v.push_back(c->head);
+            return sdt::detail::concatNode(std::move(v));
+          },
+          acc);
+    };
+    auto open = [&](const sdt::detail::TreeNode* n) {
+      Frame fr{n, 0, {}, std::nullopt};
+      if (n->kind == sdt::TreeKind::STAnn) fr.head.emplace(f(lineform::detail::annOf<A>(n->ann)));
+      return fr;
+    };
+    auto wrap = [](const GT& g) {
+      return base::Functor<G>::fmap([](const sdt::detail::TreeP& p) { return sdt::SimpleDocTree<B>(p); }, g);
+    };
+    if (isLeaf(t.node().get())) return wrap(App::pure(t.node()));
+    std::vector<Frame> stack;
+    stack.push_back(open(t.node().get()));
+    for (;;) {
+      Frame& fr = stack.back();
+      if (fr.next < fr.node->children.size()) {
+        const sdt::detail::TreeP& c = fr.node->children[fr.next++];
+        if (isLeaf(c.get())) {
+          fr.parts.push_back(App::pure(c));
+        } else {
+          stack.push_back(open(c.get()));
+        }
+        continue;
+      }
+      GT done = finish(fr);
+      stack.pop_back();
+      if (stack.empty()) return wrap(done);
+      stack.back().parts.push_back(std::move(done));
+    }
+  }
+};
+
+namespace lineform::render::util::simple_doc_tree {
+
+namespace detail {
+/// Three-way comparison of two trees in constructor order, then field by field, lists of
+/// subtrees lexicographically; `eqOnly` asks only for equality, using the annotation's `==`.
+/// Walked with an explicit stack: the first difference in pre-order decides.
+template <class A, bool eqOnly>
+int compareTrees(const TreeP& x, const TreeP& y) {
+  struct Item {
+    const TreeNode* a;
+    const TreeNode* b;
+    int lengths;  // used when a is null: the pending comparison of two list lengths
+  };
+  auto sign = [](auto u, auto v) { return u < v ? -1 : (v < u ? 1 : 0); };
+  std::vector<Item> todo{{x.get(), y.get(), 0}};
+  while (!todo.empty()) {
+    Item it = todo.back();
+    todo.pop_back();
+    if (!it.a) {
+      if (it.lengths != 0) return it.lengths;
+      continue;
+    }
+    const TreeNode& a = *it.a;
+    const TreeNode& b = *it.b;
+    if (a.kind != b.kind) return sign(static_cast<int>(a.kind), static_cast<int>(b.kind));
+    int r = 0;
+    switch (a.kind) {
+      case TreeKind::STEmpty: break;
+      case TreeKind::STChar: r = sign(a.ch, b.ch); break;
+      case TreeKind::STText:
+        r = sign(a.n, b.n);
+        if (r == 0) r = eqOnly ? (a.text == b.text ? 0 : 1) : sign(a.text, b.text);
+        break;
+      case TreeKind::STLine: r = sign(a.n, b.n); break;
+      case TreeKind::STAnn: {
+        const A& u = lineform::detail::annOf<A>(a.ann);
+        const A& v = lineform::detail::annOf<A>(b.ann);
+        if constexpr (eqOnly) {
+          r = u == v ? 0 : 1;
+        } else {
+          r = sign(u, v);
+        }
+        if (r == 0) todo.push_back({a.children.front().get(), b.children.front().get(), 0});
+        break;
+      }
+      case TreeKind::STConcat: {
+        const std::size_t n = std::min(a.children.size(), b.children.size());
+        todo.push_back({nullptr, nullptr, sign(a.children.size(), b.children.size())});
+        for (std::size_t k = n; k-- > 0;) todo.push_back({a.children[k].get(), b.children[k].get(), 0});
+        break;
+      }
+    }
+    if (r != 0) return r;
+  }
+  return 0;
+}
+}  // namespace detail
+
+template <class A>
+bool operator==(const SimpleDocTree<A>& x, const SimpleDocTree<A>& y) {
+  return detail::compareTrees<A, true>(x.node(), y.node()) == 0;
+}
+template <class A>
+std::weak_ordering operator<=>(const SimpleDocTree<A>& x, const SimpleDocTree<A>& y) {
+  const int r = detail::compareTrees<A, false>(x.node(), y.node());
+  return r < 0 ? std::weak_ordering::less : (r > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+}
+}  // namespace lineform::render::util::simple_doc_tree
+
+/// Constructor name and fields at precedence 11, parentheses at precedence 11 or more; written
+/// with an explicit stack of pending pieces so that deep trees show without deep recursion.
+template <class A>
+struct base::Show<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
+  static void showsPrec(int d, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t,
+                        std::string& out) {
+    namespace sdt = lineform::render::util::simple_doc_tree;
+    struct Item {
+      const sdt::detail::TreeNode* node;  // null: write `lit`
+      int prec;
+      const char* lit;
+    };
+    auto showInt = [&](std::int64_t v) {
+      if (v < 0) out += "(" + std::to_string(v) + ")";
+      else out += std::to_string(v);
+    };
+    std::vector<Item> todo{{t.node().get(), d, nullptr}};
+    while (!todo.empty()) {
+      Item it = todo.back();
+      todo.pop_back();
+      if (!it.node) {
+        out += it.lit;
+        continue;
+      }
+      const sdt::detail::TreeNode& n = *it.node;
+      const bool paren = it.prec >= 11 && n.kind != sdt::TreeKind::STEmpty;
+      if (paren) {
+        out += '(';
+        todo.push_back({nullptr, 0, ")"});
+      }
+      switch (n.kind) {
+        case sdt::TreeKind::STEmpty: out += "STEmpty"; break;
+        case sdt::TreeKind::STChar: out += "STChar "; base::showCharLiteral(n.ch, out); break;
+        case sdt::TreeKind::STText:
+          out += "STText ";
+          showInt(n.n);
+          out += ' ';
+          base::showStringLiteralUtf8(n.text.utf8(), out);
+          break;
+        case sdt::TreeKind::STLine: out += "STLine "; showInt(n.n); break;
+        case sdt::TreeKind::STAnn:
+          out += "STAnn ";
+          base::showsPrec(11, lineform::detail::annOf<A>(n.ann), out);
+          out += ' ';
+          todo.push_back({n.children.front().get(), 11, nullptr});
+          break;
+        case sdt::TreeKind::STConcat:
+          out += "STConcat [";
+          todo.push_back({nullptr, 0, "]"});
+          for (std::size_t k = n.children.size(); k-- > 0;) {
+            todo.push_back({n.children[k].get(), 0, nullptr});
+            if (k > 0) todo.push_back({nullptr, 0, ","});
+          }
+          break;
+      }
+    }
+  }
+};
+
+namespace lineform::render::util::simple_doc_tree {
 
 }  // namespace lineform::render::util::simple_doc_tree

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/applicative.hpp"
 #include "lineform/internal.hpp"
 
 namespace lineform::render::util::stack_machine {
@@ -126,6 +127,57 @@ auto renderSimplyDecorated(TextFn text, PushFn push, PopFn pop, SimpleDocStream<
     lineform::detail::CellP r = c->rest();
     cur = std::move(r);
   }
+}
+
+/// The same walk as renderSimplyDecorated, with effectful pieces: each callback returns a value of
+/// an applicative (its tag deduced from the text callback's result), and the pieces are joined
+/// right-nested with `liftA2` of append, so effects run in stream order. Broken streams raise the
+/// same panics, while the walk is made, before any effect runs.
+template <class A, class TextFn, class PushFn, class PopFn>
+auto renderSimplyDecoratedA(TextFn text, PushFn push, PopFn pop, SimpleDocStream<A> s)
+    -> std::remove_cvref_t<std::invoke_result_t<TextFn&, const base::Text&>> {
+  using FOut = std::remove_cvref_t<std::invoke_result_t<TextFn&, const base::Text&>>;
+  using F = base::TagOf<FOut>;
+  using Out = base::ElemOf<FOut>;
+  using App = base::Applicative<F>;
+  const FOut newline = text(base::Text("\n"));
+  std::vector<const A*> open;
+  std::vector<lineform::detail::AnnP> keep;  // the pushed annotations stay alive while open
+  std::vector<FOut> pieces;                  // in stream order; joined from the right below
+  lineform::detail::CellP cur = std::move(s).takeCell();
+  for (bool done = false; !done;) {
+    const auto* c = cur.get();
+    switch (c->kind) {
+      case SKind::SFail: panicUncaughtFail();
+      case SKind::SEmpty:
+        if (!open.empty()) panicInputNotFullyConsumed();
+        done = true;
+        continue;
+      case SKind::SChar: pieces.push_back(text(base::Text::singleton(c->ch))); break;
+      case SKind::SText: pieces.push_back(text(c->text)); break;
+      case SKind::SLine:
+        pieces.push_back(App::liftA2([](const Out& x, const Out& y) { return x + y; }, newline,
+                                     text(textSpaces(c->n))));
+        break;
+      case SKind::SAnnPush:
+        keep.push_back(c->ann);
+        open.push_back(&lineform::detail::annOf<A>(c->ann));
+        pieces.push_back(push(*open.back()));
+        break;
+      case SKind::SAnnPop:
+        if (open.empty()) panicUnpairedPop();
+        pieces.push_back(pop(*open.back()));
+        open.pop_back();
+        keep.pop_back();
+        break;
+    }
+    lineform::detail::CellP r = c->rest();
+    cur = std::move(r);
+  }
+  FOut acc = App::pure(Out{});
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+    acc = App::liftA2([](const Out& x, const Out& y) { return x + y; }, *it, acc);
+  return acc;
 }
 
 }  // namespace lineform::render::util::stack_machine
