@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -1180,6 +1181,152 @@ TesselT<S, U, M, A> sappend(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> mappend(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, A>& p2) {
   return sappend(p1, p2);
+}
+
+// ---------------------------------------------------------------------------
+// The state, reader, error and continuation interfaces of the underlying computation.
+//
+// M is a tag whose effects are ordinary C++ effects, so what M offers is given by static
+// members that act in place:
+//  - state:  `state_type`, `get()`, `put(s)`;
+//  - reader: `env_type`, `ask()`, `local(f, run)` which calls run() under the changed
+//    environment and restores it however run() ends;
+//  - error:  `error_type`, `throwError(e)` (does not return), `catchError(run, handler)` which
+//    gives run(), or handler(e) when run() raised e.
+// The parser-level operations below are lifts of these, and the scoped ones run their
+// sub-parser to a full outcome inside M's operation so that nothing after it is affected.
+
+template <class M>
+concept UnderlyingState = requires(typename M::state_type s) {
+  { M::get() } -> std::convertible_to<typename M::state_type>;
+  M::put(std::move(s));
+};
+template <class M>
+concept UnderlyingReader = requires { { M::ask() } -> std::convertible_to<typename M::env_type>; };
+template <class M>
+concept UnderlyingError = requires(typename M::error_type e) { M::throwError(std::move(e)); };
+
+template <class S, class U, class M>
+  requires UnderlyingState<M>
+TesselT<S, U, M, typename M::state_type> get() {
+  return lift<S, U, M>([] { return typename M::state_type(M::get()); });
+}
+template <class S, class U, class M>
+  requires UnderlyingState<M>
+TesselT<S, U, M, Unit> put(typename M::state_type s) {
+  return lift<S, U, M>([s = std::move(s)] {
+    M::put(s);
+    return unit;
+  });
+}
+// f gives (result, new state); the new state is stored before the parser succeeds.
+template <class S, class U, class M, class F>
+  requires UnderlyingState<M>
+auto state(F f) {
+  using R = std::decay_t<std::invoke_result_t<F&, typename M::state_type>>;
+  using A = std::decay_t<decltype(std::declval<R>().first)>;
+  return lift<S, U, M>([f = std::move(f)]() -> A {
+    R r = f(typename M::state_type(M::get()));
+    M::put(std::move(r.second));
+    return std::move(r.first);
+  });
+}
+template <class S, class U, class M, class F>
+  requires UnderlyingState<M>
+TesselT<S, U, M, Unit> modify(F f) {
+  return lift<S, U, M>([f = std::move(f)] {
+    M::put(f(typename M::state_type(M::get())));
+    return unit;
+  });
+}
+template <class S, class U, class M, class F>
+  requires UnderlyingState<M>
+auto gets(F f) {
+  return lift<S, U, M>([f = std::move(f)] { return f(typename M::state_type(M::get())); });
+}
+
+template <class S, class U, class M>
+  requires UnderlyingReader<M>
+TesselT<S, U, M, typename M::env_type> ask() {
+  return lift<S, U, M>([] { return typename M::env_type(M::ask()); });
+}
+template <class S, class U, class M, class F>
+  requires UnderlyingReader<M>
+auto reader(F f) {
+  return lift<S, U, M>([f = std::move(f)] { return f(typename M::env_type(M::ask())); });
+}
+// p runs under M's local change of the environment; what follows p sees it unchanged.
+template <class S, class U, class M, class A, class F>
+  requires UnderlyingReader<M>
+TesselT<S, U, M, A> local(F f, const TesselT<S, U, M, A>& p) {
+  return mkPT<S, U, M, A>([f = std::move(f), p](const State<S, U>& st) {
+    return M::local(f, [&] { return runTesselT(p, st); });
+  });
+}
+
+template <class S, class U, class M, class A = Unit>
+  requires UnderlyingError<M>
+TesselT<S, U, M, A> throwError(typename M::error_type e) {
+  return lift<S, U, M>([e = std::move(e)]() -> A {
+    M::throwError(e);
+    throw std::logic_error("throwError returned");  // M::throwError must not return
+  });
+}
+// Errors of M raised while p runs abandon p and run h's parser from p's start state; p's parse
+// failures are outcomes, not errors of M, and errors after p's outcome are not handled.
+template <class S, class U, class M, class A, class H>
+  requires UnderlyingError<M>
+TesselT<S, U, M, A> catchError(const TesselT<S, U, M, A>& p, H h) {
+  return mkPT<S, U, M, A>([p, h = std::move(h)](const State<S, U>& st) {
+    return M::catchError([&] { return runTesselT(p, st); },
+                         [&](typename M::error_type e) { return runTesselT(h(std::move(e)), st); });
+  });
+}
+
+namespace detail {
+struct EscapeBase {
+  const void* id;
+};
+template <class S, class U, class A>
+struct Escape : EscapeBase {
+  A value;
+  State<S, U> state;
+};
+}  // namespace detail
+
+// The escape function handed to callCC's body: esc(a) is a parser that ends the whole callCC
+// parser with a. It is an upward escape carried by unwinding, valid only while that callCC
+// parser runs.
+template <class S, class U, class M, class A>
+class EscapeFn {
+ public:
+  explicit EscapeFn(const void* id) : id_(id) {}
+  template <class B = Unit>
+  TesselT<S, U, M, B> operator()(A a) const {
+    return mkPT<S, U, M, B>([id = id_, a = std::move(a)](const State<S, U>& st) -> Consumed<Reply<S, U, B>> {
+      throw detail::Escape<S, U, A>{{id}, a, st};
+    });
+  }
+
+ private:
+  const void* id_;
+};
+
+// f's parser, ended early by the escape function with an empty-input success at the state
+// reached, even when input was consumed before the escape.
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> callCC(F f) {
+  return mkPT<S, U, M, A>([f = std::move(f)](const State<S, U>& st) -> Consumed<Reply<S, U, A>> {
+    const char token = 0;  // each run gets its own identity, so nested callCCs do not mix
+    const TesselT<S, U, M, A> body = f(EscapeFn<S, U, M, A>(&token));
+    try {
+      return runTesselT(body, st);
+    } catch (detail::Escape<S, U, A>& e) {
+      if (e.id != &token) throw;
+      ParseError err = unknownError(e.state);
+      return Consumed<Reply<S, U, A>>::empty(Ok<S, U, A>{std::move(e.value), std::move(e.state), std::move(err)});
+    }
+  });
 }
 
 }  // namespace tessel
