@@ -14,6 +14,7 @@
 #include "binary/class.hpp"
 #include "binary/float_cast.hpp"
 #include "binary/generic.hpp"
+#include "binary/instances/more.hpp"
 #include "binary/get.hpp"
 #include "binary/put.hpp"
 
