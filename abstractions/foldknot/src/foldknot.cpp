@@ -9,22 +9,16 @@ namespace detail {
 void raiseShapeMismatch() {
   base::error("foldknot: the functor's fmap visited a layer's elements differently on two passes");
 }
-void raiseFromJustNothing() { base::error("Maybe.fromJust: Nothing"); }
 }  // namespace detail
 
 namespace {
-struct FixDescriptions {
-  Constr constr;
-  DataType type;
-  FixDescriptions() : constr{"Fix", 1, {"unFix"}, Fixity::Prefix, &type}, type{"Data.Fix.Fix", {&constr}} {}
-};
-const FixDescriptions& descriptions() {
-  static const FixDescriptions d;
-  return d;
+const base::data::AlgebraicType& fixType() {
+  static const base::data::AlgebraicType t("Data.Fix.Fix", {{"Fix", {"unFix"}}});
+  return t;
 }
 }  // namespace
 
-const Constr& fixConstr() { return descriptions().constr; }
-const DataType& fixDataType() { return descriptions().type; }
+const Constr& fixConstr() { return fixType().constr(); }
+const DataType& fixDataType() { return fixType().type(); }
 
 }  // namespace foldknot

@@ -195,11 +195,11 @@ TEST(FixData, ReflectionOfTheOneChild) {
   IntList v = fromVector({1, 2});
   EXPECT_EQ(D::toConstr(v).name, "Fix");
   EXPECT_EQ(D::toConstr(v).index, 1);
-  EXPECT_EQ(D::toConstr(v).fieldNames, std::vector<std::string_view>{"unFix"});
+  EXPECT_EQ(D::toConstr(v).fieldNames, std::vector<std::string>{"unFix"});
   EXPECT_EQ(D::toConstr(v).fixity, foldknot::Fixity::Prefix);
   EXPECT_EQ(D::dataTypeOf(v).name, "Data.Fix.Fix");
-  ASSERT_EQ(D::dataTypeOf(v).constrs.size(), 1u);
-  EXPECT_EQ(D::dataTypeOf(v).constrs[0], &D::toConstr(v));
+  ASSERT_EQ(D::dataTypeOf(v).constructors.size(), 1u);
+  EXPECT_EQ(D::dataTypeOf(v).constructors[0], &D::toConstr(v));
   EXPECT_EQ(D::typeRep(), (foldknot::TypeRep{"Fix", "Data.Fix", {{"ListF", "Test.List", {}}}}));
 
   auto headOf = [](const ListF<IntList>& l) { return l.cell ? l.cell->first : -1; };

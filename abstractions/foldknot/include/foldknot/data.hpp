@@ -18,6 +18,7 @@
 
 #include "base/alternative.hpp"
 #include "base/applicative.hpp"
+#include "base/data.hpp"
 #include "base/monad.hpp"
 #include "foldknot/fix.hpp"
 
@@ -34,31 +35,13 @@ struct TypeRep {
 template <class F>
 struct TypeIdentity;
 
-enum class Fixity { Prefix, Infix };
-
-struct DataType;
-/// A constructor description.
-struct Constr {
-  std::string_view name;
-  int index;  // 1-based, in the data type's order
-  std::vector<std::string_view> fieldNames;
-  Fixity fixity;
-  const DataType* dataType;
-};
-/// An algebraic data type description.
-struct DataType {
-  std::string_view name;
-  std::vector<const Constr*> constrs;
-};
+using base::data::Constr;
+using base::data::DataType;
+using base::data::Fixity;
 
 /// The constructor "Fix" (index 1, field "unFix", prefix) and the type "Data.Fix.Fix".
 const Constr& fixConstr();
 const DataType& fixDataType();
-
-namespace detail {
-/// Raises the error of taking the value of an absent optional value.
-[[noreturn]] void raiseFromJustNothing();
-}
 
 template <class F>
 struct DataFix {
@@ -103,7 +86,7 @@ struct DataFix {
   /// Index 0 is the layer; any other index fails.
   template <class Fn>
   static auto gmapQi(int i, Fn f, const V& v) {
-    if (i != 0) detail::raiseFromJustNothing();
+    if (i != 0) base::data::fromJustNothing();
     return f(v.unFix());
   }
   /// f on the layer, then the rebuilt value returned, in f's computation type.

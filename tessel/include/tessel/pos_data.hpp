@@ -1,0 +1,26 @@
+#pragma once
+// Reflection over source positions: one positional constructor "SourcePos" with the children
+// source name, line and column.
+//
+//   tessel::SourcePosData::gmapQ([](const auto& c) { ... }, pos)   // three results, in that order
+#include <tuple>
+
+#include "base/data.hpp"
+#include "tessel/pos.hpp"
+
+namespace tessel {
+
+namespace detail {
+struct SourcePosDescription {
+  using Value = SourcePos;
+  static std::tuple<SourceName, Line, Column> children(const SourcePos& p) { return {p.name(), p.line(), p.column()}; }
+  static SourcePos build(SourceName name, Line line, Column column) {
+    return SourcePos(std::move(name), line, column);
+  }
+  static const base::data::Constr& constr();
+};
+}  // namespace detail
+
+using SourcePosData = base::data::RecordData<detail::SourcePosDescription>;
+
+}  // namespace tessel
