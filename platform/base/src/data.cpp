@@ -20,12 +20,12 @@ std::vector<const Constr*> dataTypeConstrs(const DataType& t) { return t.constru
 
 void fromJustNothing() { throw ErrorCall("Maybe.fromJust: Nothing"); }
 
-AlgebraicType::AlgebraicType(std::string typeName, std::initializer_list<ConstrSpec> constrs) {
+AlgebraicType::AlgebraicType(std::string typeName, std::initializer_list<ConstructorInfo> constrs) {
   type_.name = std::move(typeName);
   type_.rep = DataRep::AlgRep;
   int index = 1;
-  for (const auto& spec : constrs) {
-    auto c = std::make_unique<Constr>(Constr{spec.name, spec.fieldNames, spec.fixity, index++, &type_});
+  for (const auto& info : constrs) {
+    auto c = std::make_unique<Constr>(Constr{info.name, info.fieldNames, info.fixity, index++, &type_});
     type_.constructors.push_back(c.get());
     constrs_.push_back(std::move(c));
   }

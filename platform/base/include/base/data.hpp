@@ -66,12 +66,12 @@ std::vector<const Constr*> dataTypeConstrs(const DataType& t);
 /// back to its type. Keep one in a function-local static.
 class AlgebraicType {
  public:
-  struct ConstrSpec {
+  struct ConstructorInfo {
     std::string name;
     std::vector<std::string> fieldNames = {};
     Fixity fixity = Fixity::Prefix;
   };
-  AlgebraicType(std::string typeName, std::initializer_list<ConstrSpec> constrs);
+  AlgebraicType(std::string typeName, std::initializer_list<ConstructorInfo> constrs);
   AlgebraicType(const AlgebraicType&) = delete;
   AlgebraicType& operator=(const AlgebraicType&) = delete;
 
