@@ -33,8 +33,8 @@ tessel::SourcePos advancedOver(tessel::SourcePos p, SV read) {
 
 const sc::R& resultOf(const sc::R& r) { return r; }
 const sc::R& resultOf(const sc::AuthorityParts& a) { return a.r; }
-struct TailParts;
-const sc::R& resultOf(const TailParts& t);
+struct ReferenceScan;
+const sc::R& resultOf(const ReferenceScan& x);
 
 tessel::ParseError failureAt(tessel::SourcePos pos, sc::Why why, SV read) {
   if (why == sc::Why::SchemeNotAllowed)
@@ -89,79 +89,55 @@ URIAuth authOf(SV in, const sc::AuthorityParts& a, std::size_t start) {
                  String(in.substr(a.hostEnd, a.r.end - a.hostEnd))};
 }
 
-// Everything after the scheme, in one step: hier-part (or relative-part with path-noscheme in
-// place of path-rootless), then the optional "?" query and, where allowed, "#" fragment. The
-// record it yields has no scheme yet.
-struct TailParts {
-  sc::HierParts hier;
-  std::size_t queryEnd;
-  sc::R r;
-};
-const sc::R& resultOf(const TailParts& t) { return t.r; }
-
-TailParts scanTail(const sc::Text& t, bool relative, bool withFragment) {
-  TailParts out{sc::hierParts(t, 0, relative), 0, sc::ok(0)};
-  if (out.hier.r.res != sc::Res::Ok) {
-    out.r = out.hier.r;
-    return out;
-  }
-  std::size_t i = out.hier.r.end;
-  if (t.at(i) == U'?') {
-    const sc::R q = sc::manyComp(t, i + 1, sc::kQueryChar);
-    if (q.res != sc::Res::Ok) {
-      out.r = q;
-      return out;
-    }
-    i = q.end;
-  }
-  out.queryEnd = i;
-  if (withFragment && t.at(i) == U'#') {
-    out.r = sc::manyComp(t, i + 1, sc::kQueryChar);
-    return out;
-  }
-  out.r = sc::ok(i);
-  return out;
-}
+// A whole reference in one step: the scheme (or the check that there is none), hier-part (or
+// relative-part, with path-noscheme in place of path-rootless), then the optional "?" query and,
+// where allowed, "#" fragment. Built from separate primitives joined by tessel's sequencing and
+// choice, the same parse costs a third more time, about what uriparser's whole parse costs.
+// URI-reference is URI `<|>` relative-ref: URI fails without consuming exactly when no scheme
+// starts the text, so the scheme alone decides which of the two reads it.
+enum class Form { Uri, Absolute, Relative, Reference };
 
 using spans::Spans;
+struct ReferenceScan {
+  sc::R r;
+  Spans s;
+};
+const sc::R& resultOf(const ReferenceScan& x) { return x.r; }
 
-const UriParser<Spans>& tail(bool relative, bool withFragment) {
-  auto make = [](bool rel, bool frag) {
-    return scanned<Spans>([rel, frag](const sc::Text& t) { return scanTail(t, rel, frag); },
-                          [](SV in, const TailParts& x) {
-                            const sc::HierParts& h = x.hier;
-                            Spans s;
-                            if (h.hasAuthority) {
-                              const sc::AuthorityParts& a = h.authority;
-                              s.hasAuthority = true;
-                              s.userInfo = in.substr(h.authorityStart, a.hostStart - h.authorityStart);
-                              s.host = in.substr(a.hostStart, a.hostEnd - a.hostStart);
-                              s.port = in.substr(a.hostEnd, a.r.end - a.hostEnd);
-                            }
-                            s.path = in.substr(h.pathStart, h.r.end - h.pathStart);
-                            s.query = in.substr(h.r.end, x.queryEnd - h.r.end);
-                            s.fragment = in.substr(x.queryEnd, x.r.end - x.queryEnd);
-                            return s;
-                          });
-  };
-  static const UriParser<Spans> hierTail = make(false, true), relativeTail = make(true, true),
-                                absoluteTail = make(false, false);
-  return relative ? relativeTail : withFragment ? hierTail : absoluteTail;
+ReferenceScan scanReference(const sc::Text& t, Form form) {
+  auto failed = [](sc::R r) { return ReferenceScan{r, Spans{}}; };
+  std::size_t i = 0;
+  const sc::R scheme = sc::scheme(t, 0);
+  if (form == Form::Reference) form = scheme.res == sc::Res::Ok ? Form::Uri : Form::Relative;
+  if (form == Form::Relative) {
+    // A scheme is refused after consuming it, so no other reading is tried.
+    if (scheme.res == sc::Res::Ok) return failed(sc::R{sc::Res::Consumed, scheme.end, sc::Why::SchemeNotAllowed});
+  } else if (scheme.res != sc::Res::Ok) {
+    // URI reads its scheme under `try`; absolute-URI does not.
+    return failed(form == Form::Uri ? sc::efail(0) : scheme);
+  } else {
+    i = scheme.end;
+  }
+  const sc::HierParts h = sc::hierParts(t, i, form == Form::Relative);
+  if (h.r.res != sc::Res::Ok) return failed(h.r);
+  ReferenceScan x{sc::ok(0), Spans{t.s.data(), i, h.authorityStart, h.authority.hostStart, h.authority.hostEnd,
+                                   h.pathStart, h.r.end, h.r.end, h.r.end, h.hasAuthority}};
+  if (!h.hasAuthority) x.s.userInfoStart = x.s.hostStart = x.s.portStart = i;
+  i = h.r.end;
+  if (t.at(i) == U'?') {
+    const sc::R q = sc::manyComp(t, i + 1, sc::kQueryChar);
+    if (q.res != sc::Res::Ok) return failed(q);
+    i = q.end;
+  }
+  x.s.fragmentStart = i;
+  x.r = form != Form::Absolute && t.at(i) == U'#' ? sc::manyComp(t, i + 1, sc::kQueryChar) : sc::ok(i);
+  x.s.end = x.r.end;
+  return x;
 }
 
-const UriParser<SV>& schemeSpan() {
-  static const UriParser<SV> p =
-      scanned<SV>(LOCUTOR_RULE(sc::scheme(t, 0)), [](SV in, const sc::R& r) { return in.substr(0, r.end); });
-  return p;
-}
-
-UriParser<Spans> withScheme(const UriParser<SV>& schemeP, const UriParser<Spans>& rest) {
-  return tessel::liftA2(
-      [](SV scheme, Spans&& s) {
-        s.scheme = scheme;
-        return s;
-      },
-      schemeP, rest);
+UriParser<Spans> reference(Form form) {
+  return scanned<Spans>([form](const sc::Text& t) { return scanReference(t, form); },
+                        [](SV, const ReferenceScan& x) { return x.s; });
 }
 
 }  // namespace
@@ -240,47 +216,43 @@ const UriParser<URI>& uriReference() {
 
 namespace spans {
 
-void fill(URI& u, const Spans& s) {
-  u.uriScheme.assign(s.scheme);
-  if (s.hasAuthority) {
-    URIAuth& a = u.uriAuthority.emplace();
-    a.uriUserInfo.assign(s.userInfo);
-    a.uriRegName.assign(s.host);
-    a.uriPort.assign(s.port);
-  }
-  u.uriPath.assign(s.path);
-  u.uriQuery.assign(s.query);
-  u.uriFragment.assign(s.fragment);
+namespace {
+String slice(const Spans& s, std::size_t from, std::size_t to) { return String(s.text + from, to - from); }
+std::optional<URIAuth> authorityOf(const Spans& s) {
+  if (!s.hasAuthority) return std::nullopt;
+  return URIAuth{slice(s, s.userInfoStart, s.hostStart), slice(s, s.hostStart, s.portStart),
+                 slice(s, s.portStart, s.pathStart)};
 }
+}  // namespace
+
 URI toURI(const Spans& s) {
-  URI u;
-  fill(u, s);
-  return u;
+  return URI{slice(s, 0, s.schemeEnd), authorityOf(s), slice(s, s.pathStart, s.queryStart),
+             slice(s, s.queryStart, s.fragmentStart), slice(s, s.fragmentStart, s.end)};
+}
+void emplaceURI(std::optional<URI>& out, const Spans& s) {
+  // Through a conversion the record is built in the optional's storage (where the compiler
+  // elides the move, as g++ does), not built and then moved field by field.
+  struct Record {
+    const Spans& s;
+    operator URI() const { return toURI(s); }
+  };
+  out.emplace(Record{s});
 }
 
 const UriParser<Spans>& uri() {
-  static const UriParser<Spans> p = withScheme(tessel::try_(schemeSpan()), tail(false, true));
+  static const UriParser<Spans> p = reference(Form::Uri);
   return p;
 }
 const UriParser<Spans>& absoluteURI() {
-  static const UriParser<Spans> p = withScheme(schemeSpan(), tail(false, false));
+  static const UriParser<Spans> p = reference(Form::Absolute);
   return p;
 }
 const UriParser<Spans>& relativeRef() {
-  // A scheme at the start is refused after consuming it, so no other reading is tried; the
-  // error is the unexpected scheme text, quoted.
-  static const UriParser<Spans> p = tessel::apRight(
-      scanned<Unit>(
-          [](const sc::Text& t) {
-            const sc::R r = sc::scheme(t, 0);
-            return r.res == sc::Res::Ok ? sc::R{sc::Res::Consumed, r.end, sc::Why::SchemeNotAllowed} : sc::ok(0);
-          },
-          [](SV, const sc::R&) { return unit; }),
-      tail(true, true));
+  static const UriParser<Spans> p = reference(Form::Relative);
   return p;
 }
 const UriParser<Spans>& uriReference() {
-  static const UriParser<Spans> p = tessel::alt(uri(), relativeRef());
+  static const UriParser<Spans> p = reference(Form::Reference);
   return p;
 }
 

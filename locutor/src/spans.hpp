@@ -1,26 +1,35 @@
 #pragma once
-// The reference productions as they run inside the library: their values are the slices of the
-// input each field occupies, so that nothing is copied while the parse may still be rejected;
-// the record is built once, at the end.
+// The reference productions as they run inside the library: their value says where each field
+// lies in the input, so that nothing is copied while the parse may still be rejected; the
+// record is built once, at the end.
+#include <optional>
 #include <string_view>
 
 #include "locutor/uri/grammar.hpp"
 
-namespace locutor::spans {
+namespace locutor {
+// Internal to the library; hidden, so that its calls (and the parser instantiations over Spans)
+// bind directly instead of through the dynamic linker's tables.
+namespace [[gnu::visibility("hidden")]] spans {
 
+// The fields of a reference follow each other in the text: scheme [0, schemeEnd), then after
+// "//" user information [userInfoStart, hostStart), host [hostStart, portStart), port
+// [portStart, pathStart), then path [pathStart, queryStart), query [queryStart, fragmentStart)
+// and fragment [fragmentStart, end). `text` is where the production started reading.
 struct Spans {
-  std::u32string_view scheme;
-  bool hasAuthority = false;
-  std::u32string_view userInfo, host, port, path, query, fragment;
+  const char32_t* text;
+  std::size_t schemeEnd, userInfoStart, hostStart, portStart, pathStart, queryStart, fragmentStart, end;
+  bool hasAuthority;
 };
 
-// Fills u (which must be empty) with the fields.
-void fill(URI& u, const Spans& s);
 URI toURI(const Spans& s);
+// toURI into the optional, without building the record twice.
+void emplaceURI(std::optional<URI>& out, const Spans& s);
 
 const UriParser<Spans>& uri();
 const UriParser<Spans>& absoluteURI();
 const UriParser<Spans>& relativeRef();
 const UriParser<Spans>& uriReference();
 
-}  // namespace locutor::spans
+}  // namespace spans
+}  // namespace locutor

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace locutor::static_check {
+namespace locutor {
+// Hidden: every library or program that uses the rules keeps its own copy and calls it directly,
+// not through the dynamic linker's tables.
+namespace [[gnu::visibility("hidden")]] static_check {
 
 enum class Res { Ok, Empty, Consumed };  // success, failure without / after consuming
 enum class Why { Unspecified, OctetTooLarge, SchemeNotAllowed };  // why a rule failed, where that has a message
@@ -108,13 +111,10 @@ constexpr R many1Comp(const Text& t, std::size_t i, std::uint16_t cls) {
   if (r.res != Res::Ok) return r;
   return manyComp(t, r.end, cls);
 }
+// Zero or more "/" segment: after a first "/", exactly the run of path characters and "/".
 constexpr R pathAbempty(const Text& t, std::size_t i) {
-  while (t.at(i) == U'/') {
-    R r = manyComp(t, i + 1, kPchar);
-    if (r.res != Res::Ok) return r;
-    i = r.end;
-  }
-  return ok(i);
+  if (t.at(i) != U'/') return ok(i);
+  return manyComp(t, i + 1, kPchar | kSlash);
 }
 constexpr R pathFrom(const Text& t, std::size_t i, std::uint16_t firstChars) {
   R r = many1Comp(t, i, firstChars);
@@ -347,4 +347,5 @@ constexpr bool isRelativeReference(std::u32string_view s) {
   return whole(s, queryAndFragment(t, r.end, true));
 }
 
-}  // namespace locutor::static_check
+}  // namespace static_check
+}  // namespace locutor
