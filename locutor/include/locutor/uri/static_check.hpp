@@ -98,9 +98,16 @@ constexpr R nameChar(const Text& t, std::size_t i) { return compChar(t, i, kName
 // Zero or more components, stopping at the first empty failure; plain runs in a tight loop.
 constexpr R manyComp(const Text& t, std::size_t i, std::uint16_t cls) {
   const std::u32string_view s = t.s;
+  const char32_t* const first = s.data();
+  const char32_t* const last = first + s.size();
   for (;;) {
-    while (i < s.size() && is(s[i], cls)) ++i;
-    if (i == s.size() || s[i] != U'%') return ok(i);
+    const char32_t* p = first + i;
+    for (; p != last; ++p) {
+      const char32_t c = *p;
+      if (c >= 128 || (kClasses.bits[c] & cls) == 0) break;
+    }
+    i = static_cast<std::size_t>(p - first);
+    if (p == last || *p != U'%') return ok(i);
     const R r = pct(t, i);
     if (r.res != Res::Ok) return r;
     i = r.end;
