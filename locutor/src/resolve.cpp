@@ -111,27 +111,25 @@ String elimDots(std::u32string_view input, std::vector<String> stack) {
 }
 
 namespace {
-// Whether any segment is "." or "..": only those change a path.
-bool hasDotSegment(SV p) {
-  const char32_t* d = p.data();
-  const std::size_t n = p.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (d[i] != U'.' || (i > 0 && d[i - 1] != U'/')) continue;
-    std::size_t j = i + 1;
-    if (j < n && d[j] == U'.') ++j;
-    if (j == n || d[j] == U'/') return true;
-  }
-  return false;
-}
-
 // The dot removal in place: what is kept moves towards the front over what was already read,
 // so one buffer serves as input and output. Every kept piece but the last ends in "/", so the
 // piece that ".." removes starts after the "/" before the last character kept.
 void removeDotsInPlace(String& s) {
   char32_t* d = s.data();
   const std::size_t n = s.size();
-  std::size_t r = 0, w = 0, base = 0;
-  if (n > 0 && d[0] == U'/') r = w = base = 1;
+  const std::size_t base = n > 0 && d[0] == U'/' ? 1 : 0;
+  // Everything before the first "." or ".." segment stays as it is: skip to it.
+  std::size_t r = n;
+  for (std::size_t i = base; i < n; ++i) {
+    if (d[i] != U'.' || (i > base && d[i - 1] != U'/')) continue;
+    const std::size_t j = i + 1 < n && d[i + 1] == U'.' ? i + 2 : i + 1;
+    if (j == n || d[j] == U'/') {
+      r = i;
+      break;
+    }
+  }
+  if (r == n) return;
+  std::size_t w = r;
   auto pop = [&] {
     if (w == base) return;
     std::size_t k = w - 1;
@@ -162,7 +160,7 @@ void removeDotsInPlace(String& s) {
 
 String removeDotSegments(std::u32string_view p) {
   String r(p);
-  if (hasDotSegment(p)) removeDotsInPlace(r);
+  removeDotsInPlace(r);
   return r;
 }
 
@@ -200,7 +198,7 @@ String mergeAndClean(const URI& base, SV p) {
     r.append(dir);
   }
   r.append(p);
-  if (hasDotSegment(r)) removeDotsInPlace(r);
+  removeDotsInPlace(r);
   return r;
 }
 }  // namespace
