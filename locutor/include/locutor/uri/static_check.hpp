@@ -12,12 +12,15 @@ namespace locutor {
 // not through the dynamic linker's tables.
 namespace [[gnu::visibility("hidden")]] static_check {
 
-enum class Res { Ok, Empty, Consumed };  // success, failure without / after consuming
-enum class Why { Unspecified, OctetTooLarge, SchemeNotAllowed };  // why a rule failed, where that has a message
+enum class Res : std::uint8_t { Ok, Empty, Consumed };  // success, failure without / after consuming
+// Why a rule failed, where that has a message.
+enum class Why : std::uint8_t { Unspecified, OctetTooLarge, SchemeNotAllowed };
+// Sixteen bytes, so that results travel in registers.
 struct R {
-  Res res;
+  constexpr R(Res r, std::size_t e, Why w = Why::Unspecified) : end(e), res(r), why(w) {}
   std::size_t end;
-  Why why = Why::Unspecified;
+  Res res;
+  Why why;
 };
 constexpr R ok(std::size_t e) { return {Res::Ok, e}; }
 constexpr R efail(std::size_t i) { return {Res::Empty, i}; }
