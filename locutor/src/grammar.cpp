@@ -33,8 +33,6 @@ tessel::SourcePos advancedOver(tessel::SourcePos p, SV read) {
 
 const sc::R& resultOf(const sc::R& r) { return r; }
 const sc::R& resultOf(const sc::AuthorityParts& a) { return a.r; }
-struct ReferenceScan;
-const sc::R& resultOf(const ReferenceScan& x);
 
 tessel::ParseError failureAt(tessel::SourcePos pos, sc::Why why, SV read) {
   if (why == sc::Why::SchemeNotAllowed)
@@ -98,46 +96,57 @@ URIAuth authOf(SV in, const sc::AuthorityParts& a, std::size_t start) {
 enum class Form { Uri, Absolute, Relative, Reference };
 
 using spans::Spans;
-struct ReferenceScan {
-  sc::R r;
-  Spans s;
-};
-const sc::R& resultOf(const ReferenceScan& x) { return x.r; }
 
-ReferenceScan scanReference(const sc::Text& t, Form form) {
-  auto failed = [](sc::R r) { return ReferenceScan{r, Spans{}}; };
+// Fills s when the reference is read; s is left unspecified on a failure.
+sc::R scanReference(const sc::Text& t, Form form, Spans& s) {
   std::size_t i = 0;
   const sc::R scheme = sc::scheme(t, 0);
   if (form == Form::Reference) form = scheme.res == sc::Res::Ok ? Form::Uri : Form::Relative;
   if (form == Form::Relative) {
     // A scheme is refused after consuming it, so no other reading is tried.
-    if (scheme.res == sc::Res::Ok) return failed(sc::R{sc::Res::Consumed, scheme.end, sc::Why::SchemeNotAllowed});
+    if (scheme.res == sc::Res::Ok) return sc::R(sc::Res::Consumed, scheme.end, sc::Why::SchemeNotAllowed);
   } else if (scheme.res != sc::Res::Ok) {
     // URI reads its scheme under `try`; absolute-URI does not.
-    return failed(form == Form::Uri ? sc::efail(0) : scheme);
+    return form == Form::Uri ? sc::efail(0) : scheme;
   } else {
     i = scheme.end;
   }
   const sc::HierParts h = sc::hierParts(t, i, form == Form::Relative);
-  if (h.r.res != sc::Res::Ok) return failed(h.r);
-  ReferenceScan x{sc::ok(0), Spans{t.s.data(), i, h.authorityStart, h.authority.hostStart, h.authority.hostEnd,
-                                   h.pathStart, h.r.end, h.r.end, h.r.end, h.hasAuthority}};
-  if (!h.hasAuthority) x.s.userInfoStart = x.s.hostStart = x.s.portStart = i;
-  i = h.r.end;
+  if (h.r.res != sc::Res::Ok) return h.r;
+  s.text = t.s.data();
+  s.schemeEnd = i;
+  if (h.hasAuthority) {
+    s.userInfoStart = h.authorityStart;
+    s.hostStart = h.authority.hostStart;
+    s.portStart = h.authority.hostEnd;
+  } else {
+    s.userInfoStart = s.hostStart = s.portStart = i;
+  }
+  s.pathStart = h.pathStart;
+  s.queryStart = i = h.r.end;
   if (t.at(i) == U'?') {
     const sc::R q = sc::manyComp(t, i + 1, sc::kQueryChar);
-    if (q.res != sc::Res::Ok) return failed(q);
+    if (q.res != sc::Res::Ok) return q;
     i = q.end;
   }
-  x.s.fragmentStart = i;
-  x.r = form != Form::Absolute && t.at(i) == U'#' ? sc::manyComp(t, i + 1, sc::kQueryChar) : sc::ok(i);
-  x.s.end = x.r.end;
-  return x;
+  s.fragmentStart = i;
+  const sc::R r = form != Form::Absolute && t.at(i) == U'#' ? sc::manyComp(t, i + 1, sc::kQueryChar) : sc::ok(i);
+  s.end = r.end;
+  return r;
 }
 
 UriParser<Spans> reference(Form form) {
-  return scanned<Spans>([form](const sc::Text& t) { return scanReference(t, form); },
-                        [](SV, const ReferenceScan& x) { return x.s; });
+  return tessel::mkPT<SV, Unit, tessel::Identity, Spans>([form](const St& st) {
+    using Out = tessel::Consumed<tessel::Reply<SV, Unit, Spans>>;
+    const SV in = st.stateInput;
+    Spans s;
+    const sc::R r = scanReference(sc::Text{in}, form, s);
+    if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
+    tessel::SourcePos pos = advanced(st.statePos, r.end);
+    if (r.res == sc::Res::Consumed) return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
+    tessel::ParseError e(pos);
+    return Out{r.end > 0, tessel::Ok<SV, Unit, Spans>{s, St{in.substr(r.end), std::move(pos), unit}, std::move(e)}};
+  });
 }
 
 }  // namespace
@@ -219,7 +228,7 @@ namespace spans {
 namespace {
 String slice(const Spans& s, std::size_t from, std::size_t to) { return String(s.text + from, to - from); }
 std::optional<URIAuth> authorityOf(const Spans& s) {
-  if (!s.hasAuthority) return std::nullopt;
+  if (!s.hasAuthority()) return std::nullopt;
   return URIAuth{slice(s, s.userInfoStart, s.hostStart), slice(s, s.hostStart, s.portStart),
                  slice(s, s.portStart, s.pathStart)};
 }

@@ -16,10 +16,11 @@ namespace [[gnu::visibility("hidden")]] spans {
 // "//" user information [userInfoStart, hostStart), host [hostStart, portStart), port
 // [portStart, pathStart), then path [pathStart, queryStart), query [queryStart, fragmentStart)
 // and fragment [fragmentStart, end). `text` is where the production started reading.
+// There is an authority exactly when "//" lies between scheme and user information.
 struct Spans {
   const char32_t* text;
   std::size_t schemeEnd, userInfoStart, hostStart, portStart, pathStart, queryStart, fragmentStart, end;
-  bool hasAuthority;
+  bool hasAuthority() const noexcept { return userInfoStart != schemeEnd; }
 };
 
 URI toURI(const Spans& s);
