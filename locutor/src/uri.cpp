@@ -70,6 +70,14 @@ const DataTypeInfo& dataTypeOf(const URIAuth&) {
   static const DataTypeInfo d{"Network.URI.URIAuth", "URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}};
   return d;
 }
+const ConstrInfo& toConstr(const URI& u) {
+  static const ConstrInfo c{"URI", 1, dataTypeOf(u).fieldNames, &dataTypeOf(u)};
+  return c;
+}
+const ConstrInfo& toConstr(const URIAuth& a) {
+  static const ConstrInfo c{"URIAuth", 1, dataTypeOf(a).fieldNames, &dataTypeOf(a)};
+  return c;
+}
 namespace detail {
 void gmapQiIndex() { base::error("gmapQi: index out of range"); }
 }  // namespace detail
