@@ -238,14 +238,14 @@ URI toURI(const Spans& s) {
   return URI{slice(s, 0, s.schemeEnd), authorityOf(s), slice(s, s.pathStart, s.queryStart),
              slice(s, s.queryStart, s.fragmentStart), slice(s, s.fragmentStart, s.end)};
 }
-void emplaceURI(std::optional<URI>& out, const Spans& s) {
+std::optional<URI> optionalURI(const Spans& s) {
   // Through a conversion the record is built in the optional's storage (where the compiler
   // elides the move, as g++ does), not built and then moved field by field.
   struct Record {
     const Spans& s;
     operator URI() const { return toURI(s); }
   };
-  out.emplace(Record{s});
+  return std::optional<URI>(std::in_place, Record{s});
 }
 
 const UriParser<Spans>& uri() {

@@ -24,8 +24,8 @@ struct Spans {
 };
 
 URI toURI(const Spans& s);
-// toURI into the optional, without building the record twice.
-void emplaceURI(std::optional<URI>& out, const Spans& s);
+// toURI, present, without building the record twice.
+std::optional<URI> optionalURI(const Spans& s);
 
 const UriParser<Spans>& uri();
 const UriParser<Spans>& absoluteURI();

@@ -96,9 +96,9 @@ std::optional<A> parseWhole(const UriParser<A>& p, std::u32string_view s) {
 }
 // The record is built only once the whole text is known to be one.
 std::optional<URI> parseRecord(const UriParser<spans::Spans>& p, std::u32string_view s) {
-  std::optional<URI> out;
-  if (auto found = parseWhole(p, s)) spans::emplaceURI(out, *found);
-  return out;
+  const auto found = parseWhole(p, s);
+  if (!found) return std::nullopt;
+  return spans::optionalURI(*found);
 }
 }  // namespace
 
