@@ -17,8 +17,8 @@ using St = detail::St;
 
 // Each production is one tessel primitive that runs a recogniser rule over the input in a tight
 // loop and replies once, with the text it read: a character at a time through the general
-// machinery costs an order of magnitude more. The productions still compose with tessel's
-// combinators like any other parser, and the entry points are built that way.
+// machinery costs an order of magnitude more. The productions compose with tessel's combinators
+// like any other parser.
 
 // The position after n characters that are neither line feeds nor tabs, which holds for every
 // character a rule reads.
@@ -36,7 +36,8 @@ const sc::R& resultOf(const sc::AuthorityParts& a) { return a.r; }
 
 tessel::ParseError failureAt(tessel::SourcePos pos, sc::Why why, SV read) {
   if (why == sc::Why::SchemeNotAllowed)
-    return tessel::ParseError(std::move(pos), {tessel::Message(tessel::MessageKind::UnExpect, tessel::showQuotedString(String(read)))});
+    return tessel::ParseError(std::move(pos),
+                              {tessel::Message(tessel::MessageKind::UnExpect, tessel::showQuotedString(String(read)))});
   if (why == sc::Why::OctetTooLarge) {
     static const tessel::Message m(tessel::MessageKind::Message, std::u32string(U"Decimal octet value too large"));
     return tessel::ParseError(std::move(pos), {m});
@@ -49,19 +50,20 @@ tessel::ParseError failureAt(tessel::SourcePos pos, sc::Why why, SV read) {
 // expectations of the alternatives tried are not collected.
 template <class A, class Scan, class Make>
 UriParser<A> scanned(Scan scan, Make make, bool plainText = true) {
-  return tessel::mkPT<SV, Unit, tessel::Identity, A>(
-      [scan = std::move(scan), make = std::move(make), plainText](const St& st) {
-        using Out = tessel::Consumed<tessel::Reply<SV, Unit, A>>;
-        const SV in = st.stateInput;
-        const auto x = scan(sc::Text{in});
-        const sc::R& r = resultOf(x);
-        if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
-        tessel::SourcePos pos = plainText ? advanced(st.statePos, r.end) : advancedOver(st.statePos, in.substr(0, r.end));
-        if (r.res == sc::Res::Consumed) return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
-        tessel::ParseError e(pos);
-        return Out{r.end > 0, tessel::Ok<SV, Unit, A>{make(in, x), St{in.substr(r.end), std::move(pos), unit},
-                                                       std::move(e)}};
-      });
+  return tessel::mkPT<SV, Unit, tessel::Identity, A>([scan = std::move(scan), make = std::move(make),
+                                                      plainText](const St& st) {
+    using Out = tessel::Consumed<tessel::Reply<SV, Unit, A>>;
+    const SV in = st.stateInput;
+    const auto x = scan(sc::Text{in});
+    const sc::R& r = resultOf(x);
+    if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
+    tessel::SourcePos pos = plainText ? advanced(st.statePos, r.end) : advancedOver(st.statePos, in.substr(0, r.end));
+    if (r.res == sc::Res::Consumed)
+      return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
+    tessel::ParseError e(pos);
+    return Out{r.end > 0,
+               tessel::Ok<SV, Unit, A>{make(in, x), St{in.substr(r.end), std::move(pos), unit}, std::move(e)}};
+  });
 }
 // A production yielding the text it read.
 template <class Scan>
@@ -143,7 +145,8 @@ UriParser<Spans> reference(Form form) {
     const sc::R r = scanReference(sc::Text{in}, form, s);
     if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
     tessel::SourcePos pos = advanced(st.statePos, r.end);
-    if (r.res == sc::Res::Consumed) return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
+    if (r.res == sc::Res::Consumed)
+      return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
     tessel::ParseError e(pos);
     return Out{r.end > 0, tessel::Ok<SV, Unit, Spans>{s, St{in.substr(r.end), std::move(pos), unit}, std::move(e)}};
   });
@@ -158,12 +161,13 @@ UriParser<String> componentChar(const String& extras) {
                          [](SV in, const sc::R& r) { return String(in.substr(0, r.end)); }, false);
 }
 
-#define LOCUTOR_PRODUCTION(name, make)     \
-  const UriParser<String>& name() {        \
+#define LOCUTOR_PRODUCTION(name, make)       \
+  const UriParser<String>& name() {          \
     static const UriParser<String> p = make; \
-    return p;                              \
+    return p;                                \
   }
-LOCUTOR_PRODUCTION(regNameChar, tessel::label(text(LOCUTOR_RULE(sc::nameChar(t, 0))), std::u32string(U"Name character")))
+LOCUTOR_PRODUCTION(regNameChar,
+                   tessel::label(text(LOCUTOR_RULE(sc::nameChar(t, 0))), std::u32string(U"Name character")))
 LOCUTOR_PRODUCTION(pchar, text(LOCUTOR_RULE(sc::compChar(t, 0, sc::kPchar))))
 LOCUTOR_PRODUCTION(pctEncoded, text(LOCUTOR_RULE(sc::pct(t, 0))))
 LOCUTOR_PRODUCTION(segment, text(LOCUTOR_RULE(sc::manyComp(t, 0, sc::kPchar))))
@@ -182,7 +186,8 @@ LOCUTOR_PRODUCTION(ipv6address, tessel::label(text(LOCUTOR_RULE(sc::ipv6(t, 0)))
 LOCUTOR_PRODUCTION(zoneID, text(LOCUTOR_RULE(sc::zoneID(t, 0))))
 LOCUTOR_PRODUCTION(ipv6addrz, text(LOCUTOR_RULE(sc::ipv6addrz(t, 0))))
 LOCUTOR_PRODUCTION(ipvFuture, text(LOCUTOR_RULE(sc::ipvFuture(t, 0))))
-LOCUTOR_PRODUCTION(ipLiteral, tessel::label(text(LOCUTOR_RULE(sc::ipLiteral(t, 0))), std::u32string(U"IP address literal")))
+LOCUTOR_PRODUCTION(ipLiteral,
+                   tessel::label(text(LOCUTOR_RULE(sc::ipLiteral(t, 0))), std::u32string(U"IP address literal")))
 LOCUTOR_PRODUCTION(regName, tessel::label(text(LOCUTOR_RULE(sc::regName(t, 0))), std::u32string(U"Registered name")))
 LOCUTOR_PRODUCTION(host, text(LOCUTOR_RULE(sc::host(t, 0))))
 LOCUTOR_PRODUCTION(port, text(LOCUTOR_RULE(sc::port(t, 0))))
@@ -198,9 +203,8 @@ const UriParser<String>& ipv6Prefix(int n) {
 }
 
 const UriParser<URIAuth>& authority() {
-  static const UriParser<URIAuth> p =
-      scanned<URIAuth>(LOCUTOR_RULE(sc::authorityParts(t, 0)),
-                       [](SV in, const sc::AuthorityParts& a) { return authOf(in, a, 0); });
+  static const UriParser<URIAuth> p = scanned<URIAuth>(
+      LOCUTOR_RULE(sc::authorityParts(t, 0)), [](SV in, const sc::AuthorityParts& a) { return authOf(in, a, 0); });
   return p;
 }
 

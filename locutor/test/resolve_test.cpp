@@ -115,7 +115,8 @@ TEST(Resolve, DotRemovalAgreesWithTheSegmentStack) {
       p += pieces[rng() % std::size(pieces)];
     }
     if (rng() % 4 == 0) p += U'/';
-    const String viaStack = p.starts_with(U'/') ? U"/" + elimDots(std::u32string_view(p).substr(1), {}) : elimDots(p, {});
+    const String viaStack =
+        p.starts_with(U'/') ? U"/" + elimDots(std::u32string_view(p).substr(1), {}) : elimDots(p, {});
     ASSERT_EQ(u8(removeDotSegments(p)), u8(viaStack)) << u8(p);
 
     if (p.empty() || p.front() == U'/') continue;
