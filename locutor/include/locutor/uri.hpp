@@ -158,13 +158,24 @@ String escapeURIChar(P&& p, char32_t c) {
 }
 template <class P>
 String escapeURIString(P&& p, std::u32string_view s) {
+  static constexpr char32_t hex[] = U"0123456789ABCDEF";
   String out;
-  out.reserve(s.size());
-  for (char32_t c : s) {
-    if (p(c))
-      out.push_back(c);
-    else
+  out.reserve(s.size() + s.size() / 2);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // The run of characters kept as they are goes over in one piece.
+    std::size_t j = i;
+    while (j < s.size() && p(s[j])) ++j;
+    out.append(s.data() + i, j - i);
+    if (j == s.size()) break;
+    const char32_t c = s[j];
+    if (c < 0x80) {
+      const char32_t escape[3] = {U'%', hex[c >> 4], hex[c & 0xF]};
+      out.append(escape, 3);
+    } else {
       detail::appendEscaped(c, out);
+    }
+    i = j + 1;
   }
   return out;
 }
