@@ -2,388 +2,275 @@
 
 #include <array>
 
+#include "locutor/uri/static_check.hpp"
+#include "spans.hpp"
 #include "tessel/char.hpp"
 
 namespace locutor {
 namespace {
 
+namespace sc = static_check;
 using tessel::Unit;
 using tessel::unit;
 using SV = std::u32string_view;
-using P = UriParser<Unit>;
-using C = UriParser<char32_t>;
+using St = detail::St;
 
-// Inside the grammar productions only recognise; their texts are the slices of input they
-// read, cut out by `capture`. That is exactly "the characters read, in reading order".
+// Each production is one tessel primitive that runs a recogniser rule over the input in a tight
+// loop and replies once, with the text it read: a character at a time through the general
+// machinery costs an order of magnitude more. The productions compose with tessel's combinators
+// like any other parser.
 
-template <class A>
-P skip(const UriParser<A>& p) {
-  return tessel::fmap([](A&&) { return unit; }, p);
+// The position after n characters that are neither line feeds nor tabs, which holds for every
+// character a rule reads.
+tessel::SourcePos advanced(tessel::SourcePos p, std::size_t n) {
+  p.setColumn(tessel::SourcePos::wrapAdd(p.column(), static_cast<std::int64_t>(n)));
+  return p;
 }
-inline P skip(const P& p) { return p; }
+tessel::SourcePos advancedOver(tessel::SourcePos p, SV read) {
+  for (char32_t c : read) p.advance(c);
+  return p;
+}
 
-template <class A, class... Rest>
-P seq(const UriParser<A>& first, const Rest&... rest) {
-  if constexpr (sizeof...(rest) == 0) {
-    return skip(first);
-  } else {
-    return tessel::apRight(first, seq(rest...));
+const sc::R& resultOf(const sc::R& r) { return r; }
+const sc::R& resultOf(const sc::AuthorityParts& a) { return a.r; }
+
+tessel::ParseError failureAt(tessel::SourcePos pos, sc::Why why, SV read) {
+  if (why == sc::Why::SchemeNotAllowed)
+    return tessel::ParseError(std::move(pos),
+                              {tessel::Message(tessel::MessageKind::UnExpect, tessel::showQuotedString(String(read)))});
+  if (why == sc::Why::OctetTooLarge) {
+    static const tessel::Message m(tessel::MessageKind::Message, std::u32string(U"Decimal octet value too large"));
+    return tessel::ParseError(std::move(pos), {m});
   }
+  return tessel::ParseError(std::move(pos));
 }
 
-UriParser<String> capture(const P& p) {
-  auto in = tessel::getInput<SV, Unit, tessel::Identity>();
-  return tessel::liftA2([](SV before, SV after) { return String(before.substr(0, before.size() - after.size())); },
-                        in, tessel::apRight(p, in));
-}
-
-constexpr bool isHex(char32_t c) noexcept {
-  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
-}
-constexpr bool isDigit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
-constexpr bool isAlpha(char32_t c) noexcept { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-constexpr bool isSubDelim(char32_t c) noexcept {
-  switch (c) {
-    case U'!': case U'$': case U'&': case U'\'': case U'(': case U')':
-    case U'*': case U'+': case U',': case U';': case U'=':
-      return true;
-    default:
-      return false;
-  }
-}
-
-const P& okUnit() {
-  static const P p = tessel::pure(unit);
-  return p;
-}
-const C& hexDig() {
-  static const C p = tessel::satisfy(isHex);
-  return p;
-}
-const C& decDigit() {
-  static const C p = tessel::satisfy(isDigit);
-  return p;
-}
-// "%" and two hexadecimal digits; after the "%" a missing digit is a failure after consuming.
-const P& pctR() {
-  static const P p = seq(tessel::char_(U'%'), hexDig(), hexDig());
-  return p;
-}
-// unreserved, pct-encoded, sub-delims, then the extras. The three single-character classes
-// are disjoint from "%", so testing them in one step accepts exactly what the ordered choice
-// accepts.
-template <class Pred>
-P escapedOr(Pred single) {
-  return tessel::alt(skip(tessel::satisfy(std::move(single))), pctR());
-}
-P componentCharR(String extras) {
-  return escapedOr([extras = std::move(extras)](char32_t c) {
-    return isUnreserved(c) || isSubDelim(c) || extras.find(c) != String::npos;
+// The production that runs scan from the start of the input and yields make(input, scan
+// result). Failures carry their position (and a message where the grammar gives one); the
+// expectations of the alternatives tried are not collected.
+template <class A, class Scan, class Make>
+UriParser<A> scanned(Scan scan, Make make, bool plainText = true) {
+  return tessel::mkPT<SV, Unit, tessel::Identity, A>([scan = std::move(scan), make = std::move(make),
+                                                      plainText](const St& st) {
+    using Out = tessel::Consumed<tessel::Reply<SV, Unit, A>>;
+    const SV in = st.stateInput;
+    const auto x = scan(sc::Text{in});
+    const sc::R& r = resultOf(x);
+    if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
+    tessel::SourcePos pos = plainText ? advanced(st.statePos, r.end) : advancedOver(st.statePos, in.substr(0, r.end));
+    if (r.res == sc::Res::Consumed)
+      return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
+    tessel::ParseError e(pos);
+    return Out{r.end > 0,
+               tessel::Ok<SV, Unit, A>{make(in, x), St{in.substr(r.end), std::move(pos), unit}, std::move(e)}};
   });
 }
-const P& regNameCharR() {
-  static const P p = tessel::label(escapedOr([](char32_t c) { return isUnreserved(c) || isSubDelim(c); }),
-                                   std::u32string(U"Name character"));
-  return p;
+// A production yielding the text it read.
+template <class Scan>
+UriParser<String> text(Scan scan) {
+  return scanned<String>(std::move(scan), [](SV in, const sc::R& r) { return String(in.substr(0, r.end)); });
 }
-const P& pcharR() {
-  static const P p = componentCharR(U":@");
-  return p;
-}
-const P& qfCharR() {
-  static const P p = componentCharR(U":@/?");
-  return p;
-}
-const P& userInfoCharR() {
-  static const P p = componentCharR(U";:&=+$,");
-  return p;
-}
-const P& nzncCharR() {
-  static const P p = componentCharR(U"@");
-  return p;
+// The same with the delimiter that was read before it in front.
+template <class Scan>
+UriParser<String> delimited(char32_t delim, Scan scan) {
+  return scanned<String>(std::move(scan), [delim](SV in, const sc::R& r) {
+    String s;
+    s.reserve(r.end + 1);
+    s.push_back(delim);
+    s.append(in.substr(0, r.end));
+    return s;
+  });
 }
 
-const P& segmentR() {
-  static const P p = tessel::skipMany(pcharR());
-  return p;
-}
-const P& pathAbemptyR() {
-  static const P p = tessel::skipMany(seq(tessel::char_(U'/'), segmentR()));
-  return p;
-}
-const P& pathRootlessR() {
-  static const P p = seq(tessel::skipMany1(pcharR()), pathAbemptyR());
-  return p;
-}
-const P& pathNoschemeR() {
-  static const P p = seq(tessel::skipMany1(nzncCharR()), pathAbemptyR());
-  return p;
-}
-const P& pathAbsoluteR() {
-  static const P p = seq(tessel::char_(U'/'), tessel::option(unit, pathRootlessR()));
-  return p;
-}
-const P& queryR() {
-  static const P p = tessel::skipMany(qfCharR());
-  return p;
+#define LOCUTOR_RULE(call) [](const sc::Text& t) { return call; }
+
+URIAuth authOf(SV in, const sc::AuthorityParts& a, std::size_t start) {
+  return URIAuth{String(in.substr(start, a.hostStart - start)), String(in.substr(a.hostStart, a.hostEnd - a.hostStart)),
+                 String(in.substr(a.hostEnd, a.r.end - a.hostEnd))};
 }
 
-// dec-octet: one to three digits whose value is at most 255; leading zeros allowed.
-const P& decOctetR() {
-  static const P p = [] {
-    static const P tooLarge = tessel::fail(std::u32string(U"Decimal octet value too large"));
-    return tessel::bind(capture(skipBetween(1, 3, decDigit())), [](String&& s) {
-      int v = 0;
-      for (char32_t c : s) v = v * 10 + static_cast<int>(c - U'0');
-      return v > 255 ? tooLarge : okUnit();
-    });
-  }();
-  return p;
-}
-const P& ipv4R() {
-  static const P p = [] {
-    auto dot = tessel::char_(U'.');
-    const P& d = decOctetR();
-    return tessel::label(seq(d, dot, d, dot, d, dot, d, tessel::notFollowedBy(regNameCharR())),
-                         std::u32string(U"IPv4 Address"));
-  }();
-  return p;
+// A whole reference in one step: the scheme (or the check that there is none), hier-part (or
+// relative-part, with path-noscheme in place of path-rootless), then the optional "?" query and,
+// where allowed, "#" fragment. Built from separate primitives joined by tessel's sequencing and
+// choice, the same parse costs a third more time, about what uriparser's whole parse costs.
+// URI-reference is URI `<|>` relative-ref: URI fails without consuming exactly when no scheme
+// starts the text, so the scheme alone decides which of the two reads it.
+enum class Form { Uri, Absolute, Relative, Reference };
+
+using spans::Spans;
+
+// Fills s when the reference is read; s is left unspecified on a failure.
+sc::R scanReference(const sc::Text& t, Form form, Spans& s) {
+  std::size_t i = 0;
+  const sc::R scheme = sc::scheme(t, 0);
+  if (form == Form::Reference) form = scheme.res == sc::Res::Ok ? Form::Uri : Form::Relative;
+  if (form == Form::Relative) {
+    // A scheme is refused after consuming it, so no other reading is tried.
+    if (scheme.res == sc::Res::Ok) return sc::R(sc::Res::Consumed, scheme.end, sc::Why::SchemeNotAllowed);
+  } else if (scheme.res != sc::Res::Ok) {
+    // URI reads its scheme under `try`; absolute-URI does not.
+    return form == Form::Uri ? sc::efail(0) : scheme;
+  } else {
+    i = scheme.end;
+  }
+  const sc::HierParts h = sc::hierParts(t, i, form == Form::Relative);
+  if (h.r.res != sc::Res::Ok) return h.r;
+  s.text = t.s.data();
+  s.schemeEnd = i;
+  if (h.hasAuthority) {
+    s.userInfoStart = h.authorityStart;
+    s.hostStart = h.authority.hostStart;
+    s.portStart = h.authority.hostEnd;
+  } else {
+    s.userInfoStart = s.hostStart = s.portStart = i;
+  }
+  s.pathStart = h.pathStart;
+  s.queryStart = i = h.r.end;
+  if (t.at(i) == U'?') {
+    const sc::R q = sc::manyComp(t, i + 1, sc::kQueryChar);
+    if (q.res != sc::Res::Ok) return q;
+    i = q.end;
+  }
+  s.fragmentStart = i;
+  const sc::R r = form != Form::Absolute && t.at(i) == U'#' ? sc::manyComp(t, i + 1, sc::kQueryChar) : sc::ok(i);
+  s.end = r.end;
+  return r;
 }
 
-const P& h16R() {
-  static const P p = skipBetween(1, 4, hexDig());
-  return p;
-}
-// An h16 and its colon, where the colon must not begin "::".
-const P& h16ColonR() {
-  static const P p = tessel::try_(seq(h16R(), tessel::char_(U':'), tessel::notFollowedBy(tessel::char_(U':'))));
-  return p;
-}
-const P& ls32R() {
-  static const P p = tessel::alt(tessel::try_(seq(h16ColonR(), h16R())), ipv4R());
-  return p;
-}
-const P& ipv6PrefixR(int n) {
-  static const std::array<P, 7> ps = [] {
-    std::array<P, 7> a{okUnit(), okUnit(), okUnit(), okUnit(), okUnit(), okUnit(), okUnit()};
-    for (int i = 0; i < 7; ++i) a[i] = tessel::option(unit, seq(skipBetween(0, i, h16ColonR()), h16R()));
-    return a;
-  }();
-  return ps[static_cast<std::size_t>(n < 0 ? 0 : n > 6 ? 6 : n)];
-}
-const P& ipv6R() {
-  static const P p = [] {
-    auto dc = tessel::string(U"::");
-    auto groups = [](int n) { return skip(tessel::count(n, h16ColonR())); };
-    const P& ls = ls32R();
-    std::vector<P> alts{
-        seq(groups(6), ls),
-        seq(dc, groups(5), ls),
-        seq(ipv6PrefixR(0), dc, groups(4), ls),
-        seq(ipv6PrefixR(1), dc, groups(3), ls),
-        seq(ipv6PrefixR(2), dc, groups(2), ls),
-        seq(ipv6PrefixR(3), dc, h16ColonR(), ls),
-        seq(ipv6PrefixR(4), dc, ls),
-        seq(ipv6PrefixR(5), dc, h16R()),
-        seq(ipv6PrefixR(6), dc),
-    };
-    for (P& a : alts) a = tessel::try_(a);
-    return tessel::label(tessel::choice(std::move(alts)), std::u32string(U"IPv6 address"));
-  }();
-  return p;
-}
-const P& zoneIDR() {
-  static const P p = skip(tessel::many1(
-      tessel::alt(skip(tessel::satisfy([](char32_t c) { return isUnreserved(c); })), pctR())));
-  return p;
-}
-const P& ipv6addrzR() {
-  static const P p = seq(ipv6R(), tessel::option(unit, tessel::try_(seq(tessel::string(U"%25"), zoneIDR()))));
-  return p;
-}
-// "v", exactly one hexadecimal digit, ".", then unreserved or sub-delims (no ":").
-const P& ipvFutureR() {
-  static const P p =
-      seq(tessel::char_(U'v'), hexDig(), tessel::char_(U'.'),
-          tessel::skipMany1(tessel::satisfy([](char32_t c) { return isUnreserved(c) || isSubDelim(c); })));
-  return p;
-}
-const P& ipLiteralR() {
-  static const P p = tessel::label(
-      seq(tessel::char_(U'['), tessel::alt(ipv6addrzR(), ipvFutureR()), tessel::char_(U']')),
-      std::u32string(U"IP address literal"));
-  return p;
-}
-const P& regNameR() {
-  static const P p = tessel::label(skipBetween(0, 255, regNameCharR()), std::u32string(U"Registered name"));
-  return p;
-}
-// IP-literal, then IPv4address, then reg-name. The first two can only succeed on "[" or a
-// digit, so the next character picks the alternatives worth trying; the outcome is the same.
-const P& hostR() {
-  static const P p = [] {
-    static const P ipv4OrName = tessel::alt(tessel::try_(ipv4R()), regNameR());
-    auto pick = tessel::bind(tessel::lookAhead(tessel::anyToken<SV, Unit, tessel::Identity>()),
-                             [](char32_t c) -> P {
-                               if (c == U'[') return ipLiteralR();
-                               return isDigit(c) ? ipv4OrName : regNameR();
-                             });
-    return tessel::alt(pick, regNameR());
-  }();
-  return p;
-}
-const P& portR() {
-  static const P p = seq(tessel::char_(U':'), tessel::skipMany(decDigit()));
-  return p;
-}
-const P& userInfoR() {
-  static const P p = tessel::try_(seq(tessel::skipMany(userInfoCharR()), tessel::char_(U'@')));
-  return p;
-}
-
-const P& schemeR() {
-  static const P p = seq(tessel::satisfy(isAlpha), tessel::skipMany(tessel::satisfy(isSchemeChar)),
-                         tessel::char_(U':'));
-  return p;
-}
-
-using Hier = std::pair<std::optional<URIAuth>, String>;
-
-UriParser<Hier> hierOrRelativePart(const P& lastPath) {
-  auto withAuth = tessel::apRight(
-      tessel::try_(tessel::string(U"//")),
-      tessel::liftA2([](URIAuth&& a, String&& p) { return Hier{std::move(a), std::move(p)}; },
-                     grammar::authority(), capture(pathAbemptyR())));
-  auto noAuth = [](const P& path) {
-    return tessel::fmap([](String&& p) { return Hier{std::nullopt, std::move(p)}; }, capture(path));
-  };
-  return tessel::choice({withAuth, noAuth(pathAbsoluteR()), noAuth(lastPath), tessel::pure(Hier{})});
-}
-
-const UriParser<String>& queryFraming() {
-  static const UriParser<String> p = capture(tessel::option(unit, seq(tessel::char_(U'?'), queryR())));
-  return p;
-}
-const UriParser<String>& fragmentFraming() {
-  static const UriParser<String> p = capture(tessel::option(unit, seq(tessel::char_(U'#'), queryR())));
-  return p;
-}
-
-using QF = std::pair<String, String>;
-const UriParser<QF>& queryAndFragment() {
-  static const UriParser<QF> p = tessel::liftA2([](String&& q, String&& f) { return QF{std::move(q), std::move(f)}; },
-                                                queryFraming(), fragmentFraming());
-  return p;
-}
-
-UriParser<URI> assemble(const UriParser<String>& schemeP, const UriParser<Hier>& hier, bool withFragment) {
-  auto rest = withFragment ? queryAndFragment()
-                           : tessel::fmap([](String&& q) { return QF{std::move(q), String()}; }, queryFraming());
-  auto tail = tessel::liftA2([](Hier&& h, QF&& qf) { return std::pair<Hier, QF>{std::move(h), std::move(qf)}; },
-                             hier, rest);
-  return tessel::liftA2(
-      [](String&& s, std::pair<Hier, QF>&& t) {
-        return URI{std::move(s), std::move(t.first.first), std::move(t.first.second), std::move(t.second.first),
-                   std::move(t.second.second)};
-      },
-      schemeP, tail);
+UriParser<Spans> reference(Form form) {
+  return tessel::mkPT<SV, Unit, tessel::Identity, Spans>([form](const St& st) {
+    using Out = tessel::Consumed<tessel::Reply<SV, Unit, Spans>>;
+    const SV in = st.stateInput;
+    Spans s;
+    const sc::R r = scanReference(sc::Text{in}, form, s);
+    if (r.res == sc::Res::Empty) return Out{false, tessel::Error{failureAt(st.statePos, r.why, SV())}};
+    tessel::SourcePos pos = advanced(st.statePos, r.end);
+    if (r.res == sc::Res::Consumed)
+      return Out{true, tessel::Error{failureAt(std::move(pos), r.why, in.substr(0, r.end))}};
+    tessel::ParseError e(pos);
+    return Out{r.end > 0, tessel::Ok<SV, Unit, Spans>{s, St{in.substr(r.end), std::move(pos), unit}, std::move(e)}};
+  });
 }
 
 }  // namespace
 
 namespace grammar {
 
-UriParser<String> componentChar(const String& extras) { return capture(componentCharR(extras)); }
+UriParser<String> componentChar(const String& extras) {
+  return scanned<String>([extras](const sc::Text& t) { return sc::compChar(t, 0, SV(extras)); },
+                         [](SV in, const sc::R& r) { return String(in.substr(0, r.end)); }, false);
+}
 
-#define LOCUTOR_CAPTURED(name, rec)              \
-  const UriParser<String>& name() {              \
-    static const UriParser<String> p = capture(rec); \
-    return p;                                    \
+#define LOCUTOR_PRODUCTION(name, make)       \
+  const UriParser<String>& name() {          \
+    static const UriParser<String> p = make; \
+    return p;                                \
   }
-LOCUTOR_CAPTURED(regNameChar, regNameCharR())
-LOCUTOR_CAPTURED(pchar, pcharR())
-LOCUTOR_CAPTURED(pctEncoded, pctR())
-LOCUTOR_CAPTURED(segment, segmentR())
-LOCUTOR_CAPTURED(pathAbempty, pathAbemptyR())
-LOCUTOR_CAPTURED(pathAbsolute, pathAbsoluteR())
-LOCUTOR_CAPTURED(pathNoscheme, pathNoschemeR())
-LOCUTOR_CAPTURED(pathRootless, pathRootlessR())
-LOCUTOR_CAPTURED(decOctet, decOctetR())
-LOCUTOR_CAPTURED(ipv4address, ipv4R())
-LOCUTOR_CAPTURED(h16, h16R())
-LOCUTOR_CAPTURED(h16Colon, h16ColonR())
-LOCUTOR_CAPTURED(ls32, ls32R())
-LOCUTOR_CAPTURED(ipv6address, ipv6R())
-LOCUTOR_CAPTURED(zoneID, zoneIDR())
-LOCUTOR_CAPTURED(ipv6addrz, ipv6addrzR())
-LOCUTOR_CAPTURED(ipvFuture, ipvFutureR())
-LOCUTOR_CAPTURED(ipLiteral, ipLiteralR())
-LOCUTOR_CAPTURED(regName, regNameR())
-LOCUTOR_CAPTURED(host, hostR())
-LOCUTOR_CAPTURED(port, portR())
-LOCUTOR_CAPTURED(scheme, schemeR())
-#undef LOCUTOR_CAPTURED
-
-const UriParser<String>& query() {
-  static const UriParser<String> p =
-      tessel::fmap([](String&& s) { return s.insert(0, 1, U'?'); }, capture(queryR()));
-  return p;
-}
-const UriParser<String>& fragment() {
-  static const UriParser<String> p =
-      tessel::fmap([](String&& s) { return s.insert(0, 1, U'#'); }, capture(queryR()));
-  return p;
-}
+LOCUTOR_PRODUCTION(regNameChar,
+                   tessel::label(text(LOCUTOR_RULE(sc::nameChar(t, 0))), std::u32string(U"Name character")))
+LOCUTOR_PRODUCTION(pchar, text(LOCUTOR_RULE(sc::compChar(t, 0, sc::kPchar))))
+LOCUTOR_PRODUCTION(pctEncoded, text(LOCUTOR_RULE(sc::pct(t, 0))))
+LOCUTOR_PRODUCTION(segment, text(LOCUTOR_RULE(sc::manyComp(t, 0, sc::kPchar))))
+LOCUTOR_PRODUCTION(pathAbempty, text(LOCUTOR_RULE(sc::pathAbempty(t, 0))))
+LOCUTOR_PRODUCTION(pathAbsolute, text(LOCUTOR_RULE(sc::pathAbsolute(t, 0))))
+LOCUTOR_PRODUCTION(pathNoscheme, text(LOCUTOR_RULE(sc::pathFrom(t, 0, sc::kNoColonChar))))
+LOCUTOR_PRODUCTION(pathRootless, text(LOCUTOR_RULE(sc::pathFrom(t, 0, sc::kPchar))))
+LOCUTOR_PRODUCTION(query, delimited(U'?', LOCUTOR_RULE(sc::manyComp(t, 0, sc::kQueryChar))))
+LOCUTOR_PRODUCTION(fragment, delimited(U'#', LOCUTOR_RULE(sc::manyComp(t, 0, sc::kQueryChar))))
+LOCUTOR_PRODUCTION(decOctet, text(LOCUTOR_RULE(sc::decOctet(t, 0))))
+LOCUTOR_PRODUCTION(ipv4address, tessel::label(text(LOCUTOR_RULE(sc::ipv4(t, 0))), std::u32string(U"IPv4 Address")))
+LOCUTOR_PRODUCTION(h16, text(LOCUTOR_RULE(sc::h16(t, 0))))
+LOCUTOR_PRODUCTION(h16Colon, text(LOCUTOR_RULE(sc::h16Colon(t, 0))))
+LOCUTOR_PRODUCTION(ls32, text(LOCUTOR_RULE(sc::ls32(t, 0))))
+LOCUTOR_PRODUCTION(ipv6address, tessel::label(text(LOCUTOR_RULE(sc::ipv6(t, 0))), std::u32string(U"IPv6 address")))
+LOCUTOR_PRODUCTION(zoneID, text(LOCUTOR_RULE(sc::zoneID(t, 0))))
+LOCUTOR_PRODUCTION(ipv6addrz, text(LOCUTOR_RULE(sc::ipv6addrz(t, 0))))
+LOCUTOR_PRODUCTION(ipvFuture, text(LOCUTOR_RULE(sc::ipvFuture(t, 0))))
+LOCUTOR_PRODUCTION(ipLiteral,
+                   tessel::label(text(LOCUTOR_RULE(sc::ipLiteral(t, 0))), std::u32string(U"IP address literal")))
+LOCUTOR_PRODUCTION(regName, tessel::label(text(LOCUTOR_RULE(sc::regName(t, 0))), std::u32string(U"Registered name")))
+LOCUTOR_PRODUCTION(host, text(LOCUTOR_RULE(sc::host(t, 0))))
+LOCUTOR_PRODUCTION(port, text(LOCUTOR_RULE(sc::port(t, 0))))
+LOCUTOR_PRODUCTION(scheme, text(LOCUTOR_RULE(sc::scheme(t, 0))))
+#undef LOCUTOR_PRODUCTION
 
 const UriParser<String>& ipv6Prefix(int n) {
   static const std::array<UriParser<String>, 7> ps = [] {
-    std::array<UriParser<String>, 7> a{capture(ipv6PrefixR(0)), capture(ipv6PrefixR(1)), capture(ipv6PrefixR(2)),
-                                       capture(ipv6PrefixR(3)), capture(ipv6PrefixR(4)), capture(ipv6PrefixR(5)),
-                                       capture(ipv6PrefixR(6))};
-    return a;
+    auto at = [](int k) { return text([k](const sc::Text& t) { return sc::prefix(t, 0, k); }); };
+    return std::array<UriParser<String>, 7>{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
   }();
   return ps[static_cast<std::size_t>(n < 0 ? 0 : n > 6 ? 6 : n)];
 }
 
 const UriParser<URIAuth>& authority() {
-  static const UriParser<URIAuth> p = [] {
-    auto ui = capture(tessel::option(unit, userInfoR()));
-    auto hp = tessel::liftA2([](String&& h, String&& pt) { return std::pair<String, String>{std::move(h), std::move(pt)}; },
-                             capture(hostR()), capture(tessel::option(unit, portR())));
-    return tessel::liftA2(
-        [](String&& u, std::pair<String, String>&& h) {
-          return URIAuth{std::move(u), std::move(h.first), std::move(h.second)};
-        },
-        ui, hp);
-  }();
+  static const UriParser<URIAuth> p = scanned<URIAuth>(
+      LOCUTOR_RULE(sc::authorityParts(t, 0)), [](SV in, const sc::AuthorityParts& a) { return authOf(in, a, 0); });
   return p;
 }
 
 const UriParser<URI>& uri() {
-  static const UriParser<URI> p =
-      assemble(tessel::try_(scheme()), hierOrRelativePart(pathRootlessR()), true);
+  static const UriParser<URI> p = tessel::fmap(spans::toURI, spans::uri());
   return p;
 }
 const UriParser<URI>& absoluteURI() {
-  static const UriParser<URI> p = assemble(scheme(), hierOrRelativePart(pathRootlessR()), false);
+  static const UriParser<URI> p = tessel::fmap(spans::toURI, spans::absoluteURI());
   return p;
 }
 const UriParser<URI>& relativeRef() {
-  static const UriParser<URI> p = [] {
-    // A scheme at the start is refused after consuming it, so no other reading is tried.
-    auto check = tessel::bind(tessel::optionMaybe(tessel::try_(scheme())), [](std::optional<String>&& s) {
-      if (s) return tessel::unexpected(tessel::showQuotedString(*s));
-      return okUnit();
-    });
-    auto noScheme = tessel::fmap([](Unit) { return String(); }, check);
-    return assemble(noScheme, hierOrRelativePart(pathNoschemeR()), true);
-  }();
+  static const UriParser<URI> p = tessel::fmap(spans::toURI, spans::relativeRef());
   return p;
 }
 const UriParser<URI>& uriReference() {
-  static const UriParser<URI> p = tessel::alt(uri(), relativeRef());
+  static const UriParser<URI> p = tessel::fmap(spans::toURI, spans::uriReference());
   return p;
 }
 
 }  // namespace grammar
+
+namespace spans {
+
+namespace {
+String slice(const Spans& s, std::size_t from, std::size_t to) { return String(s.text + from, to - from); }
+std::optional<URIAuth> authorityOf(const Spans& s) {
+  if (!s.hasAuthority()) return std::nullopt;
+  return URIAuth{slice(s, s.userInfoStart, s.hostStart), slice(s, s.hostStart, s.portStart),
+                 slice(s, s.portStart, s.pathStart)};
+}
+}  // namespace
+
+URI toURI(const Spans& s) {
+  return URI{slice(s, 0, s.schemeEnd), authorityOf(s), slice(s, s.pathStart, s.queryStart),
+             slice(s, s.queryStart, s.fragmentStart), slice(s, s.fragmentStart, s.end)};
+}
+std::optional<URI> optionalURI(const Spans& s) {
+  // Through a conversion the record is built in the optional's storage (where the compiler
+  // elides the move, as g++ does), not built and then moved field by field.
+  struct Record {
+    const Spans& s;
+    operator URI() const { return toURI(s); }
+  };
+  return std::optional<URI>(std::in_place, Record{s});
+}
+
+const UriParser<Spans>& uri() {
+  static const UriParser<Spans> p = reference(Form::Uri);
+  return p;
+}
+const UriParser<Spans>& absoluteURI() {
+  static const UriParser<Spans> p = reference(Form::Absolute);
+  return p;
+}
+const UriParser<Spans>& relativeRef() {
+  static const UriParser<Spans> p = reference(Form::Relative);
+  return p;
+}
+const UriParser<Spans>& uriReference() {
+  static const UriParser<Spans> p = reference(Form::Reference);
+  return p;
+}
+
+}  // namespace spans
+
+#undef LOCUTOR_RULE
+
 }  // namespace locutor

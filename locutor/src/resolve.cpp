@@ -49,17 +49,6 @@ String removeDirDotSegments(SV p) {
   return r;
 }
 
-String mergeWithBase(const URI& base, SV p) {
-  if (base.uriAuthority && base.uriPath.empty()) {
-    String r(1, U'/');
-    r += p;
-    return r;
-  }
-  String r(splitLastView(base.uriPath).first);
-  r += p;
-  return r;
-}
-
 // "../" once for every segment of b, in front of t.
 String upSteps(SV t, SV b) {
   String ups;
@@ -122,27 +111,57 @@ String elimDots(std::u32string_view input, std::vector<String> stack) {
 }
 
 namespace {
-// Whether any segment is "." or "..": only those change a path.
-bool hasDotSegment(SV p) {
-  while (true) {
-    const std::size_t i = p.find(U'/');
-    const SV seg = p.substr(0, i);
-    if (seg == U"." || seg == U"..") return true;
-    if (i == SV::npos) return false;
-    p.remove_prefix(i + 1);
+// The dot removal in place: what is kept moves towards the front over what was already read,
+// so one buffer serves as input and output. Every kept piece but the last ends in "/", so the
+// piece that ".." removes starts after the "/" before the last character kept.
+void removeDotsInPlace(String& s) {
+  char32_t* d = s.data();
+  const std::size_t n = s.size();
+  const std::size_t base = n > 0 && d[0] == U'/' ? 1 : 0;
+  // Everything before the first "." or ".." segment stays as it is: skip to it.
+  std::size_t r = n;
+  for (std::size_t i = base; i < n; ++i) {
+    if (d[i] != U'.' || (i > base && d[i - 1] != U'/')) continue;
+    const std::size_t j = i + 1 < n && d[i + 1] == U'.' ? i + 2 : i + 1;
+    if (j == n || d[j] == U'/') {
+      r = i;
+      break;
+    }
   }
+  if (r == n) return;
+  std::size_t w = r;
+  auto pop = [&] {
+    if (w == base) return;
+    std::size_t k = w - 1;
+    while (k > base && d[k - 1] != U'/') --k;
+    w = k;
+  };
+  while (r < n) {
+    std::size_t e = r;
+    while (e < n && d[e] != U'/') ++e;
+    const std::size_t len = e - r;
+    const std::size_t next = e < n ? e + 1 : n;  // past the segment and its "/"
+    if (len == 1 && d[r] == U'.') {
+      r = next;
+    } else if (len == 2 && d[r] == U'.' && d[r + 1] == U'.') {
+      r = next;
+      pop();
+    } else {
+      // Forward copying is safe: the write position never passes the read position.
+      if (w != r)
+        for (std::size_t k = r; k < next; ++k) d[w + k - r] = d[k];
+      w += next - r;
+      r = next;
+    }
+  }
+  s.resize(w);
 }
 }  // namespace
 
 String removeDotSegments(std::u32string_view p) {
-  if (!hasDotSegment(p)) return String(p);
-  std::vector<SV> stack;
-  if (p.starts_with(U'/')) {
-    String r(1, U'/');
-    r += elimDotsView(p.substr(1), stack);
-    return r;
-  }
-  return elimDotsView(p, stack);
+  String r(p);
+  removeDotsInPlace(r);
+  return r;
 }
 
 std::pair<String, String> splitLast(std::u32string_view p) {
@@ -167,10 +186,20 @@ std::vector<String> pathSegments(const URI& u) {
 }
 
 namespace {
-// removeDotSegments of a path the caller no longer needs: kept as it is when nothing changes.
-String cleanOwned(String&& p) {
-  if (!hasDotSegment(p)) return std::move(p);
-  return removeDotSegments(p);
+// The base's directory and the reference's path in one buffer, dots removed in place.
+String mergeAndClean(const URI& base, SV p) {
+  String r;
+  if (base.uriAuthority && base.uriPath.empty()) {
+    r.reserve(p.size() + 1);
+    r.push_back(U'/');
+  } else {
+    const SV dir = splitLastView(base.uriPath).first;
+    r.reserve(dir.size() + p.size());
+    r.append(dir);
+  }
+  r.append(p);
+  removeDotsInPlace(r);
+  return r;
 }
 }  // namespace
 
@@ -180,9 +209,9 @@ URI relativeTo(const URI& ref, const URI& base) {
   if (ref.uriAuthority)
     return URI{base.uriScheme, ref.uriAuthority, removeDotSegments(ref.uriPath), ref.uriQuery, ref.uriFragment};
   if (!ref.uriPath.empty()) {
-    String p = ref.uriPath.front() == U'/' ? removeDotSegments(ref.uriPath)
-                                            : cleanOwned(mergeWithBase(base, ref.uriPath));
-    return URI{base.uriScheme, base.uriAuthority, std::move(p), ref.uriQuery, ref.uriFragment};
+    if (ref.uriPath.front() == U'/')
+      return URI{base.uriScheme, base.uriAuthority, removeDotSegments(ref.uriPath), ref.uriQuery, ref.uriFragment};
+    return URI{base.uriScheme, base.uriAuthority, mergeAndClean(base, ref.uriPath), ref.uriQuery, ref.uriFragment};
   }
   if (!ref.uriQuery.empty())
     return URI{base.uriScheme, base.uriAuthority, removeDotSegments(base.uriPath), ref.uriQuery, ref.uriFragment};

@@ -4,6 +4,7 @@
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
 #include "locutor/uri/grammar.hpp"
+#include "spans.hpp"
 #include "tessel/combinator.hpp"
 
 namespace locutor {
@@ -69,6 +70,14 @@ const DataTypeInfo& dataTypeOf(const URIAuth&) {
   static const DataTypeInfo d{"Network.URI.URIAuth", "URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}};
   return d;
 }
+const ConstrInfo& toConstr(const URI& u) {
+  static const ConstrInfo c{"URI", 1, dataTypeOf(u).fieldNames, &dataTypeOf(u)};
+  return c;
+}
+const ConstrInfo& toConstr(const URIAuth& a) {
+  static const ConstrInfo c{"URIAuth", 1, dataTypeOf(a).fieldNames, &dataTypeOf(a)};
+  return c;
+}
 namespace detail {
 void gmapQiIndex() { base::error("gmapQi: index out of range"); }
 }  // namespace detail
@@ -79,24 +88,30 @@ void gmapQiIndex() { base::error("gmapQi: index out of range"); }
 namespace {
 template <class A>
 std::optional<A> parseWhole(const UriParser<A>& p, std::u32string_view s) {
-  auto r = tessel::runTesselT(p, tessel::State<std::u32string_view, tessel::Unit>{
-                                     s, tessel::SourcePos(tessel::SourceName(), 1, 1), tessel::unit});
+  static const tessel::SourcePos start(tessel::SourceName(), 1, 1);
+  auto r = tessel::runTesselT(p, tessel::State<std::u32string_view, tessel::Unit>{s, start, tessel::unit});
   auto* ok = std::get_if<0>(&r.reply);
   if (!ok || !ok->state.stateInput.empty()) return std::nullopt;
   return std::move(ok->value);
 }
+// The record is built only once the whole text is known to be one.
+std::optional<URI> parseRecord(const UriParser<spans::Spans>& p, std::u32string_view s) {
+  const auto found = parseWhole(p, s);
+  if (!found) return std::nullopt;
+  return spans::optionalURI(*found);
+}
 }  // namespace
 
-std::optional<URI> parseURI(std::u32string_view s) { return parseWhole(grammar::uri(), s); }
-std::optional<URI> parseURIReference(std::u32string_view s) { return parseWhole(grammar::uriReference(), s); }
-std::optional<URI> parseRelativeReference(std::u32string_view s) { return parseWhole(grammar::relativeRef(), s); }
-std::optional<URI> parseAbsoluteURI(std::u32string_view s) { return parseWhole(grammar::absoluteURI(), s); }
+std::optional<URI> parseURI(std::u32string_view s) { return parseRecord(spans::uri(), s); }
+std::optional<URI> parseURIReference(std::u32string_view s) { return parseRecord(spans::uriReference(), s); }
+std::optional<URI> parseRelativeReference(std::u32string_view s) { return parseRecord(spans::relativeRef(), s); }
+std::optional<URI> parseAbsoluteURI(std::u32string_view s) { return parseRecord(spans::absoluteURI(), s); }
 std::optional<URI> parseabsoluteURI(std::u32string_view s) { return parseAbsoluteURI(s); }
 
-bool isURI(std::u32string_view s) { return parseURI(s).has_value(); }
-bool isURIReference(std::u32string_view s) { return parseURIReference(s).has_value(); }
-bool isRelativeReference(std::u32string_view s) { return parseRelativeReference(s).has_value(); }
-bool isAbsoluteURI(std::u32string_view s) { return parseAbsoluteURI(s).has_value(); }
+bool isURI(std::u32string_view s) { return parseWhole(spans::uri(), s).has_value(); }
+bool isURIReference(std::u32string_view s) { return parseWhole(spans::uriReference(), s).has_value(); }
+bool isRelativeReference(std::u32string_view s) { return parseWhole(spans::relativeRef(), s).has_value(); }
+bool isAbsoluteURI(std::u32string_view s) { return parseWhole(spans::absoluteURI(), s).has_value(); }
 // Both productions already carry their labels; running them alone to the end of the input is
 // the whole test.
 bool isIPv4address(std::u32string_view s) { return parseWhole(grammar::ipv4address(), s).has_value(); }

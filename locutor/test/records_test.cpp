@@ -81,6 +81,108 @@ TEST(Records, Reflection) {
   EXPECT_EQ(order, ">11111");
 }
 
+// Folding with application rebuilds the record field by field, in declaration order.
+TEST(Records, FoldAndUnfoldThroughTheCurriedConstructor) {
+  const URI u{U"s:", URIAuth{U"u@", U"h", U":1"}, U"/p", U"?q", U"#f"};
+  std::vector<std::string> seen;
+  auto z = [](auto c) { return c; };
+  auto k = [&seen](auto g, const auto& field) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, String>)
+      seen.push_back(u8(field));
+    else
+      seen.push_back(field ? "auth" : "none");
+    return g(field);
+  };
+  EXPECT_EQ(gfoldl(k, z, u), u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"s:", "auth", "/p", "?q", "#f"}));
+  EXPECT_EQ(gfoldl(k, z, *u.uriAuthority), *u.uriAuthority);
+
+  // gunfold feeds each field from k; here every text field gets "x" and the authority none.
+  int calls = 0;
+  auto feed = [&calls](auto g) {
+    ++calls;
+    if constexpr (std::is_invocable_v<decltype(g), String>)
+      return g(String(U"x"));
+    else
+      return g(std::optional<URIAuth>());
+  };
+  EXPECT_EQ(gunfold<URI>(feed, z, toConstr(u)), (URI{U"x", std::nullopt, U"x", U"x", U"x"}));
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(gunfold<URIAuth>(feed, z, toConstr(nullURIAuth)), (URIAuth{U"x", U"x", U"x"}));
+
+  EXPECT_EQ(toConstr(u).constrName, "URI");
+  EXPECT_EQ(toConstr(u).constrIndex, 1);
+  EXPECT_EQ(toConstr(u).dataType, &dataTypeOf(u));
+  EXPECT_EQ(toConstr(nullURIAuth).fieldNames, (std::vector<std::string_view>{"uriUserInfo", "uriRegName", "uriPort"}));
+  EXPECT_FALSE(std::optional<int>(dataCast1<URI>(0)));
+  EXPECT_FALSE(std::optional<int>(dataCast2<URIAuth>(0)));
+}
+
+// f marks the text fields it is given; "fail" fields make it fail.
+struct Marking {
+  std::u32string failOn;
+  int* calls;
+  template <class Field>
+  std::optional<Field> operator()(const Field& v) const {
+    ++*calls;
+    if constexpr (std::is_same_v<Field, String>) {
+      if (v == failOn) return std::nullopt;
+      return v + U"!";
+    } else {
+      return std::nullopt;  // the authority is never changed
+    }
+  }
+};
+
+TEST(Records, MonadicMaps) {
+  const URI u{U"s:", std::nullopt, U"/p", U"?q", U"#f"};
+  struct Case {
+    const char* name;
+    std::u32string failOn;
+    std::optional<URI> m, mp, mo;
+  };
+  const URI all{U"s:!", std::nullopt, U"/p!", U"?q!", U"#f!"};
+  const Case cases[] = {
+      // The authority fails, so gmapM fails whatever the rest does.
+      {"authority fails", U"", std::nullopt, all, URI{U"s:!", std::nullopt, U"/p", U"?q", U"#f"}},
+      {"scheme fails", U"s:", std::nullopt, URI{U"s:", std::nullopt, U"/p!", U"?q!", U"#f!"},
+       URI{U"s:", std::nullopt, U"/p!", U"?q", U"#f"}},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    const Marking f{c.failOn, &calls};
+    EXPECT_EQ(gmapM<base::OptionalF>(f, u), c.m) << c.name;
+    EXPECT_EQ(gmapMp<base::OptionalF>(f, u), c.mp) << c.name;
+    calls = 0;
+    EXPECT_EQ(gmapMo<base::OptionalF>(f, u), c.mo) << c.name;
+    // gmapMo stops calling f after its first success.
+    EXPECT_EQ(calls, c.failOn.empty() ? 1 : 3) << c.name;
+  }
+
+  // f failing on every field: gmapMp and gmapMo fail, gmapM too.
+  auto never = [](const auto& v) { return std::optional<std::decay_t<decltype(v)>>(); };
+  EXPECT_FALSE(gmapMp<base::OptionalF>(never, nullURIAuth));
+  EXPECT_FALSE(gmapMo<base::OptionalF>(never, nullURIAuth));
+  EXPECT_EQ(gmapM<base::OptionalF>([](const String& v) { return std::optional<String>(v + U"."); }, nullURIAuth),
+            (URIAuth{U".", U".", U"."}));
+}
+
+// In the list computation gmapMp enumerates, field by field, the changed choice before the
+// unchanged one, and drops the record with nothing changed.
+TEST(Records, ChoiceMapsEnumerateInFieldOrder) {
+  auto both = [](const String& v) { return std::vector<String>{v + U"'"}; };
+  auto show = [](const std::vector<URIAuth>& rs) {
+    std::vector<std::string> out;
+    for (const auto& r : rs) out.push_back(u8(r.uriUserInfo + U"," + r.uriRegName + U"," + r.uriPort));
+    return out;
+  };
+  const URIAuth a{U"u", U"h", U"p"};
+  EXPECT_EQ(show(gmapMp<base::VectorF>(both, a)),
+            (std::vector<std::string>{"u',h',p'", "u',h',p", "u',h,p'", "u',h,p", "u,h',p'", "u,h',p", "u,h,p'"}));
+  EXPECT_EQ(show(gmapMo<base::VectorF>(both, a)), (std::vector<std::string>{"u',h,p", "u,h',p", "u,h,p'"}));
+  EXPECT_EQ(show(gmapM<base::VectorF>(both, a)), (std::vector<std::string>{"u',h',p'"}));
+}
+
 TEST(Records, GenericRepresentationRoundTrips) {
   URI u{U"s:", URIAuth{U"u@", U"h", U":1"}, U"/p", U"?q", U"#f"};
   EXPECT_EQ(from(u).second.second.first, U"?q");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "helpers.hpp"
 
 namespace locutor {
@@ -98,6 +100,31 @@ TEST(Resolve, DotSegmentsAndSplitting) {
   EXPECT_EQ(segs("/"), "");
   EXPECT_EQ(segs(""), "");
   EXPECT_EQ(segs("//"), "[]");
+}
+
+// removeDotSegments works in one buffer; elimDots keeps a stack of segments. Both must remove
+// the same segments from any path, and resolving by merging must agree with removing the dots
+// from the merged text.
+TEST(Resolve, DotRemovalAgreesWithTheSegmentStack) {
+  const String pieces[] = {U"", U".", U"..", U"a", U"b.", U".c", U"...", U"..d"};
+  std::mt19937_64 rng(5);
+  for (int it = 0; it < 5000; ++it) {
+    String p = rng() % 2 ? U"/" : U"";
+    for (int k = 0, n = static_cast<int>(rng() % 7); k < n; ++k) {
+      if (k > 0) p += U'/';
+      p += pieces[rng() % std::size(pieces)];
+    }
+    if (rng() % 4 == 0) p += U'/';
+    const String viaStack =
+        p.starts_with(U'/') ? U"/" + elimDots(std::u32string_view(p).substr(1), {}) : elimDots(p, {});
+    ASSERT_EQ(u8(removeDotSegments(p)), u8(viaStack)) << u8(p);
+
+    if (p.empty() || p.front() == U'/') continue;
+    const URI base{U"s:", URIAuth{}, U"/x/../y/", U"", U""};
+    ASSERT_EQ(u8(relativeTo(URI{U"", std::nullopt, p, U"", U""}, base).uriPath),
+              u8(removeDotSegments(U"/x/../y/" + p)))
+        << u8(p);
+  }
 }
 
 TEST(Resolve, LongPathsAreHandledIteratively) {

@@ -12,6 +12,7 @@ TEST(Escape, EscapesUtf8OctetsInUpperCase) {
   const std::pair<String, std::string> cases[] = {
       {U" ", "%20"},           {U"\u00e9", "%C3%A9"},         {U"\u20ac", "%E2%82%AC"},
       {U"\U0001F600", "%F0%9F%98%80"}, {U"\u0001", "%01"}, {U"aZ09-_.~", "aZ09-_.~"},
+      {U"a  b\u00e9/\u00e9c", "a%20%20b%C3%A9%2F%C3%A9c"}, {U"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(u8(escapeURIString(isUnreserved, in)), want);
   EXPECT_EQ(u8(escapeURIString(isUnescapedInURI, U"!$&'()*+,;=:/?#[]@%")), "!$&'()*+,;=:/?#[]@%25");

@@ -11,10 +11,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "base/alternative.hpp"
+#include "base/applicative.hpp"
 #include "base/generic.hpp"
+#include "base/monad.hpp"
 #include "base/show.hpp"
 
 namespace locutor {
@@ -153,13 +158,24 @@ String escapeURIChar(P&& p, char32_t c) {
 }
 template <class P>
 String escapeURIString(P&& p, std::u32string_view s) {
+  static constexpr char32_t hex[] = U"0123456789ABCDEF";
   String out;
-  out.reserve(s.size());
-  for (char32_t c : s) {
-    if (p(c))
-      out.push_back(c);
-    else
+  out.reserve(s.size() + s.size() / 2);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // The run of characters kept as they are goes over in one piece.
+    std::size_t j = i;
+    while (j < s.size() && p(s[j])) ++j;
+    out.append(s.data() + i, j - i);
+    if (j == s.size()) break;
+    const char32_t c = s[j];
+    if (c < 0x80) {
+      const char32_t escape[3] = {U'%', hex[c >> 4], hex[c & 0xF]};
+      out.append(escape, 3);
+    } else {
       detail::appendEscaped(c, out);
+    }
+    i = j + 1;
   }
   return out;
 }
@@ -230,6 +246,146 @@ struct DataTypeInfo {
 };
 const DataTypeInfo& dataTypeOf(const URI&);
 const DataTypeInfo& dataTypeOf(const URIAuth&);
+
+// The one constructor of each record: prefix, index 1.
+struct ConstrInfo {
+  std::string_view constrName;
+  int constrIndex;
+  std::vector<std::string_view> fieldNames;
+  const DataTypeInfo* dataType;
+};
+const ConstrInfo& toConstr(const URI&);
+const ConstrInfo& toConstr(const URIAuth&);
+
+namespace detail {
+// The constructors as curried functions, one field at a time in declaration order.
+inline auto uriConstructor() {
+  return [](String s) {
+    return [s = std::move(s)](std::optional<URIAuth> a) {
+      return [s, a = std::move(a)](String p) {
+        return [s, a, p = std::move(p)](String q) {
+          return [s, a, p, q = std::move(q)](String f) { return URI{s, a, p, q, std::move(f)}; };
+        };
+      };
+    };
+  };
+}
+inline auto uriAuthConstructor() {
+  return [](String u) {
+    return [u = std::move(u)](String h) {
+      return [u, h = std::move(h)](String p) { return URIAuth{u, h, std::move(p)}; };
+    };
+  };
+}
+template <class T>
+constexpr auto fieldsOf() {
+  if constexpr (std::is_same_v<T, URI>)
+    return std::make_tuple(&URI::uriScheme, &URI::uriAuthority, &URI::uriPath, &URI::uriQuery, &URI::uriFragment);
+  else
+    return std::make_tuple(&URIAuth::uriUserInfo, &URIAuth::uriRegName, &URIAuth::uriPort);
+}
+template <class T>
+inline constexpr std::size_t fieldCount = std::tuple_size_v<decltype(fieldsOf<T>())>;
+}  // namespace detail
+
+// k(...k(k(z(C), f0), f1)..., fn) with C the constructor taking one field at a time.
+template <class K, class Z>
+auto gfoldl(K k, Z z, const URI& u) {
+  return k(k(k(k(k(z(detail::uriConstructor()), u.uriScheme), u.uriAuthority), u.uriPath), u.uriQuery),
+           u.uriFragment);
+}
+template <class K, class Z>
+auto gfoldl(K k, Z z, const URIAuth& a) {
+  return k(k(k(z(detail::uriAuthConstructor()), a.uriUserInfo), a.uriRegName), a.uriPort);
+}
+// z(C), then k once for every field; the constructor description is not looked at.
+template <class T, class K, class Z>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+auto gunfold(K k, Z z, const ConstrInfo&) {
+  if constexpr (std::is_same_v<T, URI>)
+    return k(k(k(k(k(z(detail::uriConstructor()))))));
+  else
+    return k(k(k(z(detail::uriAuthConstructor()))));
+}
+// Neither record has type parameters: never a cast.
+template <class T, class F>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+std::nullopt_t dataCast1(F&&) {
+  return std::nullopt;
+}
+template <class T, class F>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+std::nullopt_t dataCast2(F&&) {
+  return std::nullopt;
+}
+
+namespace detail {
+template <class M, std::size_t I, class T, class F>
+base::App<M, T> gmapMFrom(F& f, T acc) {
+  if constexpr (I == fieldCount<T>) {
+    return base::Applicative<M>::pure(std::move(acc));
+  } else {
+    constexpr auto field = std::get<I>(fieldsOf<T>());
+    using Field = std::remove_cvref_t<decltype(acc.*field)>;
+    return base::Monad<M>::bind(f(acc.*field), [&f, acc](const Field& v) {
+      T next = acc;
+      next.*field = v;
+      return gmapMFrom<M, I + 1>(f, std::move(next));
+    });
+  }
+}
+// The fold of gmapMp (Once false) and gmapMo (Once true): the record so far and whether f has
+// succeeded on any field yet.
+template <class M, bool Once, std::size_t I, class T, class F>
+base::App<M, std::pair<T, bool>> gmapMpoFrom(F& f, base::App<M, std::pair<T, bool>> c) {
+  if constexpr (I == fieldCount<T>) {
+    return c;
+  } else {
+    using Ap = base::Applicative<M>;
+    constexpr auto field = std::get<I>(fieldsOf<T>());
+    using Field = std::remove_cvref_t<decltype(std::declval<T&>().*field)>;
+    auto step = base::Monad<M>::bind(c, [&f](const std::pair<T, bool>& hb) {
+      if (Once && hb.second) return Ap::pure(hb);
+      auto changed = base::Monad<M>::bind(f(hb.first.*field), [hb](const Field& v) {
+        std::pair<T, bool> n = hb;
+        n.first.*field = v;
+        n.second = true;
+        return Ap::pure(std::move(n));
+      });
+      return base::Alternative<M>::alt(changed, Ap::pure(hb));
+    });
+    return gmapMpoFrom<M, Once, I + 1>(f, std::move(step));
+  }
+}
+template <class M, bool Once, class T, class F>
+base::App<M, T> gmapMpo(F& f, const T& x) {
+  auto folded = gmapMpoFrom<M, Once, 0>(f, base::Applicative<M>::pure(std::pair<T, bool>(x, false)));
+  return base::Monad<M>::bind(folded, [](const std::pair<T, bool>& tb) {
+    if (tb.second) return base::Applicative<M>::pure(tb.first);
+    return base::Alternative<M>::template empty<T>();
+  });
+}
+}  // namespace detail
+
+// In the computation M: f on each field from the first to the last, then the record rebuilt.
+template <class M, class F, class T>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+base::App<M, T> gmapM(F f, const T& x) {
+  return detail::gmapMFrom<M, 0>(f, x);
+}
+// In a computation with failure and choice: for each field, first f's result, then the field
+// unchanged; fails when f succeeded on no field.
+template <class M, class F, class T>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+base::App<M, T> gmapMp(F f, const T& x) {
+  return detail::gmapMpo<M, false>(f, x);
+}
+// As gmapMp, but once f has succeeded on a field the later ones stay as they are, unvisited.
+template <class M, class F, class T>
+  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+base::App<M, T> gmapMo(F f, const T& x) {
+  return detail::gmapMpo<M, true>(f, x);
+}
 
 namespace detail {
 [[noreturn]] void gmapQiIndex();

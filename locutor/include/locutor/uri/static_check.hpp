@@ -1,17 +1,26 @@
 #pragma once
-// A constexpr recogniser with exactly the acceptance of the URI grammar's entry points, so that
-// URI literals can be checked while the program is compiled. Each rule reports a success with
-// its end, or a failure with or without consumed input, and combines them as the grammar's
-// choices and `try` do; nothing recurses with the input's length.
+// The URI grammar as constexpr recognisers over code points: each rule reports a success with its
+// end, or a failure with or without consumed input, and combines them as the grammar's choices
+// and `try` do; nothing recurses with the input's length. URI literals are checked with them
+// while the program is compiled, and the run-time productions (grammar.hpp) scan with them.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-namespace locutor::static_check {
+namespace locutor {
+// Hidden: every library or program that uses the rules keeps its own copy and calls it directly,
+// not through the dynamic linker's tables.
+namespace [[gnu::visibility("hidden")]] static_check {
 
-enum class Res { Ok, Empty, Consumed };  // success, failure without / after consuming
+enum class Res : std::uint8_t { Ok, Empty, Consumed };  // success, failure without / after consuming
+// Why a rule failed, where that has a message.
+enum class Why : std::uint8_t { Unspecified, OctetTooLarge, SchemeNotAllowed };
+// Sixteen bytes, so that results travel in registers.
 struct R {
-  Res res;
+  constexpr R(Res r, std::size_t e, Why w = Why::Unspecified) : end(e), res(r), why(w) {}
   std::size_t end;
+  Res res;
+  Why why;
 };
 constexpr R ok(std::size_t e) { return {Res::Ok, e}; }
 constexpr R efail(std::size_t i) { return {Res::Empty, i}; }
@@ -22,58 +31,109 @@ struct Text {
   constexpr char32_t at(std::size_t i) const { return i < s.size() ? s[i] : char32_t(0xFFFFFFFF); }
 };
 
-constexpr bool hex(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); }
-constexpr bool digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-constexpr bool alpha(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-constexpr bool unres(char32_t c) { return alpha(c) || digit(c) || c == U'-' || c == U'.' || c == U'_' || c == U'~'; }
-constexpr bool subDelim(char32_t c) { return std::u32string_view(U"!$&'()*+,;=").find(c) != std::u32string_view::npos; }
-constexpr bool schemeChar(char32_t c) { return alpha(c) || digit(c) || c == U'+' || c == U'-' || c == U'.'; }
+// ASCII character classes as bits of one table, so a class test is a load and a mask.
+enum : std::uint16_t {
+  kUnres = 1,      // unreserved
+  kSub = 2,        // sub-delims
+  kColon = 4,      // ":"
+  kAt = 8,         // "@"
+  kSlash = 16,     // "/"
+  kQuestion = 32,  // "?"
+  kDigit = 64,
+  kHex = 128,
+  kAlpha = 256,
+  kScheme = 512,  // letters, digits, "+", "-", "."
+};
+// The extra characters allowed in the components.
+inline constexpr std::uint16_t kPchar = kUnres | kSub | kColon | kAt;
+inline constexpr std::uint16_t kQueryChar = kPchar | kSlash | kQuestion;
+inline constexpr std::uint16_t kUserInfoChar = kUnres | kSub | kColon;
+inline constexpr std::uint16_t kNoColonChar = kUnres | kSub | kAt;
+inline constexpr std::uint16_t kNameChar = kUnres | kSub;
+
+struct ClassTable {
+  std::uint16_t bits[128] = {};
+  constexpr ClassTable() {
+    for (char32_t c = U'a'; c <= U'z'; ++c) bits[c] |= kUnres | kAlpha | kScheme;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) bits[c] |= kUnres | kAlpha | kScheme;
+    for (char32_t c = U'0'; c <= U'9'; ++c) bits[c] |= kUnres | kDigit | kHex | kScheme;
+    for (char32_t c = U'a'; c <= U'f'; ++c) bits[c] |= kHex;
+    for (char32_t c = U'A'; c <= U'F'; ++c) bits[c] |= kHex;
+    for (char32_t c : std::u32string_view(U"-._~")) bits[c] |= kUnres;
+    for (char32_t c : std::u32string_view(U"!$&'()*+,;=")) bits[c] |= kSub;
+    for (char32_t c : std::u32string_view(U"+-.")) bits[c] |= kScheme;
+    bits[U':'] |= kColon;
+    bits[U'@'] |= kAt;
+    bits[U'/'] |= kSlash;
+    bits[U'?'] |= kQuestion;
+  }
+};
+inline constexpr ClassTable kClasses{};
+
+// Whether c is in any of the classes of mask; nothing outside ASCII is.
+constexpr bool is(char32_t c, std::uint16_t mask) { return c < 128 && (kClasses.bits[c] & mask) != 0; }
+
+constexpr bool hex(char32_t c) { return is(c, kHex); }
+constexpr bool digit(char32_t c) { return is(c, kDigit); }
+constexpr bool alpha(char32_t c) { return is(c, kAlpha); }
+constexpr bool unres(char32_t c) { return is(c, kUnres); }
+constexpr bool subDelim(char32_t c) { return is(c, kSub); }
+constexpr bool schemeChar(char32_t c) { return is(c, kScheme); }
 constexpr bool in(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
 constexpr R pct(const Text& t, std::size_t i) {
   if (t.at(i) != U'%') return efail(i);
-  return hex(t.at(i + 1)) && hex(t.at(i + 2)) ? ok(i + 3) : cfail(i);
+  if (!hex(t.at(i + 1))) return cfail(i + 1);
+  return hex(t.at(i + 2)) ? ok(i + 3) : cfail(i + 2);
 }
+// One character of the classes cls, or an escape.
+constexpr R compChar(const Text& t, std::size_t i, std::uint16_t cls) {
+  if (is(t.at(i), cls)) return ok(i + 1);
+  return pct(t, i);
+}
+// The same with the extra characters given as a set.
 constexpr R compChar(const Text& t, std::size_t i, std::u32string_view extras) {
   const char32_t c = t.at(i);
   if (unres(c) || subDelim(c) || in(extras, c)) return ok(i + 1);
   return pct(t, i);
 }
-constexpr R nameChar(const Text& t, std::size_t i) {
-  const char32_t c = t.at(i);
-  if (unres(c) || subDelim(c)) return ok(i + 1);
-  return pct(t, i);
-}
-// Zero or more components (extras given), stopping at the first empty failure.
-constexpr R manyComp(const Text& t, std::size_t i, std::u32string_view extras) {
+constexpr R nameChar(const Text& t, std::size_t i) { return compChar(t, i, kNameChar); }
+// Zero or more components, stopping at the first empty failure; plain runs in a tight loop.
+constexpr R manyComp(const Text& t, std::size_t i, std::uint16_t cls) {
+  const std::u32string_view s = t.s;
+  const char32_t* const first = s.data();
+  const char32_t* const last = first + s.size();
   for (;;) {
-    R r = compChar(t, i, extras);
-    if (r.res == Res::Consumed) return r;
-    if (r.res == Res::Empty) return ok(i);
-    i = r.end;
-  }
-}
-constexpr R many1Comp(const Text& t, std::size_t i, std::u32string_view extras) {
-  R r = compChar(t, i, extras);
-  if (r.res != Res::Ok) return r;
-  return manyComp(t, r.end, extras);
-}
-constexpr R pathAbempty(const Text& t, std::size_t i) {
-  while (t.at(i) == U'/') {
-    R r = manyComp(t, i + 1, U":@");
+    const char32_t* p = first + i;
+    for (; p != last; ++p) {
+      const char32_t c = *p;
+      if (c >= 128 || (kClasses.bits[c] & cls) == 0) break;
+    }
+    i = static_cast<std::size_t>(p - first);
+    if (p == last || *p != U'%') return ok(i);
+    const R r = pct(t, i);
     if (r.res != Res::Ok) return r;
     i = r.end;
   }
-  return ok(i);
 }
-constexpr R pathFrom(const Text& t, std::size_t i, std::u32string_view firstExtras) {
-  R r = many1Comp(t, i, firstExtras);
+constexpr R many1Comp(const Text& t, std::size_t i, std::uint16_t cls) {
+  R r = compChar(t, i, cls);
+  if (r.res != Res::Ok) return r;
+  return manyComp(t, r.end, cls);
+}
+// Zero or more "/" segment: after a first "/", exactly the run of path characters and "/".
+constexpr R pathAbempty(const Text& t, std::size_t i) {
+  if (t.at(i) != U'/') return ok(i);
+  return manyComp(t, i + 1, kPchar | kSlash);
+}
+constexpr R pathFrom(const Text& t, std::size_t i, std::uint16_t firstChars) {
+  R r = many1Comp(t, i, firstChars);
   if (r.res != Res::Ok) return r;
   return pathAbempty(t, r.end);
 }
 constexpr R pathAbsolute(const Text& t, std::size_t i) {
   if (t.at(i) != U'/') return efail(i);
-  R r = pathFrom(t, i + 1, U":@");
+  R r = pathFrom(t, i + 1, kPchar);
   if (r.res == Res::Empty) return ok(i + 1);
   return r;
 }
@@ -83,7 +143,7 @@ constexpr R decOctet(const Text& t, std::size_t i) {
   int v = 0;
   while (n < 3 && digit(t.at(i + n))) v = v * 10 + static_cast<int>(t.at(i + n++) - U'0');
   if (n == 0) return efail(i);
-  return v > 255 ? cfail(i + n) : ok(i + n);
+  return v > 255 ? R{Res::Consumed, i + n, Why::OctetTooLarge} : ok(i + n);
 }
 constexpr R ipv4(const Text& t, std::size_t i) {
   R r = decOctet(t, i);
@@ -91,7 +151,8 @@ constexpr R ipv4(const Text& t, std::size_t i) {
   for (int k = 0; k < 3; ++k) {
     if (t.at(r.end) != U'.') return cfail(r.end);
     r = decOctet(t, r.end + 1);
-    if (r.res != Res::Ok) return cfail(r.end);
+    if (r.res == Res::Empty) return cfail(r.end);
+    if (r.res == Res::Consumed) return r;
   }
   return nameChar(t, r.end).res == Res::Ok ? cfail(r.end) : ok(r.end);
 }
@@ -158,25 +219,28 @@ constexpr R ipv6(const Text& t, std::size_t i) {
   }
   return efail(i);
 }
+// One or more unreserved characters or escapes.
+constexpr R zoneID(const Text& t, std::size_t i) {
+  const std::size_t start = i;
+  for (;;) {
+    if (unres(t.at(i))) {
+      ++i;
+      continue;
+    }
+    const R p = pct(t, i);
+    if (p.res == Res::Consumed) return p;
+    if (p.res == Res::Empty) return i == start ? efail(i) : ok(i);
+    i = p.end;
+  }
+}
+// The address, then "%25" and a zone identifier, all or nothing.
 constexpr R ipv6addrz(const Text& t, std::size_t i) {
   R a = ipv6(t, i);
   if (a.res != Res::Ok) return a;
   const std::size_t z = a.end;
   if (t.at(z) == U'%' && t.at(z + 1) == U'2' && t.at(z + 2) == U'5') {
-    std::size_t j = z + 3;
-    bool any = false;
-    for (;;) {
-      if (unres(t.at(j))) {
-        ++j;
-      } else {
-        R p = pct(t, j);
-        if (p.res == Res::Consumed) return a;  // a broken escape drops the whole zone
-        if (p.res == Res::Empty) break;
-        j = p.end;
-      }
-      any = true;
-    }
-    if (any) return ok(j);
+    const R zone = zoneID(t, z + 3);
+    if (zone.res == Res::Ok) return zone;
   }
   return a;
 }
@@ -187,60 +251,89 @@ constexpr R ipvFuture(const Text& t, std::size_t i) {
   while (unres(t.at(j)) || subDelim(t.at(j))) ++j;
   return j == i + 3 ? cfail(j) : ok(j);
 }
-constexpr R host(const Text& t, std::size_t i) {
-  if (t.at(i) == U'[') {
-    R r = ipv6addrz(t, i + 1);
-    if (r.res != Res::Ok) r = ipvFuture(t, i + 1);
-    if (r.res != Res::Ok || t.at(r.end) != U']') return cfail(i);
-    return ok(r.end + 1);
-  }
-  if (R r = ipv4(t, i); r.res == Res::Ok) return r;
-  std::size_t j = i;
+constexpr R ipLiteral(const Text& t, std::size_t i) {
+  if (t.at(i) != U'[') return efail(i);
+  R r = ipv6addrz(t, i + 1);
+  if (r.res != Res::Ok) r = ipvFuture(t, i + 1);
+  if (r.res != Res::Ok) return cfail(r.end);
+  return t.at(r.end) == U']' ? ok(r.end + 1) : cfail(r.end);
+}
+// At most 255 name characters or escapes.
+constexpr R regName(const Text& t, std::size_t i) {
+  const std::u32string_view s = t.s;
   for (int k = 0; k < 255; ++k) {
-    R r = nameChar(t, j);
+    if (i < s.size() && is(s[i], kNameChar)) {
+      ++i;
+      continue;
+    }
+    const R r = pct(t, i);
     if (r.res == Res::Consumed) return r;
     if (r.res == Res::Empty) break;
-    j = r.end;
+    i = r.end;
   }
-  return ok(j);
+  return ok(i);
 }
-constexpr R authority(const Text& t, std::size_t i) {
-  R u = manyComp(t, i, U";:&=+$,");
+constexpr R host(const Text& t, std::size_t i) {
+  if (t.at(i) == U'[') return ipLiteral(t, i);
+  if (R r = ipv4(t, i); r.res == Res::Ok) return r;
+  return regName(t, i);
+}
+constexpr R port(const Text& t, std::size_t i) {
+  if (t.at(i) != U':') return efail(i);
+  ++i;
+  while (digit(t.at(i))) ++i;
+  return ok(i);
+}
+// The authority with the boundaries of its fields: user information [start, hostStart), host
+// [hostStart, hostEnd), port [hostEnd, r.end).
+struct AuthorityParts {
+  R r;
+  std::size_t hostStart, hostEnd;
+};
+constexpr AuthorityParts authorityParts(const Text& t, std::size_t i) {
+  R u = manyComp(t, i, kUserInfoChar);
   if (u.res == Res::Ok && t.at(u.end) == U'@') i = u.end + 1;
   R h = host(t, i);
-  if (h.res != Res::Ok) return h;
-  std::size_t j = h.end;
-  if (t.at(j) == U':') {
-    ++j;
-    while (digit(t.at(j))) ++j;
-  }
-  return ok(j);
+  if (h.res != Res::Ok) return {h, i, i};
+  const R p = port(t, h.end);
+  return {ok(p.res == Res::Ok ? p.end : h.end), i, h.end};
 }
+constexpr R authority(const Text& t, std::size_t i) { return authorityParts(t, i).r; }
 constexpr R scheme(const Text& t, std::size_t i) {
   if (!alpha(t.at(i))) return efail(i);
   std::size_t j = i + 1;
   while (schemeChar(t.at(j))) ++j;
   return t.at(j) == U':' ? ok(j + 1) : cfail(j);
 }
-constexpr R hierPart(const Text& t, std::size_t i, bool relative) {
+// hier-part or relative-part; with an authority, its fields and the path's start.
+struct HierParts {
+  R r;
+  bool hasAuthority;
+  std::size_t authorityStart;
+  AuthorityParts authority;
+  std::size_t pathStart;
+};
+constexpr HierParts hierParts(const Text& t, std::size_t i, bool relative) {
   if (t.at(i) == U'/' && t.at(i + 1) == U'/') {
-    R a = authority(t, i + 2);
-    if (a.res != Res::Ok) return cfail(a.end);
-    return pathAbempty(t, a.end);
+    const AuthorityParts a = authorityParts(t, i + 2);
+    if (a.r.res != Res::Ok) return {cfail(a.r.end), true, i + 2, a, a.r.end};
+    return {pathAbempty(t, a.r.end), true, i + 2, a, a.r.end};
   }
+  const AuthorityParts none{ok(i), i, i};
   R p = pathAbsolute(t, i);
-  if (p.res != Res::Empty) return p;
-  p = relative ? pathFrom(t, i, U"@") : pathFrom(t, i, U":@");
-  if (p.res != Res::Empty) return p;
-  return ok(i);
+  if (p.res != Res::Empty) return {p, false, i, none, i};
+  p = relative ? pathFrom(t, i, kNoColonChar) : pathFrom(t, i, kPchar);
+  if (p.res != Res::Empty) return {p, false, i, none, i};
+  return {ok(i), false, i, none, i};
 }
+constexpr R hierPart(const Text& t, std::size_t i, bool relative) { return hierParts(t, i, relative).r; }
 constexpr R queryAndFragment(const Text& t, std::size_t i, bool fragment) {
   if (t.at(i) == U'?') {
-    R q = manyComp(t, i + 1, U":@/?");
+    R q = manyComp(t, i + 1, kQueryChar);
     if (q.res != Res::Ok) return q;
     i = q.end;
   }
-  if (fragment && t.at(i) == U'#') return manyComp(t, i + 1, U":@/?");
+  if (fragment && t.at(i) == U'#') return manyComp(t, i + 1, kQueryChar);
   return ok(i);
 }
 
@@ -264,4 +357,5 @@ constexpr bool isRelativeReference(std::u32string_view s) {
   return whole(s, queryAndFragment(t, r.end, true));
 }
 
-}  // namespace locutor::static_check
+}  // namespace static_check
+}  // namespace locutor
