@@ -1,6 +1,7 @@
 #include "lineform/render/text.hpp"
 
 #include <iostream>
+#include <string>
 
 #include "base/exception.hpp"
 
@@ -14,11 +15,11 @@ constexpr std::size_t kChunkBytes = 16 * 1024;
 /// Appends elements until the chunk is full or the stream ends; returns the position reached.
 CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
   ended = false;
+  lineform::detail::CellCursor c(std::move(cur));
   while (b.lengthBytes() < kChunkBytes) {
-    const auto* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: ended = true; return cur;
+      case SKind::SEmpty: ended = true; return c.position();
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text); break;
       case SKind::SLine:
@@ -27,10 +28,9 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
-  return cur;
+  return c.position();
 }
 
 base::LazyText::Chunks chunksFrom(CellP cur) {
@@ -57,9 +57,8 @@ base::LazyText renderLazy(CellP s) {
 
 base::Text renderStrict(CellP s) {
   base::TextBuilder b;
-  CellP cur = std::move(s);
+  lineform::detail::CellCursor c(std::move(s));
   for (;;) {
-    const auto* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return b.toText();
@@ -71,42 +70,43 @@ base::Text renderStrict(CellP s) {
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
 }
 
 void renderIO(std::ostream& out, CellP s) {
-  CellP cur = std::move(s);
-  auto check = [&out]() {
+  lineform::detail::CellCursor c(std::move(s));
+  // Written in pieces of kChunkBytes: one stream call per piece rather than per element. What
+  // was laid out before a failure (or a callback's exception) is still written.
+  std::string buf;
+  buf.reserve(kChunkBytes + 256);
+  auto flush = [&]() {
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    buf.clear();
     if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
   };
   for (;;) {
-    const auto* c = cur.get();
     switch (c->kind) {
-      case SKind::SFail: out.flush(); panicUncaughtFail();
-      case SKind::SEmpty: return;
-      case SKind::SChar: {
-        char buf[4];
-        out.write(buf, static_cast<std::streamsize>(base::encodeUtf8Char(c->ch, buf)));
-        check();
+      case SKind::SFail:
+        flush();
+        out.flush();
+        panicUncaughtFail();
+      case SKind::SEmpty: flush(); return;
+      case SKind::SChar: base::appendUtf8(buf, c->ch); break;
+      case SKind::SText: buf.append(c->text.utf8()); break;
+      case SKind::SLine:
+        buf.push_back('\n');
+        if (c->n > 0) buf.append(static_cast<std::size_t>(c->n), ' ');
         break;
-      }
-      case SKind::SText:
-        out.write(c->text.data(), static_cast<std::streamsize>(c->text.lengthBytes()));
-        check();
-        break;
-      case SKind::SLine: {
-        out.put('\n');
-        const base::Text sp = textSpaces(c->n);
-        out.write(sp.data(), static_cast<std::streamsize>(sp.lengthBytes()));
-        check();
-        break;
-      }
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    if (buf.size() >= kChunkBytes) flush();
+    try {
+      c.advance();
+    } catch (...) {
+      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+      throw;
+    }
   }
 }
 
