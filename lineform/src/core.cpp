@@ -82,6 +82,22 @@ NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
 NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
 NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
 
+FlattenNode::FlattenNode(NodeP x) : DelayNode([this] { return flatten(src); }), src(std::move(x)) { flatView = true; }
+FlattenNode::~FlattenNode() { reclaim(src); }
+
+NodeP flattenNode(const NodeP& x) {
+  switch (x->kind) {
+    case static_cast<std::uint8_t>(DocKind::Fail):
+    case static_cast<std::uint8_t>(DocKind::Empty):
+    case static_cast<std::uint8_t>(DocKind::Char):
+    case static_cast<std::uint8_t>(DocKind::Text): return x;
+    case static_cast<std::uint8_t>(DocKind::Line): return failNode();
+    default: break;
+  }
+  if (x->flatView) return x;  // flattening twice changes nothing
+  return std::make_shared<const FlattenNode>(x);
+}
+
 // ---- cells -----------------------------------------------------------------------------------
 
 Thunk::~Thunk() = default;

@@ -22,11 +22,7 @@ inline bool isCharOrText(const Node* d) noexcept {
 // ---- flattening ------------------------------------------------------------------------------
 
 namespace {
-NodeP lazyFlatten(const NodeP& x) {
-  if (isLeafKind(x->kind)) return x;
-  if (x->kind == static_cast<std::uint8_t>(DocKind::Line)) return failNode();
-  return delayNode([x] { return flatten(x); });
-}
+NodeP lazyFlatten(const NodeP& x) { return flattenNode(x); }
 }  // namespace
 
 NodeP flatten(const NodeP& d0) {
@@ -82,7 +78,7 @@ FlattenRes changesUponFlattening(const NodeP& root) {
         return true;
       case DocKind::Union: out = {FlattenRes::Flattened, static_cast<const PairNode*>(d.get())->a}; return true;
       case DocKind::Column: case DocKind::Nesting: case DocKind::WithPageWidth:
-        out = {FlattenRes::Flattened, flatten(d)};
+        out = {FlattenRes::Flattened, flattenNode(d)};
         return true;
       default: return false;
     }

@@ -67,7 +67,25 @@ struct Entry {
   NodeP own;
   std::int64_t i;
   bool undo;
+  bool flat = false;  // laid out as its flattened form
 };
+
+/// The node to lay out for d: on-demand layers computed, and a flattened view replaced by its
+/// source with `flat` set (when `views` is on), so the flattened form is never built.
+inline const Node* resolveFor(const Node* d, bool views, bool& flat) {
+  while (d->kind == kDelay) {
+    if (views && d->flatView) {
+      flat = true;
+      d = static_cast<const FlattenNode*>(d)->src.get();
+    } else {
+      d = static_cast<const DelayNode*>(d)->memo.get().get();
+    }
+  }
+  return d;
+}
+
+/// Documents are linked nodes spread over memory; walking them is bound by load latency.
+inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
@@ -98,6 +116,7 @@ struct ScanCur {
 };
 struct ScanEntry {
   bool undo;
+  bool flat;
   std::int64_t i;
   const Node* d;
   ScanCur next;
@@ -160,8 +179,8 @@ struct Walk {
   Scratch& sc;
   const std::vector<Entry>& stack;
 
-  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next) {
-    sc.arena.push_back(ScanEntry{undo, i, d, next});
+  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, bool flat = false) {
+    sc.arena.push_back(ScanEntry{undo, flat, i, d, next});
     return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), -1};
   }
   /// A document produced by a callback, kept while the entry pushed next refers to it.
@@ -172,8 +191,13 @@ struct Walk {
   }
   /// False at the end of the list.
   bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next) const {
+    bool flat;
+    return read(c, undo, i, d, next, flat);
+  }
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, bool& flat) const {
     if (c.idx >= 0) {
       const ScanEntry& e = sc.arena[static_cast<std::size_t>(c.idx)];
+      flat = e.flat;
       undo = e.undo;
       i = e.i;
       d = e.d;
@@ -182,6 +206,7 @@ struct Walk {
     }
     if (c.real < 0) return false;
     const Entry& e = stack[static_cast<std::size_t>(c.real)];
+    flat = e.flat;
     undo = e.undo;
     i = e.i;
     d = e.undo ? nullptr : nodeOf(e);
@@ -189,11 +214,11 @@ struct Walk {
     return true;
   }
   /// The entry for a callback's document.
-  ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next) {
+  ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, bool flat = false) {
     switch (d->docKind()) {
-      case DocKind::Column: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next);
-      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next);
-      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next);
+      case DocKind::Column: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next, flat);
+      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, flat);
+      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, flat);
     }
   }
 };
@@ -221,11 +246,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
   for (;;) {
     bool ok;
     for (;;) {
-      bool undo;
+      bool undo, flat;
       std::int64_t i;
       const Node* dp;
       ScanCur next;
-      if (!wk.read(cur, undo, i, dp, next)) {
+      if (!wk.read(cur, undo, i, dp, next, flat)) {
         ok = !bounded || w >= 0;
         break;
       }
@@ -234,7 +259,7 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         advance(next);
         continue;
       }
-      const Node* d = resolvePtr(dp);
+      const Node* d = resolveFor(dp, true, flat);
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
         case DocKind::Empty: advance(next); continue;
@@ -247,20 +272,29 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
           advance(next);
           continue;
         }
-        case DocKind::Line: ok = !bounded || w >= 0; goto done;
-        case DocKind::FlatAlt: cur = wk.push(false, i, static_cast<const PairNode*>(d)->a.get(), next); continue;
+        case DocKind::Line: ok = !flat && (!bounded || w >= 0); goto done;
+        case DocKind::FlatAlt: {
+          auto p = static_cast<const PairNode*>(d);
+          cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+          continue;
+        }
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
-          cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next));
+          prefetchNode(p->b.get());  // its load overlaps the walk through the first part
+          cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
           continue;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
-          cur = wk.push(false, addW(i, p->i), p->d.get(), next);
+          cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
           continue;
         }
         case DocKind::Union: {
           auto p = static_cast<const PairNode*>(d);
+          if (flat) {
+            cur = wk.push(false, i, p->a.get(), next, true);
+            continue;
+          }
           const ScanCur alt = wk.push(false, i, p->b.get(), next);
           const std::int32_t below = sc.alts.empty() ? -1 : sc.alts.back().floor;
           sc.alts.push_back(ScanAlt{alt, col, w, plan.size(), std::max(below, alt.idx)});
@@ -270,11 +304,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         }
         case DocKind::Column:
         case DocKind::WithPageWidth:
-        case DocKind::Nesting: cur = wk.callback(d, i, col, next); continue;
+        case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
         case DocKind::Annotated: {
           if (bounded && w < 0) { ok = false; goto done; }
           auto p = static_cast<const AnnNode*>(d);
-          cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next));
+          cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next), flat);
           continue;
         }
       }
@@ -597,6 +631,8 @@ CellP runBatch(std::unique_ptr<State> stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
+  // The checks of these two walk flattened views too; the others see flattened forms built.
+  const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded;
   Batch b(st.lastBatch);
   try {
     for (;;) {
@@ -612,7 +648,8 @@ CellP runBatch(std::unique_ptr<State> stp) {
         st.stack.pop_back();
         continue;
       }
-      const Node* d = resolvePtr(nodeOf(top));
+      bool flat = top.flat;
+      const Node* d = resolveFor(nodeOf(top), views, flat);
       if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) break;
       // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
       NodeP keep;
@@ -628,6 +665,22 @@ CellP runBatch(std::unique_ptr<State> stp) {
       const std::int64_t i = top.i;
       st.stack.pop_back();
       switch (d->docKind()) {
+        case DocKind::Line:
+          if (flat) {
+            flushLines(st, b, SKind::SFail);
+            return b.finish(sFail());
+          }
+          if (compact) {
+            b.add(SKind::SLine).n = 0;
+            st.col = 0;
+            break;
+          }
+          // A check's plan ends at the first line break.
+          st.planLive = false;
+          st.lines.push_back(i);
+          st.li = i;
+          st.col = i;
+          break;
         case DocKind::Fail:
           flushLines(st, b, SKind::SFail);
           return b.finish(sFail());
@@ -647,30 +700,21 @@ CellP runBatch(std::unique_ptr<State> stp) {
           st.col = addW(st.col, t->len);
           break;
         }
-        case DocKind::Line:
-          if (compact) {
-            b.add(SKind::SLine).n = 0;
-            st.col = 0;
-            break;
-          }
-          // A check's plan ends at the first line break.
-          st.planLive = false;
-          st.lines.push_back(i);
-          st.li = i;
-          st.col = i;
+        case DocKind::FlatAlt: {
+          auto p = static_cast<const PairNode*>(d);
+          st.stack.push_back(Entry{flat ? &p->b : &p->a, std::move(keep), i, false, flat});
           break;
-        case DocKind::FlatAlt:
-          st.stack.push_back(Entry{&static_cast<const PairNode*>(d)->a, std::move(keep), i, false});
-          break;
+        }
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
-          st.stack.push_back(Entry{&p->b, std::move(keep), i, false});
-          st.stack.push_back(Entry{&p->a, nullptr, i, false});
+          prefetchNode(p->b.get());
+          st.stack.push_back(Entry{&p->b, std::move(keep), i, false, flat});
+          st.stack.push_back(Entry{&p->a, nullptr, i, false, flat});
           break;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
-          st.stack.push_back(Entry{&p->d, std::move(keep), compact ? i : addW(i, p->i), false});
+          st.stack.push_back(Entry{&p->d, std::move(keep), compact ? i : addW(i, p->i), false, flat});
           break;
         }
         case DocKind::Union: {
@@ -681,18 +725,19 @@ CellP runBatch(std::unique_ptr<State> stp) {
             flushLines(st, b, chosen->kind);
             return b.finish(std::move(chosen));
           }
-          const bool take = !compact && decide(st, i, p);
-          st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false});
+          // Flattened, a choice is its preferred side.
+          const bool take = flat || (!compact && decide(st, i, p));
+          st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, flat});
           break;
         }
         case DocKind::Column:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(st.col), i, false});
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(st.col), i, false, flat});
           break;
         case DocKind::WithPageWidth:
-          st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false});
+          st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flat});
           break;
         case DocKind::Nesting:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false});
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false, flat});
           break;
         case DocKind::Annotated: {
           auto p = static_cast<const AnnNode*>(d);
@@ -701,7 +746,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
             b.add(SKind::SAnnPush).ann = p->ann;
             st.stack.push_back(Entry{nullptr, nullptr, 0, true});
           }
-          st.stack.push_back(Entry{&p->d, std::move(keep), i, false});
+          st.stack.push_back(Entry{&p->d, std::move(keep), i, false, flat});
           break;
         }
       }

@@ -70,6 +70,7 @@ inline constexpr std::uint8_t kDelay = 13;
 
 struct Node {
   std::uint8_t kind;
+  bool flatView = false;  // a FlattenNode
   explicit Node(std::uint8_t k) noexcept : kind(k) {}
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
 };
@@ -177,6 +178,14 @@ struct DelayNode : Node {
   explicit DelayNode(std::function<NodeP()> f) : Node(kDelay), memo(std::move(f)) {}
 };
 
+/// The flattened form of `src`, built only when inspected: the layouts walk `src` in flat mode
+/// instead, so laying out a flattened side allocates nothing.
+struct FlattenNode : DelayNode {
+  NodeP src;
+  explicit FlattenNode(NodeP x);
+  ~FlattenNode();
+};
+
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
   while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
@@ -197,6 +206,8 @@ NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
 NodeP annNode(AnnP a, NodeP d);
 NodeP delayNode(std::function<NodeP()> f);
+/// The flattened form of x as a FlattenNode (x itself for documents that flattening keeps).
+NodeP flattenNode(const NodeP& x);
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
