@@ -89,6 +89,15 @@ inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
+/// An element laid out in the current batch, before the batch's cells are made.
+struct Staged {
+  SKind kind;
+  char32_t ch = 0;
+  std::int64_t n = 0;
+  base::Text text;
+  AnnP ann;
+};
+
 struct State {
   CtxP ctx;
   std::vector<Entry> stack;  // the head of the work list at the back
@@ -99,7 +108,7 @@ struct State {
   std::size_t planPos = 0;
   bool planLive = false;
   std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
-  std::uint32_t lastBatch = 0;
+  std::vector<Staged> staged;  // the batch being laid out
 };
 
 // ---- checks over the work list ---------------------------------------------------------------
@@ -344,44 +353,50 @@ struct First {
 
 First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bool skipAnn) {
   for (;;) {
-    bool undo;
+    bool undo, flat;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next)) return First{First::End};
+    if (!wk.read(cur, undo, i, dp, next, flat)) return First{First::End};
     if (undo) {
       if (!skipAnn) return First{First::Other};
       cur = next;
       continue;
     }
-    const Node* d = resolvePtr(dp);
+    const Node* d = resolveFor(dp, true, flat);
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
       case DocKind::Empty: cur = next; continue;
-      case DocKind::Line: return First{First::Line, i, next};
-      case DocKind::FlatAlt: cur = wk.push(false, i, static_cast<const PairNode*>(d)->a.get(), next); continue;
+      case DocKind::Line:
+        if (flat) return First{First::Other};
+        return First{First::Line, i, next};
+      case DocKind::FlatAlt: {
+        auto p = static_cast<const PairNode*>(d);
+        cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+        continue;
+      }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next));
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next);
+        const bool take = flat || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, flat);
         continue;
       }
       case DocKind::Column:
       case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
       case DocKind::Annotated:
         if (!skipAnn) return First{First::Other};
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next));
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), flat);
         continue;
     }
   }
@@ -429,11 +444,11 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
     return false;
   };
   for (;;) {
-    bool undo;
+    bool undo, flat;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next)) {
+    if (!wk.read(cur, undo, i, dp, next, flat)) {
       if (settle(true)) return true;
       return w >= 0;
     }
@@ -443,7 +458,11 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       cur = next;
       continue;
     }
-    const Node* d = resolvePtr(dp);
+    const Node* d = resolveFor(dp, true, flat);
+    if (flat && d->docKind() == DocKind::Line) {
+      if (settle(false)) return true;  // a flattened line break fails
+      return false;
+    }
     switch (d->docKind()) {
       case DocKind::Fail:
         if (settle(false)) return true;
@@ -468,30 +487,34 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
         col = i;
         cur = next;
         continue;
-      case DocKind::FlatAlt: cur = wk.push(false, i, static_cast<const PairNode*>(d)->a.get(), next); continue;
+      case DocKind::FlatAlt: {
+        auto p = static_cast<const PairNode*>(d);
+        cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+        continue;
+      }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next));
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next);
+        const bool take = flat || smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, flat);
         continue;
       }
       case DocKind::Column:
       case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
       case DocKind::Annotated:
         if (settle(false)) return true;
         if (w < 0) return false;
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next));
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), flat);
         continue;
     }
   }
@@ -499,53 +522,124 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
 
 // ---- batches of cells ------------------------------------------------------------------------
 
-/// Cells of one batch; further blocks are chained when one fills.
+// Blocks come and go at the pace of the consumer; a few freed ones are kept per thread for the
+// next batches, so a steady layout and render reuses warm memory instead of the allocator's.
+struct BlockCache {
+  static constexpr int kKeep = 8;
+  void* items[kKeep];
+  int count = 0;
+  ~BlockCache() {
+    gone() = true;
+    while (count > 0) ::operator delete(items[--count]);
+  }
+  static bool& gone() {
+    static thread_local bool g = false;
+    return g;
+  }
+};
+
+template <std::size_t Size>
+BlockCache* blockCache() {
+  if (BlockCache::gone()) return nullptr;  // thread exit: plain allocation from here on
+  static thread_local BlockCache c;
+  return &c;
+}
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() noexcept = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    if (n == 1) {
+      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count > 0) return static_cast<T*>(c->items[--c->count]);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1) {
+      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count < BlockCache::kKeep) {
+        c->items[c->count++] = p;
+        return;
+      }
+    }
+    ::operator delete(p);
+  }
+  friend bool operator==(const BlockAllocator&, const BlockAllocator&) noexcept { return true; }
+};
+
+template <std::uint32_t N>
+std::shared_ptr<CellBlock> newBlock() {
+  return std::allocate_shared<SizedCellBlock<N>>(BlockAllocator<SizedCellBlock<N>>());
+}
+
+/// A block for n cells (n <= 128), at most twice as large.
+std::shared_ptr<CellBlock> blockFor(std::size_t n) {
+  if (n <= 2) return n <= 1 ? newBlock<1>() : newBlock<2>();
+  if (n <= 8) return n <= 4 ? newBlock<4>() : newBlock<8>();
+  if (n <= 32) return n <= 16 ? newBlock<16>() : newBlock<32>();
+  return n <= 64 ? newBlock<64>() : newBlock<128>();
+}
+
+/// The elements of one batch, made into cells in blocks of the right size when it ends.
 class Batch {
  public:
-  explicit Batch(std::uint32_t hint) : hint_(hint) {}
-  std::uint32_t size() const noexcept { return total_; }
-
-  Cell& add(SKind k) {
-    if (cur_ == nullptr || cur_->count == cur_->capacity) grow();
-    if (cur_->count > 0) cur_->cells[cur_->count - 1].setRestInBlock(cur_);
-    ++total_;
-    return cur_->add(k);
+  explicit Batch(std::vector<Staged>& buf) noexcept : buf_(buf) { buf_.clear(); }
+  std::size_t size() const noexcept { return buf_.size(); }
+  Staged& add(SKind k) {
+    buf_.emplace_back();
+    buf_.back().kind = k;
+    return buf_.back();
   }
   /// The head of the batch, whose last cell continues with `tail`.
   CellP finish(CellP tail) {
-    if (total_ == 0) return tail;
-    last().setRest(std::move(tail));
-    return head();
+    if (buf_.empty()) return tail;
+    Cell* last = nullptr;
+    CellP head = build(last);
+    last->setRest(std::move(tail));
+    return head;
   }
   CellP finish(std::unique_ptr<Thunk> t) {
-    last().setThunk(std::move(t));
-    return head();
+    Cell* last = nullptr;
+    CellP head = build(last);
+    last->setThunk(std::move(t));
+    return head;
   }
 
  private:
-  static constexpr std::uint32_t kSmall = 8, kLarge = 128;
-  void grow() {
-    std::shared_ptr<CellBlock> b;
-    if (cur_ == nullptr && hint_ < kSmall)
-      b = std::make_shared<SizedCellBlock<kSmall>>();
-    else
-      b = std::make_shared<SizedCellBlock<kLarge>>();
-    CellBlock* raw = b.get();
-    if (cur_ == nullptr) {
-      first_ = b;
-    } else {
-      // The cell about to be made is the first of the new block.
-      last().setRest(CellP(std::move(b), raw->cells));
+  static constexpr std::size_t kBlock = 128;
+  CellP build(Cell*& last) {
+    CellP head;
+    Cell* prev = nullptr;
+    const std::size_t n = buf_.size();
+    for (std::size_t k = 0; k < n;) {
+      const std::size_t m = std::min(n - k, kBlock);
+      std::shared_ptr<CellBlock> b = blockFor(m);
+      CellBlock* raw = b.get();
+      for (std::size_t j = 0; j < m; ++j) {
+        Staged& e = buf_[k + j];
+        Cell& c = raw->add(e.kind);
+        c.ch = e.ch;
+        c.n = e.n;
+        c.text = std::move(e.text);
+        c.ann = std::move(e.ann);
+        if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
+      }
+      CellP first(std::move(b), raw->cells);
+      if (prev != nullptr)
+        prev->setRest(std::move(first));
+      else
+        head = std::move(first);
+      prev = raw->cells + (m - 1);
+      k += m;
     }
-    cur_ = raw;
+    buf_.clear();
+    last = prev;
+    return head;
   }
-  Cell& last() { return cur_->cells[cur_->count - 1]; }
-  CellP head() const { return CellP(first_, first_->cells); }
 
-  std::uint32_t hint_;
-  std::uint32_t total_ = 0;
-  std::shared_ptr<CellBlock> first_;
-  CellBlock* cur_ = nullptr;
+  std::vector<Staged>& buf_;
 };
 
 // A batch ends before a line break once it holds elements (what follows a break is laid out
@@ -631,9 +725,10 @@ CellP runBatch(std::unique_ptr<State> stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
-  // The checks of these two walk flattened views too; the others see flattened forms built.
-  const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded;
-  Batch b(st.lastBatch);
+  // The built-in checks walk flattened views as the loop does; a caller's predicate and the
+  // compact layout see flattened forms built.
+  const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
+  Batch b(st.staged);
   try {
     for (;;) {
       if (st.stack.empty()) {
@@ -694,7 +789,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         case DocKind::Text: {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
-          Cell& c = b.add(SKind::SText);
+          Staged& c = b.add(SKind::SText);
           c.n = t->len;
           c.text = t->text;
           st.col = addW(st.col, t->len);
@@ -757,7 +852,6 @@ CellP runBatch(std::unique_ptr<State> stp) {
     if (b.size() == 0) throw;
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
-  st.lastBatch = b.size();
   return b.finish(std::make_unique<LayoutThunk>(std::move(stp)));
 }
 

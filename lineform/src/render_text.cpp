@@ -1,5 +1,6 @@
 #include "lineform/render/text.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -12,6 +13,13 @@ using lineform::detail::CellP;
 
 constexpr std::size_t kChunkBytes = 16 * 1024;
 
+void newlineAndIndent(base::TextBuilder& b, std::int64_t n) {
+  static constexpr std::string_view kSpaces = "\n                                                               ";
+  std::string_view piece = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
+  b.appendUtf8(piece);
+  for (n -= 63; n > 0; n -= 63) b.appendUtf8(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
+}
+
 /// Appends elements until the chunk is full or the stream ends; returns the position reached.
 CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
   ended = false;
@@ -23,8 +31,7 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text); break;
       case SKind::SLine:
-        b.push_back(U'\n');
-        for (std::int64_t k = 0; k < c->n; ++k) b.push_back(U' ');
+        newlineAndIndent(b, c->n);
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
@@ -65,8 +72,7 @@ base::Text renderStrict(CellP s) {
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text); break;
       case SKind::SLine:
-        b.push_back(U'\n');
-        for (std::int64_t k = 0; k < c->n; ++k) b.push_back(U' ');
+        newlineAndIndent(b, c->n);
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
