@@ -330,9 +330,12 @@ struct AgreeCase {
 TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
   const std::vector<AgreeCase> cases{
       {"nested lists", pretty(std::vector<std::vector<int>>{{1, 22, 333}, {4444, 5}, {}, {6, 7, 8, 9}})},
-      {"line break inside a callback of a group", group(Cat(txt("a"), Column([](std::int64_t c) {
+      {"line break inside a callback of a group", group(Cat(txt("abcd"), Column([](std::int64_t c) {
                                                      return Cat(line(), c > 3 ? hardline() : txt("z"));
                                                    })))},
+      {"the same at a narrow column", group(Cat(txt("a"), Column([](std::int64_t c) {
+                                         return Cat(line(), c > 3 ? hardline() : txt("z"));
+                                       })))},
       {"flat alternatives nested", group(Cat(FlatAlt(txt("wide form"), txt("n")),
                                              Cat(line(), group(Cat(txt("x"), Cat(line(), txt("y")))))))},
       {"explicit choice in a group", group(Cat(Union(Cat(txt("u"), hardline()), txt("v")), Cat(line(), txt("w"))))},
