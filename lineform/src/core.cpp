@@ -82,8 +82,12 @@ NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
 NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
 NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
 
-FlattenNode::FlattenNode(NodeP x) : DelayNode([this] { return flatten(src); }), src(std::move(x)) { flatView = true; }
-FlattenNode::~FlattenNode() { reclaim(src); }
+ViewNode::ViewNode(std::uint8_t v, NodeP x)
+    : DelayNode([this] { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }),
+      src(std::move(x)) {
+  view = v;
+}
+ViewNode::~ViewNode() { reclaim(src); }
 
 NodeP flattenNode(const NodeP& x) {
   switch (x->kind) {
@@ -94,9 +98,11 @@ NodeP flattenNode(const NodeP& x) {
     case static_cast<std::uint8_t>(DocKind::Line): return failNode();
     default: break;
   }
-  if (x->flatView) return x;  // flattening twice changes nothing
-  return std::make_shared<const FlattenNode>(x);
+  if (x->view == kFlattenView) return x;  // flattening twice changes nothing
+  return std::make_shared<const ViewNode>(kFlattenView, x);
 }
+
+NodeP groupViewNode(const NodeP& x) { return std::make_shared<const ViewNode>(kGroupView, x); }
 
 // ---- cells -----------------------------------------------------------------------------------
 

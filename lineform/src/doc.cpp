@@ -57,7 +57,9 @@ NodeP flatten(const NodeP& d0) {
   }
 }
 
-FlattenRes changesUponFlattening(const NodeP& root) {
+namespace {
+/// The analysis of changesUponFlattening; `build` false gives the kind alone and builds nothing.
+FlattenRes analyseFlattening(const NodeP& root, bool build) {
   // Post-order walk through Cat, Nest and Annotated with an explicit stack: long chains of
   // concatenations are common (a sep of a million documents).
   struct Frame {
@@ -67,18 +69,20 @@ FlattenRes changesUponFlattening(const NodeP& root) {
   };
   std::vector<Frame> stack;
   FlattenRes ret{FlattenRes::AlreadyFlat, nullptr};
-  auto leafResult = [](const NodeP& d, FlattenRes& out) -> bool {
+  auto leafResult = [build](const NodeP& d, FlattenRes& out) -> bool {
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Line: out = {FlattenRes::NeverFlat, nullptr}; return true;
       case DocKind::Empty: case DocKind::Char: case DocKind::Text:
         out = {FlattenRes::AlreadyFlat, nullptr};
         return true;
       case DocKind::FlatAlt:
-        out = {FlattenRes::Flattened, lazyFlatten(static_cast<const PairNode*>(d.get())->b)};
+        out = {FlattenRes::Flattened, build ? lazyFlatten(static_cast<const PairNode*>(d.get())->b) : nullptr};
         return true;
-      case DocKind::Union: out = {FlattenRes::Flattened, static_cast<const PairNode*>(d.get())->a}; return true;
+      case DocKind::Union:
+        out = {FlattenRes::Flattened, build ? static_cast<const PairNode*>(d.get())->a : nullptr};
+        return true;
       case DocKind::Column: case DocKind::Nesting: case DocKind::WithPageWidth:
-        out = {FlattenRes::Flattened, flattenNode(d)};
+        out = {FlattenRes::Flattened, build ? flattenNode(d) : nullptr};
         return true;
       default: return false;
     }
@@ -112,6 +116,8 @@ FlattenRes changesUponFlattening(const NodeP& root) {
             ret = {FlattenRes::NeverFlat, nullptr};
           } else if (f.left.kind == FlattenRes::AlreadyFlat && r.kind == FlattenRes::AlreadyFlat) {
             ret = {FlattenRes::AlreadyFlat, nullptr};
+          } else if (!build) {
+            ret = {FlattenRes::Flattened, nullptr};
           } else {
             NodeP x = f.left.kind == FlattenRes::Flattened ? f.left.value : p->a;
             NodeP y = r.kind == FlattenRes::Flattened ? r.value : p->b;
@@ -128,7 +134,7 @@ FlattenRes changesUponFlattening(const NodeP& root) {
           f.stage = 1;
           child = p->d;
         } else {
-          if (ret.kind == FlattenRes::Flattened) ret.value = nestNode(p->i, std::move(ret.value));
+          if (build && ret.kind == FlattenRes::Flattened) ret.value = nestNode(p->i, std::move(ret.value));
           stack.pop_back();
           continue;
         }
@@ -140,7 +146,7 @@ FlattenRes changesUponFlattening(const NodeP& root) {
           f.stage = 1;
           child = p->d;
         } else {
-          if (ret.kind == FlattenRes::Flattened) ret.value = annNode(p->ann, std::move(ret.value));
+          if (build && ret.kind == FlattenRes::Flattened) ret.value = annNode(p->ann, std::move(ret.value));
           stack.pop_back();
           continue;
         }
@@ -154,21 +160,25 @@ FlattenRes changesUponFlattening(const NodeP& root) {
   }
   return ret;
 }
+}  // namespace
+
+FlattenRes changesUponFlattening(const NodeP& root) { return analyseFlattening(root, true); }
 
 NodeP group(const NodeP& d0) {
+  // The preferred side is a view of the document's own nodes: laid out in place, built as a
+  // document only if someone inspects it.
   const NodeP d = resolve(d0);
   if (d->docKind() == DocKind::Union) return d0;
   if (d->docKind() == DocKind::FlatAlt) {
     auto p = static_cast<const PairNode*>(d.get());
-    FlattenRes r = changesUponFlattening(p->b);
-    switch (r.kind) {
+    switch (analyseFlattening(p->b, false).kind) {
       case FlattenRes::NeverFlat: return p->a;
-      case FlattenRes::Flattened: return pairNode(DocKind::Union, std::move(r.value), p->a);
+      case FlattenRes::Flattened: return pairNode(DocKind::Union, groupViewNode(p->b), p->a);
       case FlattenRes::AlreadyFlat: return pairNode(DocKind::Union, p->b, p->a);
     }
   }
-  FlattenRes r = changesUponFlattening(d);
-  if (r.kind == FlattenRes::Flattened) return pairNode(DocKind::Union, std::move(r.value), d0);
+  if (analyseFlattening(d, false).kind == FlattenRes::Flattened)
+    return pairNode(DocKind::Union, groupViewNode(d0), d0);
   return d0;
 }
 

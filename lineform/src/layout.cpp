@@ -62,21 +62,29 @@ namespace {
 // document runs in bounded memory), while a document that its caller still holds costs no
 // reference counting at all.
 
+// How an entry is laid out: as written, as its flattened form, or as the flattened form that
+// group builds (the same, except that a choice keeps its preferred side as written).
+enum : std::uint8_t { kAsIs = 0, kFlat = 1, kGroupFlat = 2 };
+/// The mode of a callback's document or of a flat alternative.
+inline std::uint8_t flatOf(std::uint8_t m) noexcept { return m == kAsIs ? kAsIs : kFlat; }
+/// The mode of the preferred side of a choice laid out without a decision.
+inline std::uint8_t preferredOf(std::uint8_t m) noexcept { return m == kFlat ? kFlat : kAsIs; }
+
 struct Entry {
   const NodeP* slot;  // null: `own` is the node itself
   NodeP own;
   std::int64_t i;
   bool undo;
-  bool flat = false;  // laid out as its flattened form
+  std::uint8_t mode = kAsIs;
 };
 
-/// The node to lay out for d: on-demand layers computed, and a flattened view replaced by its
-/// source with `flat` set (when `views` is on), so the flattened form is never built.
-inline const Node* resolveFor(const Node* d, bool views, bool& flat) {
+/// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
+/// the mode set (when `views` is on), so the flattened form is never built.
+inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
   while (d->kind == kDelay) {
-    if (views && d->flatView) {
-      flat = true;
-      d = static_cast<const FlattenNode*>(d)->src.get();
+    if (views && d->view != 0) {
+      if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
+      d = static_cast<const ViewNode*>(d)->src.get();
     } else {
       d = static_cast<const DelayNode*>(d)->memo.get().get();
     }
@@ -125,7 +133,7 @@ struct ScanCur {
 };
 struct ScanEntry {
   bool undo;
-  bool flat;
+  std::uint8_t mode;
   std::int64_t i;
   const Node* d;
   ScanCur next;
@@ -188,8 +196,8 @@ struct Walk {
   Scratch& sc;
   const std::vector<Entry>& stack;
 
-  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, bool flat = false) {
-    sc.arena.push_back(ScanEntry{undo, flat, i, d, next});
+  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
+    sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
     return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), -1};
   }
   /// A document produced by a callback, kept while the entry pushed next refers to it.
@@ -200,13 +208,13 @@ struct Walk {
   }
   /// False at the end of the list.
   bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next) const {
-    bool flat;
-    return read(c, undo, i, d, next, flat);
+    std::uint8_t mode;
+    return read(c, undo, i, d, next, mode);
   }
-  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, bool& flat) const {
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode) const {
     if (c.idx >= 0) {
       const ScanEntry& e = sc.arena[static_cast<std::size_t>(c.idx)];
-      flat = e.flat;
+      mode = e.mode;
       undo = e.undo;
       i = e.i;
       d = e.d;
@@ -215,7 +223,7 @@ struct Walk {
     }
     if (c.real < 0) return false;
     const Entry& e = stack[static_cast<std::size_t>(c.real)];
-    flat = e.flat;
+    mode = e.mode;
     undo = e.undo;
     i = e.i;
     d = e.undo ? nullptr : nodeOf(e);
@@ -223,11 +231,12 @@ struct Walk {
     return true;
   }
   /// The entry for a callback's document.
-  ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, bool flat = false) {
+  ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, std::uint8_t mode = kAsIs) {
+    mode = flatOf(mode);
     switch (d->docKind()) {
-      case DocKind::Column: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next, flat);
-      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, flat);
-      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, flat);
+      case DocKind::Column: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next, mode);
+      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
+      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
     }
   }
 };
@@ -255,11 +264,12 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
   for (;;) {
     bool ok;
     for (;;) {
-      bool undo, flat;
+      bool undo;
+      std::uint8_t mode;
       std::int64_t i;
       const Node* dp;
       ScanCur next;
-      if (!wk.read(cur, undo, i, dp, next, flat)) {
+      if (!wk.read(cur, undo, i, dp, next, mode)) {
         ok = !bounded || w >= 0;
         break;
       }
@@ -268,7 +278,7 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         advance(next);
         continue;
       }
-      const Node* d = resolveFor(dp, true, flat);
+      const Node* d = resolveFor(dp, true, mode);
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
         case DocKind::Empty: advance(next); continue;
@@ -281,27 +291,27 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
           advance(next);
           continue;
         }
-        case DocKind::Line: ok = !flat && (!bounded || w >= 0); goto done;
+        case DocKind::Line: ok = mode == kAsIs && (!bounded || w >= 0); goto done;
         case DocKind::FlatAlt: {
           auto p = static_cast<const PairNode*>(d);
-          cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+          cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
           continue;
         }
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());  // its load overlaps the walk through the first part
-          cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
+          cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
           continue;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
-          cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
+          cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
           continue;
         }
         case DocKind::Union: {
           auto p = static_cast<const PairNode*>(d);
-          if (flat) {
-            cur = wk.push(false, i, p->a.get(), next, true);
+          if (mode != kAsIs) {
+            cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
             continue;
           }
           const ScanCur alt = wk.push(false, i, p->b.get(), next);
@@ -313,11 +323,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         }
         case DocKind::Column:
         case DocKind::WithPageWidth:
-        case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
+        case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
         case DocKind::Annotated: {
           if (bounded && w < 0) { ok = false; goto done; }
           auto p = static_cast<const AnnNode*>(d);
-          cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next), flat);
+          cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next), mode);
           continue;
         }
       }
@@ -353,50 +363,51 @@ struct First {
 
 First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bool skipAnn) {
   for (;;) {
-    bool undo, flat;
+    bool undo;
+      std::uint8_t mode;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, flat)) return First{First::End};
+    if (!wk.read(cur, undo, i, dp, next, mode)) return First{First::End};
     if (undo) {
       if (!skipAnn) return First{First::Other};
       cur = next;
       continue;
     }
-    const Node* d = resolveFor(dp, true, flat);
+    const Node* d = resolveFor(dp, true, mode);
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
       case DocKind::Empty: cur = next; continue;
       case DocKind::Line:
-        if (flat) return First{First::Other};
+        if (mode != kAsIs) return First{First::Other};
         return First{First::Line, i, next};
       case DocKind::FlatAlt: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
         continue;
       }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = flat || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, flat);
+        const bool take = mode != kAsIs || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
         continue;
       }
       case DocKind::Column:
       case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
       case DocKind::Annotated:
         if (!skipAnn) return First{First::Other};
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), flat);
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
         continue;
     }
   }
@@ -444,11 +455,12 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
     return false;
   };
   for (;;) {
-    bool undo, flat;
+    bool undo;
+      std::uint8_t mode;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, flat)) {
+    if (!wk.read(cur, undo, i, dp, next, mode)) {
       if (settle(true)) return true;
       return w >= 0;
     }
@@ -458,8 +470,8 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       cur = next;
       continue;
     }
-    const Node* d = resolveFor(dp, true, flat);
-    if (flat && d->docKind() == DocKind::Line) {
+    const Node* d = resolveFor(dp, true, mode);
+    if (mode != kAsIs && d->docKind() == DocKind::Line) {
       if (settle(false)) return true;  // a flattened line break fails
       return false;
     }
@@ -489,32 +501,32 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
         continue;
       case DocKind::FlatAlt: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, (flat ? p->b : p->a).get(), next, flat);
+        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
         continue;
       }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, flat), flat);
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next, flat);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = flat || smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, flat);
+        const bool take = mode != kAsIs || smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
         continue;
       }
       case DocKind::Column:
       case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next, flat); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
       case DocKind::Annotated:
         if (settle(false)) return true;
         if (w < 0) return false;
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), flat);
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
         continue;
     }
   }
@@ -743,8 +755,8 @@ CellP runBatch(std::unique_ptr<State> stp) {
         st.stack.pop_back();
         continue;
       }
-      bool flat = top.flat;
-      const Node* d = resolveFor(nodeOf(top), views, flat);
+      std::uint8_t mode = top.mode;
+      const Node* d = resolveFor(nodeOf(top), views, mode);
       if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) break;
       // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
       NodeP keep;
@@ -761,7 +773,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
       st.stack.pop_back();
       switch (d->docKind()) {
         case DocKind::Line:
-          if (flat) {
+          if (mode != kAsIs) {
             flushLines(st, b, SKind::SFail);
             return b.finish(sFail());
           }
@@ -797,19 +809,19 @@ CellP runBatch(std::unique_ptr<State> stp) {
         }
         case DocKind::FlatAlt: {
           auto p = static_cast<const PairNode*>(d);
-          st.stack.push_back(Entry{flat ? &p->b : &p->a, std::move(keep), i, false, flat});
+          st.stack.push_back(Entry{mode != kAsIs ? &p->b : &p->a, std::move(keep), i, false, flatOf(mode)});
           break;
         }
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());
-          st.stack.push_back(Entry{&p->b, std::move(keep), i, false, flat});
-          st.stack.push_back(Entry{&p->a, nullptr, i, false, flat});
+          st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
+          st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
           break;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
-          st.stack.push_back(Entry{&p->d, std::move(keep), compact ? i : addW(i, p->i), false, flat});
+          st.stack.push_back(Entry{&p->d, std::move(keep), compact ? i : addW(i, p->i), false, mode});
           break;
         }
         case DocKind::Union: {
@@ -821,18 +833,18 @@ CellP runBatch(std::unique_ptr<State> stp) {
             return b.finish(std::move(chosen));
           }
           // Flattened, a choice is its preferred side.
-          const bool take = flat || (!compact && decide(st, i, p));
-          st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, flat});
+          const bool take = mode != kAsIs || (!compact && decide(st, i, p));
+          st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, preferredOf(mode)});
           break;
         }
         case DocKind::Column:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(st.col), i, false, flat});
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(st.col), i, false, flatOf(mode)});
           break;
         case DocKind::WithPageWidth:
-          st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flat});
+          st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flatOf(mode)});
           break;
         case DocKind::Nesting:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false, flat});
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false, flatOf(mode)});
           break;
         case DocKind::Annotated: {
           auto p = static_cast<const AnnNode*>(d);
@@ -841,7 +853,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
             b.add(SKind::SAnnPush).ann = p->ann;
             st.stack.push_back(Entry{nullptr, nullptr, 0, true});
           }
-          st.stack.push_back(Entry{&p->d, std::move(keep), i, false, flat});
+          st.stack.push_back(Entry{&p->d, std::move(keep), i, false, mode});
           break;
         }
       }

@@ -70,7 +70,7 @@ inline constexpr std::uint8_t kDelay = 13;
 
 struct Node {
   std::uint8_t kind;
-  bool flatView = false;  // a FlattenNode
+  std::uint8_t view = 0;  // a ViewNode: kFlattenView or kGroupView
   explicit Node(std::uint8_t k) noexcept : kind(k) {}
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
 };
@@ -178,12 +178,16 @@ struct DelayNode : Node {
   explicit DelayNode(std::function<NodeP()> f) : Node(kDelay), memo(std::move(f)) {}
 };
 
-/// The flattened form of `src`, built only when inspected: the layouts walk `src` in flat mode
-/// instead, so laying out a flattened side allocates nothing.
-struct FlattenNode : DelayNode {
+inline constexpr std::uint8_t kFlattenView = 1;  // flatten src
+inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that group builds for src
+
+/// A form of `src` built only when inspected: the layouts walk `src` in the matching mode
+/// instead, so laying out a flattened side allocates nothing and reads the same nodes as the
+/// side that is not flattened.
+struct ViewNode : DelayNode {
   NodeP src;
-  explicit FlattenNode(NodeP x);
-  ~FlattenNode();
+  ViewNode(std::uint8_t v, NodeP x);
+  ~ViewNode();
 };
 
 /// The document itself with every on-demand layer computed.
@@ -206,8 +210,10 @@ NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
 NodeP annNode(AnnP a, NodeP d);
 NodeP delayNode(std::function<NodeP()> f);
-/// The flattened form of x as a FlattenNode (x itself for documents that flattening keeps).
+/// The flattened form of x as a view (x itself for documents that flattening keeps).
 NodeP flattenNode(const NodeP& x);
+/// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
+NodeP groupViewNode(const NodeP& x);
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
