@@ -117,6 +117,7 @@ struct State {
   bool planLive = false;
   std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
   std::vector<Staged> staged;  // the batch being laid out
+  std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
 };
 
 // ---- checks over the work list ---------------------------------------------------------------
@@ -654,9 +655,11 @@ class Batch {
   std::vector<Staged>& buf_;
 };
 
-// A batch ends before a line break once it holds elements (what follows a break is laid out
-// when the break is demanded), or when it has this many.
+// A batch ends when it has this many cells, or at a line break once it holds elements and has
+// passed its budget of breaks: the first batch stops at the first break (what follows is laid
+// out when the break is demanded), later ones take more lines as the consumer keeps reading.
 constexpr std::uint32_t kBatchCells = 128;
+constexpr std::uint32_t kMaxLineBudget = 32;
 
 CellP runBatch(std::unique_ptr<State> st);
 
@@ -741,6 +744,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
   Batch b(st.staged);
+  std::uint32_t linesPassed = 0;
   try {
     for (;;) {
       if (st.stack.empty()) {
@@ -757,7 +761,10 @@ CellP runBatch(std::unique_ptr<State> stp) {
       }
       std::uint8_t mode = top.mode;
       const Node* d = resolveFor(nodeOf(top), views, mode);
-      if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) break;
+      if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+        if (linesPassed == st.lineBudget) break;
+        ++linesPassed;
+      }
       // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
       NodeP keep;
       if (top.own) {
@@ -864,6 +871,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
     if (b.size() == 0) throw;
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
+  st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);
   return b.finish(std::make_unique<LayoutThunk>(std::move(stp)));
 }
 
