@@ -42,6 +42,7 @@ PairNode::~PairNode() {
 }
 NestNode::~NestNode() { reclaim(d); }
 AnnNode::~AnnNode() { reclaim(d); }
+IntFnNode::~IntFnNode() { reclaim(aligned); }
 
 // ---- nodes -----------------------------------------------------------------------------------
 

@@ -293,11 +293,16 @@ const NodeP& literal(Literal l) {
 NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d); }
 
 NodeP align(const NodeP& d) {
-  return columnNode([d](std::int64_t k) {
-    return nestingNode([d, k](std::int64_t n) {
-      return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(n)), d);
+  auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
+  n->aligned = d;
+  // The callback reads the document from its node, so long chains of aligned documents are
+  // released by the node's own iterative destruction.
+  n->f = [slot = &n->aligned](std::int64_t k) {
+    return nestingNode([d = *slot, k](std::int64_t i) {
+      return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(i)), d);
     });
-  });
+  };
+  return n;
 }
 
 NodeP hang(std::int64_t i, const NodeP& d) { return align(nest(i, d)); }

@@ -235,7 +235,12 @@ struct Walk {
   ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, std::uint8_t mode = kAsIs) {
     mode = flatOf(mode);
     switch (d->docKind()) {
-      case DocKind::Column: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next, mode);
+      case DocKind::Column: {
+        auto c = static_cast<const IntFnNode*>(d);
+        // align: the document with its nesting at the column (i + (col - i)).
+        if (c->aligned) return push(false, col, c->aligned.get(), next, mode);
+        return push(false, i, adopt(c->f(col)), next, mode);
+      }
       case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
       default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
     }
@@ -844,9 +849,16 @@ CellP runBatch(std::unique_ptr<State> stp) {
           st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, preferredOf(mode)});
           break;
         }
-        case DocKind::Column:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(st.col), i, false, flatOf(mode)});
+        case DocKind::Column: {
+          auto c = static_cast<const IntFnNode*>(d);
+          if (c->aligned) {
+            // align: the document with its nesting at the column (compact ignores nesting).
+            st.stack.push_back(Entry{&c->aligned, std::move(keep), compact ? i : st.col, false, flatOf(mode)});
+            break;
+          }
+          st.stack.push_back(Entry{nullptr, c->f(st.col), i, false, flatOf(mode)});
           break;
+        }
         case DocKind::WithPageWidth:
           st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flatOf(mode)});
           break;

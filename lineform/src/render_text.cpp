@@ -15,8 +15,8 @@ constexpr std::size_t kChunkBytes = 16 * 1024;
 
 void newlineAndIndent(base::TextBuilder& b, std::int64_t n) {
   static constexpr std::string_view kSpaces = "\n                                                               ";
-  std::string_view piece = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
-  b.appendUtf8(piece);
+  std::string_view run = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
+  b.appendUtf8(run);
   for (n -= 63; n > 0; n -= 63) b.appendUtf8(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
 }
 
@@ -82,7 +82,7 @@ base::Text renderStrict(CellP s) {
 
 void renderIO(std::ostream& out, CellP s) {
   lineform::detail::CellCursor c(std::move(s));
-  // Written in pieces of kChunkBytes: one stream call per piece rather than per element. What
+  // Written in chunks of kChunkBytes: one stream call per chunk rather than per element. What
   // was laid out before a failure (or a callback's exception) is still written.
   std::string buf;
   buf.reserve(kChunkBytes + 256);

@@ -67,7 +67,7 @@ TEST(TextRenderers, FailureAfterOutput) {
 }
 
 TEST(TextRenderers, CallbackFailureAfterOutputKeepsTheOutput) {
-  // More than one piece of output precedes the failure, so buffered output must be written too.
+  // More than one chunk of output precedes the failure, so buffered output must be written too.
   Doc<> body = hcat(std::vector<Doc<>>(5000, txt("abcdefgh")));
   Doc<> d = Cat(body, Cat(hardline(), Column([](std::int64_t) -> Doc<> { throw std::runtime_error("late"); })));
   std::ostringstream os;

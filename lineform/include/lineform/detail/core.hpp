@@ -106,8 +106,12 @@ struct NestNode : Node {
 /// Column and Nesting.
 struct IntFnNode : Node {
   std::function<NodeP(std::int64_t)> f;
+  /// Set by align: the document that f lays out with its nesting at the column, where the
+  /// layouts put it directly instead of calling f.
+  NodeP aligned;
   IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn)
       : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
+  ~IntFnNode();
 };
 
 struct PageWidthFnNode : Node {
