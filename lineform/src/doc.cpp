@@ -388,8 +388,8 @@ NodeP alterImpl(const AlterFn& f, const NodeP& d0) {
       return nestNode(p->i, lazyAlter(f, p->d));
     }
     case DocKind::Column: case DocKind::Nesting: {
-      auto g = static_cast<const IntFnNode*>(d.get())->f;
-      auto h = [f, g](std::int64_t v) { return alterImpl(f, g(v)); };
+      // Called through the node: a callback may refer to its own node (align's does).
+      auto h = [f, d](std::int64_t v) { return alterImpl(f, static_cast<const IntFnNode*>(d.get())->f(v)); };
       return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
     }
     case DocKind::WithPageWidth: {
@@ -455,8 +455,7 @@ NodeP fuse(FusionDepth depth, const NodeP& d0) {
       }
       case DocKind::Column: case DocKind::Nesting: {
         if (depth == FusionDepth::Shallow) return d;
-        auto g = static_cast<const IntFnNode*>(d.get())->f;
-        auto h = [depth, g](std::int64_t v) { return fuse(depth, g(v)); };
+        auto h = [depth, d](std::int64_t v) { return fuse(depth, static_cast<const IntFnNode*>(d.get())->f(v)); };
         return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
       }
       case DocKind::WithPageWidth: {
