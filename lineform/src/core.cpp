@@ -42,6 +42,7 @@ PairNode::~PairNode() {
 }
 NestNode::~NestNode() { reclaim(d); }
 AnnNode::~AnnNode() { reclaim(d); }
+IntFnNode::~IntFnNode() { reclaim(aligned); }
 
 // ---- nodes -----------------------------------------------------------------------------------
 
@@ -81,6 +82,28 @@ NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
 }
 NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
 NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
+
+ViewNode::ViewNode(std::uint8_t v, NodeP x)
+    : DelayNode([this] { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }),
+      src(std::move(x)) {
+  view = v;
+}
+ViewNode::~ViewNode() { reclaim(src); }
+
+NodeP flattenNode(const NodeP& x) {
+  switch (x->kind) {
+    case static_cast<std::uint8_t>(DocKind::Fail):
+    case static_cast<std::uint8_t>(DocKind::Empty):
+    case static_cast<std::uint8_t>(DocKind::Char):
+    case static_cast<std::uint8_t>(DocKind::Text): return x;
+    case static_cast<std::uint8_t>(DocKind::Line): return failNode();
+    default: break;
+  }
+  if (x->view == kFlattenView) return x;  // flattening twice changes nothing
+  return std::make_shared<const ViewNode>(kFlattenView, x);
+}
+
+NodeP groupViewNode(const NodeP& x) { return std::make_shared<const ViewNode>(kGroupView, x); }
 
 // ---- cells -----------------------------------------------------------------------------------
 

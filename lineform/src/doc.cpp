@@ -22,11 +22,7 @@ inline bool isCharOrText(const Node* d) noexcept {
 // ---- flattening ------------------------------------------------------------------------------
 
 namespace {
-NodeP lazyFlatten(const NodeP& x) {
-  if (isLeafKind(x->kind)) return x;
-  if (x->kind == static_cast<std::uint8_t>(DocKind::Line)) return failNode();
-  return delayNode([x] { return flatten(x); });
-}
+NodeP lazyFlatten(const NodeP& x) { return flattenNode(x); }
 }  // namespace
 
 NodeP flatten(const NodeP& d0) {
@@ -61,7 +57,9 @@ NodeP flatten(const NodeP& d0) {
   }
 }
 
-FlattenRes changesUponFlattening(const NodeP& root) {
+namespace {
+/// The analysis of changesUponFlattening; `build` false gives the kind alone and builds nothing.
+FlattenRes analyseFlattening(const NodeP& root, bool build) {
   // Post-order walk through Cat, Nest and Annotated with an explicit stack: long chains of
   // concatenations are common (a sep of a million documents).
   struct Frame {
@@ -71,18 +69,20 @@ FlattenRes changesUponFlattening(const NodeP& root) {
   };
   std::vector<Frame> stack;
   FlattenRes ret{FlattenRes::AlreadyFlat, nullptr};
-  auto leafResult = [](const NodeP& d, FlattenRes& out) -> bool {
+  auto leafResult = [build](const NodeP& d, FlattenRes& out) -> bool {
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Line: out = {FlattenRes::NeverFlat, nullptr}; return true;
       case DocKind::Empty: case DocKind::Char: case DocKind::Text:
         out = {FlattenRes::AlreadyFlat, nullptr};
         return true;
       case DocKind::FlatAlt:
-        out = {FlattenRes::Flattened, lazyFlatten(static_cast<const PairNode*>(d.get())->b)};
+        out = {FlattenRes::Flattened, build ? lazyFlatten(static_cast<const PairNode*>(d.get())->b) : nullptr};
         return true;
-      case DocKind::Union: out = {FlattenRes::Flattened, static_cast<const PairNode*>(d.get())->a}; return true;
+      case DocKind::Union:
+        out = {FlattenRes::Flattened, build ? static_cast<const PairNode*>(d.get())->a : nullptr};
+        return true;
       case DocKind::Column: case DocKind::Nesting: case DocKind::WithPageWidth:
-        out = {FlattenRes::Flattened, flatten(d)};
+        out = {FlattenRes::Flattened, build ? flattenNode(d) : nullptr};
         return true;
       default: return false;
     }
@@ -116,6 +116,8 @@ FlattenRes changesUponFlattening(const NodeP& root) {
             ret = {FlattenRes::NeverFlat, nullptr};
           } else if (f.left.kind == FlattenRes::AlreadyFlat && r.kind == FlattenRes::AlreadyFlat) {
             ret = {FlattenRes::AlreadyFlat, nullptr};
+          } else if (!build) {
+            ret = {FlattenRes::Flattened, nullptr};
           } else {
             NodeP x = f.left.kind == FlattenRes::Flattened ? f.left.value : p->a;
             NodeP y = r.kind == FlattenRes::Flattened ? r.value : p->b;
@@ -132,7 +134,7 @@ FlattenRes changesUponFlattening(const NodeP& root) {
           f.stage = 1;
           child = p->d;
         } else {
-          if (ret.kind == FlattenRes::Flattened) ret.value = nestNode(p->i, std::move(ret.value));
+          if (build && ret.kind == FlattenRes::Flattened) ret.value = nestNode(p->i, std::move(ret.value));
           stack.pop_back();
           continue;
         }
@@ -144,7 +146,7 @@ FlattenRes changesUponFlattening(const NodeP& root) {
           f.stage = 1;
           child = p->d;
         } else {
-          if (ret.kind == FlattenRes::Flattened) ret.value = annNode(p->ann, std::move(ret.value));
+          if (build && ret.kind == FlattenRes::Flattened) ret.value = annNode(p->ann, std::move(ret.value));
           stack.pop_back();
           continue;
         }
@@ -158,21 +160,25 @@ FlattenRes changesUponFlattening(const NodeP& root) {
   }
   return ret;
 }
+}  // namespace
+
+FlattenRes changesUponFlattening(const NodeP& root) { return analyseFlattening(root, true); }
 
 NodeP group(const NodeP& d0) {
+  // The preferred side is a view of the document's own nodes: laid out in place, built as a
+  // document only if someone inspects it.
   const NodeP d = resolve(d0);
   if (d->docKind() == DocKind::Union) return d0;
   if (d->docKind() == DocKind::FlatAlt) {
     auto p = static_cast<const PairNode*>(d.get());
-    FlattenRes r = changesUponFlattening(p->b);
-    switch (r.kind) {
+    switch (analyseFlattening(p->b, false).kind) {
       case FlattenRes::NeverFlat: return p->a;
-      case FlattenRes::Flattened: return pairNode(DocKind::Union, std::move(r.value), p->a);
+      case FlattenRes::Flattened: return pairNode(DocKind::Union, groupViewNode(p->b), p->a);
       case FlattenRes::AlreadyFlat: return pairNode(DocKind::Union, p->b, p->a);
     }
   }
-  FlattenRes r = changesUponFlattening(d);
-  if (r.kind == FlattenRes::Flattened) return pairNode(DocKind::Union, std::move(r.value), d0);
+  if (analyseFlattening(d, false).kind == FlattenRes::Flattened)
+    return pairNode(DocKind::Union, groupViewNode(d0), d0);
   return d0;
 }
 
@@ -287,11 +293,16 @@ const NodeP& literal(Literal l) {
 NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d); }
 
 NodeP align(const NodeP& d) {
-  return columnNode([d](std::int64_t k) {
-    return nestingNode([d, k](std::int64_t n) {
-      return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(n)), d);
+  auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
+  n->aligned = d;
+  // The callback reads the document from its node, so long chains of aligned documents are
+  // released by the node's own iterative destruction.
+  n->f = [slot = &n->aligned](std::int64_t k) {
+    return nestingNode([d = *slot, k](std::int64_t i) {
+      return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(i)), d);
     });
-  });
+  };
+  return n;
 }
 
 NodeP hang(std::int64_t i, const NodeP& d) { return align(nest(i, d)); }
@@ -377,8 +388,8 @@ NodeP alterImpl(const AlterFn& f, const NodeP& d0) {
       return nestNode(p->i, lazyAlter(f, p->d));
     }
     case DocKind::Column: case DocKind::Nesting: {
-      auto g = static_cast<const IntFnNode*>(d.get())->f;
-      auto h = [f, g](std::int64_t v) { return alterImpl(f, g(v)); };
+      // Called through the node: a callback may refer to its own node (align's does).
+      auto h = [f, d](std::int64_t v) { return alterImpl(f, static_cast<const IntFnNode*>(d.get())->f(v)); };
       return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
     }
     case DocKind::WithPageWidth: {
@@ -444,8 +455,7 @@ NodeP fuse(FusionDepth depth, const NodeP& d0) {
       }
       case DocKind::Column: case DocKind::Nesting: {
         if (depth == FusionDepth::Shallow) return d;
-        auto g = static_cast<const IntFnNode*>(d.get())->f;
-        auto h = [depth, g](std::int64_t v) { return fuse(depth, g(v)); };
+        auto h = [depth, d](std::int64_t v) { return fuse(depth, static_cast<const IntFnNode*>(d.get())->f(v)); };
         return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
       }
       case DocKind::WithPageWidth: {

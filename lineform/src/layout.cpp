@@ -1,5 +1,8 @@
-// The layout loops: a document becomes a stream whose elements are produced on demand.
+// The layout engine: one loop serves every layout. A run keeps its work list in a flat stack and
+// lays out a batch of elements each time the rest of the previous batch is first demanded; the
+// cells of a batch share one allocation.
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -16,33 +19,7 @@ inline std::int64_t subW(std::int64_t a, std::int64_t b) noexcept {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
 }
 
-// ---- the work list ---------------------------------------------------------------------------
-
-struct Pipe;
-using PipeP = std::shared_ptr<const Pipe>;
-
-/// Cons (undo == false) or UndoAnn (undo == true); Nil is the null pointer.
-struct Pipe {
-  bool undo;
-  std::int64_t i;
-  NodeP d;
-  PipeP rest;
-  Pipe(bool u, std::int64_t ind, NodeP doc, PipeP r) noexcept
-      : undo(u), i(ind), d(std::move(doc)), rest(std::move(r)) {}
-  ~Pipe() {
-    reclaim(d);
-    reclaim(rest);
-  }
-};
-
-inline PipeP cons(std::int64_t i, NodeP d, PipeP rest) {
-  return std::make_shared<const Pipe>(false, i, std::move(d), std::move(rest));
-}
-inline PipeP undoAnn(PipeP rest) { return std::make_shared<const Pipe>(true, 0, nullptr, std::move(rest)); }
-
-// ---- the run's fixed parts -------------------------------------------------------------------
-
-enum class Mode : std::uint8_t { Pretty, Smart, Unbounded, User };
+enum class Mode : std::uint8_t { Pretty, Smart, Unbounded, User, Compact };
 
 }  // namespace
 
@@ -77,28 +54,87 @@ std::int64_t remainingWidth(std::int64_t w, double r, std::int64_t li, std::int6
 
 namespace {
 
-
-// ---- fitting checks over the work list -------------------------------------------------------
+// ---- the work list ---------------------------------------------------------------------------
 //
-// A check walks the candidate's work list directly instead of a stream. A choice met on the way
-// is decided by the same check with the same remaining width (the room left on the line is the
-// same quantity either way), so the walk explores the preferred side first and falls back to the
-// other only when the preferred one fails: an explicit stack of alternatives, no recursion.
+// Entries borrow their documents: `slot` is the reference to the node inside its parent, kept
+// alive by the `own` of this entry or of an older one. Ownership passes to the child that is
+// laid out last, so what the layout has finished with is released as it goes (an endless
+// document runs in bounded memory), while a document that its caller still holds costs no
+// reference counting at all.
 
+// How an entry is laid out: as written, as its flattened form, or as the flattened form that
+// group builds (the same, except that a choice keeps its preferred side as written).
+enum : std::uint8_t { kAsIs = 0, kFlat = 1, kGroupFlat = 2 };
+/// The mode of a callback's document or of a flat alternative.
+inline std::uint8_t flatOf(std::uint8_t m) noexcept { return m == kAsIs ? kAsIs : kFlat; }
+/// The mode of the preferred side of a choice laid out without a decision.
+inline std::uint8_t preferredOf(std::uint8_t m) noexcept { return m == kFlat ? kFlat : kAsIs; }
 
-/// The choices a successful check made along its path (1: preferred side), in the order the
-/// layout meets them before the next line break; the layout follows them instead of checking again.
-using Plan = std::vector<std::uint8_t>;
-using PlanP = std::shared_ptr<const Plan>;
+struct Entry {
+  const NodeP* slot;  // null: `own` is the node itself
+  NodeP own;
+  std::int64_t i;
+  bool undo;
+  std::uint8_t mode = kAsIs;
+};
 
-// The work list of a check lives in a scratch arena: entries pushed by the check are indices,
-// and the list ends in the layout's own (shared) work list, which outlives the check.
+/// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
+/// the mode set (when `views` is on), so the flattened form is never built.
+inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
+  while (d->kind == kDelay) {
+    if (views && d->view != 0) {
+      if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
+      d = static_cast<const ViewNode*>(d)->src.get();
+    } else {
+      d = static_cast<const DelayNode*>(d)->memo.get().get();
+    }
+  }
+  return d;
+}
+
+/// Documents are linked nodes spread over memory; walking them is bound by load latency.
+inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
+
+inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
+
+/// An element laid out in the current batch, before the batch's cells are made.
+struct Staged {
+  SKind kind;
+  char32_t ch = 0;
+  std::int64_t n = 0;
+  base::Text text;
+  AnnP ann;
+};
+
+struct State {
+  CtxP ctx;
+  std::vector<Entry> stack;  // the head of the work list at the back
+  std::int64_t li = 0, col = 0;
+  // The choices that the last successful check made on its way to the line end (1: preferred),
+  // in the order the layout meets them; followed instead of checking again.
+  std::vector<std::uint8_t> plan;
+  std::size_t planPos = 0;
+  bool planLive = false;
+  std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
+  std::vector<Staged> staged;  // the batch being laid out
+  std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
+};
+
+// ---- checks over the work list ---------------------------------------------------------------
+//
+// A check walks the candidate's work list instead of a stream. Its own entries live in a scratch
+// arena and end in the layout's stack, which the check only reads. A choice met on the way is
+// decided by the same check with the same room (the room left on the line is the same quantity
+// either way), so the walk explores the preferred side first and falls back to the other only
+// when the preferred one fails: an explicit stack of alternatives, no recursion.
+
 struct ScanCur {
-  std::int32_t idx;  // arena entry, or -1 for `real`
-  const Pipe* real;
+  std::int32_t idx;   // arena entry, or -1 for the layout's stack
+  std::int64_t real;  // index into the layout's stack (-1: its end)
 };
 struct ScanEntry {
   bool undo;
+  std::uint8_t mode;
   std::int64_t i;
   const Node* d;
   ScanCur next;
@@ -109,15 +145,23 @@ struct ScanAlt {
   std::size_t decided;
   std::int32_t floor;  // highest arena entry that this or an older alternative can reach
 };
+struct Kept {
+  std::int32_t idx;  // the arena entry that refers to it
+  NodeP node;
+};
 struct Scratch {
   std::vector<ScanEntry> arena;
   std::vector<ScanAlt> alts;
-  std::vector<NodeP> keep;  // documents made by callbacks during the check
+  std::vector<Kept> keep;  // documents made by callbacks during the check
   bool busy = false;
   void clear() {
     arena.clear();
     alts.clear();
     keep.clear();
+  }
+  void truncate(std::size_t n) {
+    arena.resize(n);
+    while (!keep.empty() && keep.back().idx >= static_cast<std::int32_t>(n)) keep.pop_back();
   }
 };
 
@@ -138,6 +182,8 @@ class ScratchLease {
     s_->clear();
     s_->busy = false;
   }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
   Scratch& operator*() const { return *s_; }
 
  private:
@@ -145,55 +191,100 @@ class ScratchLease {
   std::unique_ptr<Scratch> own_;
 };
 
+/// Reading and extending a work list made of arena entries over the layout's stack.
+struct Walk {
+  const LayoutCtx& ctx;
+  Scratch& sc;
+  const std::vector<Entry>& stack;
+
+  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
+    sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
+    return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), -1};
+  }
+  /// A document produced by a callback, kept while the entry pushed next refers to it.
+  const Node* adopt(NodeP n) {
+    const Node* p = n.get();
+    sc.keep.push_back(Kept{static_cast<std::int32_t>(sc.arena.size()), std::move(n)});
+    return p;
+  }
+  /// False at the end of the list.
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next) const {
+    std::uint8_t mode;
+    return read(c, undo, i, d, next, mode);
+  }
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode) const {
+    if (c.idx >= 0) {
+      const ScanEntry& e = sc.arena[static_cast<std::size_t>(c.idx)];
+      mode = e.mode;
+      undo = e.undo;
+      i = e.i;
+      d = e.d;
+      next = e.next;
+      return true;
+    }
+    if (c.real < 0) return false;
+    const Entry& e = stack[static_cast<std::size_t>(c.real)];
+    mode = e.mode;
+    undo = e.undo;
+    i = e.i;
+    d = e.undo ? nullptr : nodeOf(e);
+    next = ScanCur{-1, c.real - 1};
+    return true;
+  }
+  /// The entry for a callback's document.
+  ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, std::uint8_t mode = kAsIs) {
+    mode = flatOf(mode);
+    switch (d->docKind()) {
+      case DocKind::Column: {
+        auto c = static_cast<const IntFnNode*>(d);
+        // align: the document with its nesting at the column (i + (col - i)).
+        if (c->aligned) return push(false, col, c->aligned.get(), next, mode);
+        return push(false, i, adopt(c->f(col)), next, mode);
+      }
+      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
+      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
+    }
+  }
+};
+
+inline ScanCur stackTop(const std::vector<Entry>& stack) {
+  return ScanCur{-1, static_cast<std::int64_t>(stack.size()) - 1};
+}
+
 /// Walks a candidate's first line; `bounded` checks the width, otherwise only failures count.
-bool scanFirstLine(const LayoutCtx& ctx, bool bounded, std::int64_t col, std::int64_t w, std::int64_t i0,
-                   const NodeP& x, const Pipe* rest, Plan& plan) {
+bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool bounded, std::int64_t col,
+                   std::int64_t w, std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
   ScratchLease lease;
   Scratch& sc = *lease;
-  auto push = [&sc](bool undo, std::int64_t i, const Node* d, ScanCur next) {
-    sc.arena.push_back(ScanEntry{undo, i, d, next});
-    return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), nullptr};
-  };
-  auto adopt = [&sc](NodeP n) {
-    const Node* p = n.get();
-    sc.keep.push_back(std::move(n));
-    return p;
-  };
-  ScanCur cur = push(false, i0, x.get(), ScanCur{-1, rest});
-  // Entries above both the current position and every pending alternative are unreachable
-  // (a work list only points to older entries), so a long first line reuses the arena.
+  Walk wk{ctx, sc, stack};
+  ScanCur cur = wk.push(false, i0, x, stackTop(stack));
+  // Entries above both the current position and every pending alternative are unreachable (a
+  // work list only points to older entries), so a long first line reuses the arena and lets go
+  // of the callbacks' documents it has passed.
   auto advance = [&sc, &cur](ScanCur next) {
     cur = next;
     const std::int32_t floor = sc.alts.empty() ? -1 : sc.alts.back().floor;
     const std::int32_t keepTo = std::max(cur.idx, floor);
-    if (static_cast<std::size_t>(keepTo + 1) < sc.arena.size()) sc.arena.resize(static_cast<std::size_t>(keepTo + 1));
+    if (static_cast<std::size_t>(keepTo + 1) < sc.arena.size()) sc.truncate(static_cast<std::size_t>(keepTo + 1));
   };
   for (;;) {
     bool ok;
     for (;;) {
       bool undo;
+      std::uint8_t mode;
       std::int64_t i;
       const Node* dp;
       ScanCur next;
-      if (cur.idx >= 0) {
-        const ScanEntry& e = sc.arena[static_cast<std::size_t>(cur.idx)];
-        undo = e.undo;
-        i = e.i;
-        dp = e.d;
-        next = e.next;
-      } else {
-        if (!cur.real) { ok = !bounded || w >= 0; break; }
-        undo = cur.real->undo;
-        i = cur.real->i;
-        dp = cur.real->d.get();
-        next = ScanCur{-1, cur.real->rest.get()};
+      if (!wk.read(cur, undo, i, dp, next, mode)) {
+        ok = !bounded || w >= 0;
+        break;
       }
       if (undo) {
         if (bounded && w < 0) { ok = false; break; }
         advance(next);
         continue;
       }
-      const Node* d = resolvePtr(dp);
+      const Node* d = resolveFor(dp, true, mode);
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
         case DocKind::Empty: advance(next); continue;
@@ -206,40 +297,43 @@ bool scanFirstLine(const LayoutCtx& ctx, bool bounded, std::int64_t col, std::in
           advance(next);
           continue;
         }
-        case DocKind::Line: ok = !bounded || w >= 0; goto done;
-        case DocKind::FlatAlt: cur = push(false, i, static_cast<const PairNode*>(d)->a.get(), next); continue;
+        case DocKind::Line: ok = mode == kAsIs && (!bounded || w >= 0); goto done;
+        case DocKind::FlatAlt: {
+          auto p = static_cast<const PairNode*>(d);
+          cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+          continue;
+        }
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
-          cur = push(false, i, p->a.get(), push(false, i, p->b.get(), next));
+          prefetchNode(p->b.get());  // its load overlaps the walk through the first part
+          cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
           continue;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
-          cur = push(false, addW(i, p->i), p->d.get(), next);
+          cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
           continue;
         }
         case DocKind::Union: {
           auto p = static_cast<const PairNode*>(d);
-          const ScanCur alt = push(false, i, p->b.get(), next);
+          if (mode != kAsIs) {
+            cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
+            continue;
+          }
+          const ScanCur alt = wk.push(false, i, p->b.get(), next);
           const std::int32_t below = sc.alts.empty() ? -1 : sc.alts.back().floor;
           sc.alts.push_back(ScanAlt{alt, col, w, plan.size(), std::max(below, alt.idx)});
           plan.push_back(1);
-          cur = push(false, i, p->a.get(), next);
+          cur = wk.push(false, i, p->a.get(), next);
           continue;
         }
         case DocKind::Column:
-          cur = push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(col)), next);
-          continue;
         case DocKind::WithPageWidth:
-          cur = push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next);
-          continue;
-        case DocKind::Nesting:
-          cur = push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next);
-          continue;
+        case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
         case DocKind::Annotated: {
           if (bounded && w < 0) { ok = false; goto done; }
           auto p = static_cast<const AnnNode*>(d);
-          cur = push(false, i, p->d.get(), push(true, 0, nullptr, next));
+          cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next), mode);
           continue;
         }
       }
@@ -257,80 +351,97 @@ bool scanFirstLine(const LayoutCtx& ctx, bool bounded, std::int64_t col, std::in
   }
 }
 
-bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::int64_t i, const NodeP& x,
-                const NodeP& y, const PipeP& rest);
+// ---- the multi-line check --------------------------------------------------------------------
+//
+// The smart check reads past the first line, where a nested choice has its own context; such
+// choices are decided by a nested check, so its depth follows the nesting of choices inside the
+// window it reads. Nested checks share the arena and give back what they pushed.
 
-/// The first element that a state emits: enough to know the indentation of a line break.
+bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y,
+                ScanCur rest);
+
+/// The first element that a work list emits: enough to know the indentation of a line break.
 struct First {
   enum Kind { Other, Line, End } kind;
   std::int64_t i = 0;  // the nesting level of a Line
-  PipeP after;         // the work after that Line
+  ScanCur after{-1, -1};
 };
 
-First firstEmission(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, PipeP cur, bool skipAnn) {
+First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bool skipAnn) {
   for (;;) {
-    if (!cur) return First{First::End, 0, nullptr};
-    if (cur->undo) {
-      if (!skipAnn) return First{First::Other, 0, nullptr};
-      cur = cur->rest;
+    bool undo;
+      std::uint8_t mode;
+    std::int64_t i;
+    const Node* dp;
+    ScanCur next;
+    if (!wk.read(cur, undo, i, dp, next, mode)) return First{First::End};
+    if (undo) {
+      if (!skipAnn) return First{First::Other};
+      cur = next;
       continue;
     }
-    const Node* d = resolvePtr(cur->d.get());
-    const std::int64_t i = cur->i;
+    const Node* d = resolveFor(dp, true, mode);
     switch (d->docKind()) {
-      case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other, 0, nullptr};
-      case DocKind::Empty: cur = cur->rest; continue;
-      case DocKind::Line: return First{First::Line, i, cur->rest};
-      case DocKind::FlatAlt: cur = cons(i, static_cast<const PairNode*>(d)->a, cur->rest); continue;
+      case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
+      case DocKind::Empty: cur = next; continue;
+      case DocKind::Line:
+        if (mode != kAsIs) return First{First::Other};
+        return First{First::Line, i, next};
+      case DocKind::FlatAlt: {
+        auto p = static_cast<const PairNode*>(d);
+        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+        continue;
+      }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = cons(i, p->a, cons(i, p->b, cur->rest));
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = cons(addW(i, p->i), p->d, cur->rest);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = smartCheck(ctx, li, col, i, p->a, p->b, cur->rest);
-        cur = cons(i, take ? p->a : p->b, cur->rest);
+        const bool take = mode != kAsIs || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
         continue;
       }
-      case DocKind::Column: cur = cons(i, static_cast<const IntFnNode*>(d)->f(col), cur->rest); continue;
+      case DocKind::Column:
       case DocKind::WithPageWidth:
-        cur = cons(i, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), cur->rest); continue;
-      case DocKind::Nesting: cur = cons(i, static_cast<const IntFnNode*>(d)->f(i), cur->rest); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
       case DocKind::Annotated:
-        if (!skipAnn) return First{First::Other, 0, nullptr};
-        cur = cons(i, static_cast<const AnnNode*>(d)->d, undoAnn(cur->rest));
+        if (!skipAnn) return First{First::Other};
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
         continue;
     }
   }
 }
 
 /// The initial indentation of the layout of a fallback side, without building its stream.
-std::optional<std::int64_t> initialIndentScan(const LayoutCtx& ctx, std::int64_t li, std::int64_t col,
-                                              PipeP start) {
-  const First f = firstEmission(ctx, li, col, std::move(start), true);
+std::optional<std::int64_t> initialIndentScan(Walk& wk, std::int64_t li, std::int64_t col, ScanCur start) {
+  const First f = firstEmission(wk, li, col, start, true);
   if (f.kind != First::Line) return std::nullopt;
-  const First g = firstEmission(ctx, f.i, f.i, f.after, false);
+  const First g = firstEmission(wk, f.i, f.i, f.after, false);
   return g.kind == First::Other ? f.i : 0;
 }
 
-// The smart check reads past the first line, where a nested choice has its own context; such
-// choices are decided by a nested check, so its depth follows the nesting of choices inside the
-// window it reads.
-bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::int64_t i0, const NodeP& x,
-                const NodeP& y, const PipeP& rest) {
+bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y,
+                ScanCur rest) {
+  struct Restore {
+    Scratch& sc;
+    std::size_t n;
+    ~Restore() { sc.truncate(n); }
+  } restore{wk.sc, wk.sc.arena.size()};
+  const LayoutCtx& ctx = wk.ctx;
   std::int64_t w = remainingWidth(ctx.W, ctx.R, li, col);
   const std::int64_t startCol = col;
   bool haveM = false;
   std::int64_t M = 0;
   auto minNesting = [&]() {
     if (!haveM) {
-      const auto k = initialIndentScan(ctx, li, startCol, cons(i0, y, rest));
+      const auto k = initialIndentScan(wk, li, startCol, wk.push(false, i0, y, rest));
       M = k ? std::min(*k, startCol) : startCol;
       haveM = true;
     }
@@ -339,7 +450,7 @@ bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::in
   std::int64_t curLi = li;
   bool pending = false;
   std::int64_t pendI = 0;
-  PipeP cur = cons(i0, x, rest);
+  ScanCur cur = wk.push(false, i0, x, rest);
   // Settles a withheld line break once the kind of the next element is known; true ends the walk.
   auto settle = [&](bool nextIsLineOrEnd) {
     if (!pending) return false;
@@ -350,23 +461,31 @@ bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::in
     return false;
   };
   for (;;) {
-    if (!cur) {
+    bool undo;
+      std::uint8_t mode;
+    std::int64_t i;
+    const Node* dp;
+    ScanCur next;
+    if (!wk.read(cur, undo, i, dp, next, mode)) {
       if (settle(true)) return true;
       return w >= 0;
     }
-    if (cur->undo) {
+    if (undo) {
       if (settle(false)) return true;
       if (w < 0) return false;
-      cur = cur->rest;
+      cur = next;
       continue;
     }
-    const Node* d = resolvePtr(cur->d.get());
-    const std::int64_t i = cur->i;
+    const Node* d = resolveFor(dp, true, mode);
+    if (mode != kAsIs && d->docKind() == DocKind::Line) {
+      if (settle(false)) return true;  // a flattened line break fails
+      return false;
+    }
     switch (d->docKind()) {
       case DocKind::Fail:
         if (settle(false)) return true;
         return false;
-      case DocKind::Empty: cur = cur->rest; continue;
+      case DocKind::Empty: cur = next; continue;
       case DocKind::Char:
       case DocKind::Text: {
         if (settle(false)) return true;
@@ -374,7 +493,7 @@ bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::in
         const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
         w = subW(w, n);
         col = addW(col, n);
-        cur = cur->rest;
+        cur = next;
         continue;
       }
       case DocKind::Line:
@@ -384,268 +503,396 @@ bool smartCheck(const LayoutCtx& ctx, std::int64_t li, std::int64_t col, std::in
         pendI = i;
         curLi = i;
         col = i;
-        cur = cur->rest;
+        cur = next;
         continue;
-      case DocKind::FlatAlt: cur = cons(i, static_cast<const PairNode*>(d)->a, cur->rest); continue;
+      case DocKind::FlatAlt: {
+        auto p = static_cast<const PairNode*>(d);
+        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+        continue;
+      }
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d);
-        cur = cons(i, p->a, cons(i, p->b, cur->rest));
+        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
         continue;
       }
       case DocKind::Nest: {
         auto p = static_cast<const NestNode*>(d);
-        cur = cons(addW(i, p->i), p->d, cur->rest);
+        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
         continue;
       }
       case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d);
-        const bool take = smartCheck(ctx, curLi, col, i, p->a, p->b, cur->rest);
-        cur = cons(i, take ? p->a : p->b, cur->rest);
+        const bool take = mode != kAsIs || smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
+        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
         continue;
       }
-      case DocKind::Column: cur = cons(i, static_cast<const IntFnNode*>(d)->f(col), cur->rest); continue;
+      case DocKind::Column:
       case DocKind::WithPageWidth:
-        cur = cons(i, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), cur->rest); continue;
-      case DocKind::Nesting: cur = cons(i, static_cast<const IntFnNode*>(d)->f(i), cur->rest); continue;
+      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
       case DocKind::Annotated:
         if (settle(false)) return true;
         if (w < 0) return false;
-        cur = cons(i, static_cast<const AnnNode*>(d)->d, undoAnn(cur->rest));
+        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
         continue;
     }
   }
 }
 
-// ---- the loop --------------------------------------------------------------------------------
+// ---- batches of cells ------------------------------------------------------------------------
 
-struct Planned {
-  PlanP plan;
-  std::size_t pos = 0;
+// Blocks come and go at the pace of the consumer; a few freed ones are kept per thread for the
+// next batches, so a steady layout and render reuses warm memory instead of the allocator's.
+struct BlockCache {
+  static constexpr int kKeep = 8;
+  void* items[kKeep];
+  int count = 0;
+  ~BlockCache() {
+    gone() = true;
+    while (count > 0) ::operator delete(items[--count]);
+  }
+  static bool& gone() {
+    static thread_local bool g = false;
+    return g;
+  }
 };
 
-CellP step(std::int64_t li, std::int64_t col, PipeP pipe, const CtxP& ctx, Planned planned);
+template <std::size_t Size>
+BlockCache* blockCache() {
+  if (BlockCache::gone()) return nullptr;  // thread exit: plain allocation from here on
+  static thread_local BlockCache c;
+  return &c;
+}
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() noexcept = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    if (n == 1) {
+      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count > 0) return static_cast<T*>(c->items[--c->count]);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1) {
+      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count < BlockCache::kKeep) {
+        c->items[c->count++] = p;
+        return;
+      }
+    }
+    ::operator delete(p);
+  }
+  friend bool operator==(const BlockAllocator&, const BlockAllocator&) noexcept { return true; }
+};
+
+template <std::uint32_t N>
+std::shared_ptr<CellBlock> newBlock() {
+  return std::allocate_shared<SizedCellBlock<N>>(BlockAllocator<SizedCellBlock<N>>());
+}
+
+/// A block for n cells (n <= 128), at most twice as large.
+std::shared_ptr<CellBlock> blockFor(std::size_t n) {
+  if (n <= 2) return n <= 1 ? newBlock<1>() : newBlock<2>();
+  if (n <= 8) return n <= 4 ? newBlock<4>() : newBlock<8>();
+  if (n <= 32) return n <= 16 ? newBlock<16>() : newBlock<32>();
+  return n <= 64 ? newBlock<64>() : newBlock<128>();
+}
+
+/// The elements of one batch, made into cells in blocks of the right size when it ends.
+class Batch {
+ public:
+  explicit Batch(std::vector<Staged>& buf) noexcept : buf_(buf) { buf_.clear(); }
+  std::size_t size() const noexcept { return buf_.size(); }
+  Staged& add(SKind k) {
+    buf_.emplace_back();
+    buf_.back().kind = k;
+    return buf_.back();
+  }
+  /// The head of the batch, whose last cell continues with `tail`.
+  CellP finish(CellP tail) {
+    if (buf_.empty()) return tail;
+    Cell* last = nullptr;
+    CellP head = build(last);
+    last->setRest(std::move(tail));
+    return head;
+  }
+  CellP finish(std::unique_ptr<Thunk> t) {
+    Cell* last = nullptr;
+    CellP head = build(last);
+    last->setThunk(std::move(t));
+    return head;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 128;
+  CellP build(Cell*& last) {
+    CellP head;
+    Cell* prev = nullptr;
+    const std::size_t n = buf_.size();
+    for (std::size_t k = 0; k < n;) {
+      const std::size_t m = std::min(n - k, kBlock);
+      std::shared_ptr<CellBlock> b = blockFor(m);
+      CellBlock* raw = b.get();
+      for (std::size_t j = 0; j < m; ++j) {
+        Staged& e = buf_[k + j];
+        Cell& c = raw->add(e.kind);
+        c.ch = e.ch;
+        c.n = e.n;
+        c.text = std::move(e.text);
+        c.ann = std::move(e.ann);
+        if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
+      }
+      CellP first(std::move(b), raw->cells);
+      if (prev != nullptr)
+        prev->setRest(std::move(first));
+      else
+        head = std::move(first);
+      prev = raw->cells + (m - 1);
+      k += m;
+    }
+    buf_.clear();
+    last = prev;
+    return head;
+  }
+
+  std::vector<Staged>& buf_;
+};
+
+// A batch ends when it has this many cells, or at a line break once it holds elements and has
+// passed its budget of breaks: the first batch stops at the first break (what follows is laid
+// out when the break is demanded), later ones take more lines as the consumer keeps reading.
+constexpr std::uint32_t kBatchCells = 128;
+constexpr std::uint32_t kMaxLineBudget = 32;
+
+CellP runBatch(std::unique_ptr<State> st);
 
 struct LayoutThunk final : Thunk {
-  std::int64_t li, col;
-  PipeP pipe;
-  CtxP ctx;
-  Planned planned;
-  LayoutThunk(std::int64_t l, std::int64_t c, PipeP p, CtxP x, Planned pl) noexcept
-      : li(l), col(c), pipe(std::move(p)), ctx(std::move(x)), planned(std::move(pl)) {}
-  ~LayoutThunk() override { reclaim(pipe); }
-  CellP run() override { return step(li, col, std::move(pipe), ctx, std::move(planned)); }
+  std::unique_ptr<State> st;
+  explicit LayoutThunk(std::unique_ptr<State> s) noexcept : st(std::move(s)) {}
+  CellP run() override { return runBatch(std::move(st)); }
 };
 
-std::shared_ptr<Cell> emitting(SKind k, std::int64_t li, std::int64_t col, PipeP rest, const CtxP& ctx,
-                               const Planned& planned) {
-  auto c = std::make_shared<Cell>(k);
-  c->setThunk(std::make_unique<LayoutThunk>(li, col, std::move(rest), ctx, planned));
-  return c;
+/// The rest of an element after which the layout raised: raised again on every demand.
+struct RaiseThunk final : Thunk {
+  std::exception_ptr e;
+  explicit RaiseThunk(std::exception_ptr x) noexcept : e(std::move(x)) {}
+  CellP run() override { std::rethrow_exception(e); }
+};
+
+/// Emits the withheld line breaks: each is bare except the last, which keeps its indentation
+/// unless the output ends or another break follows.
+void flushLines(State& st, Batch& b, SKind next) {
+  if (st.lines.empty()) return;
+  const bool bare = next == SKind::SEmpty || next == SKind::SLine;
+  const std::size_t n = st.lines.size();
+  for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).n = (k + 1 == n && !bare) ? st.lines.back() : 0;
+  st.lines.clear();
 }
 
-/// A candidate or fallback stream for a caller-supplied predicate.
-CellP streamFrom(std::int64_t li, std::int64_t col, PipeP pipe, const CtxP& ctx) {
-  return step(li, col, std::move(pipe), ctx, Planned{});
+std::unique_ptr<State> forkWith(const State& st, std::int64_t i, const NodeP& side, const NodeP& keep) {
+  auto f = std::make_unique<State>();
+  f->ctx = st.ctx;
+  f->stack = st.stack;
+  f->li = st.li;
+  f->col = st.col;
+  f->stack.push_back(Entry{&side, keep, i, false});
+  return f;
 }
 
-/// Decides a choice; returns the stream to continue with when the predicate already built it.
-bool decide(const CtxP& ctx, std::int64_t li, std::int64_t col, std::int64_t i, const PairNode* u,
-            const PipeP& rest, CellP& built, Planned& planned) {
-  if (planned.plan && planned.pos < planned.plan->size()) return (*planned.plan)[planned.pos++] != 0;
-  planned.plan.reset();
-  switch (ctx->mode) {
-    case Mode::Pretty:
-    case Mode::Unbounded: {
-      auto plan = std::make_shared<Plan>();
-      const bool bounded = ctx->mode == Mode::Pretty;
-      const std::int64_t w = bounded ? remainingWidth(ctx->W, ctx->R, li, col) : 0;
-      const bool ok = scanFirstLine(*ctx, bounded, col, w, i, u->a, rest.get(), *plan);
-      if (ok && !plan->empty()) planned = Planned{std::move(plan), 0};
-      return ok;
-    }
-    case Mode::Smart: return smartCheck(*ctx, li, col, i, u->a, u->b, rest);
-    case Mode::User: break;
-  }
-  CellP x = streamFrom(li, col, cons(i, u->a, rest), ctx);
-  auto yHead = std::make_shared<Memo<CellP>>(
-      [li, col, pipe = cons(i, u->b, rest), ctx]() { return streamFrom(li, col, pipe, ctx); });
+/// Decides a choice for a caller-supplied predicate; the result is the chosen stream.
+CellP decideByUser(const State& st, std::int64_t i, const PairNode* u, const NodeP& keep) {
+  CellP x = runBatch(forkWith(st, i, u->a, keep));
+  auto fy = std::shared_ptr<State>(forkWith(st, i, u->b, keep));
+  auto yHead = std::make_shared<Memo<CellP>>([fy]() { return runBatch(std::make_unique<State>(std::move(*fy))); });
   InitialIndentation initY([yHead]() -> std::optional<std::int64_t> {
     const Cell* c = yHead->get().get();
-    CellP keep;
+    CellP keepC;
     while (c->kind == SKind::SAnnPush || c->kind == SKind::SAnnPop) {
-      keep = c->rest();
-      c = keep.get();
+      keepC = c->rest();
+      c = keepC.get();
     }
     if (c->kind == SKind::SLine) return c->n;
     return std::nullopt;
   });
-  if (ctx->user(li, col, initY, x)) {
-    built = std::move(x);
-    return true;
-  }
-  built = yHead->get();
-  return false;
+  if (st.ctx->user(st.li, st.col, initY, x)) return x;
+  return yHead->get();
 }
 
-CellP step(std::int64_t li, std::int64_t col, PipeP pipe, const CtxP& ctx, Planned planned) {
-  // Line breaks met before the next element are held back: each one's indentation depends on
-  // the element after it, which is found in this same loop rather than by a nested call.
-  std::vector<std::int64_t> lines;
-  CellP e;
-  for (;;) {
-    if (!pipe) {
-      e = sEmpty();
-      break;
-    }
-    if (pipe->undo) {
-      e = emitting(SKind::SAnnPop, li, col, pipe->rest, ctx, planned);
-      break;
-    }
-    const Node* d = resolvePtr(pipe->d.get());
-    const std::int64_t i = pipe->i;
-    bool emitted = false;
-    switch (d->docKind()) {
-      case DocKind::Fail:
-        e = sFail();
-        emitted = true;
-        break;
-      case DocKind::Empty: pipe = pipe->rest; break;
-      case DocKind::Char: {
-        auto c = emitting(SKind::SChar, li, addW(col, 1), pipe->rest, ctx, planned);
-        c->ch = static_cast<const CharNode*>(d)->c;
-        e = std::move(c);
-        emitted = true;
-        break;
+/// Decides a choice of the built-in predicates.
+bool decide(State& st, std::int64_t i, const PairNode* u) {
+  const LayoutCtx& ctx = *st.ctx;
+  if (ctx.mode == Mode::Smart) {
+    ScratchLease lease;
+    Walk wk{ctx, *lease, st.stack};
+    return smartCheck(wk, st.li, st.col, i, u->a.get(), u->b.get(), stackTop(st.stack));
+  }
+  if (st.planLive && st.planPos < st.plan.size()) return st.plan[st.planPos++] != 0;
+  st.planLive = false;
+  st.plan.clear();
+  const bool bounded = ctx.mode == Mode::Pretty;
+  const std::int64_t w = bounded ? remainingWidth(ctx.W, ctx.R, st.li, st.col) : 0;
+  const bool ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, u->a.get(), st.plan);
+  if (ok && !st.plan.empty()) {
+    st.planLive = true;
+    st.planPos = 0;
+  }
+  return ok;
+}
+
+CellP runBatch(std::unique_ptr<State> stp) {
+  State& st = *stp;
+  const LayoutCtx& ctx = *st.ctx;
+  const bool compact = ctx.mode == Mode::Compact;
+  // The built-in checks walk flattened views as the loop does; a caller's predicate and the
+  // compact layout see flattened forms built.
+  const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
+  Batch b(st.staged);
+  std::uint32_t linesPassed = 0;
+  try {
+    for (;;) {
+      if (st.stack.empty()) {
+        flushLines(st, b, SKind::SEmpty);
+        return b.finish(sEmpty());
       }
-      case DocKind::Text: {
-        auto t = static_cast<const TextNode*>(d);
-        auto c = emitting(SKind::SText, li, addW(col, t->len), pipe->rest, ctx, planned);
-        c->n = t->len;
-        c->text = t->text;
-        e = std::move(c);
-        emitted = true;
-        break;
+      if (st.lines.empty() && b.size() >= kBatchCells) break;
+      Entry& top = st.stack.back();
+      if (top.undo) {
+        flushLines(st, b, SKind::SAnnPop);
+        b.add(SKind::SAnnPop);
+        st.stack.pop_back();
+        continue;
       }
-      case DocKind::Line:
-        // A check's plan ends at the first line break.
-        planned = Planned{};
-        lines.push_back(i);
-        li = i;
-        col = i;
-        pipe = pipe->rest;
-        break;
-      case DocKind::FlatAlt: pipe = cons(i, static_cast<const PairNode*>(d)->a, pipe->rest); break;
-      case DocKind::Cat: {
-        auto p = static_cast<const PairNode*>(d);
-        pipe = cons(i, p->a, cons(i, p->b, pipe->rest));
-        break;
+      std::uint8_t mode = top.mode;
+      const Node* d = resolveFor(nodeOf(top), views, mode);
+      if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+        if (linesPassed == st.lineBudget) break;
+        ++linesPassed;
       }
-      case DocKind::Nest: {
-        auto p = static_cast<const NestNode*>(d);
-        pipe = cons(addW(i, p->i), p->d, pipe->rest);
-        break;
-      }
-      case DocKind::Union: {
-        auto p = static_cast<const PairNode*>(d);
-        CellP built;
-        const bool take = decide(ctx, li, col, i, p, pipe->rest, built, planned);
-        if (built) {
-          e = std::move(built);
-          emitted = true;
+      // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
+      NodeP keep;
+      if (top.own) {
+        if (top.slot != nullptr && top.own.use_count() == 1) {
+          keep = *top.slot;  // let go of the ancestor: nobody else holds it
+          top.own.reset();
+          top.slot = nullptr;
         } else {
-          pipe = cons(i, take ? p->a : p->b, pipe->rest);
+          keep = std::move(top.own);
         }
-        break;
       }
-      case DocKind::Column: pipe = cons(i, static_cast<const IntFnNode*>(d)->f(col), pipe->rest); break;
-      case DocKind::WithPageWidth:
-        pipe = cons(i, static_cast<const PageWidthFnNode*>(d)->f(ctx->pw), pipe->rest);
-        break;
-      case DocKind::Nesting: pipe = cons(i, static_cast<const IntFnNode*>(d)->f(i), pipe->rest); break;
-      case DocKind::Annotated: {
-        auto p = static_cast<const AnnNode*>(d);
-        auto c = emitting(SKind::SAnnPush, li, col, cons(i, p->d, undoAnn(pipe->rest)), ctx, planned);
-        c->ann = p->ann;
-        e = std::move(c);
-        emitted = true;
-        break;
+      const std::int64_t i = top.i;
+      st.stack.pop_back();
+      switch (d->docKind()) {
+        case DocKind::Line:
+          if (mode != kAsIs) {
+            flushLines(st, b, SKind::SFail);
+            return b.finish(sFail());
+          }
+          if (compact) {
+            b.add(SKind::SLine).n = 0;
+            st.col = 0;
+            break;
+          }
+          // A check's plan ends at the first line break.
+          st.planLive = false;
+          st.lines.push_back(i);
+          st.li = i;
+          st.col = i;
+          break;
+        case DocKind::Fail:
+          flushLines(st, b, SKind::SFail);
+          return b.finish(sFail());
+        case DocKind::Empty: break;
+        case DocKind::Char: {
+          flushLines(st, b, SKind::SChar);
+          b.add(SKind::SChar).ch = static_cast<const CharNode*>(d)->c;
+          st.col = addW(st.col, 1);
+          break;
+        }
+        case DocKind::Text: {
+          auto t = static_cast<const TextNode*>(d);
+          flushLines(st, b, SKind::SText);
+          Staged& c = b.add(SKind::SText);
+          c.n = t->len;
+          c.text = t->text;
+          st.col = addW(st.col, t->len);
+          break;
+        }
+        case DocKind::FlatAlt: {
+          auto p = static_cast<const PairNode*>(d);
+          st.stack.push_back(Entry{mode != kAsIs ? &p->b : &p->a, std::move(keep), i, false, flatOf(mode)});
+          break;
+        }
+        case DocKind::Cat: {
+          auto p = static_cast<const PairNode*>(d);
+          prefetchNode(p->b.get());
+          st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
+          st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
+          break;
+        }
+        case DocKind::Nest: {
+          auto p = static_cast<const NestNode*>(d);
+          st.stack.push_back(Entry{&p->d, std::move(keep), compact ? i : addW(i, p->i), false, mode});
+          break;
+        }
+        case DocKind::Union: {
+          auto p = static_cast<const PairNode*>(d);
+          if (ctx.mode == Mode::User) {
+            // Both sides continue as streams of their own; this run ends here.
+            CellP chosen = decideByUser(st, i, p, keep);
+            flushLines(st, b, chosen->kind);
+            return b.finish(std::move(chosen));
+          }
+          // Flattened, a choice is its preferred side.
+          const bool take = mode != kAsIs || (!compact && decide(st, i, p));
+          st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, preferredOf(mode)});
+          break;
+        }
+        case DocKind::Column: {
+          auto c = static_cast<const IntFnNode*>(d);
+          if (c->aligned) {
+            // align: the document with its nesting at the column (compact ignores nesting).
+            st.stack.push_back(Entry{&c->aligned, std::move(keep), compact ? i : st.col, false, flatOf(mode)});
+            break;
+          }
+          st.stack.push_back(Entry{nullptr, c->f(st.col), i, false, flatOf(mode)});
+          break;
+        }
+        case DocKind::WithPageWidth:
+          st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flatOf(mode)});
+          break;
+        case DocKind::Nesting:
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false, flatOf(mode)});
+          break;
+        case DocKind::Annotated: {
+          auto p = static_cast<const AnnNode*>(d);
+          if (!compact) {
+            flushLines(st, b, SKind::SAnnPush);
+            b.add(SKind::SAnnPush).ann = p->ann;
+            st.stack.push_back(Entry{nullptr, nullptr, 0, true});
+          }
+          st.stack.push_back(Entry{&p->d, std::move(keep), i, false, mode});
+          break;
+        }
       }
     }
-    if (emitted) break;
+  } catch (...) {
+    // Elements laid out before the failure are delivered; the failure stays with the last one.
+    st.lines.clear();
+    if (b.size() == 0) throw;
+    return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
-  if (lines.empty()) return e;
-  // The last break keeps its indentation unless the output ends or another break follows;
-  // every earlier one is followed by a break.
-  const SKind next = e->kind;
-  std::int64_t k = (next == SKind::SEmpty || next == SKind::SLine) ? 0 : lines.back();
-  for (std::size_t n = lines.size(); n-- > 0;) {
-    e = sLine(k, std::move(e));
-    k = 0;
-  }
-  return e;
+  st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);
+  return b.finish(std::make_unique<LayoutThunk>(std::move(stp)));
 }
 
-// ---- the compact layout ----------------------------------------------------------------------
-
-CellP compactStep(std::int64_t col, PipeP pipe);
-
-struct CompactThunk final : Thunk {
-  std::int64_t col;
-  PipeP pipe;
-  CompactThunk(std::int64_t c, PipeP p) noexcept : col(c), pipe(std::move(p)) {}
-  ~CompactThunk() override { reclaim(pipe); }
-  CellP run() override { return compactStep(col, std::move(pipe)); }
-};
-
-std::shared_ptr<Cell> compactEmit(SKind k, std::int64_t col, PipeP rest) {
-  auto c = std::make_shared<Cell>(k);
-  c->setThunk(std::make_unique<CompactThunk>(col, std::move(rest)));
-  return c;
+CellP run(CtxP ctx, const NodeP& doc) {
+  auto st = std::make_unique<State>();
+  st->ctx = std::move(ctx);
+  st->stack.push_back(Entry{nullptr, doc, 0, false});
+  return runBatch(std::move(st));
 }
-
-CellP compactStep(std::int64_t col, PipeP pipe) {
-  for (;;) {
-    if (!pipe) return sEmpty();
-    const Node* d = resolvePtr(pipe->d.get());
-    switch (d->docKind()) {
-      case DocKind::Fail: return sFail();
-      case DocKind::Empty: pipe = pipe->rest; break;
-      case DocKind::Char: {
-        auto c = compactEmit(SKind::SChar, addW(col, 1), pipe->rest);
-        c->ch = static_cast<const CharNode*>(d)->c;
-        return c;
-      }
-      case DocKind::Text: {
-        auto t = static_cast<const TextNode*>(d);
-        auto c = compactEmit(SKind::SText, addW(col, t->len), pipe->rest);
-        c->n = t->len;
-        c->text = t->text;
-        return c;
-      }
-      case DocKind::Line: {
-        auto c = compactEmit(SKind::SLine, 0, pipe->rest);
-        c->n = 0;
-        return c;
-      }
-      case DocKind::FlatAlt: pipe = cons(0, static_cast<const PairNode*>(d)->a, pipe->rest); break;
-      case DocKind::Cat: {
-        auto p = static_cast<const PairNode*>(d);
-        pipe = cons(0, p->a, cons(0, p->b, pipe->rest));
-        break;
-      }
-      case DocKind::Nest: pipe = cons(0, static_cast<const NestNode*>(d)->d, pipe->rest); break;
-      case DocKind::Union: pipe = cons(0, static_cast<const PairNode*>(d)->b, pipe->rest); break;
-      case DocKind::Column: pipe = cons(0, static_cast<const IntFnNode*>(d)->f(col), pipe->rest); break;
-      case DocKind::WithPageWidth:
-        pipe = cons(0, static_cast<const PageWidthFnNode*>(d)->f(PageWidth{Unbounded{}}), pipe->rest);
-        break;
-      case DocKind::Nesting: pipe = cons(0, static_cast<const IntFnNode*>(d)->f(0), pipe->rest); break;
-      case DocKind::Annotated: pipe = cons(0, static_cast<const AnnNode*>(d)->d, pipe->rest); break;
-    }
-  }
-}
-
-CellP run(CtxP ctx, const NodeP& doc) { return step(0, 0, cons(0, doc, nullptr), ctx, Planned{}); }
 
 }  // namespace
 
@@ -676,11 +923,15 @@ CellP layoutWith(Mode bounded, const PageWidth& pw, const NodeP& doc) {
 
 CellP layoutPretty(const PageWidth& pw, const NodeP& doc) { return layoutWith(Mode::Pretty, pw, doc); }
 CellP layoutSmart(const PageWidth& pw, const NodeP& doc) { return layoutWith(Mode::Smart, pw, doc); }
-CellP layoutCompact(const NodeP& doc) { return compactStep(0, cons(0, doc, nullptr)); }
+CellP layoutCompact(const NodeP& doc) {
+  auto ctx = std::make_shared<LayoutCtx>();
+  ctx->mode = Mode::Compact;
+  ctx->pw = Unbounded{};
+  return run(std::move(ctx), doc);
+}
 
 bool fits(std::int64_t w, const CellP& s) {
-  CellP keep;
-  const Cell* c = s.get();
+  CellCursor c(s);
   for (;;) {
     if (w < 0) return false;
     switch (c->kind) {
@@ -690,8 +941,7 @@ bool fits(std::int64_t w, const CellP& s) {
       case SKind::SText: w = subW(w, c->n); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    keep = c->rest();
-    c = keep.get();
+    c.advance();
   }
 }
 

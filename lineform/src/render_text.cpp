@@ -1,6 +1,8 @@
 #include "lineform/render/text.hpp"
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "base/exception.hpp"
 
@@ -11,26 +13,31 @@ using lineform::detail::CellP;
 
 constexpr std::size_t kChunkBytes = 16 * 1024;
 
+void newlineAndIndent(base::TextBuilder& b, std::int64_t n) {
+  static constexpr std::string_view kSpaces = "\n                                                               ";
+  std::string_view run = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
+  b.appendUtf8(run);
+  for (n -= 63; n > 0; n -= 63) b.appendUtf8(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
+}
+
 /// Appends elements until the chunk is full or the stream ends; returns the position reached.
 CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
   ended = false;
+  lineform::detail::CellCursor c(std::move(cur));
   while (b.lengthBytes() < kChunkBytes) {
-    const auto* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: ended = true; return cur;
+      case SKind::SEmpty: ended = true; return c.position();
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text); break;
       case SKind::SLine:
-        b.push_back(U'\n');
-        for (std::int64_t k = 0; k < c->n; ++k) b.push_back(U' ');
+        newlineAndIndent(b, c->n);
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
-  return cur;
+  return c.position();
 }
 
 base::LazyText::Chunks chunksFrom(CellP cur) {
@@ -57,56 +64,55 @@ base::LazyText renderLazy(CellP s) {
 
 base::Text renderStrict(CellP s) {
   base::TextBuilder b;
-  CellP cur = std::move(s);
+  lineform::detail::CellCursor c(std::move(s));
   for (;;) {
-    const auto* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return b.toText();
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text); break;
       case SKind::SLine:
-        b.push_back(U'\n');
-        for (std::int64_t k = 0; k < c->n; ++k) b.push_back(U' ');
+        newlineAndIndent(b, c->n);
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
 }
 
 void renderIO(std::ostream& out, CellP s) {
-  CellP cur = std::move(s);
-  auto check = [&out]() {
+  lineform::detail::CellCursor c(std::move(s));
+  // Written in chunks of kChunkBytes: one stream call per chunk rather than per element. What
+  // was laid out before a failure (or a callback's exception) is still written.
+  std::string buf;
+  buf.reserve(kChunkBytes + 256);
+  auto flush = [&]() {
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    buf.clear();
     if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
   };
   for (;;) {
-    const auto* c = cur.get();
     switch (c->kind) {
-      case SKind::SFail: out.flush(); panicUncaughtFail();
-      case SKind::SEmpty: return;
-      case SKind::SChar: {
-        char buf[4];
-        out.write(buf, static_cast<std::streamsize>(base::encodeUtf8Char(c->ch, buf)));
-        check();
+      case SKind::SFail:
+        flush();
+        out.flush();
+        panicUncaughtFail();
+      case SKind::SEmpty: flush(); return;
+      case SKind::SChar: base::appendUtf8(buf, c->ch); break;
+      case SKind::SText: buf.append(c->text.utf8()); break;
+      case SKind::SLine:
+        buf.push_back('\n');
+        if (c->n > 0) buf.append(static_cast<std::size_t>(c->n), ' ');
         break;
-      }
-      case SKind::SText:
-        out.write(c->text.data(), static_cast<std::streamsize>(c->text.lengthBytes()));
-        check();
-        break;
-      case SKind::SLine: {
-        out.put('\n');
-        const base::Text sp = textSpaces(c->n);
-        out.write(sp.data(), static_cast<std::streamsize>(sp.lengthBytes()));
-        check();
-        break;
-      }
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    if (buf.size() >= kChunkBytes) flush();
+    try {
+      c.advance();
+    } catch (...) {
+      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+      throw;
+    }
   }
 }
 

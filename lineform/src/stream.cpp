@@ -168,9 +168,8 @@ CellP alterAnnotationsS(std::function<std::optional<AnnP>(const AnnP&)> f, const
 CellP removeTrailingWhitespace(const CellP& s) { return stripWs(s, 0, 0); }
 
 void renderInto(CellP s, std::u32string& out) {
-  CellP cur = std::move(s);
+  CellCursor c(std::move(s));
   for (;;) {
-    const Cell* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return;
@@ -184,15 +183,13 @@ void renderInto(CellP s, std::u32string& out) {
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
 }
 
 void renderIntoUtf8(CellP s, std::string& out) {
-  CellP cur = std::move(s);
+  CellCursor c(std::move(s));
   for (;;) {
-    const Cell* c = cur.get();
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return;
@@ -204,8 +201,7 @@ void renderIntoUtf8(CellP s, std::string& out) {
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
-    CellP r = c->rest();
-    cur = std::move(r);
+    c.advance();
   }
 }
 

@@ -240,4 +240,24 @@ TEST(Destruction, DeepNestingIsReleasedIteratively) {
   SUCCEED();
 }
 
+TEST(Align, RewrittenDocumentsOutliveTheOriginal) {
+  // Rewrites of an aligned document keep working after the original is gone.
+  auto make = [] { return align(vsep(std::vector<Doc<>>{txt("a"), txt("b")})); };
+  Doc<> fused = fuse(FusionDepth::Deep, make());
+  Doc<> plain = unAnnotate(make());
+  Doc<> flat = flatten(make());
+  EXPECT_EQ(lftest::renderAt(Cat(txt(">>"), fused), lftest::apl(80)), ">>a\n  b");
+  EXPECT_EQ(lftest::renderAt(Cat(txt(">>"), plain), lftest::apl(80)), ">>a\n  b");
+  EXPECT_EQ(lftest::renderAt(Cat(txt(">>"), flat), lftest::apl(80)), ">>a b");
+  EXPECT_EQ(st(plain.apply(2).apply(0)), "Nest 2 (Cat (Char 'a') (Cat (FlatAlt Line (Char ' ')) (Char 'b')))");
+}
+
+TEST(Align, DeepChainsAreReleasedIteratively) {
+  Doc<> d = txt("x");
+  for (int k = 0; k < 200000; ++k) d = align(Cat(txt("-"), d));
+  EXPECT_EQ(lftest::renderAt(d, Unbounded{}).size(), 200001u);
+  d = Doc<>();  // must not overflow the stack
+  SUCCEED();
+}
+
 }  // namespace

@@ -279,4 +279,96 @@ TEST(Lazy, LongRunsOfLineBreaksAndDeepNesting) {
   EXPECT_EQ(renderAt(Cat(deep, Empty()), apl(80)), "x");
 }
 
+// ---- the built-in predicates against the layout loop driven by the same predicates -----------
+//
+// layoutByPredicate builds every candidate as a stream and flattened sides as documents; the
+// built-in layouts check work lists and walk flattened sides in place. Both must agree.
+
+bool firstLineHasNoFailure(SimpleDocStream<> s) {
+  for (;; s.advance()) {
+    if (s.kind() == SKind::SFail) return false;
+    if (s.kind() == SKind::SEmpty || s.kind() == SKind::SLine) return true;
+  }
+}
+
+FittingPredicate<void> prettyPredicate(const PageWidth& pw) {
+  return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation&, const SimpleDocStream<>& x) {
+    const auto* a = std::get_if<AvailablePerLine>(&pw);
+    return a ? fits(remainingWidth(a->width, a->ribbonFraction, li, col), x) : firstLineHasNoFailure(x);
+  }};
+}
+
+FittingPredicate<void> smartPredicate(const PageWidth& pw) {
+  return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation& y, SimpleDocStream<> s) {
+    const auto* a = std::get_if<AvailablePerLine>(&pw);
+    if (!a) return firstLineHasNoFailure(s);
+    std::int64_t w = remainingWidth(a->width, a->ribbonFraction, li, col);
+    for (;; s.advance()) {
+      if (w < 0) return false;
+      switch (s.kind()) {
+        case SKind::SFail: return false;
+        case SKind::SEmpty: return true;
+        case SKind::SChar: --w; break;
+        case SKind::SText: w -= s.textLength(); break;
+        case SKind::SLine: {
+          const std::int64_t m = y() ? std::min(*y(), col) : col;
+          if (m >= s.indentation()) return true;
+          w = a->width - s.indentation();
+          break;
+        }
+        default: break;
+      }
+    }
+  }};
+}
+
+struct AgreeCase {
+  const char* name;
+  Doc<> doc;
+};
+
+TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
+  const std::vector<AgreeCase> cases{
+      {"nested lists", pretty(std::vector<std::vector<int>>{{1, 22, 333}, {4444, 5}, {}, {6, 7, 8, 9}})},
+      {"line break inside a callback of a group", group(Cat(txt("abcd"), Column([](std::int64_t c) {
+                                                     return Cat(line(), c > 3 ? hardline() : txt("z"));
+                                                   })))},
+      {"the same at a narrow column", group(Cat(txt("a"), Column([](std::int64_t c) {
+                                         return Cat(line(), c > 3 ? hardline() : txt("z"));
+                                       })))},
+      {"flat alternatives nested", group(Cat(FlatAlt(txt("wide form"), txt("n")),
+                                             Cat(line(), group(Cat(txt("x"), Cat(line(), txt("y")))))))},
+      {"explicit choice in a group", group(Cat(Union(Cat(txt("u"), hardline()), txt("v")), Cat(line(), txt("w"))))},
+      {"flattened directly", Cat(flatten(Cat(line(), FlatAlt(txt("a"), txt("bb")))), Cat(softline(), txt("end")))},
+      {"align and hang in groups", group(Cat(txt("key: "), align(vsep(std::vector<Doc<>>{txt("one"), hang(2, sep(std::vector<Doc<>>{txt("two"), txt("three")}))}))))},
+      {"nesting callback under flattening", group(Cat(txt("n"), Nest(3, Nesting([](std::int64_t i) {
+                                                       return Cat(line(), txt(std::to_string(i).c_str()));
+                                                     }))))},
+      {"page width callback", group(Cat(txt("p"), WithPageWidth([](const PageWidth& w) {
+                                          return std::holds_alternative<Unbounded>(w) ? Cat(line(), txt("u"))
+                                                                                      : Cat(line(), txt("b"));
+                                        })))},
+      {"fill of words", fillSep(std::vector<Doc<>>(12, txt("word")))},
+      {"failure in the rest of the line", Cat(group(Cat(txt("g"), line())), Cat(txt("h"), flatten(hardline())))},
+  };
+  for (const auto& c : cases) {
+    for (const PageWidth& pw : {apl(3), apl(8), apl(12, 0.5), apl(20), apl(80), PageWidth(Unbounded{})}) {
+      const std::string at = std::string(c.name) + " at " + base::show(pw);
+      EXPECT_EQ(showS(layoutPretty(LayoutOptions{pw}, c.doc)), showS(layoutByPredicate(prettyPredicate(pw), pw, c.doc)))
+          << at;
+      EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, c.doc)), showS(layoutByPredicate(smartPredicate(pw), pw, c.doc)))
+          << at;
+    }
+  }
+}
+
+TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {
+  // The stream alone keeps what is still to be laid out alive.
+  auto s = layoutPretty(LayoutOptions{apl(10)},
+                        vsep(std::vector<Doc<>>{group(Cat(txt("a"), Cat(line(), txt("b")))), align(Cat(txt("c"), Cat(hardline(), txt("d"))))}));
+  std::string out;
+  detail::renderIntoUtf8(s.cell(), out);
+  EXPECT_EQ(out, "a b\nc\nd");
+}
+
 }  // namespace

@@ -39,11 +39,13 @@ struct RenderCase {
 };
 
 TEST(TextRenderers, AgreeOnEveryStream) {
+  const std::string deep = "\n" + std::string(130, ' ') + "x";
   for (const auto& c : std::vector<RenderCase>{
            {"empty", end(), ""},
            {"line 0", SLine(0, end()), "\n"},
            {"negative line", SLine(-4, end()), "\n"},
            {"line 3", SLine(3, SChar(U'x', end())), "\n   x"},
+           {"line 130", SLine(130, SChar(U'x', end())), deep.c_str()},
            {"length ignored", SText(99, base::Text("ab"), end()), "ab"},
            {"annotations vanish", SAnnPush(1, SChar(U'a', SAnnPop(end()))), "a"},
            {"surrogate", SChar(char32_t(0xD800), end()), "\xEF\xBF\xBD"}}) {
@@ -62,6 +64,17 @@ TEST(TextRenderers, FailureAfterOutput) {
   EXPECT_EQ(errorOf([&] { renderIO(os, s); }), render::util::panic::panicUncaughtFailMessage());
   EXPECT_EQ(os.str(), "a");
   EXPECT_EQ(errorOf([&] { (void)renderStrict(s); }), render::util::panic::panicUncaughtFailMessage());
+}
+
+TEST(TextRenderers, CallbackFailureAfterOutputKeepsTheOutput) {
+  // More than one chunk of output precedes the failure, so buffered output must be written too.
+  Doc<> body = hcat(std::vector<Doc<>>(5000, txt("abcdefgh")));
+  Doc<> d = Cat(body, Cat(hardline(), Column([](std::int64_t) -> Doc<> { throw std::runtime_error("late"); })));
+  std::ostringstream os;
+  EXPECT_THROW(renderIO(os, layoutPretty(defaultLayoutOptions(), d)), std::runtime_error);
+  std::string expected;
+  for (int k = 0; k < 5000; ++k) expected += "abcdefgh";
+  EXPECT_EQ(os.str(), expected);
 }
 
 TEST(TextRenderers, LazyRenderingWalksOnlyWhatIsRead) {

@@ -178,4 +178,51 @@ TEST(TreeInstances, DeepTreesCompareAndShow) {
   EXPECT_EQ(base::show(a).size(), std::size_t(n) * std::string("STAnn 1 ()").size() - 2 + std::string("STEmpty").size());
 }
 
+// ---- generic representation --------------------------------------------------------------
+
+struct GenericCase {
+  const char* name;
+  T tree;
+  std::size_t index;  // constructor position
+  const char* shown;  // the representation's derived text form
+};
+
+TEST(TreeGeneric, OneLayerRoundTripsInConstructorOrder) {
+  using G = base::Generic<T>;
+  static_assert(base::GenericSum<G::Rep>);
+  const std::vector<GenericCase> cases{
+      {"empty", STEmpty<int>(), 0, "STEmpty"},
+      {"char", STChar<int>(U'x'), 1, "STChar 'x'"},
+      {"text keeps its stored length", STText<int>(5, base::Text("ab")), 2, "STText 5 \"ab\""},
+      {"line", STLine<int>(-3), 3, "STLine (-3)"},
+      {"annotation", STAnn(7, STChar<int>(U'y')), 4, "STAnn 7 (STChar 'y')"},
+      {"concat", STConcat<int>({STChar<int>(U'a'), STLine<int>(1)}), 5, "STConcat [STChar 'a',STLine 1]"},
+  };
+  for (const auto& c : cases) {
+    const G::Rep rep = G::from(c.tree);
+    EXPECT_EQ(base::constructorIndex(rep), c.index) << c.name;
+    EXPECT_EQ(base::show(c.tree).rfind(base::constructorName(rep), 0), 0u) << c.name;
+    const T back = G::to(rep);
+    EXPECT_TRUE(back == c.tree) << c.name;
+    EXPECT_EQ(base::show(back), c.shown) << c.name;
+  }
+  EXPECT_EQ(base::constructorNames<G::Rep>.size(), 6u);
+}
+
+TEST(TreeGeneric, SubtreesStayTreesAndRebuildThroughConstructors) {
+  using G = base::Generic<T>;
+  const T inner = STConcat<int>({STText<int>(2, base::Text("hi")), STAnn(2, STEmpty<int>())});
+  const T outer = STAnn(1, inner);
+  const auto rep = G::from(outer);
+  const auto& ann = std::get<generic::STAnnRep<int>>(rep);
+  EXPECT_EQ(ann.annotation, 1);
+  EXPECT_TRUE(ann.tree == inner);
+  // Changing a field of the representation gives the tree with that field changed.
+  auto edited = std::get<generic::STConcatRep<int>>(G::from(ann.tree));
+  edited.trees.push_back(STChar<int>(U'!'));
+  EXPECT_EQ(shape(G::to(edited)), "hi<2:>!");
+  EXPECT_TRUE(base::genericEq(G::from(outer), G::from(STAnn(1, inner))));
+  EXPECT_FALSE(base::genericEq(G::from(outer), G::from(STAnn(2, inner))));
+}
+
 }  // namespace

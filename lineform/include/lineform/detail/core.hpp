@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -69,6 +70,7 @@ inline constexpr std::uint8_t kDelay = 13;
 
 struct Node {
   std::uint8_t kind;
+  std::uint8_t view = 0;  // a ViewNode: kFlattenView or kGroupView
   explicit Node(std::uint8_t k) noexcept : kind(k) {}
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
 };
@@ -104,8 +106,12 @@ struct NestNode : Node {
 /// Column and Nesting.
 struct IntFnNode : Node {
   std::function<NodeP(std::int64_t)> f;
+  /// Set by align: the document that f lays out with its nesting at the column, where the
+  /// layouts put it directly instead of calling f.
+  NodeP aligned;
   IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn)
       : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
+  ~IntFnNode();
 };
 
 struct PageWidthFnNode : Node {
@@ -176,6 +182,18 @@ struct DelayNode : Node {
   explicit DelayNode(std::function<NodeP()> f) : Node(kDelay), memo(std::move(f)) {}
 };
 
+inline constexpr std::uint8_t kFlattenView = 1;  // flatten src
+inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that group builds for src
+
+/// A form of `src` built only when inspected: the layouts walk `src` in the matching mode
+/// instead, so laying out a flattened side allocates nothing and reads the same nodes as the
+/// side that is not flattened.
+struct ViewNode : DelayNode {
+  NodeP src;
+  ViewNode(std::uint8_t v, NodeP x);
+  ~ViewNode();
+};
+
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
   while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
@@ -196,6 +214,10 @@ NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
 NodeP annNode(AnnP a, NodeP d);
 NodeP delayNode(std::function<NodeP()> f);
+/// The flattened form of x as a view (x itself for documents that flattening keeps).
+NodeP flattenNode(const NodeP& x);
+/// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
+NodeP groupViewNode(const NodeP& x);
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
@@ -209,6 +231,8 @@ struct Thunk {
   virtual ~Thunk();
   virtual CellP run() = 0;
 };
+
+struct CellBlock;
 
 /// One element of a stream. Its rest is computed on first demand, once, and shared.
 struct Cell {
@@ -224,11 +248,17 @@ struct Cell {
   ~Cell();
 
   /// The rest of the stream (null for SFail and SEmpty).
-  const CellP& rest() const {
+  CellP rest() const {
+    if (block_ != nullptr) return restInBlock();
     if (state_.load(std::memory_order_acquire) == kDone) return rest_;
     return forceRest();
   }
-  bool restComputed() const noexcept { return state_.load(std::memory_order_acquire) == kDone; }
+  /// The rest when it is the next cell of the same block: valid while this cell is held, so a
+  /// reader may step through a block without touching reference counts. Null otherwise.
+  const Cell* nextInBlock() const noexcept { return block_ != nullptr ? this + 1 : nullptr; }
+  bool restComputed() const noexcept {
+    return block_ != nullptr || state_.load(std::memory_order_acquire) == kDone;
+  }
 
   void setRest(CellP r) noexcept {
     rest_ = std::move(r);
@@ -238,14 +268,72 @@ struct Cell {
     thunk_ = std::move(t);
     state_.store(kPending, std::memory_order_relaxed);
   }
+  /// Makes the next cell of block b this cell's rest (b holds both).
+  void setRestInBlock(const CellBlock* b) noexcept { block_ = b; }
 
  private:
   enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
   const CellP& forceRest() const;
+  CellP restInBlock() const;
   mutable std::atomic<std::uint8_t> state_{kDone};
+  const CellBlock* block_ = nullptr;
   mutable CellP rest_;
   mutable std::unique_ptr<Thunk> thunk_;
   mutable std::exception_ptr error_;
+};
+
+/// Cells laid out together share one allocation and one reference count; a reference to any of
+/// them keeps the whole block, and the block's last cell holds the rest of the stream.
+struct CellBlock : std::enable_shared_from_this<CellBlock> {
+  Cell* const cells;
+  const std::uint32_t capacity;
+  std::uint32_t count = 0;
+
+  CellBlock(const CellBlock&) = delete;
+  CellBlock& operator=(const CellBlock&) = delete;
+  Cell& add(SKind k) { return *new (cells + count++) Cell(k); }
+
+ protected:
+  CellBlock(Cell* storage, std::uint32_t cap) noexcept : cells(storage), capacity(cap) {}
+  ~CellBlock() = default;
+  void destroyCells() noexcept {
+    for (std::uint32_t k = count; k-- > 0;) cells[k].~Cell();
+  }
+};
+
+template <std::uint32_t N>
+struct SizedCellBlock final : CellBlock {
+  SizedCellBlock() noexcept : CellBlock(reinterpret_cast<Cell*>(storage_), N) {}
+  ~SizedCellBlock() { destroyCells(); }
+
+ private:
+  alignas(Cell) unsigned char storage_[N * sizeof(Cell)];
+};
+
+inline CellP Cell::restInBlock() const { return CellP(block_->shared_from_this(), this + 1); }
+
+/// A reading position in a stream that steps through a block without reference counting.
+class CellCursor {
+ public:
+  explicit CellCursor(CellP s) noexcept : hold_(std::move(s)), c_(hold_.get()) {}
+  const Cell* operator->() const noexcept { return c_; }
+  const Cell& operator*() const noexcept { return *c_; }
+  /// Moves to the rest, dropping the block once the position leaves it.
+  void advance() {
+    if (const Cell* nx = c_->nextInBlock()) {
+      c_ = nx;
+      return;
+    }
+    CellP r = c_->rest();
+    hold_ = std::move(r);
+    c_ = hold_.get();
+  }
+  /// The current position as a stream.
+  CellP position() const { return c_ == hold_.get() ? hold_ : CellP(hold_, c_); }
+
+ private:
+  CellP hold_;
+  const Cell* c_;
 };
 
 /// A thunk that runs a function.

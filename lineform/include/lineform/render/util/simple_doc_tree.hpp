@@ -3,10 +3,12 @@
 // so renderers that wrap regions in mark-up need no stack of open annotations.
 #include <compare>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/applicative.hpp"
 #include "base/foldable.hpp"
+#include "base/generic.hpp"
 #include "base/traversable.hpp"
 #include "lineform/internal.hpp"
 
@@ -483,6 +485,96 @@ struct base::Show<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
   }
 };
 
-namespace lineform::render::util::simple_doc_tree {
+// ---- generic representation --------------------------------------------------------------
+//
+// A tree is a sum of six constructors; its representation is a std::variant of one product per
+// constructor, in constructor order, each with its fields in order.
 
-}  // namespace lineform::render::util::simple_doc_tree
+namespace lineform::render::util::simple_doc_tree::generic {
+
+struct STEmptyRep {};
+BASE_GENERIC_PRODUCT(STEmptyRep, "STEmpty")
+struct STCharRep {
+  char32_t character;
+};
+BASE_GENERIC_PRODUCT(STCharRep, "STChar", character)
+struct STTextRep {
+  std::int64_t length;
+  base::Text text;
+};
+BASE_GENERIC_PRODUCT(STTextRep, "STText", length, text)
+struct STLineRep {
+  std::int64_t indentation;
+};
+BASE_GENERIC_PRODUCT(STLineRep, "STLine", indentation)
+template <class A>
+struct STAnnRep {
+  A annotation;
+  SimpleDocTree<A> tree;
+};
+template <class A>
+struct STConcatRep {
+  std::vector<SimpleDocTree<A>> trees;
+};
+
+template <class A>
+using Rep = std::variant<STEmptyRep, STCharRep, STTextRep, STLineRep, STAnnRep<A>, STConcatRep<A>>;
+
+}  // namespace lineform::render::util::simple_doc_tree::generic
+
+template <class A>
+struct base::Generic<lineform::render::util::simple_doc_tree::generic::STAnnRep<A>> {
+  using type = lineform::render::util::simple_doc_tree::generic::STAnnRep<A>;
+  static constexpr std::string_view name = "STAnn";
+  static constexpr bool isRecord = false;
+  static constexpr auto members = std::make_tuple(&type::annotation, &type::tree);
+  static constexpr std::array<std::string_view, 2> fieldNames = {{"annotation", "tree"}};
+};
+template <class A>
+struct base::Generic<lineform::render::util::simple_doc_tree::generic::STConcatRep<A>> {
+  using type = lineform::render::util::simple_doc_tree::generic::STConcatRep<A>;
+  static constexpr std::string_view name = "STConcat";
+  static constexpr bool isRecord = false;
+  static constexpr auto members = std::make_tuple(&type::trees);
+  static constexpr std::array<std::string_view, 1> fieldNames = {{"trees"}};
+};
+
+/// The tree as its representation (`from`) and back through the constructors (`to`); one layer
+/// at a time, the subtrees stay trees.
+template <class A>
+  requires(!std::is_void_v<A>)
+struct base::Generic<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
+  using type = lineform::render::util::simple_doc_tree::SimpleDocTree<A>;
+  using Rep = lineform::render::util::simple_doc_tree::generic::Rep<A>;
+  static constexpr std::string_view name = "SimpleDocTree";
+
+  static Rep from(const type& t) {
+    namespace g = lineform::render::util::simple_doc_tree::generic;
+    using lineform::render::util::simple_doc_tree::TreeKind;
+    switch (t.kind()) {
+      case TreeKind::STEmpty: return g::STEmptyRep{};
+      case TreeKind::STChar: return g::STCharRep{t.charValue()};
+      case TreeKind::STText: return g::STTextRep{t.textLength(), t.textValue()};
+      case TreeKind::STLine: return g::STLineRep{t.indentation()};
+      case TreeKind::STAnn: return g::STAnnRep<A>{t.annotation(), t.children().front()};
+      case TreeKind::STConcat: break;
+    }
+    return g::STConcatRep<A>{t.children()};
+  }
+
+  static type to(const Rep& r) {
+    namespace g = lineform::render::util::simple_doc_tree::generic;
+    namespace sdt = lineform::render::util::simple_doc_tree;
+    return std::visit(
+        [](const auto& c) -> type {
+          using C = std::remove_cvref_t<decltype(c)>;
+          if constexpr (std::is_same_v<C, g::STEmptyRep>) return sdt::STEmpty<A>();
+          else if constexpr (std::is_same_v<C, g::STCharRep>) return sdt::STChar<A>(c.character);
+          else if constexpr (std::is_same_v<C, g::STTextRep>) return sdt::STText<A>(c.length, c.text);
+          else if constexpr (std::is_same_v<C, g::STLineRep>) return sdt::STLine<A>(c.indentation);
+          else if constexpr (std::is_same_v<C, g::STAnnRep<A>>) return sdt::STAnn<A>(c.annotation, c.tree);
+          else return sdt::STConcat<A>(c.trees);
+        },
+        r);
+  }
+};
