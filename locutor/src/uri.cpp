@@ -61,26 +61,24 @@ const URI& min(const URI& x, const URI& y) { return y < x ? y : x; }
 const URIAuth& max(const URIAuth& x, const URIAuth& y) { return y < x ? x : y; }
 const URIAuth& min(const URIAuth& x, const URIAuth& y) { return y < x ? y : x; }
 
-const DataTypeInfo& dataTypeOf(const URI&) {
-  static const DataTypeInfo d{"Network.URI.URI", "URI",
-                              {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}};
-  return d;
+namespace {
+const base::data::AlgebraicType& uriType() {
+  static const base::data::AlgebraicType t("Network.URI.URI",
+                                           {{"URI", {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}}});
+  return t;
 }
-const DataTypeInfo& dataTypeOf(const URIAuth&) {
-  static const DataTypeInfo d{"Network.URI.URIAuth", "URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}};
-  return d;
+const base::data::AlgebraicType& uriAuthType() {
+  static const base::data::AlgebraicType t("Network.URI.URIAuth", {{"URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}}});
+  return t;
 }
-const ConstrInfo& toConstr(const URI& u) {
-  static const ConstrInfo c{"URI", 1, dataTypeOf(u).fieldNames, &dataTypeOf(u)};
-  return c;
-}
-const ConstrInfo& toConstr(const URIAuth& a) {
-  static const ConstrInfo c{"URIAuth", 1, dataTypeOf(a).fieldNames, &dataTypeOf(a)};
-  return c;
-}
-namespace detail {
-void gmapQiIndex() { base::error("gmapQi: index out of range"); }
-}  // namespace detail
+}  // namespace
+
+const base::data::Constr& detail::URIDescription::constr() { return uriType().constr(); }
+const base::data::Constr& detail::URIAuthDescription::constr() { return uriAuthType().constr(); }
+const base::data::DataType& dataTypeOf(const URI&) { return uriType().type(); }
+const base::data::DataType& dataTypeOf(const URIAuth&) { return uriAuthType().type(); }
+const base::data::Constr& toConstr(const URI&) { return uriType().constr(); }
+const base::data::Constr& toConstr(const URIAuth&) { return uriAuthType().constr(); }
 
 // ---------------------------------------------------------------------------
 // Entry points

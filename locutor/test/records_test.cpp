@@ -72,13 +72,18 @@ TEST(Records, Reflection) {
   EXPECT_EQ(sizes, (std::vector<int>{2, -1, 2, 2, 2}));
   auto isText = [](const auto& f) { return std::is_same_v<std::decay_t<decltype(f)>, String>; };
   EXPECT_FALSE(gmapQi(1, isText, u));
-  EXPECT_THROW(gmapQi(5, isText, u), base::Exception);
-  EXPECT_THROW(gmapQi(3, isText, nullURIAuth), base::Exception);
-  EXPECT_EQ(dataTypeOf(u).dataTypeName, "Network.URI.URI");
-  EXPECT_EQ(dataTypeOf(nullURIAuth).fieldNames.size(), 3u);
+  EXPECT_THROW(gmapQi(5, isText, u), base::ErrorCall);
+  EXPECT_THROW(gmapQi(3, isText, nullURIAuth), base::ErrorCall);
+  EXPECT_EQ(dataTypeOf(u).name, "Network.URI.URI");
+  EXPECT_EQ(dataTypeOf(nullURIAuth).constructors.at(0)->fieldNames.size(), 3u);
   auto order = gmapQl([](std::string acc, std::string s) { return acc + s; }, std::string(">"),
                       [](const auto& f) { return std::to_string(sizeof(f) > 0); }, u);
   EXPECT_EQ(order, ">11111");
+  const URIAuth a{U"u@", U"h", U":1"};
+  auto text = [](const String& f) { return u8(f); };
+  auto join = [](std::string l, std::string r) { return "(" + l + " " + r + ")"; };
+  EXPECT_EQ(gmapQl(join, std::string("z"), text, a), "(((z u@) h) :1)");
+  EXPECT_EQ(gmapQr(join, std::string("z"), text, a), "(u@ (h (:1 z)))");
 }
 
 // Folding with application rebuilds the record field by field, in declaration order.
@@ -110,10 +115,10 @@ TEST(Records, FoldAndUnfoldThroughTheCurriedConstructor) {
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(gunfold<URIAuth>(feed, z, toConstr(nullURIAuth)), (URIAuth{U"x", U"x", U"x"}));
 
-  EXPECT_EQ(toConstr(u).constrName, "URI");
-  EXPECT_EQ(toConstr(u).constrIndex, 1);
+  EXPECT_EQ(toConstr(u).name, "URI");
+  EXPECT_EQ(base::data::constrIndex(toConstr(u)), 1);
   EXPECT_EQ(toConstr(u).dataType, &dataTypeOf(u));
-  EXPECT_EQ(toConstr(nullURIAuth).fieldNames, (std::vector<std::string_view>{"uriUserInfo", "uriRegName", "uriPort"}));
+  EXPECT_EQ(toConstr(nullURIAuth).fieldNames, (std::vector<std::string>{"uriUserInfo", "uriRegName", "uriPort"}));
   EXPECT_FALSE(std::optional<int>(dataCast1<URI>(0)));
   EXPECT_FALSE(std::optional<int>(dataCast2<URIAuth>(0)));
 }

@@ -18,6 +18,7 @@
 
 #include "base/alternative.hpp"
 #include "base/applicative.hpp"
+#include "base/data.hpp"
 #include "base/generic.hpp"
 #include "base/monad.hpp"
 #include "base/show.hpp"
@@ -237,217 +238,100 @@ inline URI to(const URIRep& r) {
 inline URIAuth to(const URIAuthRep& r) { return URIAuth{r.first, r.second.first, r.second.second}; }
 
 // ---------------------------------------------------------------------------
-// Reflection: the fields in declaration order, through a caller's function.
-
-struct DataTypeInfo {
-  std::string_view dataTypeName;
-  std::string_view constrName;
-  std::vector<std::string_view> fieldNames;
-};
-const DataTypeInfo& dataTypeOf(const URI&);
-const DataTypeInfo& dataTypeOf(const URIAuth&);
-
-// The one constructor of each record: prefix, index 1.
-struct ConstrInfo {
-  std::string_view constrName;
-  int constrIndex;
-  std::vector<std::string_view> fieldNames;
-  const DataTypeInfo* dataType;
-};
-const ConstrInfo& toConstr(const URI&);
-const ConstrInfo& toConstr(const URIAuth&);
+// Reflection: the fields in declaration order, through a caller's function (the kernel's record
+// folds and maps; see base/data.hpp).
 
 namespace detail {
-// The constructors as curried functions, one field at a time in declaration order.
-inline auto uriConstructor() {
-  return [](String s) {
-    return [s = std::move(s)](std::optional<URIAuth> a) {
-      return [s, a = std::move(a)](String p) {
-        return [s, a, p = std::move(p)](String q) {
-          return [s, a, p, q = std::move(q)](String f) { return URI{s, a, p, q, std::move(f)}; };
-        };
-      };
-    };
-  };
-}
-inline auto uriAuthConstructor() {
-  return [](String u) {
-    return [u = std::move(u)](String h) {
-      return [u, h = std::move(h)](String p) { return URIAuth{u, h, std::move(p)}; };
-    };
-  };
-}
-template <class T>
-constexpr auto fieldsOf() {
-  if constexpr (std::is_same_v<T, URI>)
-    return std::make_tuple(&URI::uriScheme, &URI::uriAuthority, &URI::uriPath, &URI::uriQuery, &URI::uriFragment);
-  else
-    return std::make_tuple(&URIAuth::uriUserInfo, &URIAuth::uriRegName, &URIAuth::uriPort);
-}
-template <class T>
-inline constexpr std::size_t fieldCount = std::tuple_size_v<decltype(fieldsOf<T>())>;
+struct URIDescription {
+  using Value = URI;
+  static std::tuple<String, std::optional<URIAuth>, String, String, String> children(const URI& u) {
+    return {u.uriScheme, u.uriAuthority, u.uriPath, u.uriQuery, u.uriFragment};
+  }
+  static URI build(String s, std::optional<URIAuth> a, String p, String q, String f) {
+    return URI{std::move(s), std::move(a), std::move(p), std::move(q), std::move(f)};
+  }
+  static const base::data::Constr& constr();
+};
+struct URIAuthDescription {
+  using Value = URIAuth;
+  static std::tuple<String, String, String> children(const URIAuth& a) {
+    return {a.uriUserInfo, a.uriRegName, a.uriPort};
+  }
+  static URIAuth build(String u, String h, String p) { return URIAuth{std::move(u), std::move(h), std::move(p)}; }
+  static const base::data::Constr& constr();
+};
 }  // namespace detail
 
+using URIData = base::data::RecordData<detail::URIDescription>;
+using URIAuthData = base::data::RecordData<detail::URIAuthDescription>;
+template <class T>
+using DataOf = std::conditional_t<std::is_same_v<T, URI>, URIData, URIAuthData>;
+template <class T>
+concept Record = std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>;
+
+const base::data::DataType& dataTypeOf(const URI&);
+const base::data::DataType& dataTypeOf(const URIAuth&);
+const base::data::Constr& toConstr(const URI&);
+const base::data::Constr& toConstr(const URIAuth&);
+
 // k(...k(k(z(C), f0), f1)..., fn) with C the constructor taking one field at a time.
-template <class K, class Z>
-auto gfoldl(K k, Z z, const URI& u) {
-  return k(k(k(k(k(z(detail::uriConstructor()), u.uriScheme), u.uriAuthority), u.uriPath), u.uriQuery),
-           u.uriFragment);
-}
-template <class K, class Z>
-auto gfoldl(K k, Z z, const URIAuth& a) {
-  return k(k(k(z(detail::uriAuthConstructor()), a.uriUserInfo), a.uriRegName), a.uriPort);
+template <class K, class Z, Record T>
+auto gfoldl(K k, Z z, const T& x) {
+  return DataOf<T>::gfoldl(std::move(k), std::move(z), x);
 }
 // z(C), then k once for every field; the constructor description is not looked at.
-template <class T, class K, class Z>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
-auto gunfold(K k, Z z, const ConstrInfo&) {
-  if constexpr (std::is_same_v<T, URI>)
-    return k(k(k(k(k(z(detail::uriConstructor()))))));
-  else
-    return k(k(k(z(detail::uriAuthConstructor()))));
+template <Record T, class K, class Z>
+auto gunfold(K k, Z z, const base::data::Constr& c) {
+  return DataOf<T>::gunfold(std::move(k), std::move(z), c);
 }
 // Neither record has type parameters: never a cast.
-template <class T, class F>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+template <Record T, class F>
 std::nullopt_t dataCast1(F&&) {
   return std::nullopt;
 }
-template <class T, class F>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+template <Record T, class F>
 std::nullopt_t dataCast2(F&&) {
   return std::nullopt;
 }
-
-namespace detail {
-template <class M, std::size_t I, class T, class F>
-base::App<M, T> gmapMFrom(F& f, T acc) {
-  if constexpr (I == fieldCount<T>) {
-    return base::Applicative<M>::pure(std::move(acc));
-  } else {
-    constexpr auto field = std::get<I>(fieldsOf<T>());
-    using Field = std::remove_cvref_t<decltype(acc.*field)>;
-    return base::Monad<M>::bind(f(acc.*field), [&f, acc](const Field& v) {
-      T next = acc;
-      next.*field = v;
-      return gmapMFrom<M, I + 1>(f, std::move(next));
-    });
-  }
-}
-// The fold of gmapMp (Once false) and gmapMo (Once true): the record so far and whether f has
-// succeeded on any field yet.
-template <class M, bool Once, std::size_t I, class T, class F>
-base::App<M, std::pair<T, bool>> gmapMpoFrom(F& f, base::App<M, std::pair<T, bool>> c) {
-  if constexpr (I == fieldCount<T>) {
-    return c;
-  } else {
-    using Ap = base::Applicative<M>;
-    constexpr auto field = std::get<I>(fieldsOf<T>());
-    using Field = std::remove_cvref_t<decltype(std::declval<T&>().*field)>;
-    auto step = base::Monad<M>::bind(c, [&f](const std::pair<T, bool>& hb) {
-      if (Once && hb.second) return Ap::pure(hb);
-      auto changed = base::Monad<M>::bind(f(hb.first.*field), [hb](const Field& v) {
-        std::pair<T, bool> n = hb;
-        n.first.*field = v;
-        n.second = true;
-        return Ap::pure(std::move(n));
-      });
-      return base::Alternative<M>::alt(changed, Ap::pure(hb));
-    });
-    return gmapMpoFrom<M, Once, I + 1>(f, std::move(step));
-  }
-}
-template <class M, bool Once, class T, class F>
-base::App<M, T> gmapMpo(F& f, const T& x) {
-  auto folded = gmapMpoFrom<M, Once, 0>(f, base::Applicative<M>::pure(std::pair<T, bool>(x, false)));
-  return base::Monad<M>::bind(folded, [](const std::pair<T, bool>& tb) {
-    if (tb.second) return base::Applicative<M>::pure(tb.first);
-    return base::Alternative<M>::template empty<T>();
-  });
-}
-}  // namespace detail
-
 // In the computation M: f on each field from the first to the last, then the record rebuilt.
-template <class M, class F, class T>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+template <class M, class F, Record T>
 base::App<M, T> gmapM(F f, const T& x) {
-  return detail::gmapMFrom<M, 0>(f, x);
+  return DataOf<T>::gmapM(std::move(f), x);
 }
 // In a computation with failure and choice: for each field, first f's result, then the field
 // unchanged; fails when f succeeded on no field.
-template <class M, class F, class T>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+template <class M, class F, Record T>
 base::App<M, T> gmapMp(F f, const T& x) {
-  return detail::gmapMpo<M, false>(f, x);
+  return DataOf<T>::gmapMp(std::move(f), x);
 }
 // As gmapMp, but once f has succeeded on a field the later ones stay as they are, unvisited.
-template <class M, class F, class T>
-  requires std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>
+template <class M, class F, Record T>
 base::App<M, T> gmapMo(F f, const T& x) {
-  return detail::gmapMpo<M, true>(f, x);
+  return DataOf<T>::gmapMo(std::move(f), x);
 }
-
-namespace detail {
-[[noreturn]] void gmapQiIndex();
-}
-
 // f applied to each field, in order.
-template <class F>
-auto gmapQ(F&& f, const URI& u) {
-  using R = std::decay_t<decltype(f(u.uriScheme))>;
-  return std::vector<R>{f(u.uriScheme), f(u.uriAuthority), f(u.uriPath), f(u.uriQuery), f(u.uriFragment)};
+template <class F, Record T>
+auto gmapQ(F f, const T& x) {
+  return DataOf<T>::gmapQ(std::move(f), x);
 }
-template <class F>
-auto gmapQ(F&& f, const URIAuth& a) {
-  using R = std::decay_t<decltype(f(a.uriUserInfo))>;
-  return std::vector<R>{f(a.uriUserInfo), f(a.uriRegName), f(a.uriPort)};
-}
-// f applied to field i; an index outside the record raises a program error.
-template <class F>
-auto gmapQi(int i, F&& f, const URI& u) {
-  switch (i) {
-    case 0: return f(u.uriScheme);
-    case 1: return f(u.uriAuthority);
-    case 2: return f(u.uriPath);
-    case 3: return f(u.uriQuery);
-    case 4: return f(u.uriFragment);
-    default: detail::gmapQiIndex();
-  }
-}
-template <class F>
-auto gmapQi(int i, F&& f, const URIAuth& a) {
-  switch (i) {
-    case 0: return f(a.uriUserInfo);
-    case 1: return f(a.uriRegName);
-    case 2: return f(a.uriPort);
-    default: detail::gmapQiIndex();
-  }
+// f applied to field i; an index outside the record raises "Maybe.fromJust: Nothing".
+template <class F, Record T>
+auto gmapQi(int i, F f, const T& x) {
+  return DataOf<T>::gmapQi(i, std::move(f), x);
 }
 // The record with every field replaced by f of it.
-template <class F>
-URI gmapT(F&& f, const URI& u) {
-  return URI{f(u.uriScheme), f(u.uriAuthority), f(u.uriPath), f(u.uriQuery), f(u.uriFragment)};
-}
-template <class F>
-URIAuth gmapT(F&& f, const URIAuth& a) {
-  return URIAuth{f(a.uriUserInfo), f(a.uriRegName), f(a.uriPort)};
+template <class F, Record T>
+T gmapT(F f, const T& x) {
+  return DataOf<T>::gmapT(std::move(f), x);
 }
 // Left and right folds of op over f of the fields.
-template <class Op, class R, class F>
-R gmapQl(Op&& op, R z, F&& f, const URI& u) {
-  z = op(std::move(z), f(u.uriScheme));
-  z = op(std::move(z), f(u.uriAuthority));
-  z = op(std::move(z), f(u.uriPath));
-  z = op(std::move(z), f(u.uriQuery));
-  return op(std::move(z), f(u.uriFragment));
+template <class Op, class R, class F, Record T>
+R gmapQl(Op op, R z, F f, const T& x) {
+  return DataOf<T>::gmapQl(std::move(op), std::move(z), std::move(f), x);
 }
-template <class Op, class R, class F>
-R gmapQr(Op&& op, R z, F&& f, const URI& u) {
-  z = op(f(u.uriFragment), std::move(z));
-  z = op(f(u.uriQuery), std::move(z));
-  z = op(f(u.uriPath), std::move(z));
-  z = op(f(u.uriAuthority), std::move(z));
-  return op(f(u.uriScheme), std::move(z));
+template <class Op, class R, class F, Record T>
+R gmapQr(Op op, R z, F f, const T& x) {
+  return DataOf<T>::gmapQr(std::move(op), std::move(z), std::move(f), x);
 }
 
 }  // namespace locutor
