@@ -27,6 +27,9 @@ function(family_library)
   add_library(family::${L_NAME} ALIAS ${L_NAME})
   target_compile_features(${L_NAME} PUBLIC cxx_std_20)
   target_compile_options(${L_NAME} PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS})
+  # A library's calls to its own functions bind inside it rather than through the PLT: nothing
+  # relies on interposing a library's own symbols.
+  target_compile_options(${L_NAME} PRIVATE -fno-semantic-interposition)
   target_include_directories(${L_NAME} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
