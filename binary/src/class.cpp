@@ -88,12 +88,14 @@ bool Binary<std::u32string>::readDirect(const std::uint8_t*& p, const std::uint8
   if (!Binary<std::int64_t>::readDirect(q, end, n) || n < 0) return false;
   // Never trust the count for the allocation: at most one character per byte at hand.
   if (n > end - q) return false;
-  std::u32string s;
-  s.reserve(static_cast<std::size_t>(n));
+  std::u32string s(static_cast<std::size_t>(n), U'\0');
+  char32_t* d = s.data();
   for (std::int64_t k = 0; k < n; ++k) {
-    char32_t c;
-    if (!Binary<char32_t>::readDirect(q, end, c)) return false;
-    s.push_back(c);
+    if (q != end && *q < 0x80) {
+      d[k] = static_cast<char32_t>(*q++);
+      continue;
+    }
+    if (!Binary<char32_t>::readDirect(q, end, d[k])) return false;
   }
   out = std::move(s);
   p = q;
