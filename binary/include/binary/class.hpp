@@ -8,10 +8,12 @@
 //   static Put putList(const std::vector<T>&);            // default: defaultPutList
 //   static bool readDirect(const uint8_t*& p, const uint8_t* end, T& out);
 // readDirect is a fast path used by list and record readers: it decodes one value from bytes
-// that are all at hand, or answers false (not all there, or not valid) without consuming, and
-// the ordinary decoder then runs and gives the exact result or failure.
+// that are all at hand, or answers false (not all there, or not valid) without consuming (what
+// it left in `out` is then of no use), and the ordinary decoder then runs and gives the exact
+// result or failure.
 #include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -255,7 +257,7 @@ std::optional<internal::Decoder> straddle(const ByteString& rest, const ByteStri
   std::uint8_t buf[kStraddle];
   const std::size_t fromC = std::min(c.size(), kStraddle - rest.size());
   if (!rest.null()) std::memcpy(buf, rest.data(), rest.size());
-  std::memcpy(buf + rest.size(), c.data(), fromC);
+  if (fromC != 0) std::memcpy(buf + rest.size(), c.data(), fromC);
   const std::uint8_t* p = buf;
   T x;
   if (!Binary<T>::readDirect(p, buf + rest.size() + fromC, x)) return std::nullopt;
@@ -263,6 +265,18 @@ std::optional<internal::Decoder> straddle(const ByteString& rest, const ByteStri
   if (used < rest.size()) return std::nullopt;
   appendOne(seg, len, std::move(x));
   return elementsFrom<T, true>(left - 1, std::move(seg), len, g, c.drop(used - rest.size()), ks);
+}
+
+// Whether `rest` is the valid start of a value that only lacks bytes: readDirect succeeds once
+// zero bytes stand for the missing ones. Then g too could only ask for more input.
+template <class T>
+bool onlyShort(const ByteString& rest) {
+  if (rest.size() >= kStraddle) return false;
+  std::uint8_t buf[2 * kStraddle] = {};
+  if (!rest.null()) std::memcpy(buf, rest.data(), rest.size());
+  const std::uint8_t* p = buf;
+  T x;
+  return Binary<T>::readDirect(p, buf + rest.size() + kStraddle, x) && static_cast<std::size_t>(p - buf) > rest.size();
 }
 
 // One element read by g at a chunk boundary, then the list goes on.
@@ -321,10 +335,9 @@ internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t
   if (left == 0) return internal::callK<std::vector<T>>(ks, std::move(rest), joinSegments(seg, len, std::move(batch)));
   freeze(seg, len, batch);
   if constexpr (Direct) {
-    // A fixed-width value short of bytes, or any value at the very start of a chunk, can only
-    // wait for input; otherwise g runs first, since it may decide (a fault) without more.
-    bool wait = rest.null();
-    if constexpr (requires { Binary<T>::kWidth; }) wait = wait || rest.size() < Binary<T>::kWidth;
+    // A value that only lacks bytes waits for input; otherwise g runs first, since it may
+    // decide (a fault) without more.
+    const bool wait = onlyShort<T>(rest);
     internal::Resume byG;
     if (!wait) {
       internal::Decoder d = elementByG<T, true>(left, seg, len, g, rest, ks);
@@ -368,25 +381,63 @@ struct Piece {
   std::shared_ptr<const Piece> prev;
 };
 
+// Big-endian values read straight from bytes, so that a vector is filled without zeroing it.
+template <class T>
+struct BigEndianIter {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const std::uint8_t* p;
+  T operator*() const noexcept { return loadBE<T>(p); }
+  BigEndianIter& operator++() noexcept {
+    p += sizeof(T);
+    return *this;
+  }
+  BigEndianIter operator++(int) noexcept {
+    BigEndianIter t = *this;
+    p += sizeof(T);
+    return t;
+  }
+  BigEndianIter& operator--() noexcept {
+    p -= sizeof(T);
+    return *this;
+  }
+  BigEndianIter operator--(int) noexcept {
+    BigEndianIter t = *this;
+    p -= sizeof(T);
+    return t;
+  }
+  BigEndianIter& operator+=(difference_type n) noexcept {
+    p += n * static_cast<difference_type>(sizeof(T));
+    return *this;
+  }
+  BigEndianIter& operator-=(difference_type n) noexcept { return *this += -n; }
+  BigEndianIter operator+(difference_type n) const noexcept { return BigEndianIter(*this) += n; }
+  friend BigEndianIter operator+(difference_type n, BigEndianIter i) noexcept { return i += n; }
+  BigEndianIter operator-(difference_type n) const noexcept { return BigEndianIter(*this) -= n; }
+  difference_type operator-(const BigEndianIter& o) const noexcept {
+    return (p - o.p) / static_cast<difference_type>(sizeof(T));
+  }
+  T operator[](difference_type n) const noexcept { return *(*this + n); }
+  bool operator==(const BigEndianIter&) const = default;
+  auto operator<=>(const BigEndianIter& o) const = default;
+};
+
 template <class T>
 struct FixedList {
   static constexpr std::size_t kW = sizeof(T);
   using Ks = internal::Success<std::vector<T>>;
+  using It = BigEndianIter<T>;
 
-  static void decodeInto(T* d, const ByteString& b) {
-    const std::uint8_t* p = b.data();
-    const std::size_t k = b.size() / kW;
-    for (std::size_t j = 0; j < k; ++j) d[j] = loadBE<T>(p + j * kW);
-  }
+  static It endOf(const ByteString& b) { return It{b.data() + b.size() / kW * kW}; }
   static std::vector<T> build(const std::shared_ptr<const Piece>& pieces, std::size_t n) {
     std::vector<const ByteString*> order;
     for (const Piece* q = pieces.get(); q; q = q->prev.get()) order.push_back(&q->bytes);
-    std::vector<T> out(n);
-    T* d = out.data();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      decodeInto(d, **it);
-      d += (*it)->size() / kW;
-    }
+    std::vector<T> out;
+    out.reserve(n);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) out.insert(out.end(), It{(*it)->data()}, endOf(**it));
     return out;
   }
   // `left` elements still to come; `rest` holds the first bytes of the next one (< kW).
@@ -403,8 +454,8 @@ struct FixedList {
     const std::int64_t k = std::min(left, whole);
     if (k == left && !pieces) {
       // All in this chunk.
-      std::vector<T> out(static_cast<std::size_t>(k));
-      decodeInto(out.data(), i.take(static_cast<std::size_t>(k) * kW));
+      const std::size_t bytes = static_cast<std::size_t>(k) * kW;
+      std::vector<T> out(It{i.data()}, It{i.data() + bytes});
       return internal::callK<std::vector<T>>(ks, i.drop(static_cast<std::size_t>(k) * kW), std::move(out));
     }
     if (k > 0) {
@@ -592,6 +643,39 @@ struct Binary<std::u32string> {
   static Get<std::u32string> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::u32string& out);
 };
+
+inline bool Binary<std::u32string>::readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::u32string& out) {
+  const std::uint8_t* q = p;
+  std::int64_t n;
+  if (!Binary<std::int64_t>::readDirect(q, end, n) || n < 0) return false;
+  // Never trust the count for the allocation: at most one character per byte at hand.
+  if (n > end - q) return false;
+  // Written in place: a caller that is answered false drops `out`.
+  out.assign(static_cast<std::size_t>(n), U'\0');
+  char32_t* d = out.data();
+  std::int64_t k = 0;
+  while (k < n) {
+    if (n - k >= 8 && end - q >= 8) {
+      // Eight characters of one byte each at once.
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        for (int j = 0; j < 8; ++j) d[k + j] = static_cast<char32_t>((w >> (8 * j)) & 0xFF);
+        k += 8;
+        q += 8;
+        continue;
+      }
+    }
+    if (q != end && *q < 0x80) {
+      d[k++] = static_cast<char32_t>(*q++);
+      continue;
+    }
+    if (!Binary<char32_t>::readDirect(q, end, d[k])) return false;
+    ++k;
+  }
+  p = q;
+  return true;
+}
 
 // ---- lists ------------------------------------------------------------------------------------------
 template <class T>
