@@ -102,7 +102,8 @@ std::shared_ptr<const EncodedList> encodeList(const std::vector<T>& xs) {
 }  // namespace detail
 
 // The counted list form: the number of elements as 8 bytes big-endian, then each element as
-// put writes it, each made only when the output reaches it.
+// put writes it. Elements that own memory and have a direct writer are written when the list
+// is put (their bytes are smaller than a copy of them); the others when the output reaches them.
 template <class T>
 Put defaultPutList(const std::vector<T>& xs) {
   if constexpr (HasDirectWrite<T> && !std::is_trivially_copyable_v<T>) {
@@ -239,9 +240,19 @@ internal::Decoder failNegativeCount(ByteString i);
 template <class T, class Enable = void>
 struct FixedReaderOf : std::false_type {};
 
+// What every step of one list run shares: the element decoder and the run's continuation,
+// made once, at the first chunk boundary.
+template <class T>
+struct ListCtx {
+  Get<T> g;
+  internal::Success<std::vector<T>> ks;
+};
+template <class T>
+using CtxPtr = std::shared_ptr<const ListCtx<T>>;
+
 template <class T, bool Direct>
 internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t len, const Get<T>& g, ByteString i,
-                               const internal::Success<std::vector<T>>& ks);
+                               const internal::Success<std::vector<T>>& ks, CtxPtr<T> cx);
 
 // Room for a value that straddles a chunk boundary: what is left of the old chunk and the
 // start of the new one, decoded in place without joining the chunks.
@@ -251,8 +262,7 @@ inline constexpr std::size_t kStraddle = 512;
 // goes on in c after it.
 template <class T>
 std::optional<internal::Decoder> straddle(const ByteString& rest, const ByteString& c, std::int64_t left,
-                                          SegmentPtr<T>& seg, std::size_t& len, const Get<T>& g,
-                                          const internal::Success<std::vector<T>>& ks) {
+                                          SegmentPtr<T>& seg, std::size_t& len, const CtxPtr<T>& cx) {
   if (rest.size() >= kStraddle) return std::nullopt;
   std::uint8_t buf[kStraddle];
   const std::size_t fromC = std::min(c.size(), kStraddle - rest.size());
@@ -264,7 +274,7 @@ std::optional<internal::Decoder> straddle(const ByteString& rest, const ByteStri
   const auto used = static_cast<std::size_t>(p - buf);
   if (used < rest.size()) return std::nullopt;
   appendOne(seg, len, std::move(x));
-  return elementsFrom<T, true>(left - 1, std::move(seg), len, g, c.drop(used - rest.size()), ks);
+  return elementsFrom<T, true>(left - 1, std::move(seg), len, cx->g, c.drop(used - rest.size()), cx->ks, cx);
 }
 
 // Whether `rest` is the valid start of a value that only lacks bytes: readDirect succeeds once
@@ -281,15 +291,14 @@ bool onlyShort(const ByteString& rest) {
 
 // One element read by g at a chunk boundary, then the list goes on.
 template <class T, bool Direct>
-internal::Decoder elementByG(std::int64_t left, SegmentPtr<T> seg, std::size_t len, const Get<T>& g, ByteString rest,
-                             const internal::Success<std::vector<T>>& ks) {
-  return g.runCont(std::move(rest), [left, seg, len, g, ks](ByteString r, T x) {
+internal::Decoder elementByG(std::int64_t left, SegmentPtr<T> seg, std::size_t len, const CtxPtr<T>& cx, ByteString rest) {
+  return cx->g.runCont(std::move(rest), [left, seg, len, cx](ByteString r, T x) {
     // This continuation may run more than once (a Partial resumed twice): it keeps its own.
     SegmentPtr<T> s = seg;
     std::size_t l = len;
     appendOne(s, l, std::move(x));
     return internal::detail::tailCall(
-        [left, s, l, g, ks, r] { return elementsFrom<T, Direct>(left - 1, s, l, g, r, ks); });
+        [left, s, l, cx, r] { return elementsFrom<T, Direct>(left - 1, s, l, cx->g, r, cx->ks, cx); });
   });
 }
 
@@ -298,7 +307,7 @@ internal::Decoder elementByG(std::int64_t left, SegmentPtr<T> seg, std::size_t l
 // buffer, or through g when that cannot decide.
 template <class T, bool Direct>
 internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t len, const Get<T>& g, ByteString i,
-                               const internal::Success<std::vector<T>>& ks) {
+                               const internal::Success<std::vector<T>>& ks, CtxPtr<T> cx) {
   std::vector<T> batch;
   const std::uint8_t* p = i.data();
   const std::uint8_t* const end = p + i.size();
@@ -334,32 +343,33 @@ internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t
   ByteString rest = i.drop(static_cast<std::size_t>(p - i.data()));
   if (left == 0) return internal::callK<std::vector<T>>(ks, std::move(rest), joinSegments(seg, len, std::move(batch)));
   freeze(seg, len, batch);
+  if (!cx) cx = std::make_shared<const ListCtx<T>>(ListCtx<T>{g, ks});
   if constexpr (Direct) {
     // A value that only lacks bytes waits for input; otherwise g runs first, since it may
     // decide (a fault) without more.
     const bool wait = onlyShort<T>(rest);
     internal::Resume byG;
     if (!wait) {
-      internal::Decoder d = elementByG<T, true>(left, seg, len, g, rest, ks);
+      internal::Decoder d = elementByG<T, true>(left, seg, len, cx, rest);
       if (!d.isPartial()) return d;
       byG = std::move(std::get<1>(d.v).resume);
     }
     return internal::detail::requestInput(
-        [left, seg, len, g, ks, rest, byG](std::optional<ByteString> c) -> internal::Decoder {
+        [left, seg, len, cx, rest, byG](std::optional<ByteString> c) -> internal::Decoder {
           if (c) {
             SegmentPtr<T> s = seg;
             std::size_t l = len;
-            if (auto r = straddle<T>(rest, *c, left, s, l, g, ks)) return std::move(*r);
+            if (auto r = straddle<T>(rest, *c, left, s, l, cx)) return std::move(*r);
           }
           if (byG) return byG(std::move(c));
           // g has not seen `rest` yet: it starts on rest and c as one chunk.
           ByteString joined = c ? rest + *c : rest;
-          internal::Decoder e = internal::detail::drive(elementByG<T, true>(left, seg, len, g, std::move(joined), ks));
+          internal::Decoder e = internal::detail::drive(elementByG<T, true>(left, seg, len, cx, std::move(joined)));
           if (!c && e.isPartial()) return e.partial().resume(std::nullopt);
           return e;
         });
   } else {
-    return elementByG<T, false>(left, std::move(seg), len, g, std::move(rest), ks);
+    return elementByG<T, false>(left, std::move(seg), len, cx, std::move(rest));
   }
 }
 
@@ -485,7 +495,7 @@ Get<std::vector<T>> elements(std::int64_t n, const Get<T>& g) {
     if constexpr (Direct && FixedReaderOf<T>::value) {
       return FixedList<T>::from(n, n, nullptr, ByteString(), std::move(i), ks);
     } else {
-      return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks);
+      return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks, nullptr);
     }
   });
 }
