@@ -1,6 +1,7 @@
 #include "binary/class.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <gmp.h>
 
 namespace binary {
@@ -82,23 +83,6 @@ Get<std::u32string> Binary<std::u32string>::get() {
                         Binary<std::vector<char32_t>>::get());
 }
 
-bool Binary<std::u32string>::readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::u32string& out) {
-  const std::uint8_t* q = p;
-  std::int64_t n;
-  if (!Binary<std::int64_t>::readDirect(q, end, n) || n < 0) return false;
-  // Never trust the count for the allocation: at most one character per byte at hand.
-  if (n > end - q) return false;
-  std::u32string s;
-  s.reserve(static_cast<std::size_t>(n));
-  for (std::int64_t k = 0; k < n; ++k) {
-    char32_t c;
-    if (!Binary<char32_t>::readDirect(q, end, c)) return false;
-    s.push_back(c);
-  }
-  out = std::move(s);
-  p = q;
-  return true;
-}
 
 // ---- byte strings -------------------------------------------------------------------------------------
 Put Binary<ByteString>::put(const ByteString& s) {

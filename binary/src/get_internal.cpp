@@ -12,6 +12,11 @@ int& callDepth() noexcept {
   return depth;
 }
 
+bool& oneShot() noexcept {
+  thread_local bool on = false;
+  return on;
+}
+
 Decoder tailCall(std::function<Decoder()> next) {
   if (++callDepth() > kMaxDepth) return Continue{std::move(next)};
   return next();
@@ -126,7 +131,7 @@ Decoder readNSlow(std::int64_t n, ByteString i, std::function<Decoder(ByteString
 }
 
 Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k) {
-  return Partial{[k](std::optional<ByteString> c) -> Decoder {
+  return Partial{[k = std::move(k)](std::optional<ByteString> c) -> Decoder {
     if (c && c->null()) return requestInput(k);
     return k(std::move(c));
   }};
@@ -304,7 +309,10 @@ Decoder drain(Decoder d) {
     if (d.isBytesRead()) {
       auto& b = std::get<3>(d.v);
       auto k = b.resume;
-      return BytesRead{b.count, [k](std::int64_t u) { return drain(detail::enter([&] { return k(u); })); }};
+      return BytesRead{b.count, [k](std::int64_t u) {
+        detail::OneShotScope scope(false);
+        return drain(detail::enter([&] { return k(u); }));
+      }};
     }
     return d;
   }
@@ -314,16 +322,23 @@ Decoder latch(Decoder d) {
   if (d.isPartial()) {
     Resume k = d.partial().resume;
     auto eof = std::make_shared<const base::Lazy<Decoder>>(
-        [k] { return drain(detail::enter([&] { return k(std::nullopt); })); });
+        [k] {
+          detail::OneShotScope scope(false);
+          return drain(detail::enter([&] { return k(std::nullopt); }));
+        });
     return Partial{[k, eof](std::optional<ByteString> c) -> Decoder {
       if (!c) return eof->force();
+      detail::OneShotScope scope(false);
       return latch(detail::enter([&] { return k(std::move(c)); }));
     }};
   }
   if (d.isBytesRead()) {
     auto& b = std::get<3>(d.v);
     auto k = b.resume;
-    return BytesRead{b.count, [k](std::int64_t u) { return latch(detail::enter([&] { return k(u); })); }};
+    return BytesRead{b.count, [k](std::int64_t u) {
+      detail::OneShotScope scope(false);
+      return latch(detail::enter([&] { return k(u); }));
+    }};
   }
   return d;
 }
@@ -331,8 +346,24 @@ Decoder latch(Decoder d) {
 }  // namespace
 
 Decoder startRun(const std::function<Decoder(ByteString)>& start) {
+  detail::OneShotScope scope(false);
   return latch(detail::enter([&] { return start(ByteString()); }));
 }
+
+namespace detail {
+Decoder startOneShot(const std::function<Decoder(ByteString)>& start) {
+  OneShotScope scope(true);
+  return enter([&] { return start(ByteString()); });
+}
+Decoder resumeOneShot(const Resume& k, std::optional<ByteString> c) {
+  OneShotScope scope(true);
+  return enter([&] { return k(std::move(c)); });
+}
+Decoder answerOneShot(const std::function<Decoder(std::int64_t)>& k, std::int64_t consumed) {
+  OneShotScope scope(true);
+  return enter([&] { return k(consumed); });
+}
+}  // namespace detail
 
 // ---- queries -----------------------------------------------------------------------------------
 Get<std::int64_t> bytesRead() {

@@ -318,3 +318,128 @@ TEST(OneCall, LongListsInConstantStack) {
 }
 
 }  // namespace
+
+namespace {
+struct Entry {
+  std::int32_t id;
+  bool flag;
+  std::u32string name;
+  bool operator==(const Entry&) const = default;
+};
+BASE_GENERIC_RECORD(Entry, "Entry", id, flag, name)
+
+// The input cut into chunks of `size` bytes.
+std::vector<Bytes> cutInto(const Bytes& all, std::size_t size) {
+  std::vector<Bytes> out;
+  for (std::size_t at = 0; at < all.size(); at += size) {
+    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                     all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + size)));
+  }
+  return out;
+}
+
+// However the input is cut, the one-call decoder and the chunk-fed decoder agree with the
+// decoding of one chunk: the value and offset, or the message and offset of the failure.
+template <class T>
+void expectEveryCutAlike(const Bytes& input, const char* what) {
+  auto whole = decodeOrFail<T>(binary_test::lazyOf({input}));
+  for (std::size_t size : {1, 2, 3, 5, 8, 13, 100}) {
+    const std::vector<Bytes> chunks = cutInto(input, size);
+    auto cut = decodeOrFail<T>(binary_test::lazyOf(chunks));
+    auto fed = binary_test::feed(get<T>(), chunks);
+    ASSERT_EQ(cut.isRight(), whole.isRight()) << what << " cut " << size;
+    ASSERT_EQ(fed.isDone(), whole.isRight()) << what << " fed " << size;
+    if (whole.isRight()) {
+      EXPECT_EQ(std::get<2>(cut.right()), std::get<2>(whole.right())) << what << " cut " << size;
+      EXPECT_EQ(std::get<1>(cut.right()), std::get<1>(whole.right())) << what << " cut " << size;
+      EXPECT_EQ(fed.done().value, std::get<2>(whole.right())) << what << " fed " << size;
+      EXPECT_EQ(fed.done().offset, std::get<1>(whole.right())) << what << " fed " << size;
+    } else {
+      EXPECT_EQ(std::get<2>(cut.left()), std::get<2>(whole.left())) << what << " cut " << size;
+      EXPECT_EQ(std::get<1>(cut.left()), std::get<1>(whole.left())) << what << " cut " << size;
+      EXPECT_EQ(fed.fail().message, std::get<2>(whole.left())) << what << " fed " << size;
+      EXPECT_EQ(fed.fail().offset, std::get<1>(whole.left())) << what << " fed " << size;
+    }
+  }
+}
+
+TEST(Lists, EveryChunkingDecodesAlike) {
+  std::vector<std::int64_t> ints;
+  for (int i = 0; i < 40; ++i) ints.push_back(static_cast<std::int64_t>(i) * 0x0102030405LL - 77);
+  const std::vector<std::u32string> strings = {U"", U"a", U"\xE9t\xE9", U"\x20AC\x10FFFF", std::u32string(70, U'z')};
+  std::vector<Entry> entries;
+  for (int i = 0; i < 30; ++i) entries.push_back({i - 5, i % 3 == 0, std::u32string(static_cast<std::size_t>(i % 7), U'\x3B1')});
+  const Bytes intBytes = bytesOf(encode(ints));
+  const Bytes stringBytes = bytesOf(encode(strings));
+  const Bytes entryBytes = bytesOf(encode(entries));
+
+  expectEveryCutAlike<std::vector<std::int64_t>>(intBytes, "Ints");
+  expectEveryCutAlike<std::vector<std::uint16_t>>(cat({count(5), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}), "Word16s, a byte over");
+  expectEveryCutAlike<std::vector<std::u32string>>(stringBytes, "strings");
+  expectEveryCutAlike<std::vector<Entry>>(entryBytes, "records");
+  expectEveryCutAlike<std::vector<std::optional<std::u32string>>>(
+      bytesOf(encode(std::vector<std::optional<std::u32string>>{std::nullopt, U"ab", U"\x20AC"})), "optional strings");
+  // Ends inside an element.
+  expectEveryCutAlike<std::vector<std::int64_t>>(Bytes(intBytes.begin(), intBytes.end() - 3), "Ints cut short");
+  expectEveryCutAlike<std::vector<std::u32string>>(Bytes(stringBytes.begin(), stringBytes.end() - 5), "strings cut short");
+  expectEveryCutAlike<std::vector<Entry>>(Bytes(entryBytes.begin(), entryBytes.end() - 2), "records cut short");
+  // Faults in the middle: the failure is the one of the element's own decoder.
+  Bytes bools = cat({count(12), Bytes(6, 1), {7}, Bytes(5, 0)});
+  expectEveryCutAlike<std::vector<bool>>(bools, "Bool 7");
+  Bytes badChar = cat({count(2), count(1), {0x61}, count(2), {0x62, 0xF5, 0x80, 0x80, 0x80}});
+  expectEveryCutAlike<std::vector<std::u32string>>(badChar, "code point above the range");
+  Bytes badEntry = entryBytes;
+  badEntry[8 + 4] = 2;  // the first record's flag
+  expectEveryCutAlike<std::vector<Entry>>(badEntry, "record with Bool 2");
+}
+
+TEST(Lists, ElementsReadWithTheGivenDecoder) {
+  // A decoder other than the type's own is used as given, in one chunk and across chunks.
+  const Bytes le = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  for (std::size_t size : {16, 3}) {
+    auto d = binary_test::feed(getElements<std::int64_t>(2, getInt64le()), cutInto(le, size));
+    ASSERT_TRUE(d.isDone()) << size;
+    EXPECT_EQ(d.done().value, (std::vector<std::int64_t>{1, 2})) << size;
+    auto w = binary_test::feed(getElements<std::uint16_t>(4, getWord16le()), cutInto(Bytes(le.begin(), le.begin() + 8), size));
+    ASSERT_TRUE(w.isDone()) << size;
+    EXPECT_EQ(w.done().value, (std::vector<std::uint16_t>{1, 0, 0, 0})) << size;
+  }
+  auto own = binary_test::feed(getElements<std::int64_t>(2, getInt64be()), cutInto(le, 5));
+  ASSERT_TRUE(own.isDone());
+  EXPECT_EQ(own.done().value, (std::vector<std::int64_t>{0x0100000000000000, 0x0200000000000000}));
+}
+
+TEST(Lists, ResumingAcrossAStringTwiceKeepsEachRunApart) {
+  // Cut inside the second string; each resumption finishes its own list.
+  const Bytes all = bytesOf(encode(std::vector<std::u32string>{U"abc", U"de"}));
+  auto d = runGetIncremental(get<std::vector<std::u32string>>());
+  d = pushChunk(d, bs(Bytes(all.begin(), all.begin() + 8 + 11 + 9)));
+  ASSERT_TRUE(d.isPartial());
+  auto x = pushEndOfInput(pushChunk(d, bs({0x65})));
+  auto y = pushEndOfInput(pushChunk(d, bs({0x7A, 0x21})));
+  ASSERT_TRUE(x.isDone());
+  EXPECT_EQ(x.done().value, (std::vector<std::u32string>{U"abc", U"de"}));
+  ASSERT_TRUE(y.isDone());
+  EXPECT_EQ(y.done().value, (std::vector<std::u32string>{U"abc", U"dz"}));
+  EXPECT_EQ(y.done().input.unpack(), Bytes{0x21});
+  auto again = pushEndOfInput(pushChunk(d, bs({0x65})));
+  ASSERT_TRUE(again.isDone());
+  EXPECT_EQ(again.done().value, x.done().value);
+}
+
+TEST(Lists, EncodedListsKeepTheirOwnBytes) {
+  // Elements that own memory are written when the list is put: the input may go away first.
+  Put p;
+  {
+    std::vector<Entry> entries = {{1, true, U"\x20AC"}, {2, false, U""}};
+    p = put(entries);
+    entries.clear();
+  }
+  EXPECT_EQ(bytesOf(p), cat({count(2), {0, 0, 0, 1, 1}, count(1), {0xE2, 0x82, 0xAC}, {0, 0, 0, 2, 0}, kCount0}));
+  // A long list of strings: every element whole, in order, however the output is chunked.
+  std::vector<std::u32string> many(20000, U"\x3B1\x3B2");
+  Bytes out = bytesOf(put(many));
+  ASSERT_EQ(out.size(), 8 + many.size() * 12);
+  EXPECT_EQ(decode<std::vector<std::u32string>>(binary_test::lazyOf({out})), many);
+}
+}  // namespace

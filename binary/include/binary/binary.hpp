@@ -63,12 +63,11 @@ void encodeFile(const std::string& path, const T& x) {
 template <class T>
 base::Either<std::pair<std::int64_t, std::string>, T> decodeFileOrFail(const std::string& path) {
   detail::ChunkReader reader(path);
-  Decoder<T> d = binary::runGetIncremental(Binary<T>::get());
-  while (d.isPartial()) {
+  Decoder<T> d = detail::runOneShot(Binary<T>::get(), [&reader]() -> std::optional<ByteString> {
     ByteString c = reader.next();
-    Decoder<T> next = c.null() ? d.partial().resume(std::nullopt) : d.partial().resume(std::move(c));
-    d = std::move(next);
-  }
+    if (c.null()) return std::nullopt;
+    return c;
+  });
   if (d.isDone()) return base::Right(std::move(std::get<2>(d.v).value));
   return base::Left(std::pair<std::int64_t, std::string>{d.fail().offset, d.fail().message});
 }

@@ -162,21 +162,63 @@ using RunResult = base::Either<std::tuple<LazyByteString, std::int64_t, std::str
                                std::tuple<LazyByteString, std::int64_t, A>>;
 
 namespace detail {
+// Runs g over the chunks `next` gives (nullopt: the end) until it finishes. No Partial of this
+// run ever reaches a caller, so each is resumed once: the run is one-shot.
+template <class A, class Next>
+Decoder<A> runOneShot(const Get<A>& g, Next&& next) {
+  internal::Decoder d = internal::detail::startOneShot(
+      [&g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); });
+  std::int64_t total = 0;
+  bool ended = false;
+  for (;;) {
+    switch (d.v.index()) {
+      case 0: {
+        internal::Fail& f = std::get<0>(d.v);
+        const std::int64_t off = total - static_cast<std::int64_t>(f.input.size());
+        return Fail{std::move(f.input), off, std::move(f.message)};
+      }
+      case 2: {
+        internal::Done& x = std::get<2>(d.v);
+        const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
+        return Done<A>{std::move(x.input), off, std::any_cast<A>(std::move(x.value))};
+      }
+      case 1: {
+        internal::Resume k = std::move(std::get<1>(d.v).resume);
+        std::optional<ByteString> c;
+        // After the end of input every later request is answered at once.
+        if (!ended) {
+          c = next();
+          if (c) {
+            total += static_cast<std::int64_t>(c->size());
+          } else {
+            ended = true;
+          }
+        }
+        d = internal::detail::resumeOneShot(k, std::move(c));
+        continue;
+      }
+      case 3: {
+        auto k = std::move(std::get<3>(d.v).resume);
+        const std::int64_t consumed = total - std::get<3>(d.v).count;
+        d = internal::detail::answerOneShot(k, consumed);
+        continue;
+      }
+      default:
+        d = internal::detail::drive(std::move(d));
+        continue;
+    }
+  }
+}
+
 // Feeds s to the decoder until it finishes; returns it with the input it did not get.
 template <class A>
 std::pair<Decoder<A>, LazyByteString> feed(const Get<A>& g, LazyByteString s) {
-  Decoder<A> d = binary::runGetIncremental(g);
-  while (d.isPartial()) {
+  Decoder<A> d = runOneShot(g, [&s]() -> std::optional<ByteString> {
     auto u = lazyUncons(s);
-    if (!u) {
-      Decoder<A> next = d.partial().resume(std::nullopt);
-      d = std::move(next);
-    } else {
-      s = std::move(u->second);
-      Decoder<A> next = d.partial().resume(std::move(u->first));
-      d = std::move(next);
-    }
-  }
+    if (!u) return std::nullopt;
+    s = std::move(u->second);
+    return std::move(u->first);
+  });
   return {std::move(d), std::move(s)};
 }
 [[noreturn]] void raiseRunError(const char* who, std::int64_t offset, const std::string& message);
@@ -237,9 +279,10 @@ inline W loadLE(const std::uint8_t* p) noexcept {
   std::memcpy(&v, p, sizeof(W));
   return v;
 }
+// A named type, so that list readers can tell a fixed-width decoder from any other.
 template <class W, bool BigEndian>
-Get<W> getFixed() {
-  return Get<W>([](ByteString i, const internal::Success<W>& ks) -> internal::Decoder {
+struct FixedReader {
+  internal::Decoder operator()(ByteString i, const internal::Success<W>& ks) const {
     if (i.size() >= sizeof(W)) {
       const W v = BigEndian ? loadBE<W>(i.data()) : loadLE<W>(i.data());
       return internal::callK<W>(ks, i.drop(sizeof(W)), v);
@@ -248,7 +291,11 @@ Get<W> getFixed() {
       const W v = BigEndian ? loadBE<W>(j.data()) : loadLE<W>(j.data());
       return internal::callK<W>(ks, j.drop(sizeof(W)), v);
     });
-  });
+  }
+};
+template <class W, bool BigEndian>
+Get<W> getFixed() {
+  return Get<W>(FixedReader<W, BigEndian>{});
 }
 }  // namespace detail
 

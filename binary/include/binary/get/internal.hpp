@@ -94,6 +94,20 @@ inline constexpr int kMaxDepth = 48;
 Decoder tailCall(std::function<Decoder()> next);
 // Loops over Continue until a result a caller may see.
 Decoder drive(Decoder d);
+
+// True while a run whose Partials no caller can see is being resumed: each of its Partials is
+// resumed at most once, so readers may grow gathered values in place and move them out.
+bool& oneShot() noexcept;
+class OneShotScope {
+ public:
+  explicit OneShotScope(bool on) noexcept : saved_(oneShot()) { oneShot() = on; }
+  ~OneShotScope() { oneShot() = saved_; }
+  OneShotScope(const OneShotScope&) = delete;
+  OneShotScope& operator=(const OneShotScope&) = delete;
+
+ private:
+  bool saved_;
+};
 }  // namespace detail
 
 template <class A>
@@ -343,6 +357,10 @@ Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std:
 Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
                     std::function<Decoder(const std::any&, ByteString)> onDone);
 Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k);
+// Starting and resuming a one-shot run (no end-of-input latch: the driver keeps its own).
+Decoder startOneShot(const std::function<Decoder(ByteString)>& start);
+Decoder resumeOneShot(const Resume& k, std::optional<ByteString> c);
+Decoder answerOneShot(const std::function<Decoder(std::int64_t)>& k, std::int64_t consumed);
 }  // namespace detail
 
 Get<std::int64_t> bytesRead();
