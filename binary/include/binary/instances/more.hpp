@@ -16,6 +16,8 @@
 #include "base/semigroup.hpp"
 #include "base/tree.hpp"
 #include "binary/class.hpp"
+#include "binary/instances/array.hpp"
+#include "binary/instances/fixed.hpp"
 
 namespace binary {
 
