@@ -18,6 +18,7 @@
 #include "binary/class.hpp"
 #include "binary/instances/array.hpp"
 #include "binary/instances/fixed.hpp"
+#include "binary/instances/typerep.hpp"
 
 namespace binary {
 
