@@ -8,7 +8,7 @@ namespace binary {
 namespace {
 // Nesting deeper than this in a stored kind or representation is refused rather than followed:
 // every nested form costs the reader, the kind checks and the display a level of stack.
-constexpr int kMaxNesting = 1000;
+constexpr int kMaxNesting = 256;
 const std::string& tooDeep() {
   static const std::string m = "Vexil.MQ.Binary: type representation nested too deeply";
   return m;
