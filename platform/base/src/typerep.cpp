@@ -381,7 +381,10 @@ const TyCon& eitherTyCon() {
   return c;
 }
 TyCon tupleTyCon(int arity) {
-  return typeConstructor("std", "std", "(" + std::string(static_cast<std::size_t>(arity - 1), ',') + ")", arity);
+  std::string name(static_cast<std::size_t>(arity) + 1, ',');
+  name.front() = '(';
+  name.back() = ')';
+  return typeConstructor("std", "std", name, arity);
 }
 }  // namespace detail
 
