@@ -85,6 +85,7 @@ class ArrayOf {
     return ArrayOf(base::Lazy<Body>(
         [l = std::move(l), u = std::move(u), elems = std::move(elems)]() mutable { return build(l, u, std::move(elems)); }));
   }
+  // Bounds (I{}, I{}) with nothing stored: for integral indices one unfilled position.
   ArrayOf() : ArrayOf(listArray(I{}, I{}, {})) {}
 
   std::pair<I, I> bounds() const { return {body().l, body().u}; }
