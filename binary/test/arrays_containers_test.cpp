@@ -177,6 +177,11 @@ TEST(FloatingPoint, MantissaExponentPairs) {
   // Any tag but 00 is the long form and any sign but 01 negative; a long mantissa reads as a float.
   EXPECT_EQ(decode<double>(lazyOf({cat({{2, 0x7F}, count(1), {3}, kZero8})})), -3.0);
   EXPECT_EQ(decode<float>(lazyOf({cat({{1, 1}, count(7), mant2p52, expMinus52})})), 1.0f);
+  // Exponents at the ends of the 64-bit range saturate instead of overflowing.
+  const Bytes maxExp = {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, minExp = {0x80, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(decode<double>(lazyOf({cat({{0, 0, 0, 0, 1}, maxExp})})), HUGE_VAL);
+  EXPECT_EQ(decode<float>(lazyOf({cat({{0, 0xFF, 0xFF, 0xFF, 0xFF}, maxExp})})), -HUGE_VALF);
+  EXPECT_EQ(decode<double>(lazyOf({cat({{1, 1}, count(9), Bytes(8, 0xFF), {1}, minExp})})), 0.0);
   failsWith<double>(cat({{0, 0, 0, 0, 1}, {0, 0}}), "not enough bytes", 5, "exponent cut");
   failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 10, "magnitude cut");
 }
