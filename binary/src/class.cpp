@@ -178,7 +178,8 @@ F compose(const mpz_class& m, std::int64_t e) {
   // Exact for mantissas of the format's width; wider ones are rounded once by mpz_get_d_2exp.
   long exp2 = 0;
   const double d = mpz_get_d_2exp(&exp2, m.get_mpz_t());
-  const std::int64_t total = std::clamp<std::int64_t>(e + exp2, -100000, 100000);
+  // e comes from the input: bound it before adding, so the sum cannot overflow.
+  const std::int64_t total = std::clamp<std::int64_t>(std::clamp<std::int64_t>(e, -100000, 100000) + exp2, -100000, 100000);
   return static_cast<F>(std::ldexp(static_cast<long double>(d), static_cast<int>(total)));
 }
 template <class F>

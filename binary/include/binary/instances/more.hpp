@@ -16,6 +16,9 @@
 #include "base/semigroup.hpp"
 #include "base/tree.hpp"
 #include "binary/class.hpp"
+#include "binary/instances/array.hpp"
+#include "binary/instances/fixed.hpp"
+#include "binary/instances/typerep.hpp"
 
 namespace binary {
 

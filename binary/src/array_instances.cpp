@@ -1,0 +1,14 @@
+#include "binary/instances/array.hpp"
+#include "binary/instances/fixed.hpp"
+
+namespace binary {
+
+namespace detail {
+void negativeRangeSize() { base::error("Negative range size"); }
+void undefinedArrayElement() { base::error("(Array.!): undefined array element"); }
+void arrayIndexOutOfRange() { base::error("Ix.index: index out of range"); }
+}  // namespace detail
+
+Put Binary<Void>::put(const Void&) { base::error("Void has no values"); }
+
+}  // namespace binary
