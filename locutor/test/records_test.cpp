@@ -116,6 +116,8 @@ TEST(Records, FoldAndUnfoldThroughTheCurriedConstructor) {
   EXPECT_EQ(gunfold<URIAuth>(feed, z, toConstr(nullURIAuth)), (URIAuth{U"x", U"x", U"x"}));
 
   EXPECT_EQ(toConstr(u).name, "URI");
+  EXPECT_EQ(base::showTypeable(0, URIData::typeRep()), "URI");
+  EXPECT_FALSE(URIData::typeRep() == URIAuthData::typeRep());
   EXPECT_EQ(base::data::constrIndex(toConstr(u)), 1);
   EXPECT_EQ(toConstr(u).dataType, &dataTypeOf(u));
   EXPECT_EQ(toConstr(nullURIAuth).fieldNames, (std::vector<std::string>{"uriUserInfo", "uriRegName", "uriPort"}));

@@ -27,6 +27,8 @@ TEST(SourcePosReflection, DescriptionsAndChildren) {
   EXPECT_EQ(c.fixity, base::data::Fixity::Prefix);
   EXPECT_EQ(base::data::dataTypeName(SourcePosData::dataTypeOf(pos)), "Text.Tessel.Pos.SourcePos");
   EXPECT_EQ(base::data::dataTypeConstrs(SourcePosData::dataTypeOf(pos)).size(), 1u);
+  EXPECT_EQ(base::showTypeable(0, SourcePosData::typeRep()), "SourcePos");
+  EXPECT_EQ(SourcePosData::typeRep(), base::someTypeRep<SourcePos>());
   EXPECT_FALSE(SourcePosData::dataCast1().has_value());
   EXPECT_FALSE(SourcePosData::dataCast2().has_value());
 

@@ -336,6 +336,9 @@ R gmapQr(Op op, R z, F f, const T& x) {
 
 }  // namespace locutor
 
+BASE_TYPEABLE(locutor::URI, "locutor", "Network.URI", "URI")
+BASE_TYPEABLE(locutor::URIAuth, "locutor", "Network.URI", "URIAuth")
+
 template <>
 struct base::Show<locutor::URI> {
   // The precedence is ignored: a URI is never parenthesised or quoted.

@@ -47,6 +47,8 @@ struct Describe {
 const Point p{"p", 3, 4};
 }  // namespace
 
+BASE_TYPEABLE(Point, "geometry", "Geometry", "Point")
+
 TEST(DataDescriptions, ConstructorAndTypePointAtEachOther) {
   const Constr& c = D::toConstr(p);
   EXPECT_EQ(showConstr(c), "Point");
@@ -58,6 +60,9 @@ TEST(DataDescriptions, ConstructorAndTypePointAtEachOther) {
   EXPECT_EQ(dataTypeConstrs(D::dataTypeOf(p))[0], &c);
   const Constr literal{"3", {}, Fixity::Prefix, std::nullopt, nullptr};
   EXPECT_THROW(constrIndex(literal), base::ErrorCall);
+  EXPECT_EQ(base::showTypeable(0, D::typeRep()), "Point");
+  EXPECT_EQ(D::typeRep(), base::someTypeRep<Point>());
+  EXPECT_FALSE(D::typeRep() == base::someTypeRep<std::int64_t>());
   EXPECT_FALSE(D::dataCast1().has_value());
   EXPECT_FALSE(D::dataCast2().has_value());
 }

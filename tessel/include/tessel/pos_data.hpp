@@ -24,3 +24,5 @@ struct SourcePosDescription {
 using SourcePosData = base::data::RecordData<detail::SourcePosDescription>;
 
 }  // namespace tessel
+
+BASE_TYPEABLE(tessel::SourcePos, "tessel", "Text.Tessel.Pos", "SourcePos")

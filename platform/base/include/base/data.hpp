@@ -28,6 +28,7 @@
 #include "base/alternative.hpp"
 #include "base/hkt.hpp"
 #include "base/monad.hpp"
+#include "base/typerep.hpp"
 
 namespace base::data {
 
@@ -105,6 +106,12 @@ struct RecordData {
   using Children = decltype(D::children(std::declval<const V&>()));
   static constexpr std::size_t N = std::tuple_size_v<Children>;
 
+  /// The record's type identity, where the record is Typeable.
+  static SomeTypeRep typeRep()
+    requires IsTypeable<V>
+  {
+    return someTypeRep<V>();
+  }
   static const Constr& toConstr(const V&) { return D::constr(); }
   static const DataType& dataTypeOf(const V&) { return *D::constr().dataType; }
   /// A record type is not a type constructor of one or two arguments: both casts are absent.
