@@ -36,11 +36,7 @@ struct SatisfyNode final : Node<S, U, char32_t> {
   }
   void failAt(Frame<S, U>& f, char32_t c) const {
     const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-    Message un(MessageKind::SysUnExpect, atEnd ? nullptr : unexpectedCharText(c));
-    if (label)
-      f.setErr(ParseError(f.st.statePos, {*label, std::move(un)}));
-    else
-      f.setErr(ParseError(f.st.statePos, {std::move(un)}));
+    f.setErr(f.pool->leafChar(f.st.statePos, label ? &*label : nullptr, atEnd, c));
   }
   F pred;
   std::optional<Message> label;
@@ -107,17 +103,20 @@ TesselT<S, U, M, char32_t> endOfLine() {
 
 namespace detail {
 inline SourcePos posAfterString(const SourcePos& p, const std::u32string& s) { return updatePosString(p, s); }
+struct QuoteString {
+  std::u32string operator()(const std::u32string& x) const { return showQuotedString(x); }
+};
+template <>
+inline constexpr bool showsQuotedChars<QuoteString> = true;
 }  // namespace detail
 
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, std::u32string> string(std::u32string s) {
-  return tokens<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
-                         std::move(s));
+  return tokens<S, U, M>(detail::QuoteString(), &detail::posAfterString, std::move(s));
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, std::u32string> stringPrime(std::u32string s) {
-  return tokensPrime<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
-                              std::move(s));
+  return tokensPrime<S, U, M>(detail::QuoteString(), &detail::posAfterString, std::move(s));
 }
 
 }  // namespace tessel

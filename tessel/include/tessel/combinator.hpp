@@ -22,7 +22,7 @@ namespace detail {
 // that consumed contribute, as the sequencing rules merge them.
 struct SeqAcc {
   bool consumed = false;
-  std::optional<ParseError> acc;
+  Err acc;
 
   // An ok step: its error counts only when it has messages.
   template <class S, class U>
@@ -31,16 +31,19 @@ struct SeqAcc {
       consumed = true;
       acc.reset();
     }
-    if (f.errHasMessages()) acc = acc ? mergeError(*acc, f.err) : f.err;
+    if (f.errHasMessages()) acc = acc ? f.merge(acc, f.err) : f.err;
   }
   // The empty failure of a left alternative: merged in full.
-  void altFail(ParseError e) { acc = acc ? mergeError(*acc, e) : std::move(e); }
+  template <class S, class U>
+  void altFail(Frame<S, U>& f, Err e) {
+    f.accumulate(acc, std::move(e));
+  }
 
   // The whole ends in the failure of a step (tag t, error in the frame).
   template <class S, class U>
   Tag fail(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::CErr;
-    if (acc) f.mergeFront(*acc);
+    if (acc) f.mergeFront(acc);
     if (consumed) {
       f.materialize();
       return Tag::CErr;
@@ -51,7 +54,7 @@ struct SeqAcc {
   template <class S, class U>
   Tag succeed(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::COk;
-    if (acc) f.mergeFront(*acc);
+    if (acc) f.mergeFront(acc);
     return consumed ? Tag::COk : Tag::EOk;
   }
 };
@@ -62,8 +65,8 @@ void normalise(Frame<S, U>& f) {
 }
 
 template <class S, class U>
-void setMergedWithHere(Frame<S, U>& f, ParseError e) {
-  ParseError r = mergeError(e, ParseError(f.st.statePos));
+void setMergedWithHere(Frame<S, U>& f, Err e) {
+  Err r = f.merge(e, f.hereErr());
   f.setErr(std::move(r));
 }
 
@@ -115,20 +118,19 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   }
   return detail::make<S, U, M, A>(
       [nodes = std::move(nodes)](detail::Frame<S, U>& f, std::optional<A>& out) {
-        std::optional<ParseError> acc;
+        detail::Err acc;
         for (const auto& n : nodes) {
           f.setHere();
           const detail::Tag t = n->run(f, out);
           if (t == detail::Tag::EErr) {
-            ParseError e = f.takeErr();
-            acc = acc ? mergeError(*acc, e) : std::move(e);
+            f.accumulate(acc, f.takeErr());
             continue;
           }
-          if (t == detail::Tag::EOk && acc) f.mergeFront(*acc);
+          if (t == detail::Tag::EOk && acc) f.mergeFront(acc);
           return t;
         }
         if (acc)
-          f.setErr(mergeError(*acc, ParseError(f.st.statePos)));
+          f.setErr(f.merge(acc, f.hereErr()));
         else
           f.setHere();
         return detail::Tag::EErr;
@@ -328,7 +330,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
             return finish();
           }
           const bool opMsgs = f.errHasMessages();
-          ParseError opErr;
+          Err opErr;
           if (opMsgs) opErr = f.err;
           std::optional<A> y;
           f.setHere();
@@ -341,7 +343,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
               f.materialize();
               return Tag::CErr;
             }
-            ParseError e = f.takeErr();
+            Err e = f.takeErr();
             if (at) f.st = *at;
             setMergedWithHere(f, std::move(e));
             return finish();
@@ -351,7 +353,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
             sa.consumed = true;
             sa.acc.reset();
           }
-          if (opMsgs) sa.acc = sa.acc ? mergeError(*sa.acc, opErr) : opErr;
+          if (opMsgs) sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
           sa.okStep(f, tp);
           if (right) {
             ops.push_back(std::move(*fn));
@@ -427,7 +429,7 @@ TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S
             out.emplace(std::move(xs));
             return r;
           }
-          sa.altFail(f.takeErr());
+          sa.altFail(f, f.takeErr());
           std::optional<A> x;
           f.setHere();
           const Tag tp = p->run(f, x);

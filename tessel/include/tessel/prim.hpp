@@ -37,6 +37,7 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "tessel/error.hpp"
+#include "tessel/lazyerror.hpp"
 #include "tessel/pos.hpp"
 
 namespace tessel {
@@ -215,25 +216,34 @@ constexpr bool isConsumed(Tag t) noexcept { return t == Tag::COk || t == Tag::CE
 
 template <class S, class U>
 struct Frame {
+  Frame(State<S, U> s, ErrPool* p) : st(std::move(s)), pool(p) {}
+
   State<S, U> st;
-  ParseError err;
-  bool here = true;  // err is the message-less error at st.statePos
+  ErrPool* pool;
+  Err err;
+  bool here = true;  // the error is the message-less one at st.statePos, and err is stale
 
   bool errHasMessages() const noexcept { return !here && err.hasMessages(); }
-  void setErr(ParseError e) {
+  void setErr(Err e) noexcept {
     err = std::move(e);
     here = false;
   }
+  void setErr(ParseError e) { setErr(pool->full(std::move(e))); }
   void setHere() noexcept { here = true; }
   void materialize() {
-    if (here) setErr(ParseError(st.statePos));
+    if (here) setErr(pool->leaf(st.statePos));
   }
-  ParseError takeErr() {
-    if (here) return ParseError(st.statePos);
+  Err takeErr() {
+    if (here) return pool->leaf(st.statePos);
     return std::move(err);
   }
+  // The message-less error at the current position.
+  Err hereErr() { return pool->leaf(st.statePos); }
+  Err merge(const Err& e1, const Err& e2) { return pool->merge(e1, e2); }
+  // e1 when there is no accumulated error yet, else the merge of both.
+  void accumulate(Err& acc, Err e) { acc = acc ? pool->merge(acc, e) : std::move(e); }
   // The frame's error becomes mergeError(e1, its error).
-  void mergeFront(const ParseError& e1) {
+  void mergeFront(const Err& e1) {
     if (e1.hasMessages()) {
       if (!errHasMessages()) {
         setErr(e1);
@@ -242,10 +252,14 @@ struct Frame {
     } else if (errHasMessages()) {
       return;
     }
-    setErr(mergeError(e1, takeErr()));
+    setErr(pool->merge(e1, takeErr()));
   }
-  void fail(MessageKind k, std::u32string text) {
-    setErr(ParseError(st.statePos, {Message(k, std::move(text))}));
+  void fail(const Message& m) { setErr(pool->leaf(st.statePos, m)); }
+  void fail(MessageKind k, std::u32string text) { fail(Message(k, std::move(text))); }
+  // The error as a ParseError.
+  ParseError built() {
+    if (here) return ParseError(st.statePos);
+    return buildError(err);
   }
 };
 
@@ -324,7 +338,7 @@ template <class S, class U, class B>
 Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
               const State<S, U>* saved) {
   const bool e1msgs = f.errHasMessages();
-  ParseError e1;
+  Err e1;
   if (e1msgs) e1 = std::move(f.err);
   f.here = true;
   const Tag t2 = q.run(f, out);
@@ -348,17 +362,17 @@ Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& 
 
 template <class S, class U, class M, class A>
 Consumed<Reply<S, U, A>> runTesselT(const TesselT<S, U, M, A>& p, State<S, U> st) {
-  detail::Frame<S, U> f{std::move(st), ParseError(), true};
+  detail::ErrPool pool;
+  detail::Frame<S, U> f(std::move(st), &pool);
   std::optional<A> out;
   const detail::Tag t = p.node().run(f, out);
   const bool c = detail::isConsumed(t);
+  ParseError e = f.built();
   if (detail::isOk(t)) {
-    ParseError e = f.takeErr();
     Reply<S, U, A> r = Ok<S, U, A>{std::move(*out), std::move(f.st), std::move(e)};
     return {c, std::move(r)};
   }
-  f.materialize();
-  return {c, Reply<S, U, A>(Error{std::move(f.err)})};
+  return {c, Reply<S, U, A>(Error{std::move(e)})};
 }
 
 // The parser that runs k from the current state.
@@ -481,8 +495,8 @@ TesselT<S, U, M, A> parserZero() {
 template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
 TesselT<S, U, M, A> parserFail(std::u32string msg) {
   return detail::make<S, U, M, A>(
-      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
-        f.fail(MessageKind::Message, msg);
+      [msg = Message(MessageKind::Message, std::move(msg))](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(msg);
         return detail::Tag::EErr;
       },
       true);
@@ -529,7 +543,7 @@ TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U,
       [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = m->run(f, out);
         if (t != detail::Tag::EErr) return t;
-        const ParseError e1 = f.takeErr();
+        const detail::Err e1 = f.takeErr();
         f.setHere();
         const detail::Tag t2 = n->run(f, out);
         if (detail::isConsumed(t2)) return t2;
@@ -676,12 +690,13 @@ std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> labels(const TesselT<S, U, M, A>& p, std::vector<std::u32string> ls) {
   return detail::make<S, U, M, A>(
-      [p = p.nodePtr(), ms = expectMessages(ls)](detail::Frame<S, U>& f, std::optional<A>& out) {
+      [p = p.nodePtr(), ms = std::make_shared<const std::vector<Message>>(expectMessages(ls))](
+          detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = p->run(f, out);
         if (t == detail::Tag::EOk) {
-          if (f.errHasMessages()) f.err = setExpectMessages(f.err, ms);
+          if (f.errHasMessages()) f.err = f.pool->label(f.err, ms);
         } else if (t == detail::Tag::EErr) {
-          f.setErr(setExpectMessages(f.takeErr(), ms));
+          f.setErr(f.pool->label(f.takeErr(), ms));
         }
         return t;
       },
@@ -728,8 +743,8 @@ TesselT<S, U, M, A> lookAhead(const TesselT<S, U, M, A>& p) {
 template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
 TesselT<S, U, M, A> unexpected(std::u32string msg) {
   return detail::make<S, U, M, A>(
-      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
-        f.fail(MessageKind::UnExpect, msg);
+      [msg = Message(MessageKind::UnExpect, std::move(msg))](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(msg);
         return detail::Tag::EErr;
       },
       true);
@@ -863,7 +878,7 @@ auto tokenPrimEx(Printer printer, PosFn posFn, std::optional<Update> update, Tes
        test = std::move(test)](detail::Frame<S, U>& f, std::optional<A>& out) {
         T c{};
         if (!Stream<S>::peek(f.st.stateInput, c)) {
-          f.fail(MessageKind::SysUnExpect, std::u32string());
+          f.fail(Message());
           return detail::Tag::EErr;
         }
         auto r = test(c);
@@ -905,6 +920,11 @@ auto token(Printer printer, TokPos tokPos, Test test) {
 }
 
 namespace detail {
+// Whether a token list printer shows one character as the quoted display an unexpected
+// character gets anyway, so a failure can name the character and leave the text for later.
+template <class F>
+inline constexpr bool showsQuotedChars = false;
+
 template <class S, class U, class M, class ShowList, class PosFn>
 TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, List<TokenOf<S>> tts,
                                               bool consumeOnFail) {
@@ -921,13 +941,17 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
         }
         S in = f.st.stateInput;
         auto failWith = [&](bool later, std::optional<T> x) {
-          std::u32string un;
-          if (x) {
-            L one;
-            one.push_back(*x);
-            un = showList(one);
+          if constexpr (showsQuotedChars<ShowList>) {
+            f.setErr(f.pool->leafChar(f.st.statePos, &expect, !x, x ? *x : T{}));
+          } else {
+            std::u32string un;
+            if (x) {
+              L one;
+              one.push_back(*x);
+              un = showList(one);
+            }
+            f.setErr(f.pool->leaf(f.st.statePos, expect, SysUnExpect(std::move(un))));
           }
-          f.setErr(ParseError(f.st.statePos, {expect, SysUnExpect(std::move(un))}));
           return later && consumeOnFail ? Tag::CErr : Tag::EErr;
         };
         bool first = true;
@@ -1041,7 +1065,7 @@ TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
         L xs;
         xs.push_back(std::move(*x));
         const bool e1msgs = f.errHasMessages();
-        ParseError e1;
+        detail::Err e1;
         if (e1msgs) e1 = std::move(f.err);
         f.setHere();
         const detail::Tag t2 = detail::repeatLoop(*p, f, [&](A&& y) { xs.push_back(std::move(y)); });
@@ -1066,11 +1090,12 @@ using tessel::detail::isConsumed;
 using tessel::detail::isOk;
 using tessel::detail::Node;
 using tessel::detail::Tag;
+using tessel::detail::Err;
 
 // Repeats p; the errors of successes fold in front of the final one as `<*>` and `<|>` would.
 template <class S, class U, class A, class Sink>
 Tag altRepeat(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink, bool anyBefore,
-              std::optional<ParseError> acc) {
+              Err acc) {
   bool consumed = anyBefore;
   for (;;) {
     std::optional<A> x;
@@ -1081,8 +1106,8 @@ Tag altRepeat(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink, bool anyBefor
     if (t == Tag::EErr) {
       // `<|> pure []` merges with the message-less error here; each enclosing return turns a
       // message-less error into the one at the final position.
-      ParseError last = mergeError(f.takeErr(), ParseError(f.st.statePos));
-      if (acc) last = mergeError(*acc, last);
+      Err last = f.merge(f.takeErr(), f.hereErr());
+      if (acc) last = f.merge(acc, last);
       if (last.hasMessages() || !consumed)
         f.setErr(std::move(last));
       else
@@ -1106,7 +1131,7 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
         L xs;
         const detail::Tag t =
-            detail::altRepeat(*p, f, [&](A&& x) { xs.push_back(std::move(x)); }, false, std::nullopt);
+            detail::altRepeat(*p, f, [&](A&& x) { xs.push_back(std::move(x)); }, false, detail::Err());
         if (detail::isOk(t)) out.emplace(std::move(xs));
         return t;
       },
@@ -1124,7 +1149,7 @@ TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
         if (t == detail::Tag::EOk) tessel::detail::manyErrThrow();
         L xs;
         xs.push_back(std::move(*x));
-        std::optional<ParseError> acc;
+        detail::Err acc;
         if (f.errHasMessages()) acc = f.err;
         const detail::Tag t2 =
             detail::altRepeat(*p, f, [&](A&& y) { xs.push_back(std::move(y)); }, true, std::move(acc));

@@ -63,22 +63,19 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
   auto runP = skipMany1(noneOf<S, U, M>(markers));
   auto oneP = replaceWith(unit, oneOf<S, U, M>(markers));
   const bool nested = def.nestedComments;
-  const std::vector<Message> label = expectMessages({U"end of comment"});
+  const auto label = std::make_shared<const std::vector<Message>>(expectMessages({U"end of comment"}));
   return make<S, U, M, Unit>(
       [closeP = closeP.nodePtr(), openP = openP.nodePtr(), runP = runP.nodePtr(), oneP = oneP.nodePtr(), nested,
        label](Frame<S, U>& f, std::optional<Unit>& out) {
         std::size_t depth = 1;
-        std::optional<ParseError> prev;  // the error the last consumed step carried, with messages
+        Err prev;  // the error the last consumed step carried, with messages
         for (;;) {
-          std::optional<ParseError> acc;
+          Err acc;
           auto attempt = [&](const Node<S, U, Unit>& n) {
             std::optional<Unit> v;
             f.setHere();
             const Tag t = n.run(f, v);
-            if (t == Tag::EErr) {
-              ParseError e = f.takeErr();
-              acc = acc ? mergeError(*acc, e) : std::move(e);
-            }
+            if (t == Tag::EErr) f.accumulate(acc, f.takeErr());
             return t;
           };
           Tag t = attempt(*closeP);
@@ -95,8 +92,8 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
           }
           if (t == Tag::CErr) return Tag::CErr;
           if (t == Tag::EErr) {
-            ParseError e = setExpectMessages(mergeError(*acc, ParseError(f.st.statePos)), label);
-            f.setErr(prev ? mergeError(*prev, e) : std::move(e));
+            Err e = f.pool->label(f.merge(acc, f.hereErr()), label);
+            f.setErr(prev ? f.merge(prev, e) : std::move(e));
             return Tag::CErr;
           }
           if (f.errHasMessages())
