@@ -291,6 +291,75 @@ namespace detail {
 // Operands separated by operators; the chain ends at the first operator (or operator and
 // operand) that fails without consuming.
 // `first` reads the first operand, `p` every later one.
+// The chain after its first operand, which ended ok with tag t0 and value x (its error still in
+// the frame).
+template <class S, class U, class A, class F, class Fold>
+Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
+              const Node<S, U, F>& op, bool right, const Fold& fold, const char* name) {
+  SeqAcc sa;
+  sa.okStep(f, t0);
+  std::vector<A> operands;
+  std::vector<F> ops;
+  A acc = std::move(x);
+  auto finish = [&]() {
+    const Tag r = sa.succeed(f, Tag::EOk);
+    if (right && !ops.empty()) {
+      normalise(f);
+      A v = std::move(operands.back());
+      for (std::size_t i = ops.size(); i-- > 0;) v = fold(ops[i], std::move(operands[i]), std::move(v));
+      out.emplace(std::move(v));
+    } else {
+      out.emplace(std::move(acc));
+    }
+    return r;
+  };
+  if (right) operands.push_back(acc);
+  for (;;) {
+    std::optional<State<S, U>> at;
+    if (!op.stable) at = f.st;
+    std::optional<F> fn;
+    f.setHere();
+    const Tag to = op.run(f, fn);
+    if (to == Tag::CErr) return to;
+    if (to == Tag::EErr) {
+      setMergedWithHere(f, f.takeErr());
+      return finish();
+    }
+    const bool opMsgs = f.errHasMessages();
+    Err opErr;
+    if (opMsgs) opErr = f.err;
+    std::optional<A> y;
+    f.setHere();
+    const Tag tp = p.run(f, y);
+    if (tp == Tag::CErr) return tp;
+    if (tp == Tag::EErr) {
+      if (opMsgs) f.mergeFront(opErr);
+      if (isConsumed(to)) {
+        sa.consumed = true;
+        f.materialize();
+        return Tag::CErr;
+      }
+      Err e = f.takeErr();
+      if (at) f.st = *at;
+      setMergedWithHere(f, std::move(e));
+      return finish();
+    }
+    if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
+    if (isConsumed(to)) {
+      sa.consumed = true;
+      sa.acc.reset();
+    }
+    if (opMsgs) sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
+    sa.okStep(f, tp);
+    if (right) {
+      ops.push_back(std::move(*fn));
+      operands.push_back(std::move(*y));
+    } else {
+      acc = fold(*fn, std::move(acc), std::move(*y));
+    }
+  }
+}
+
 template <class S, class U, class M, class A, class F, class Fold>
 TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S, U, M, A>& p,
                               const TesselT<S, U, M, F>& op, bool right, Fold fold, const char* name) {
@@ -300,68 +369,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
         std::optional<A> x;
         const Tag t0 = first->run(f, x);
         if (!isOk(t0)) return t0;
-        SeqAcc sa;
-        sa.okStep(f, t0);
-        std::vector<A> operands;
-        std::vector<F> ops;
-        A acc = std::move(*x);
-        auto finish = [&]() {
-          const Tag r = sa.succeed(f, Tag::EOk);
-          if (right && !ops.empty()) {
-            normalise(f);
-            A v = std::move(operands.back());
-            for (std::size_t i = ops.size(); i-- > 0;) v = fold(ops[i], std::move(operands[i]), std::move(v));
-            out.emplace(std::move(v));
-          } else {
-            out.emplace(std::move(acc));
-          }
-          return r;
-        };
-        if (right) operands.push_back(acc);
-        for (;;) {
-          std::optional<State<S, U>> at;
-          if (!op->stable) at = f.st;
-          std::optional<F> fn;
-          f.setHere();
-          const Tag to = op->run(f, fn);
-          if (to == Tag::CErr) return to;
-          if (to == Tag::EErr) {
-            setMergedWithHere(f, f.takeErr());
-            return finish();
-          }
-          const bool opMsgs = f.errHasMessages();
-          Err opErr;
-          if (opMsgs) opErr = f.err;
-          std::optional<A> y;
-          f.setHere();
-          const Tag tp = p->run(f, y);
-          if (tp == Tag::CErr) return tp;
-          if (tp == Tag::EErr) {
-            if (opMsgs) f.mergeFront(opErr);
-            if (isConsumed(to)) {
-              sa.consumed = true;
-              f.materialize();
-              return Tag::CErr;
-            }
-            Err e = f.takeErr();
-            if (at) f.st = *at;
-            setMergedWithHere(f, std::move(e));
-            return finish();
-          }
-          if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
-          if (isConsumed(to)) {
-            sa.consumed = true;
-            sa.acc.reset();
-          }
-          if (opMsgs) sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
-          sa.okStep(f, tp);
-          if (right) {
-            ops.push_back(std::move(*fn));
-            operands.push_back(std::move(*y));
-          } else {
-            acc = fold(*fn, std::move(acc), std::move(*y));
-          }
-        }
+        return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name);
       },
       false);
 }

@@ -334,14 +334,14 @@ TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, 
 // After a first step ended ok with tag t1 (its error still in the frame), run q and combine
 // by the sequencing rules. `saved` is the state before the first step when that step may
 // have changed the state without consuming.
-template <class S, class U, class B>
-Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
-              const State<S, U>* saved) {
+// q is called as q(frame, out) and reports a tag as a node's run does.
+template <class S, class U, class B, class Q>
+Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const State<S, U>* saved) {
   const bool e1msgs = f.errHasMessages();
   Err e1;
   if (e1msgs) e1 = std::move(f.err);
   f.here = true;
-  const Tag t2 = q.run(f, out);
+  const Tag t2 = q(f, out);
   if (isConsumed(t2)) return t2;
   if (e1msgs) f.mergeFront(e1);
   if (t1 == Tag::COk) {
@@ -354,6 +354,24 @@ Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& 
     f.st = *saved;
   }
   return t2;
+}
+template <class S, class U, class B>
+Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
+              const State<S, U>* saved) {
+  return runSecondWith(f, t1, [&q](Frame<S, U>& fr, std::optional<B>& o) { return q.run(fr, o); }, out, saved);
+}
+// `p >>= k` where the continuation k(frame, value, out) runs in place instead of building a
+// parser: the same outcome and error as binding p to a parser that does what k does.
+template <class S, class U, class A, class B, class K>
+Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k) {
+  std::optional<State<S, U>> saved;
+  if (!p.stable) saved = f.st;
+  std::optional<A> x;
+  const Tag t = p.run(f, x);
+  if (!isOk(t)) return t;
+  return runSecondWith(
+      f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
+      saved ? &*saved : nullptr);
 }
 }  // namespace detail
 
