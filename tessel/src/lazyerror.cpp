@@ -68,13 +68,10 @@ ParseError buildError(const Err& e) {
     stack.pop_back();
     switch (n->kind) {
       case ErrNode::Kind::Leaf:
-        for (std::uint8_t i = 0; i < n->count; ++i) {
-          if (n->charSlot && i + 1 == n->count) {
-            out.emplace_back(MessageKind::SysUnExpect, unexpectedCharText(n->ch));
-          } else if (!(drop && n->m[i].kind() == MessageKind::Expect)) {
-            out.push_back(n->m[i]);
-          }
-        }
+        for (std::uint8_t i = 0; i < n->count; ++i)
+          if (!(drop && n->m[i].kind() == MessageKind::Expect)) out.push_back(n->m[i]);
+        for (std::uint8_t i = 0; i < n->unexpN; ++i)
+          out.emplace_back(MessageKind::SysUnExpect, n->chEnd ? nullptr : unexpectedCharText(n->ch));
         break;
       case ErrNode::Kind::Merge:
         stack.emplace_back(n->b, drop);

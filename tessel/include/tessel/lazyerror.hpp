@@ -26,10 +26,11 @@ struct ErrNode {
   std::uint32_t refs = 0;
   Kind kind = Kind::Leaf;
   bool msgs = false;  // whether the error has messages
-  // Leaf: m[0 .. count) are its messages; when charSlot, the last of them is the unexpected
-  // character ch, whose quoted display is made only when the error is built.
+  // Leaf: m[0 .. count) are its first messages, then unexpN times the unexpected character ch
+  // (the end of input when chEnd), whose quoted display is made only when the error is built.
   std::uint8_t count = 0;
-  bool charSlot = false;
+  std::uint8_t unexpN = 0;
+  bool chEnd = false;
   char32_t ch = 0;
   SourcePos pos;
   Message m[2];
@@ -109,18 +110,14 @@ class ErrPool {
     return Err(n);
   }
   // [label,] then the unexpected character c, or the end of input when atEnd.
-  Err leafChar(const SourcePos& pos, const Message* label, bool atEnd, char32_t c) {
+  Err leafChar(const SourcePos& pos, const Message* label, bool atEnd, char32_t c, std::uint8_t times = 1) {
     ErrNode* n = take(pos);
     std::uint8_t i = 0;
     if (label) n->m[i++] = *label;
-    if (atEnd) {
-      n->m[i++] = Message();
-    } else {
-      n->ch = c;
-      n->charSlot = true;
-      ++i;
-    }
     n->count = i;
+    n->unexpN = times;
+    n->chEnd = atEnd;
+    n->ch = c;
     n->msgs = true;
     return Err(n);
   }
@@ -162,6 +159,11 @@ class ErrPool {
   }
 
   void release(ErrNode* n) noexcept;
+  // release for a leaf, which refers to no other node.
+  void recycleLeaf(ErrNode* n) noexcept {
+    n->link = free_;
+    free_ = n;
+  }
 
  private:
   static constexpr std::size_t kInline = 8;
@@ -175,7 +177,7 @@ class ErrPool {
     }
     n->refs = 1;
     n->kind = ErrNode::Kind::Leaf;
-    n->charSlot = false;
+    n->unexpN = 0;
     n->pos = pos;
     return n;
   }
@@ -190,7 +192,12 @@ class ErrPool {
 };
 
 inline void Err::drop() noexcept {
-  if (--n_->refs == 0) n_->pool->release(n_);
+  if (--n_->refs == 0) {
+    if (n_->kind == ErrNode::Kind::Leaf)
+      n_->pool->recycleLeaf(n_);
+    else
+      n_->pool->release(n_);
+  }
 }
 
 // The ParseError an error stands for.

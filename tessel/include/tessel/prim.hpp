@@ -373,6 +373,26 @@ Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k
       f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
       saved ? &*saved : nullptr);
 }
+// `p >>= k` as one parser built now: the continuation k(frame, value, out) runs in place and
+// reports a tag, so nothing is built while running.
+template <class S, class U, class M, class B, class A, class K>
+TesselT<S, U, M, B> bindWith(const TesselT<S, U, M, A>& p, K k) {
+  return make<S, U, M, B>(
+      [p = p.nodePtr(), k = std::move(k)](Frame<S, U>& f, std::optional<B>& out) { return bindRun(f, *p, out, k); },
+      false);
+}
+// What `return x` and `unexpected msg` do, for continuations that run in place.
+template <class S, class U, class B, class X>
+Tag returnIn(Frame<S, U>& f, std::optional<B>& out, X&& x) {
+  out.emplace(std::forward<X>(x));
+  f.setHere();
+  return Tag::EOk;
+}
+template <class S, class U>
+Tag unexpectedIn(Frame<S, U>& f, std::u32string msg) {
+  f.fail(MessageKind::UnExpect, std::move(msg));
+  return Tag::EErr;
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
