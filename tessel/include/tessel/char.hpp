@@ -34,6 +34,28 @@ struct SatisfyNode final : Node<S, U, char32_t> {
     failAt(f, c);
     return Tag::EErr;
   }
+  bool repeat(Frame<S, U>& f, std::u32string* into, Tag& tag) const override {
+    char32_t c = 0;
+    bool consumed = false;
+    char32_t buf[64];  // appended in pieces: a call per character costs more than the test
+    std::size_t n = 0;
+    while (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      consumed = true;
+      if (into) {
+        buf[n++] = c;
+        if (n == std::size(buf)) {
+          into->append(buf, n);
+          n = 0;
+        }
+      }
+    }
+    if (into && n) into->append(buf, n);
+    failAt(f, c);
+    tag = consumed ? Tag::COk : Tag::EOk;
+    return true;
+  }
   void failAt(Frame<S, U>& f, char32_t c) const {
     const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
     f.setErr(f.pool->leafChar(f.st.statePos, label ? &*label : nullptr, atEnd, c));

@@ -268,6 +268,13 @@ struct Node {
   explicit Node(bool stable) : stable(stable) {}
   virtual ~Node() = default;
   virtual Tag run(Frame<S, U>& f, std::optional<A>& out) const = 0;
+  // Runs the node as the repetition `many` runs it, appending each value to *into when into
+  // is given, in one call. Nodes that read one character offer it; the others return false
+  // and leave everything untouched.
+  virtual bool repeat(Frame<S, U>&, List<A>*,
+                      Tag&) const {
+    return false;
+  }
   // An empty-ok outcome leaves the state as it was: callers need not save it.
   const bool stable;
 };
@@ -405,12 +412,9 @@ Consumed<Reply<S, U, A>> runTesselT(const TesselT<S, U, M, A>& p, State<S, U> st
   std::optional<A> out;
   const detail::Tag t = p.node().run(f, out);
   const bool c = detail::isConsumed(t);
-  ParseError e = f.built();
-  if (detail::isOk(t)) {
-    Reply<S, U, A> r = Ok<S, U, A>{std::move(*out), std::move(f.st), std::move(e)};
-    return {c, std::move(r)};
-  }
-  return {c, Reply<S, U, A>(Error{std::move(e)})};
+  if (detail::isOk(t))
+    return {c, Reply<S, U, A>(std::in_place_index<0>, std::move(*out), std::move(f.st), f.built())};
+  return {c, Reply<S, U, A>(std::in_place_index<1>, f.built())};
 }
 
 // The parser that runs k from the current state.
@@ -1054,6 +1058,17 @@ Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
 }
 }  // namespace detail
 
+namespace detail {
+// repeatLoop into a list, or into nothing, by the node's own loop when it has one.
+template <class S, class U, class A>
+Tag repeatInto(const Node<S, U, A>& p, Frame<S, U>& f, List<A>* into) {
+  Tag t;
+  if (p.repeat(f, into, t)) return t;
+  if (into) return repeatLoop(p, f, [into](A&& x) { into->push_back(std::move(x)); });
+  return repeatLoop(p, f, [](A&&) {});
+}
+}  // namespace detail
+
 // acc(new result, accumulated list) -> new accumulated list.
 template <class S, class U, class M, class A, class Acc>
 TesselT<S, U, M, std::vector<A>> manyAccum(Acc acc, const TesselT<S, U, M, A>& p) {
@@ -1074,7 +1089,7 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
   return detail::make<S, U, M, L>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
         L xs;
-        const detail::Tag t = detail::repeatLoop(*p, f, [&](A&& x) { xs.push_back(std::move(x)); });
+        const detail::Tag t = detail::repeatInto(*p, f, &xs);
         if (detail::isOk(t)) out.emplace(std::move(xs));
         return t;
       },
@@ -1085,7 +1100,7 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
   return detail::make<S, U, M, Unit>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<Unit>& out) {
-        const detail::Tag t = detail::repeatLoop(*p, f, [](A&&) {});
+        const detail::Tag t = detail::repeatInto(*p, f, static_cast<List<A>*>(nullptr));
         if (detail::isOk(t)) out.emplace(unit);
         return t;
       },
@@ -1106,7 +1121,7 @@ TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
         detail::Err e1;
         if (e1msgs) e1 = std::move(f.err);
         f.setHere();
-        const detail::Tag t2 = detail::repeatLoop(*p, f, [&](A&& y) { xs.push_back(std::move(y)); });
+        const detail::Tag t2 = detail::repeatInto(*p, f, &xs);
         if (t2 == detail::Tag::CErr) return t2;
         out.emplace(std::move(xs));
         if (t2 == detail::Tag::COk) return t2;
