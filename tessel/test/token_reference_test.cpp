@@ -142,7 +142,8 @@ TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
   defs.push_back(lambdaDef());
   defs.back().nestedComments = false;
   defs.back().commentLine = U"#";
-  const auto spaceIns = inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
+  const auto spaceIns =
+      inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
   const auto wordIns = inputs(U"aL1_'#-=>", 3, {U"let", U"lets", U"LET x", U"in  ", U"where", U"x'' y", U"->", U"-->",
                                               U"<+> 1", U"::", U"=", U"a -- c\n"});
   const auto numIns = inputs(U"01.eE+-x8", 3, {U"3.25 ", U"0x1F.5", U"0o17", U"12e-3", U"1e400", U"0.5e+2x", U"007",

@@ -405,7 +405,10 @@ TesselT<S, U, M, TokenOf<S>> anyToken() {
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> notFollowedBy(const TesselT<S, U, M, A>& p) {
-  auto failOnValue = parserBind(try_(p), [](A&& c) { return unexpected<S, U, M, Unit>(detail::showToken(c)); });
+  auto failOnValue =
+      detail::bindWith<S, U, M, Unit>(try_(p), [](detail::Frame<S, U>& f, A&& c, std::optional<Unit>&) {
+        return detail::unexpectedIn(f, detail::showToken(c));
+      });
   return try_(parserPlus(failOnValue, parserReturn<S, U, M>(unit)));
 }
 
