@@ -49,12 +49,12 @@ class Err {
     if (n_) ++n_->refs;
   }
   Err(Err&& o) noexcept : n_(std::exchange(o.n_, nullptr)) {}
-  Err& operator=(const Err& o) noexcept {
+  [[gnu::always_inline]] Err& operator=(const Err& o) noexcept {
     Err t(o);
     std::swap(n_, t.n_);
     return *this;
   }
-  Err& operator=(Err&& o) noexcept {
+  [[gnu::always_inline]] Err& operator=(Err&& o) noexcept {
     Err t(std::move(o));
     std::swap(n_, t.n_);
     return *this;

@@ -233,7 +233,7 @@ struct Frame {
   void materialize() {
     if (here) setErr(pool->leaf(st.statePos));
   }
-  Err takeErr() {
+  [[gnu::always_inline]] Err takeErr() {
     if (here) return pool->leaf(st.statePos);
     return std::move(err);
   }
