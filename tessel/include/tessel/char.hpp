@@ -34,13 +34,31 @@ struct SatisfyNode final : Node<S, U, char32_t> {
     failAt(f, c);
     return Tag::EErr;
   }
+  bool repeat(Frame<S, U>& f, std::u32string* into, Tag& tag) const override {
+    char32_t c = 0;
+    bool consumed = false;
+    char32_t buf[64];  // appended in pieces: a call per character costs more than the test
+    std::size_t n = 0;
+    while (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      consumed = true;
+      if (into) {
+        buf[n++] = c;
+        if (n == std::size(buf)) {
+          into->append(buf, n);
+          n = 0;
+        }
+      }
+    }
+    if (into && n) into->append(buf, n);
+    failAt(f, c);
+    tag = consumed ? Tag::COk : Tag::EOk;
+    return true;
+  }
   void failAt(Frame<S, U>& f, char32_t c) const {
     const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-    Message un(MessageKind::SysUnExpect, atEnd ? nullptr : unexpectedCharText(c));
-    if (label)
-      f.setErr(ParseError(f.st.statePos, {*label, std::move(un)}));
-    else
-      f.setErr(ParseError(f.st.statePos, {std::move(un)}));
+    f.setErr(f.pool->leafChar(f.st.statePos, label ? &*label : nullptr, atEnd, c));
   }
   F pred;
   std::optional<Message> label;
@@ -107,17 +125,20 @@ TesselT<S, U, M, char32_t> endOfLine() {
 
 namespace detail {
 inline SourcePos posAfterString(const SourcePos& p, const std::u32string& s) { return updatePosString(p, s); }
+struct QuoteString {
+  std::u32string operator()(const std::u32string& x) const { return showQuotedString(x); }
+};
+template <>
+inline constexpr bool showsQuotedChars<QuoteString> = true;
 }  // namespace detail
 
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, std::u32string> string(std::u32string s) {
-  return tokens<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
-                         std::move(s));
+  return tokens<S, U, M>(detail::QuoteString(), &detail::posAfterString, std::move(s));
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, std::u32string> stringPrime(std::u32string s) {
-  return tokensPrime<S, U, M>([](const std::u32string& x) { return showQuotedString(x); }, &detail::posAfterString,
-                              std::move(s));
+  return tokensPrime<S, U, M>(detail::QuoteString(), &detail::posAfterString, std::move(s));
 }
 
 }  // namespace tessel

@@ -22,7 +22,7 @@ namespace detail {
 // that consumed contribute, as the sequencing rules merge them.
 struct SeqAcc {
   bool consumed = false;
-  std::optional<ParseError> acc;
+  Err acc;
 
   // An ok step: its error counts only when it has messages.
   template <class S, class U>
@@ -31,16 +31,19 @@ struct SeqAcc {
       consumed = true;
       acc.reset();
     }
-    if (f.errHasMessages()) acc = acc ? mergeError(*acc, f.err) : f.err;
+    if (f.errHasMessages()) acc = acc ? f.merge(acc, f.err) : f.err;
   }
   // The empty failure of a left alternative: merged in full.
-  void altFail(ParseError e) { acc = acc ? mergeError(*acc, e) : std::move(e); }
+  template <class S, class U>
+  void altFail(Frame<S, U>& f, Err e) {
+    f.accumulate(acc, std::move(e));
+  }
 
   // The whole ends in the failure of a step (tag t, error in the frame).
   template <class S, class U>
   Tag fail(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::CErr;
-    if (acc) f.mergeFront(*acc);
+    if (acc) f.mergeFront(acc);
     if (consumed) {
       f.materialize();
       return Tag::CErr;
@@ -51,7 +54,7 @@ struct SeqAcc {
   template <class S, class U>
   Tag succeed(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::COk;
-    if (acc) f.mergeFront(*acc);
+    if (acc) f.mergeFront(acc);
     return consumed ? Tag::COk : Tag::EOk;
   }
 };
@@ -62,8 +65,8 @@ void normalise(Frame<S, U>& f) {
 }
 
 template <class S, class U>
-void setMergedWithHere(Frame<S, U>& f, ParseError e) {
-  ParseError r = mergeError(e, ParseError(f.st.statePos));
+void setMergedWithHere(Frame<S, U>& f, Err e) {
+  Err r = f.merge(e, f.hereErr());
   f.setErr(std::move(r));
 }
 
@@ -115,20 +118,19 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   }
   return detail::make<S, U, M, A>(
       [nodes = std::move(nodes)](detail::Frame<S, U>& f, std::optional<A>& out) {
-        std::optional<ParseError> acc;
+        detail::Err acc;
         for (const auto& n : nodes) {
           f.setHere();
           const detail::Tag t = n->run(f, out);
           if (t == detail::Tag::EErr) {
-            ParseError e = f.takeErr();
-            acc = acc ? mergeError(*acc, e) : std::move(e);
+            f.accumulate(acc, f.takeErr());
             continue;
           }
-          if (t == detail::Tag::EOk && acc) f.mergeFront(*acc);
+          if (t == detail::Tag::EOk && acc) f.mergeFront(acc);
           return t;
         }
         if (acc)
-          f.setErr(mergeError(*acc, ParseError(f.st.statePos)));
+          f.setErr(f.merge(acc, f.hereErr()));
         else
           f.setHere();
         return detail::Tag::EErr;
@@ -289,6 +291,75 @@ namespace detail {
 // Operands separated by operators; the chain ends at the first operator (or operator and
 // operand) that fails without consuming.
 // `first` reads the first operand, `p` every later one.
+// The chain after its first operand, which ended ok with tag t0 and value x (its error still in
+// the frame).
+template <class S, class U, class A, class F, class Fold>
+Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
+              const Node<S, U, F>& op, bool right, const Fold& fold, const char* name) {
+  SeqAcc sa;
+  sa.okStep(f, t0);
+  std::vector<A> operands;
+  std::vector<F> ops;
+  A acc = std::move(x);
+  auto finish = [&]() {
+    const Tag r = sa.succeed(f, Tag::EOk);
+    if (right && !ops.empty()) {
+      normalise(f);
+      A v = std::move(operands.back());
+      for (std::size_t i = ops.size(); i-- > 0;) v = fold(ops[i], std::move(operands[i]), std::move(v));
+      out.emplace(std::move(v));
+    } else {
+      out.emplace(std::move(acc));
+    }
+    return r;
+  };
+  if (right) operands.push_back(acc);
+  for (;;) {
+    std::optional<State<S, U>> at;
+    if (!op.stable) at = f.st;
+    std::optional<F> fn;
+    f.setHere();
+    const Tag to = op.run(f, fn);
+    if (to == Tag::CErr) return to;
+    if (to == Tag::EErr) {
+      setMergedWithHere(f, f.takeErr());
+      return finish();
+    }
+    const bool opMsgs = f.errHasMessages();
+    Err opErr;
+    if (opMsgs) opErr = f.err;
+    std::optional<A> y;
+    f.setHere();
+    const Tag tp = p.run(f, y);
+    if (tp == Tag::CErr) return tp;
+    if (tp == Tag::EErr) {
+      if (opMsgs) f.mergeFront(opErr);
+      if (isConsumed(to)) {
+        sa.consumed = true;
+        f.materialize();
+        return Tag::CErr;
+      }
+      Err e = f.takeErr();
+      if (at) f.st = *at;
+      setMergedWithHere(f, std::move(e));
+      return finish();
+    }
+    if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
+    if (isConsumed(to)) {
+      sa.consumed = true;
+      sa.acc.reset();
+    }
+    if (opMsgs) sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
+    sa.okStep(f, tp);
+    if (right) {
+      ops.push_back(std::move(*fn));
+      operands.push_back(std::move(*y));
+    } else {
+      acc = fold(*fn, std::move(acc), std::move(*y));
+    }
+  }
+}
+
 template <class S, class U, class M, class A, class F, class Fold>
 TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S, U, M, A>& p,
                               const TesselT<S, U, M, F>& op, bool right, Fold fold, const char* name) {
@@ -298,68 +369,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
         std::optional<A> x;
         const Tag t0 = first->run(f, x);
         if (!isOk(t0)) return t0;
-        SeqAcc sa;
-        sa.okStep(f, t0);
-        std::vector<A> operands;
-        std::vector<F> ops;
-        A acc = std::move(*x);
-        auto finish = [&]() {
-          const Tag r = sa.succeed(f, Tag::EOk);
-          if (right && !ops.empty()) {
-            normalise(f);
-            A v = std::move(operands.back());
-            for (std::size_t i = ops.size(); i-- > 0;) v = fold(ops[i], std::move(operands[i]), std::move(v));
-            out.emplace(std::move(v));
-          } else {
-            out.emplace(std::move(acc));
-          }
-          return r;
-        };
-        if (right) operands.push_back(acc);
-        for (;;) {
-          std::optional<State<S, U>> at;
-          if (!op->stable) at = f.st;
-          std::optional<F> fn;
-          f.setHere();
-          const Tag to = op->run(f, fn);
-          if (to == Tag::CErr) return to;
-          if (to == Tag::EErr) {
-            setMergedWithHere(f, f.takeErr());
-            return finish();
-          }
-          const bool opMsgs = f.errHasMessages();
-          ParseError opErr;
-          if (opMsgs) opErr = f.err;
-          std::optional<A> y;
-          f.setHere();
-          const Tag tp = p->run(f, y);
-          if (tp == Tag::CErr) return tp;
-          if (tp == Tag::EErr) {
-            if (opMsgs) f.mergeFront(opErr);
-            if (isConsumed(to)) {
-              sa.consumed = true;
-              f.materialize();
-              return Tag::CErr;
-            }
-            ParseError e = f.takeErr();
-            if (at) f.st = *at;
-            setMergedWithHere(f, std::move(e));
-            return finish();
-          }
-          if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
-          if (isConsumed(to)) {
-            sa.consumed = true;
-            sa.acc.reset();
-          }
-          if (opMsgs) sa.acc = sa.acc ? mergeError(*sa.acc, opErr) : opErr;
-          sa.okStep(f, tp);
-          if (right) {
-            ops.push_back(std::move(*fn));
-            operands.push_back(std::move(*y));
-          } else {
-            acc = fold(*fn, std::move(acc), std::move(*y));
-          }
-        }
+        return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name);
       },
       false);
 }
@@ -395,7 +405,10 @@ TesselT<S, U, M, TokenOf<S>> anyToken() {
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> notFollowedBy(const TesselT<S, U, M, A>& p) {
-  auto failOnValue = parserBind(try_(p), [](A&& c) { return unexpected<S, U, M, Unit>(detail::showToken(c)); });
+  auto failOnValue =
+      detail::bindWith<S, U, M, Unit>(try_(p), [](detail::Frame<S, U>& f, A&& c, std::optional<Unit>&) {
+        return detail::unexpectedIn(f, detail::showToken(c));
+      });
   return try_(parserPlus(failOnValue, parserReturn<S, U, M>(unit)));
 }
 
@@ -427,7 +440,7 @@ TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S
             out.emplace(std::move(xs));
             return r;
           }
-          sa.altFail(f.takeErr());
+          sa.altFail(f, f.takeErr());
           std::optional<A> x;
           f.setHere();
           const Tag tp = p->run(f, x);

@@ -33,6 +33,15 @@ template <class S, class U, class M, class A>
 using OperatorTable = std::vector<std::vector<Operator<S, U, M, A>>>;
 
 namespace detail {
+// One precedence level. Every parser it runs is built here, once; the values an operator
+// applies to travel through the running code instead of through parsers built per match.
+// Outcomes and errors are those of
+//   level     = levelTerm >>= \x -> (rightChain x <|> leftChain x <|> nonTail x <|> return x) <?> "operator"
+//   levelTerm = do { f <- prefix <|> return id; x <- term; g <- postfix <|> return id; return (g (f x)) }
+//   rightChain x = do { f <- rightOps; y <- chainr1 levelTerm rightOps; return (f x y) }
+//   leftChain x  = do { f <- leftOps; y <- levelTerm; chainl from (f x y) }
+//   nonTail x    = do { f <- nonOps; y <- levelTerm; ambiguity checks <|> return (f x y) }
+// where an operator of another associativity fails the chain with the ambiguity message.
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row, const TesselT<S, U, M, A>& term) {
   using Bin = std::function<A(A, A)>;
@@ -62,43 +71,109 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   const Un id = [](A x) { return x; };
   auto pre = parserPlus(prefixChoice, parserReturn<S, U, M>(id));
   auto post = parserPlus(postfixChoice, parserReturn<S, U, M>(id));
-  auto levelTerm = parserBind(pre, [term, post](Un&& f) {
-    return parserBind(term, [post, f](A&& x) {
-      return thenReturn(post, [f, x](Un&& g) { return g(f(x)); });
-    });
-  });
-  // The operator of a chain together with the checks that always fail: an operator of
-  // another associativity ends the chain with the ambiguity message.
+
+  auto levelTerm = make<S, U, M, A>(
+      [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
+        return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
+          return bindRun(f1, *term, o1, [&](Frame<S, U>& f2, A&& x, std::optional<A>& o2) {
+            std::optional<Un> g;
+            const Tag t = post->run(f2, g);
+            if (isOk(t)) {
+              normalise(f2);
+              o2.emplace((*g)(pf(std::move(x))));
+            }
+            return t;
+          });
+        });
+      },
+      false);
+
   auto rightOps = parserPlus(parserPlus(rightChoice, ambiguity(U"left", leftChoice)), ambiguity(U"non", nonChoice));
   auto leftOps = parserPlus(parserPlus(leftChoice, ambiguity(U"right", rightChoice)), ambiguity(U"non", nonChoice));
   auto apply = [](const Bin& fn, A&& a, A&& b) { return fn(std::move(a), std::move(b)); };
-  auto rightChain = [=](A x) {
-    return parserBind(rightOps, [=](Bin&& fn) {
-      auto rest = chainImpl(levelTerm, levelTerm, rightOps, true, apply, "buildExpressionParser");
-      return thenReturn(rest, [fn, x](A&& y) { return fn(x, std::move(y)); });
-    });
-  };
-  auto leftChain = [=](A x) {
-    return parserBind(leftOps, [=](Bin&& fn) {
-      return parserBind(levelTerm, [=](A&& y) {
-        return chainImpl(parserReturn<S, U, M>(fn(x, std::move(y))), levelTerm, leftOps, false, apply,
-                         "buildExpressionParser");
-      });
-    });
-  };
-  auto nonTail = [=](A x) {
-    return parserBind(nonChoice, [=](Bin&& fn) {
-      return parserBind(levelTerm, [=](A&& y) {
-        auto checks = choice({ambiguityA(U"right", rightChoice), ambiguityA(U"left", leftChoice),
-                              ambiguityA(U"non", nonChoice)});
-        return parserPlus(checks, parserReturn<S, U, M>(fn(x, std::move(y))));
-      });
-    });
-  };
-  auto levelTail = [=](A x) {
-    return label(choice({rightChain(x), leftChain(x), nonTail(x), parserReturn<S, U, M>(x)}), U"operator");
-  };
-  return parserBind(levelTerm, levelTail);
+  auto rightRest = chainImpl(levelTerm, levelTerm, rightOps, true, apply, "buildExpressionParser");
+  auto checks = choice({ambiguityA(U"right", rightChoice), ambiguityA(U"left", leftChoice),
+                        ambiguityA(U"non", nonChoice)});
+  auto operatorLabel = std::make_shared<const std::vector<Message>>(expectMessages({U"operator"}));
+
+  return make<S, U, M, A>(
+      [levelTerm = levelTerm.nodePtr(), rightOps = rightOps.nodePtr(), leftOps = leftOps.nodePtr(),
+       nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel,
+       apply](Frame<S, U>& f, std::optional<A>& out) {
+        return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
+          auto rightChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
+            return bindRun(f1, *rightOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
+              std::optional<A> y;
+              const Tag t = rightRest->run(f2, y);
+              if (isOk(t)) {
+                normalise(f2);
+                o2.emplace(fn(x, std::move(*y)));
+              }
+              return t;
+            });
+          };
+          auto leftChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
+            return bindRun(f1, *leftOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
+              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+                A first = fn(x, std::move(y));
+                f3.setHere();
+                return chainRest(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, false, apply,
+                                 "buildExpressionParser");
+              });
+            });
+          };
+          auto nonTail = [&](Frame<S, U>& f1, std::optional<A>& o1) {
+            return bindRun(f1, *nonOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
+              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+                A v = fn(x, std::move(y));
+                const Tag t = checks->run(f3, o3);
+                if (t != Tag::EErr) return t;
+                const Err e1 = f3.takeErr();
+                o3.emplace(std::move(v));
+                f3.setHere();
+                f3.mergeFront(e1);
+                return Tag::EOk;
+              });
+            });
+          };
+          // choice of the three tails and `return x`, under the "operator" label.
+          Err acc;
+          Tag t = Tag::EErr;
+          for (int i = 0; i < 4; ++i) {
+            f0.setHere();
+            if (i == 0) {
+              t = rightChain(f0, o0);
+            } else if (i == 1) {
+              t = leftChain(f0, o0);
+            } else if (i == 2) {
+              t = nonTail(f0, o0);
+            } else {
+              o0.emplace(x);
+              f0.setHere();
+              t = Tag::EOk;
+            }
+            if (t == Tag::EErr) {
+              f0.accumulate(acc, f0.takeErr());
+              continue;
+            }
+            if (t == Tag::EOk && acc) f0.mergeFront(acc);
+            break;
+          }
+          if (t == Tag::EErr) {
+            if (acc)
+              f0.setErr(f0.merge(acc, f0.hereErr()));
+            else
+              f0.setHere();
+          }
+          if (t == Tag::EOk) {
+            if (f0.errHasMessages()) f0.err = f0.pool->label(f0.err, operatorLabel);
+          } else if (t == Tag::EErr) {
+            f0.setErr(f0.pool->label(f0.takeErr(), operatorLabel));
+          }
+          return t;
+        });
+      },
+      false);
 }
 }  // namespace detail
 

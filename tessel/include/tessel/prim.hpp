@@ -37,6 +37,7 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "tessel/error.hpp"
+#include "tessel/lazyerror.hpp"
 #include "tessel/pos.hpp"
 
 namespace tessel {
@@ -215,25 +216,34 @@ constexpr bool isConsumed(Tag t) noexcept { return t == Tag::COk || t == Tag::CE
 
 template <class S, class U>
 struct Frame {
+  Frame(State<S, U> s, ErrPool* p) : st(std::move(s)), pool(p) {}
+
   State<S, U> st;
-  ParseError err;
-  bool here = true;  // err is the message-less error at st.statePos
+  ErrPool* pool;
+  Err err;
+  bool here = true;  // the error is the message-less one at st.statePos, and err is stale
 
   bool errHasMessages() const noexcept { return !here && err.hasMessages(); }
-  void setErr(ParseError e) {
+  void setErr(Err e) noexcept {
     err = std::move(e);
     here = false;
   }
+  void setErr(ParseError e) { setErr(pool->full(std::move(e))); }
   void setHere() noexcept { here = true; }
   void materialize() {
-    if (here) setErr(ParseError(st.statePos));
+    if (here) setErr(pool->leaf(st.statePos));
   }
-  ParseError takeErr() {
-    if (here) return ParseError(st.statePos);
+  [[gnu::always_inline]] Err takeErr() {
+    if (here) return pool->leaf(st.statePos);
     return std::move(err);
   }
+  // The message-less error at the current position.
+  Err hereErr() { return pool->leaf(st.statePos); }
+  Err merge(const Err& e1, const Err& e2) { return pool->merge(e1, e2); }
+  // e1 when there is no accumulated error yet, else the merge of both.
+  void accumulate(Err& acc, Err e) { acc = acc ? pool->merge(acc, e) : std::move(e); }
   // The frame's error becomes mergeError(e1, its error).
-  void mergeFront(const ParseError& e1) {
+  void mergeFront(const Err& e1) {
     if (e1.hasMessages()) {
       if (!errHasMessages()) {
         setErr(e1);
@@ -242,10 +252,14 @@ struct Frame {
     } else if (errHasMessages()) {
       return;
     }
-    setErr(mergeError(e1, takeErr()));
+    setErr(pool->merge(e1, takeErr()));
   }
-  void fail(MessageKind k, std::u32string text) {
-    setErr(ParseError(st.statePos, {Message(k, std::move(text))}));
+  void fail(const Message& m) { setErr(pool->leaf(st.statePos, m)); }
+  void fail(MessageKind k, std::u32string text) { fail(Message(k, std::move(text))); }
+  // The error as a ParseError.
+  ParseError built() {
+    if (here) return ParseError(st.statePos);
+    return buildError(err);
   }
 };
 
@@ -254,6 +268,13 @@ struct Node {
   explicit Node(bool stable) : stable(stable) {}
   virtual ~Node() = default;
   virtual Tag run(Frame<S, U>& f, std::optional<A>& out) const = 0;
+  // Runs the node as the repetition `many` runs it, appending each value to *into when into
+  // is given, in one call. Nodes that read one character offer it; the others return false
+  // and leave everything untouched.
+  virtual bool repeat(Frame<S, U>&, List<A>*,
+                      Tag&) const {
+    return false;
+  }
   // An empty-ok outcome leaves the state as it was: callers need not save it.
   const bool stable;
 };
@@ -320,14 +341,14 @@ TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, 
 // After a first step ended ok with tag t1 (its error still in the frame), run q and combine
 // by the sequencing rules. `saved` is the state before the first step when that step may
 // have changed the state without consuming.
-template <class S, class U, class B>
-Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
-              const State<S, U>* saved) {
+// q is called as q(frame, out) and reports a tag as a node's run does.
+template <class S, class U, class B, class Q>
+Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const State<S, U>* saved) {
   const bool e1msgs = f.errHasMessages();
-  ParseError e1;
+  Err e1;
   if (e1msgs) e1 = std::move(f.err);
   f.here = true;
-  const Tag t2 = q.run(f, out);
+  const Tag t2 = q(f, out);
   if (isConsumed(t2)) return t2;
   if (e1msgs) f.mergeFront(e1);
   if (t1 == Tag::COk) {
@@ -341,6 +362,44 @@ Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& 
   }
   return t2;
 }
+template <class S, class U, class B>
+Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
+              const State<S, U>* saved) {
+  return runSecondWith(f, t1, [&q](Frame<S, U>& fr, std::optional<B>& o) { return q.run(fr, o); }, out, saved);
+}
+// `p >>= k` where the continuation k(frame, value, out) runs in place instead of building a
+// parser: the same outcome and error as binding p to a parser that does what k does.
+template <class S, class U, class A, class B, class K>
+Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k) {
+  std::optional<State<S, U>> saved;
+  if (!p.stable) saved = f.st;
+  std::optional<A> x;
+  const Tag t = p.run(f, x);
+  if (!isOk(t)) return t;
+  return runSecondWith(
+      f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
+      saved ? &*saved : nullptr);
+}
+// `p >>= k` as one parser built now: the continuation k(frame, value, out) runs in place and
+// reports a tag, so nothing is built while running.
+template <class S, class U, class M, class B, class A, class K>
+TesselT<S, U, M, B> bindWith(const TesselT<S, U, M, A>& p, K k) {
+  return make<S, U, M, B>(
+      [p = p.nodePtr(), k = std::move(k)](Frame<S, U>& f, std::optional<B>& out) { return bindRun(f, *p, out, k); },
+      false);
+}
+// What `return x` and `unexpected msg` do, for continuations that run in place.
+template <class S, class U, class B, class X>
+Tag returnIn(Frame<S, U>& f, std::optional<B>& out, X&& x) {
+  out.emplace(std::forward<X>(x));
+  f.setHere();
+  return Tag::EOk;
+}
+template <class S, class U>
+Tag unexpectedIn(Frame<S, U>& f, std::u32string msg) {
+  f.fail(MessageKind::UnExpect, std::move(msg));
+  return Tag::EErr;
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -348,17 +407,14 @@ Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& 
 
 template <class S, class U, class M, class A>
 Consumed<Reply<S, U, A>> runTesselT(const TesselT<S, U, M, A>& p, State<S, U> st) {
-  detail::Frame<S, U> f{std::move(st), ParseError(), true};
+  detail::ErrPool pool;
+  detail::Frame<S, U> f(std::move(st), &pool);
   std::optional<A> out;
   const detail::Tag t = p.node().run(f, out);
   const bool c = detail::isConsumed(t);
-  if (detail::isOk(t)) {
-    ParseError e = f.takeErr();
-    Reply<S, U, A> r = Ok<S, U, A>{std::move(*out), std::move(f.st), std::move(e)};
-    return {c, std::move(r)};
-  }
-  f.materialize();
-  return {c, Reply<S, U, A>(Error{std::move(f.err)})};
+  if (detail::isOk(t))
+    return {c, Reply<S, U, A>(std::in_place_index<0>, std::move(*out), std::move(f.st), f.built())};
+  return {c, Reply<S, U, A>(std::in_place_index<1>, f.built())};
 }
 
 // The parser that runs k from the current state.
@@ -481,8 +537,8 @@ TesselT<S, U, M, A> parserZero() {
 template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
 TesselT<S, U, M, A> parserFail(std::u32string msg) {
   return detail::make<S, U, M, A>(
-      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
-        f.fail(MessageKind::Message, msg);
+      [msg = Message(MessageKind::Message, std::move(msg))](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(msg);
         return detail::Tag::EErr;
       },
       true);
@@ -529,7 +585,7 @@ TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U,
       [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = m->run(f, out);
         if (t != detail::Tag::EErr) return t;
-        const ParseError e1 = f.takeErr();
+        const detail::Err e1 = f.takeErr();
         f.setHere();
         const detail::Tag t2 = n->run(f, out);
         if (detail::isConsumed(t2)) return t2;
@@ -676,12 +732,13 @@ std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> labels(const TesselT<S, U, M, A>& p, std::vector<std::u32string> ls) {
   return detail::make<S, U, M, A>(
-      [p = p.nodePtr(), ms = expectMessages(ls)](detail::Frame<S, U>& f, std::optional<A>& out) {
+      [p = p.nodePtr(), ms = std::make_shared<const std::vector<Message>>(expectMessages(ls))](
+          detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = p->run(f, out);
         if (t == detail::Tag::EOk) {
-          if (f.errHasMessages()) f.err = setExpectMessages(f.err, ms);
+          if (f.errHasMessages()) f.err = f.pool->label(f.err, ms);
         } else if (t == detail::Tag::EErr) {
-          f.setErr(setExpectMessages(f.takeErr(), ms));
+          f.setErr(f.pool->label(f.takeErr(), ms));
         }
         return t;
       },
@@ -728,8 +785,8 @@ TesselT<S, U, M, A> lookAhead(const TesselT<S, U, M, A>& p) {
 template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
 TesselT<S, U, M, A> unexpected(std::u32string msg) {
   return detail::make<S, U, M, A>(
-      [msg = std::move(msg)](detail::Frame<S, U>& f, std::optional<A>&) {
-        f.fail(MessageKind::UnExpect, msg);
+      [msg = Message(MessageKind::UnExpect, std::move(msg))](detail::Frame<S, U>& f, std::optional<A>&) {
+        f.fail(msg);
         return detail::Tag::EErr;
       },
       true);
@@ -863,7 +920,7 @@ auto tokenPrimEx(Printer printer, PosFn posFn, std::optional<Update> update, Tes
        test = std::move(test)](detail::Frame<S, U>& f, std::optional<A>& out) {
         T c{};
         if (!Stream<S>::peek(f.st.stateInput, c)) {
-          f.fail(MessageKind::SysUnExpect, std::u32string());
+          f.fail(Message());
           return detail::Tag::EErr;
         }
         auto r = test(c);
@@ -905,6 +962,11 @@ auto token(Printer printer, TokPos tokPos, Test test) {
 }
 
 namespace detail {
+// Whether a token list printer shows one character as the quoted display an unexpected
+// character gets anyway, so a failure can name the character and leave the text for later.
+template <class F>
+inline constexpr bool showsQuotedChars = false;
+
 template <class S, class U, class M, class ShowList, class PosFn>
 TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, List<TokenOf<S>> tts,
                                               bool consumeOnFail) {
@@ -921,13 +983,17 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
         }
         S in = f.st.stateInput;
         auto failWith = [&](bool later, std::optional<T> x) {
-          std::u32string un;
-          if (x) {
-            L one;
-            one.push_back(*x);
-            un = showList(one);
+          if constexpr (showsQuotedChars<ShowList>) {
+            f.setErr(f.pool->leafChar(f.st.statePos, &expect, !x, x ? *x : T{}));
+          } else {
+            std::u32string un;
+            if (x) {
+              L one;
+              one.push_back(*x);
+              un = showList(one);
+            }
+            f.setErr(f.pool->leaf(f.st.statePos, expect, SysUnExpect(std::move(un))));
           }
-          f.setErr(ParseError(f.st.statePos, {expect, SysUnExpect(std::move(un))}));
           return later && consumeOnFail ? Tag::CErr : Tag::EErr;
         };
         bool first = true;
@@ -992,6 +1058,17 @@ Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
 }
 }  // namespace detail
 
+namespace detail {
+// repeatLoop into a list, or into nothing, by the node's own loop when it has one.
+template <class S, class U, class A>
+Tag repeatInto(const Node<S, U, A>& p, Frame<S, U>& f, List<A>* into) {
+  Tag t;
+  if (p.repeat(f, into, t)) return t;
+  if (into) return repeatLoop(p, f, [into](A&& x) { into->push_back(std::move(x)); });
+  return repeatLoop(p, f, [](A&&) {});
+}
+}  // namespace detail
+
 // acc(new result, accumulated list) -> new accumulated list.
 template <class S, class U, class M, class A, class Acc>
 TesselT<S, U, M, std::vector<A>> manyAccum(Acc acc, const TesselT<S, U, M, A>& p) {
@@ -1012,7 +1089,7 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
   return detail::make<S, U, M, L>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
         L xs;
-        const detail::Tag t = detail::repeatLoop(*p, f, [&](A&& x) { xs.push_back(std::move(x)); });
+        const detail::Tag t = detail::repeatInto(*p, f, &xs);
         if (detail::isOk(t)) out.emplace(std::move(xs));
         return t;
       },
@@ -1023,7 +1100,7 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
   return detail::make<S, U, M, Unit>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<Unit>& out) {
-        const detail::Tag t = detail::repeatLoop(*p, f, [](A&&) {});
+        const detail::Tag t = detail::repeatInto(*p, f, static_cast<List<A>*>(nullptr));
         if (detail::isOk(t)) out.emplace(unit);
         return t;
       },
@@ -1041,10 +1118,10 @@ TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
         L xs;
         xs.push_back(std::move(*x));
         const bool e1msgs = f.errHasMessages();
-        ParseError e1;
+        detail::Err e1;
         if (e1msgs) e1 = std::move(f.err);
         f.setHere();
-        const detail::Tag t2 = detail::repeatLoop(*p, f, [&](A&& y) { xs.push_back(std::move(y)); });
+        const detail::Tag t2 = detail::repeatInto(*p, f, &xs);
         if (t2 == detail::Tag::CErr) return t2;
         out.emplace(std::move(xs));
         if (t2 == detail::Tag::COk) return t2;
@@ -1066,11 +1143,12 @@ using tessel::detail::isConsumed;
 using tessel::detail::isOk;
 using tessel::detail::Node;
 using tessel::detail::Tag;
+using tessel::detail::Err;
 
 // Repeats p; the errors of successes fold in front of the final one as `<*>` and `<|>` would.
 template <class S, class U, class A, class Sink>
 Tag altRepeat(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink, bool anyBefore,
-              std::optional<ParseError> acc) {
+              Err acc) {
   bool consumed = anyBefore;
   for (;;) {
     std::optional<A> x;
@@ -1081,8 +1159,8 @@ Tag altRepeat(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink, bool anyBefor
     if (t == Tag::EErr) {
       // `<|> pure []` merges with the message-less error here; each enclosing return turns a
       // message-less error into the one at the final position.
-      ParseError last = mergeError(f.takeErr(), ParseError(f.st.statePos));
-      if (acc) last = mergeError(*acc, last);
+      Err last = f.merge(f.takeErr(), f.hereErr());
+      if (acc) last = f.merge(acc, last);
       if (last.hasMessages() || !consumed)
         f.setErr(std::move(last));
       else
@@ -1106,7 +1184,7 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
         L xs;
         const detail::Tag t =
-            detail::altRepeat(*p, f, [&](A&& x) { xs.push_back(std::move(x)); }, false, std::nullopt);
+            detail::altRepeat(*p, f, [&](A&& x) { xs.push_back(std::move(x)); }, false, detail::Err());
         if (detail::isOk(t)) out.emplace(std::move(xs));
         return t;
       },
@@ -1124,7 +1202,7 @@ TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
         if (t == detail::Tag::EOk) tessel::detail::manyErrThrow();
         L xs;
         xs.push_back(std::move(*x));
-        std::optional<ParseError> acc;
+        detail::Err acc;
         if (f.errHasMessages()) acc = f.err;
         const detail::Tag t2 =
             detail::altRepeat(*p, f, [&](A&& y) { xs.push_back(std::move(y)); }, true, std::move(acc));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/integer.hpp"
@@ -63,22 +64,19 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
   auto runP = skipMany1(noneOf<S, U, M>(markers));
   auto oneP = replaceWith(unit, oneOf<S, U, M>(markers));
   const bool nested = def.nestedComments;
-  const std::vector<Message> label = expectMessages({U"end of comment"});
+  const auto label = std::make_shared<const std::vector<Message>>(expectMessages({U"end of comment"}));
   return make<S, U, M, Unit>(
       [closeP = closeP.nodePtr(), openP = openP.nodePtr(), runP = runP.nodePtr(), oneP = oneP.nodePtr(), nested,
        label](Frame<S, U>& f, std::optional<Unit>& out) {
         std::size_t depth = 1;
-        std::optional<ParseError> prev;  // the error the last consumed step carried, with messages
+        Err prev;  // the error the last consumed step carried, with messages
         for (;;) {
-          std::optional<ParseError> acc;
+          Err acc;
           auto attempt = [&](const Node<S, U, Unit>& n) {
             std::optional<Unit> v;
             f.setHere();
             const Tag t = n.run(f, v);
-            if (t == Tag::EErr) {
-              ParseError e = f.takeErr();
-              acc = acc ? mergeError(*acc, e) : std::move(e);
-            }
+            if (t == Tag::EErr) f.accumulate(acc, f.takeErr());
             return t;
           };
           Tag t = attempt(*closeP);
@@ -95,8 +93,8 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
           }
           if (t == Tag::CErr) return Tag::CErr;
           if (t == Tag::EErr) {
-            ParseError e = setExpectMessages(mergeError(*acc, ParseError(f.st.statePos)), label);
-            f.setErr(prev ? mergeError(*prev, e) : std::move(e));
+            Err e = f.pool->label(f.merge(acc, f.hereErr()), label);
+            f.setErr(prev ? f.merge(prev, e) : std::move(e));
             return Tag::CErr;
           }
           if (f.errHasMessages())
@@ -107,6 +105,61 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
       },
       false);
 }
+}  // namespace detail
+
+namespace detail {
+// White space and comments: skipMany (label (spaces <|> lineComment <|> blockComment) ""), with
+// the runs of spaces read by a loop here. A character that starts a comment marker goes to
+// the composed step; any other character ends the white space with the error every
+// alternative would give on it (each reports it unexpected, the empty label in front), which
+// is the whole error, since the errors of consumed steps are dropped by the repetition.
+template <class S, class U>
+struct WhiteSpaceNode final : Node<S, U, Unit> {
+  WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives)
+      : Node<S, U, Unit>(true),
+        step(std::move(step)),
+        starts(std::move(starts)),
+        alternatives(alternatives),
+        none(MessageKind::Expect, std::u32string()) {}
+
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    bool consumed = false;
+    for (;;) {
+      char32_t c = 0;
+      bool more = Stream<S>::peek(f.st.stateInput, c);
+      if (more && base::isSpace(c)) {
+        do {
+          Stream<S>::advance(f.st.stateInput);
+          f.st.statePos.advance(c);
+          more = Stream<S>::peek(f.st.stateInput, c);
+        } while (more && base::isSpace(c));
+        consumed = true;
+        continue;
+      }
+      if (more && starts.find(c) != std::u32string::npos) {
+        std::optional<Unit> v;
+        f.setHere();
+        const Tag t = step->run(f, v);
+        if (t == Tag::CErr) return t;
+        if (t == Tag::EOk) manyErrThrow();
+        if (t == Tag::COk) {
+          consumed = true;
+          continue;
+        }
+        if (!f.errHasMessages()) f.setHere();
+      } else {
+        f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+      }
+      out.emplace(unit);
+      return consumed ? Tag::COk : Tag::EOk;
+    }
+  }
+
+  std::shared_ptr<const Node<S, U, Unit>> step;
+  std::u32string starts;  // the first characters of the comment markers
+  std::uint8_t alternatives;
+  Message none;
+};
 }  // namespace detail
 
 // The record of token parsers for one language definition.
@@ -214,7 +267,11 @@ class GenTokenParser {
     if (!d.commentStart.empty()) alts.push_back(blockComment());
     P<Unit> body = alts.front();
     for (std::size_t i = 1; i < alts.size(); ++i) body = parserPlus(body, alts[i]);
-    return skipMany(label(body, U""));
+    std::u32string starts;
+    if (!d.commentLine.empty()) starts.push_back(d.commentLine.front());
+    if (!d.commentStart.empty()) starts.push_back(d.commentStart.front());
+    return P<Unit>(std::make_shared<const detail::WhiteSpaceNode<S, U>>(
+        label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size())));
   }
   P<Unit> blockComment() const {
     return apRight(try_(string<S, U, M>(def_->commentStart)), detail::commentBody(*def_));
@@ -254,27 +311,50 @@ class GenTokenParser {
                                   liftA2([](std::u32string&& s, base::Integer&& e) { return U"e" + s + detail::integerDigits(e); },
                                          expSign, label(decimal, U"exponent"))),
                           U"exponent");
-    auto suffix = [fraction, exponent](base::Integer n) {
-      const std::u32string r = detail::integerDigits(n);
-      auto withFraction = liftA2([r](std::u32string&& f, std::u32string&& x) { return detail::readDecimalDouble(r + f + x); },
-                                 fraction, option(std::u32string(), exponent));
-      auto onlyExponent = fmap([r](std::u32string&& x) { return detail::readDecimalDouble(r + x); }, exponent);
-      return parserPlus(withFraction, onlyExponent);
+    // The text after the digits of a float: fraction and optional exponent, or an exponent.
+    // Only the value depends on the digits, so this is built once and the digits join it when
+    // it has matched.
+    auto suffixText = parserPlus(
+        liftA2([](std::u32string&& f, std::u32string&& x) { return f + x; }, fraction, option(std::u32string(), exponent)),
+        exponent);
+    auto floatOf = [](const base::Integer& n, const std::u32string& sfx) {
+      return detail::readDecimalDouble(detail::integerDigits(n) + sfx);
     };
-    auto floatBody = parserBind(decimal, suffix);
+    auto floatBody = detail::bindWith<S, U, M, double>(
+        decimal, [sfx = suffixText.nodePtr(), floatOf](detail::Frame<S, U>& f, base::Integer&& n,
+                                                          std::optional<double>& out) {
+          std::optional<std::u32string> x;
+          const detail::Tag t = sfx->run(f, x);
+          if (detail::isOk(t)) out.emplace(floatOf(n, *x));
+          return t;
+        });
     float_ = label(lexeme(floatBody), U"float");
 
     using NF = Either<base::Integer, double>;
-    auto asRight = [](double d) { return NF(base::Right(d)); };
-    auto afterDigits = [suffix, asRight](base::Integer n) {
-      return option(NF(base::Left(n)), fmap(asRight, suffix(n)));
+    // option (Left n) (Right <$> suffix n)
+    auto afterDigits = [sfx = suffixText.nodePtr(), floatOf](detail::Frame<S, U>& f, base::Integer&& n,
+                                                             std::optional<NF>& out) {
+      std::optional<std::u32string> x;
+      const detail::Tag t = sfx->run(f, x);
+      if (detail::isOk(t)) {
+        out.emplace(base::Right(floatOf(n, *x)));
+        return t;
+      }
+      if (t != detail::Tag::EErr) return t;
+      const detail::Err e1 = f.takeErr();
+      out.emplace(base::Left(std::move(n)));
+      f.setHere();
+      f.mergeFront(e1);
+      return detail::Tag::EOk;
     };
+    auto zeroFloat = fmap([floatOf](std::u32string&& x) { return NF(base::Right(floatOf(base::Integer(0), x))); },
+                          suffixText);
     auto zeroForms = apRight(
         char_<S, U, M>(U'0'),
         choice({fmap([](base::Integer&& n) { return NF(base::Left(std::move(n))); }, parserPlus(hexadecimal, octal)),
-                parserBind(decimal, afterDigits), fmap(asRight, suffix(base::Integer(0))),
+                detail::bindWith<S, U, M, NF>(decimal, afterDigits), zeroFloat,
                 parserReturn<S, U, M>(NF(base::Left(base::Integer(0))))}));
-    auto numberBody = parserPlus(zeroForms, parserBind(decimal, afterDigits));
+    auto numberBody = parserPlus(zeroForms, detail::bindWith<S, U, M, NF>(decimal, afterDigits));
     naturalOrFloat = label(lexeme(numberBody), U"number");
   }
 
@@ -350,28 +430,28 @@ class GenTokenParser {
 
   void buildWords() {
     const Def& d = *def_;
-    auto sortedNames = std::make_shared<std::vector<std::u32string>>();
-    for (const auto& n : d.reservedNames) sortedNames->push_back(d.caseSensitive ? n : detail::lowerString(n));
-    std::sort(sortedNames->begin(), sortedNames->end());
-    auto sortedOps = std::make_shared<std::vector<std::u32string>>(d.reservedOpNames);
-    std::sort(sortedOps->begin(), sortedOps->end());
+    auto names = std::make_shared<std::unordered_set<std::u32string>>();
+    for (const auto& n : d.reservedNames) names->insert(d.caseSensitive ? n : detail::lowerString(n));
+    auto ops = std::make_shared<const std::unordered_set<std::u32string>>(d.reservedOpNames.begin(),
+                                                                           d.reservedOpNames.end());
 
     auto cons = [](char32_t&& c, std::u32string&& cs) { return std::u32string(1, c) + cs; };
     auto identWord = label(liftA2(cons, d.identStart, many(d.identLetter)), U"identifier");
     auto opWord = label(liftA2(cons, d.opStart, many(d.opLetter)), U"operator");
     const bool cs = d.caseSensitive;
-    auto checkIdent = [sortedNames, cs](std::u32string&& w) {
-      if (detail::sortedMember(*sortedNames, cs ? w : detail::lowerString(w)))
-        return unexpected<S, U, M, std::u32string>(U"reserved word " + showQuotedString(w));
-      return parserReturn<S, U, M>(std::move(w));
+    using Out = std::optional<std::u32string>;
+    auto checkIdent = [names = std::shared_ptr<const std::unordered_set<std::u32string>>(std::move(names)), cs](
+                          detail::Frame<S, U>& f, std::u32string&& w, Out& out) {
+      if (names->contains(cs ? w : detail::lowerString(w)))
+        return detail::unexpectedIn(f, U"reserved word " + showQuotedString(w));
+      return detail::returnIn(f, out, std::move(w));
     };
-    auto checkOp = [sortedOps](std::u32string&& w) {
-      if (detail::sortedMember(*sortedOps, w))
-        return unexpected<S, U, M, std::u32string>(U"reserved operator " + showQuotedString(w));
-      return parserReturn<S, U, M>(std::move(w));
+    auto checkOp = [ops](detail::Frame<S, U>& f, std::u32string&& w, Out& out) {
+      if (ops->contains(w)) return detail::unexpectedIn(f, U"reserved operator " + showQuotedString(w));
+      return detail::returnIn(f, out, std::move(w));
     };
-    identifier = lexeme(try_(parserBind(identWord, checkIdent)));
-    operator_ = lexeme(try_(parserBind(opWord, checkOp)));
+    identifier = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(identWord, checkIdent)));
+    operator_ = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(opWord, checkOp)));
   }
 };
 

@@ -1,0 +1,206 @@
+#pragma once
+// Parse errors as a running parser carries them: references to small immutable nodes of a
+// per-run pool. Nearly every error built while parsing is discarded, so a failure records only
+// its position and references to messages that already exist, a merge at one position and a
+// label are one node each, and the message list of a ParseError is built only when the run's
+// outcome (or a caller) asks for it. The rendered list is exactly the one the eager rules give:
+// a merge lists its first error's messages, then its second's; a label lists its Expect
+// messages, then the other messages of the error it relabels.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "tessel/error.hpp"
+#include "tessel/pos.hpp"
+
+namespace tessel::detail {
+
+class ErrPool;
+
+struct ErrNode {
+  enum class Kind : std::uint8_t { Leaf, Merge, Label, Full };
+  ErrPool* pool = nullptr;
+  ErrNode* link = nullptr;  // the free list, and the worklist while releasing
+  std::uint32_t refs = 0;
+  Kind kind = Kind::Leaf;
+  bool msgs = false;  // whether the error has messages
+  // Leaf: m[0 .. count) are its first messages, then unexpN times the unexpected character ch
+  // (the end of input when chEnd), whose quoted display is made only when the error is built.
+  std::uint8_t count = 0;
+  std::uint8_t unexpN = 0;
+  bool chEnd = false;
+  char32_t ch = 0;
+  SourcePos pos;
+  Message m[2];
+  ErrNode* a = nullptr;  // Merge: the first error; Label: the relabelled error
+  ErrNode* b = nullptr;  // Merge: the second error
+  std::shared_ptr<const std::vector<Message>> labels;  // Label: the Expect messages in front
+  ParseError full;                                     // Full: an error built elsewhere
+};
+
+// A counted reference to a node, or nothing.
+class Err {
+ public:
+  Err() noexcept = default;
+  explicit Err(ErrNode* n) noexcept : n_(n) {}  // adopts one reference
+  [[gnu::always_inline]] Err(const Err& o) noexcept : n_(o.n_) {
+    if (n_) ++n_->refs;
+  }
+  Err(Err&& o) noexcept : n_(std::exchange(o.n_, nullptr)) {}
+  [[gnu::always_inline]] Err& operator=(const Err& o) noexcept {
+    Err t(o);
+    std::swap(n_, t.n_);
+    return *this;
+  }
+  [[gnu::always_inline]] Err& operator=(Err&& o) noexcept {
+    Err t(std::move(o));
+    std::swap(n_, t.n_);
+    return *this;
+  }
+  [[gnu::always_inline]] ~Err() {
+    if (n_) drop();
+  }
+  [[gnu::always_inline]] void reset() noexcept {
+    if (n_) {
+      drop();
+      n_ = nullptr;
+    }
+  }
+
+  explicit operator bool() const noexcept { return n_ != nullptr; }
+  bool hasMessages() const noexcept { return n_ && n_->msgs; }
+  const SourcePos& pos() const noexcept { return n_->pos; }
+  ErrNode* node() const noexcept { return n_; }
+
+ private:
+  [[gnu::always_inline]] inline void drop() noexcept;
+  ErrNode* n_ = nullptr;
+};
+
+// The nodes of one run. Freed nodes are reused, so a long run holds only as many nodes as it
+// has live errors; the first few live on the stack with the pool.
+class ErrPool {
+ public:
+  ErrPool() noexcept = default;
+  ErrPool(const ErrPool&) = delete;
+  ErrPool& operator=(const ErrPool&) = delete;
+  ~ErrPool();
+
+  Err leaf(const SourcePos& pos) {
+    ErrNode* n = take(pos);
+    n->count = 0;
+    n->msgs = false;
+    return Err(n);
+  }
+  Err leaf(const SourcePos& pos, const Message& m0) {
+    ErrNode* n = take(pos);
+    n->m[0] = m0;
+    n->count = 1;
+    n->msgs = true;
+    return Err(n);
+  }
+  Err leaf(const SourcePos& pos, const Message& m0, const Message& m1) {
+    ErrNode* n = take(pos);
+    n->m[0] = m0;
+    n->m[1] = m1;
+    n->count = 2;
+    n->msgs = true;
+    return Err(n);
+  }
+  // [label,] then the unexpected character c, or the end of input when atEnd.
+  Err leafChar(const SourcePos& pos, const Message* label, bool atEnd, char32_t c, std::uint8_t times = 1) {
+    ErrNode* n = take(pos);
+    std::uint8_t i = 0;
+    if (label) n->m[i++] = *label;
+    n->count = i;
+    n->unexpN = times;
+    n->chEnd = atEnd;
+    n->ch = c;
+    n->msgs = true;
+    return Err(n);
+  }
+  Err full(ParseError e) {
+    ErrNode* n = take(e.pos());
+    n->kind = ErrNode::Kind::Full;
+    n->msgs = e.hasMessages();
+    n->full = std::move(e);
+    return Err(n);
+  }
+  // mergeError's rule: the error with messages, else the one further on, else both listed.
+  Err merge(const Err& e1, const Err& e2) {
+    const bool m1 = e1.hasMessages(), m2 = e2.hasMessages();
+    if (m1 && !m2) return e1;
+    if (!m1 && m2) return e2;
+    const SourcePos& p1 = e1.pos();
+    const SourcePos& p2 = e2.pos();
+    if (p1.line() != p2.line()) return p1.line() > p2.line() ? e1 : e2;
+    if (p1.column() != p2.column()) return p1.column() > p2.column() ? e1 : e2;
+    if (!m1) return e1;
+    ErrNode* n = take(p1);
+    n->kind = ErrNode::Kind::Merge;
+    n->msgs = true;
+    n->a = e1.node();
+    n->b = e2.node();
+    ++n->a->refs;
+    ++n->b->refs;
+    return Err(n);
+  }
+  // setExpectMessages(e, *labels); labels is never empty.
+  Err label(const Err& e, const std::shared_ptr<const std::vector<Message>>& labels) {
+    ErrNode* n = take(e.pos());
+    n->kind = ErrNode::Kind::Label;
+    n->msgs = true;
+    n->a = e.node();
+    ++n->a->refs;
+    n->labels = labels;
+    return Err(n);
+  }
+
+  void release(ErrNode* n) noexcept;
+  // release for a leaf, which refers to no other node.
+  void recycleLeaf(ErrNode* n) noexcept {
+    n->link = free_;
+    free_ = n;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+
+  ErrNode* take(const SourcePos& pos) {
+    ErrNode* n = free_;
+    if (n) {
+      free_ = n->link;
+    } else {
+      n = fresh();
+    }
+    n->refs = 1;
+    n->kind = ErrNode::Kind::Leaf;
+    n->unexpN = 0;
+    n->pos = pos;
+    return n;
+  }
+  ErrNode* fresh();
+
+  ErrNode* free_ = nullptr;
+  std::size_t inlineUsed_ = 0;
+  std::vector<std::unique_ptr<ErrNode[]>> chunks_;
+  std::size_t chunkUsed_ = 0;
+  std::size_t chunkCap_ = 0;
+  alignas(ErrNode) unsigned char inline_[kInline * sizeof(ErrNode)];
+};
+
+inline void Err::drop() noexcept {
+  if (--n_->refs == 0) {
+    if (n_->kind == ErrNode::Kind::Leaf)
+      n_->pool->recycleLeaf(n_);
+    else
+      n_->pool->release(n_);
+  }
+}
+
+// The ParseError an error stands for.
+ParseError buildError(const Err& e);
+
+}  // namespace tessel::detail
