@@ -285,6 +285,18 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
+      if (mode == kFlat || (mode == kGroupFlat && d->groupSame)) {
+        // A flattened document of known width is passed in one step where it fits; one that
+        // does not is walked, so the check stops at the element where it runs out of room.
+        const std::int32_t n = d->flatW;
+        if (n == kFlatFails) { ok = false; goto done; }
+        if (n >= 0 && (!bounded || (w >= 0 && w - n >= 0))) {
+          w = subW(w, n);
+          col = addW(col, n);
+          advance(next);
+          continue;
+        }
+      }
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
         case DocKind::Empty: advance(next); continue;

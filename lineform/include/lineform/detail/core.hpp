@@ -3,6 +3,7 @@
 // lineform/internal.hpp wraps these nodes; everything that other libraries must call as
 // compiled code (the layouts, the panics) works on this level.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -68,30 +69,76 @@ using NodeP = std::shared_ptr<const Node>;
 /// Kind 13 marks a sub-document produced on demand; it is never seen by users.
 inline constexpr std::uint8_t kDelay = 13;
 
+// What the checks know of a document laid out flattened, without walking it: its width, or
+// that it fails, or nothing (it calls back or is produced on demand).
+inline constexpr std::int32_t kFlatUnknown = -1;
+inline constexpr std::int32_t kFlatFails = -2;
+
 struct Node {
   std::uint8_t kind;
   std::uint8_t view = 0;  // a ViewNode: kFlattenView or kGroupView
-  explicit Node(std::uint8_t k) noexcept : kind(k) {}
+  /// The flattened form that group builds has the same width (or fails the same way).
+  bool groupSame = false;
+  /// Width of the flattened form, kFlatFails or kFlatUnknown.
+  std::int32_t flatW = kFlatUnknown;
+  explicit Node(std::uint8_t k) noexcept : kind(k) {
+    if (k == static_cast<std::uint8_t>(DocKind::Empty)) setFlat(0, true);
+    if (k == static_cast<std::uint8_t>(DocKind::Fail) || k == static_cast<std::uint8_t>(DocKind::Line))
+      setFlat(kFlatFails, true);
+  }
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
+  void setFlat(std::int32_t w, bool same) noexcept {
+    flatW = w;
+    groupSame = same && w != kFlatUnknown;
+  }
+  /// x then y: a failure counts only where it is reached before anything unknown.
+  static std::int32_t flatSum(std::int32_t x, std::int32_t y) noexcept {
+    if (x < 0) return x;
+    if (y < 0) return y;
+    const std::int64_t s = static_cast<std::int64_t>(x) + y;
+    return s > INT32_MAX ? kFlatUnknown : static_cast<std::int32_t>(s);
+  }
+  static std::int32_t flatLen(std::int64_t n) noexcept {
+    return n >= 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : kFlatUnknown;
+  }
 };
 
 struct CharNode : Node {
   char32_t c;
-  explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {}
+  explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {
+    setFlat(1, true);
+  }
 };
 
 struct TextNode : Node {
   std::int64_t len;
   base::Text text;
   TextNode(std::int64_t n, base::Text t) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {
+    setFlat(flatLen(n), true);
+  }
 };
 
 /// FlatAlt, Cat and Union.
 struct PairNode : Node {
   NodeP a, b;
   PairNode(DocKind k, NodeP x, NodeP y) noexcept
-      : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {}
+      : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {
+    switch (k) {
+      case DocKind::Cat: setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame); break;
+      case DocKind::FlatAlt: setFlat(b->flatW, true); break;
+      default: {
+        // Flattened, a choice is its preferred side; group's form keeps that side as written,
+        // which is the same where it is a plain element or itself a flattened form.
+        const std::uint8_t ak = a->kind;
+        const bool plain = ak == static_cast<std::uint8_t>(DocKind::Fail) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Empty) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Char) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
+        setFlat(a->flatW, plain && a->groupSame);
+      }
+    }
+  }
   ~PairNode();
 };
 
@@ -99,7 +146,9 @@ struct NestNode : Node {
   std::int64_t i;
   NodeP d;
   NestNode(std::int64_t amount, NodeP x) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {
+    setFlat(d->flatW, d->groupSame);
+  }
   ~NestNode();
 };
 
@@ -124,7 +173,9 @@ struct AnnNode : Node {
   AnnP ann;
   NodeP d;
   AnnNode(AnnP a, NodeP x) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {
+    setFlat(d->flatW, d->groupSame);
+  }
   ~AnnNode();
 };
 
