@@ -793,8 +793,9 @@ CellP runBatch(std::unique_ptr<State> stp) {
           keep = std::move(top.own);
         }
       }
-      const std::int64_t i = top.i;
+      std::int64_t i = top.i;
       st.stack.pop_back();
+    dispatch:
       switch (d->docKind()) {
         case DocKind::Line:
           if (mode != kAsIs) {
@@ -840,8 +841,23 @@ CellP runBatch(std::unique_ptr<State> stp) {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());
           st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
-          st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
-          break;
+          // The first part is laid out next: taken directly unless the batch ends before it.
+          if (st.lines.empty() && b.size() >= kBatchCells) {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
+            goto batchFull;
+          }
+          std::uint8_t amode = mode;
+          const Node* a = resolveFor(p->a.get(), views, amode);
+          if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+            if (linesPassed == st.lineBudget) {
+              st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
+              goto batchFull;
+            }
+            ++linesPassed;
+          }
+          d = a;
+          mode = amode;
+          goto dispatch;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
@@ -889,6 +905,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         }
       }
     }
+  batchFull:;
   } catch (...) {
     // Elements laid out before the failure are delivered; the failure stays with the last one.
     st.lines.clear();
