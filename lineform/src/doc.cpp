@@ -87,9 +87,15 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
       default: return false;
     }
   };
+  // Without building, the kind recorded on a node is the answer.
+  auto recorded = [build](const Node* d, FlattenRes& out) -> bool {
+    if (build || d->shape == Node::kShapeUnknown) return false;
+    out = {static_cast<FlattenRes::Kind>(d->shape - 1), nullptr};
+    return true;
+  };
   {
     NodeP d = resolve(root);
-    if (leafResult(d, ret)) return ret;
+    if (leafResult(d, ret) || recorded(d.get(), ret)) return ret;
     stack.push_back(Frame{std::move(d), 0, {}});
   }
   while (!stack.empty()) {
@@ -155,7 +161,7 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
       default: stack.pop_back(); continue;  // not reached: leaves are answered directly
     }
     NodeP c = resolve(child);
-    if (leafResult(c, ret)) continue;
+    if (leafResult(c, ret) || recorded(c.get(), ret)) continue;
     stack.push_back(Frame{std::move(c), 0, {}});
   }
   return ret;
@@ -295,7 +301,7 @@ NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d);
 NodeP align(const NodeP& d) {
   auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
   n->aligned = d;
-  n->setFlat(d->flatW, true);  // flattened, the document is placed as it is
+  n->setFlat(d->flatW, true, d->flatTail);  // flattened, the document is placed as it is
   // The callback reads the document from its node, so long chains of aligned documents are
   // released by the node's own iterative destruction.
   n->f = [slot = &n->aligned](std::int64_t k) {

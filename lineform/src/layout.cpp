@@ -296,6 +296,8 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
           advance(next);
           continue;
         }
+        // Out of room before its last look at the room: the walk would fail inside.
+        if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) { ok = false; goto done; }
       }
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;

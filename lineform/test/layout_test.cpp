@@ -362,7 +362,7 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
       {"failure deep inside a flattened part",
        Cat(txt("x"), group(Cat(txt("a"), Cat(line(), Cat(group(Cat(txt("b"), line())), flatten(hardline()))))))},
       {"flattened part wider than the line, callback after it",
-       Cat(group(Cat(txt("abcdefgh"), Cat(line(), txt("ij")))), Column([](std::int64_t c) {
+       Cat(group(Cat(txt("abcdefghij"), Cat(line(), txt("kl")))), Column([](std::int64_t c) {
              return c > 9 ? Cat(txt("k"), line()) : txt("late");
            }))},
       {"aligned parts in a group", group(Cat(txt("["), Cat(align(sep(std::vector<Doc<>>{txt("aa"), txt("bb")})),

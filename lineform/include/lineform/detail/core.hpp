@@ -74,22 +74,46 @@ inline constexpr std::uint8_t kDelay = 13;
 inline constexpr std::int32_t kFlatUnknown = -1;
 inline constexpr std::int32_t kFlatFails = -2;
 
+/// No tail known (none, or too wide to record).
+inline constexpr std::uint16_t kTailUnknown = 0xFFFF;
+
 struct Node {
   std::uint8_t kind;
-  std::uint8_t view = 0;  // a ViewNode: kFlattenView or kGroupView
+  std::uint8_t view : 2 = 0;  // a ViewNode: kFlattenView or kGroupView
   /// The flattened form that group builds has the same width (or fails the same way).
-  bool groupSame = false;
+  std::uint8_t groupSame : 1 = 0;
+  /// What flattening does to it, as far as known without computing anything on demand.
+  std::uint8_t shape : 2 = kShapeUnknown;
+  static constexpr std::uint8_t kShapeUnknown = 0, kShapeFlattened = 1, kShapeAlreadyFlat = 2, kShapeNeverFlat = 3;
+  /// Flattened, the width after the last place where a check looks for room: a check without
+  /// room for the rest runs out inside.
+  std::uint16_t flatTail = kTailUnknown;
   /// Width of the flattened form, kFlatFails or kFlatUnknown.
   std::int32_t flatW = kFlatUnknown;
   explicit Node(std::uint8_t k) noexcept : kind(k) {
-    if (k == static_cast<std::uint8_t>(DocKind::Empty)) setFlat(0, true);
-    if (k == static_cast<std::uint8_t>(DocKind::Fail) || k == static_cast<std::uint8_t>(DocKind::Line))
-      setFlat(kFlatFails, true);
+    switch (k) {
+      case static_cast<std::uint8_t>(DocKind::Empty): setFlat(0, true); [[fallthrough]];
+      case static_cast<std::uint8_t>(DocKind::Char):
+      case static_cast<std::uint8_t>(DocKind::Text): shape = kShapeAlreadyFlat; break;
+      case static_cast<std::uint8_t>(DocKind::Fail):
+      case static_cast<std::uint8_t>(DocKind::Line):
+        setFlat(kFlatFails, true);
+        shape = kShapeNeverFlat;
+        break;
+      case static_cast<std::uint8_t>(DocKind::Column):
+      case static_cast<std::uint8_t>(DocKind::Nesting):
+      case static_cast<std::uint8_t>(DocKind::WithPageWidth): shape = kShapeFlattened; break;
+      default: break;
+    }
   }
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
-  void setFlat(std::int32_t w, bool same) noexcept {
+  void setFlat(std::int32_t w, bool same, std::uint16_t tail = kTailUnknown) noexcept {
     flatW = w;
     groupSame = same && w != kFlatUnknown;
+    flatTail = w >= 0 ? tail : kTailUnknown;
+  }
+  static std::uint16_t tailOf(std::int64_t n) noexcept {
+    return n >= 0 && n < kTailUnknown ? static_cast<std::uint16_t>(n) : kTailUnknown;
   }
   /// x then y: a failure counts only where it is reached before anything unknown.
   static std::int32_t flatSum(std::int32_t x, std::int32_t y) noexcept {
@@ -106,7 +130,7 @@ struct Node {
 struct CharNode : Node {
   char32_t c;
   explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {
-    setFlat(1, true);
+    setFlat(1, true, 1);
   }
 };
 
@@ -115,7 +139,7 @@ struct TextNode : Node {
   base::Text text;
   TextNode(std::int64_t n, base::Text t) noexcept
       : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {
-    setFlat(flatLen(n), true);
+    setFlat(flatLen(n), true, tailOf(n));
   }
 };
 
@@ -125,8 +149,17 @@ struct PairNode : Node {
   PairNode(DocKind k, NodeP x, NodeP y) noexcept
       : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {
     switch (k) {
-      case DocKind::Cat: setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame); break;
-      case DocKind::FlatAlt: setFlat(b->flatW, true); break;
+      case DocKind::Cat:
+        setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame, b->flatTail);
+        // The right part is not looked at once the left one never flattens.
+        if (a->shape == kShapeNeverFlat || (a->shape != kShapeUnknown && b->shape == kShapeNeverFlat))
+          shape = kShapeNeverFlat;
+        else if (a->shape == kShapeUnknown || b->shape == kShapeUnknown)
+          shape = kShapeUnknown;
+        else
+          shape = a->shape == kShapeAlreadyFlat && b->shape == kShapeAlreadyFlat ? kShapeAlreadyFlat : kShapeFlattened;
+        break;
+      case DocKind::FlatAlt: setFlat(b->flatW, true, b->flatTail); shape = kShapeFlattened; break;
       default: {
         // Flattened, a choice is its preferred side; group's form keeps that side as written,
         // which is the same where it is a plain element or itself a flattened form.
@@ -135,7 +168,8 @@ struct PairNode : Node {
                            ak == static_cast<std::uint8_t>(DocKind::Empty) ||
                            ak == static_cast<std::uint8_t>(DocKind::Char) ||
                            ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
-        setFlat(a->flatW, plain && a->groupSame);
+        setFlat(a->flatW, plain && a->groupSame, a->flatTail);
+        shape = kShapeFlattened;
       }
     }
   }
@@ -147,7 +181,8 @@ struct NestNode : Node {
   NodeP d;
   NestNode(std::int64_t amount, NodeP x) noexcept
       : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {
-    setFlat(d->flatW, d->groupSame);
+    setFlat(d->flatW, d->groupSame, d->flatTail);
+    shape = d->shape;
   }
   ~NestNode();
 };
@@ -174,7 +209,8 @@ struct AnnNode : Node {
   NodeP d;
   AnnNode(AnnP a, NodeP x) noexcept
       : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {
-    setFlat(d->flatW, d->groupSame);
+    setFlat(d->flatW, d->groupSame, 0);  // the end of an annotation is looked at too
+    shape = d->shape;
   }
   ~AnnNode();
 };
