@@ -87,15 +87,9 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
       default: return false;
     }
   };
-  // Without building, the kind recorded on a node is the answer.
-  auto recorded = [build](const Node* d, FlattenRes& out) -> bool {
-    if (build || d->shape == Node::kShapeUnknown) return false;
-    out = {static_cast<FlattenRes::Kind>(d->shape - 1), nullptr};
-    return true;
-  };
   {
     NodeP d = resolve(root);
-    if (leafResult(d, ret) || recorded(d.get(), ret)) return ret;
+    if (leafResult(d, ret)) return ret;
     stack.push_back(Frame{std::move(d), 0, {}});
   }
   while (!stack.empty()) {
@@ -161,7 +155,7 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
       default: stack.pop_back(); continue;  // not reached: leaves are answered directly
     }
     NodeP c = resolve(child);
-    if (leafResult(c, ret) || recorded(c.get(), ret)) continue;
+    if (leafResult(c, ret)) continue;
     stack.push_back(Frame{std::move(c), 0, {}});
   }
   return ret;

@@ -82,29 +82,15 @@ struct Node {
   std::uint8_t view : 2 = 0;  // a ViewNode: kFlattenView or kGroupView
   /// The flattened form that group builds has the same width (or fails the same way).
   std::uint8_t groupSame : 1 = 0;
-  /// What flattening does to it, as far as known without computing anything on demand.
-  std::uint8_t shape : 2 = kShapeUnknown;
-  static constexpr std::uint8_t kShapeUnknown = 0, kShapeFlattened = 1, kShapeAlreadyFlat = 2, kShapeNeverFlat = 3;
   /// Flattened, the width after the last place where a check looks for room: a check without
   /// room for the rest runs out inside.
   std::uint16_t flatTail = kTailUnknown;
   /// Width of the flattened form, kFlatFails or kFlatUnknown.
   std::int32_t flatW = kFlatUnknown;
   explicit Node(std::uint8_t k) noexcept : kind(k) {
-    switch (k) {
-      case static_cast<std::uint8_t>(DocKind::Empty): setFlat(0, true); [[fallthrough]];
-      case static_cast<std::uint8_t>(DocKind::Char):
-      case static_cast<std::uint8_t>(DocKind::Text): shape = kShapeAlreadyFlat; break;
-      case static_cast<std::uint8_t>(DocKind::Fail):
-      case static_cast<std::uint8_t>(DocKind::Line):
-        setFlat(kFlatFails, true);
-        shape = kShapeNeverFlat;
-        break;
-      case static_cast<std::uint8_t>(DocKind::Column):
-      case static_cast<std::uint8_t>(DocKind::Nesting):
-      case static_cast<std::uint8_t>(DocKind::WithPageWidth): shape = kShapeFlattened; break;
-      default: break;
-    }
+    if (k == static_cast<std::uint8_t>(DocKind::Empty)) setFlat(0, true);
+    if (k == static_cast<std::uint8_t>(DocKind::Fail) || k == static_cast<std::uint8_t>(DocKind::Line))
+      setFlat(kFlatFails, true);
   }
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
   void setFlat(std::int32_t w, bool same, std::uint16_t tail = kTailUnknown) noexcept {
@@ -151,15 +137,8 @@ struct PairNode : Node {
     switch (k) {
       case DocKind::Cat:
         setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame, b->flatTail);
-        // The right part is not looked at once the left one never flattens.
-        if (a->shape == kShapeNeverFlat || (a->shape != kShapeUnknown && b->shape == kShapeNeverFlat))
-          shape = kShapeNeverFlat;
-        else if (a->shape == kShapeUnknown || b->shape == kShapeUnknown)
-          shape = kShapeUnknown;
-        else
-          shape = a->shape == kShapeAlreadyFlat && b->shape == kShapeAlreadyFlat ? kShapeAlreadyFlat : kShapeFlattened;
         break;
-      case DocKind::FlatAlt: setFlat(b->flatW, true, b->flatTail); shape = kShapeFlattened; break;
+      case DocKind::FlatAlt: setFlat(b->flatW, true, b->flatTail); break;
       default: {
         // Flattened, a choice is its preferred side; group's form keeps that side as written,
         // which is the same where it is a plain element or itself a flattened form.
@@ -169,7 +148,6 @@ struct PairNode : Node {
                            ak == static_cast<std::uint8_t>(DocKind::Char) ||
                            ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
         setFlat(a->flatW, plain && a->groupSame, a->flatTail);
-        shape = kShapeFlattened;
       }
     }
   }
@@ -182,7 +160,6 @@ struct NestNode : Node {
   NestNode(std::int64_t amount, NodeP x) noexcept
       : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {
     setFlat(d->flatW, d->groupSame, d->flatTail);
-    shape = d->shape;
   }
   ~NestNode();
 };
@@ -210,7 +187,6 @@ struct AnnNode : Node {
   AnnNode(AnnP a, NodeP x) noexcept
       : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {
     setFlat(d->flatW, d->groupSame, 0);  // the end of an annotation is looked at too
-    shape = d->shape;
   }
   ~AnnNode();
 };
