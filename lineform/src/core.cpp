@@ -87,6 +87,7 @@ ViewNode::ViewNode(std::uint8_t v, NodeP x)
     : DelayNode([this] { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }),
       src(std::move(x)) {
   view = v;
+  setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);
 }
 ViewNode::~ViewNode() { reclaim(src); }
 

@@ -295,6 +295,7 @@ NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d);
 NodeP align(const NodeP& d) {
   auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
   n->aligned = d;
+  n->setFlat(d->flatW, true, d->flatTail);  // flattened, the document is placed as it is
   // The callback reads the document from its node, so long chains of aligned documents are
   // released by the node's own iterative destruction.
   n->f = [slot = &n->aligned](std::int64_t k) {

@@ -285,6 +285,20 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
+      if (mode == kFlat || (mode == kGroupFlat && d->groupSame)) {
+        // A flattened document of known width is passed in one step where it fits; one that
+        // does not is walked, so the check stops at the element where it runs out of room.
+        const std::int32_t n = d->flatW;
+        if (n == kFlatFails) { ok = false; goto done; }
+        if (n >= 0 && (!bounded || (w >= 0 && w - n >= 0))) {
+          w = subW(w, n);
+          col = addW(col, n);
+          advance(next);
+          continue;
+        }
+        // Out of room before its last look at the room: the walk would fail inside.
+        if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) { ok = false; goto done; }
+      }
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
         case DocKind::Empty: advance(next); continue;
@@ -781,8 +795,9 @@ CellP runBatch(std::unique_ptr<State> stp) {
           keep = std::move(top.own);
         }
       }
-      const std::int64_t i = top.i;
+      std::int64_t i = top.i;
       st.stack.pop_back();
+    dispatch:
       switch (d->docKind()) {
         case DocKind::Line:
           if (mode != kAsIs) {
@@ -828,8 +843,23 @@ CellP runBatch(std::unique_ptr<State> stp) {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());
           st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
-          st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
-          break;
+          // The first part is laid out next: taken directly unless the batch ends before it.
+          if (st.lines.empty() && b.size() >= kBatchCells) {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
+            goto batchFull;
+          }
+          std::uint8_t amode = mode;
+          const Node* a = resolveFor(p->a.get(), views, amode);
+          if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+            if (linesPassed == st.lineBudget) {
+              st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
+              goto batchFull;
+            }
+            ++linesPassed;
+          }
+          d = a;
+          mode = amode;
+          goto dispatch;
         }
         case DocKind::Nest: {
           auto p = static_cast<const NestNode*>(d);
@@ -877,6 +907,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         }
       }
     }
+  batchFull:;
   } catch (...) {
     // Elements laid out before the failure are delivered; the failure stays with the last one.
     st.lines.clear();

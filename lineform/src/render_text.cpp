@@ -16,8 +16,8 @@ constexpr std::size_t kChunkBytes = 16 * 1024;
 void newlineAndIndent(base::TextBuilder& b, std::int64_t n) {
   static constexpr std::string_view kSpaces = "\n                                                               ";
   std::string_view run = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
-  b.appendUtf8(run);
-  for (n -= 63; n > 0; n -= 63) b.appendUtf8(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
+  b.appendAscii(run);
+  for (n -= 63; n > 0; n -= 63) b.appendAscii(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
 }
 
 /// Appends elements until the chunk is full or the stream ends; returns the position reached.

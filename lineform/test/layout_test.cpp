@@ -350,6 +350,23 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
                                         })))},
       {"fill of words", fillSep(std::vector<Doc<>>(12, txt("word")))},
       {"failure in the rest of the line", Cat(group(Cat(txt("g"), line())), Cat(txt("h"), flatten(hardline())))},
+      // Checks pass flattened parts of known width in one step: these pin where that must not
+      // happen or must stop.
+      {"deeper nested lists", pretty(std::vector<std::vector<std::vector<int>>>{
+                                  {{1, 22}, {333, 4444, 5}}, {{}, {6, 7}}, {{88888888, 9}, {10}}})},
+      {"choice with a break inside a group inside a group",
+       group(Cat(txt("ab"), Cat(group(Cat(Union(Cat(txt("c"), hardline()), txt("d")), Cat(line(), txt("e")))),
+                                Cat(line(), txt("f")))))},
+      {"choice with a break as the preferred side of an inner choice",
+       group(Cat(Union(Union(Cat(txt("q"), hardline()), txt("r")), txt("s")), Cat(line(), txt("t"))))},
+      {"failure deep inside a flattened part",
+       Cat(txt("x"), group(Cat(txt("a"), Cat(line(), Cat(group(Cat(txt("b"), line())), flatten(hardline()))))))},
+      {"flattened part wider than the line, callback after it",
+       Cat(group(Cat(txt("abcdefghij"), Cat(line(), txt("kl")))), Column([](std::int64_t c) {
+             return c > 9 ? Cat(txt("k"), line()) : txt("late");
+           }))},
+      {"aligned parts in a group", group(Cat(txt("["), Cat(align(sep(std::vector<Doc<>>{txt("aa"), txt("bb")})),
+                                                         Cat(line(), align(vsep(std::vector<Doc<>>{txt("cc")}))))))},
   };
   for (const auto& c : cases) {
     for (const PageWidth& pw : {apl(3), apl(8), apl(12, 0.5), apl(20), apl(80), PageWidth(Unbounded{})}) {

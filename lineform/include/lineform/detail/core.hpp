@@ -3,6 +3,7 @@
 // lineform/internal.hpp wraps these nodes; everything that other libraries must call as
 // compiled code (the layouts, the panics) works on this level.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -68,30 +69,88 @@ using NodeP = std::shared_ptr<const Node>;
 /// Kind 13 marks a sub-document produced on demand; it is never seen by users.
 inline constexpr std::uint8_t kDelay = 13;
 
+// What the checks know of a document laid out flattened, without walking it: its width, or
+// that it fails, or nothing (it calls back or is produced on demand).
+inline constexpr std::int32_t kFlatUnknown = -1;
+inline constexpr std::int32_t kFlatFails = -2;
+
+/// No tail known (none, or too wide to record).
+inline constexpr std::uint16_t kTailUnknown = 0xFFFF;
+
 struct Node {
   std::uint8_t kind;
-  std::uint8_t view = 0;  // a ViewNode: kFlattenView or kGroupView
-  explicit Node(std::uint8_t k) noexcept : kind(k) {}
+  std::uint8_t view : 2 = 0;  // a ViewNode: kFlattenView or kGroupView
+  /// The flattened form that group builds has the same width (or fails the same way).
+  std::uint8_t groupSame : 1 = 0;
+  /// Flattened, the width after the last place where a check looks for room: a check without
+  /// room for the rest runs out inside.
+  std::uint16_t flatTail = kTailUnknown;
+  /// Width of the flattened form, kFlatFails or kFlatUnknown.
+  std::int32_t flatW = kFlatUnknown;
+  explicit Node(std::uint8_t k) noexcept : kind(k) {
+    if (k == static_cast<std::uint8_t>(DocKind::Empty)) setFlat(0, true);
+    if (k == static_cast<std::uint8_t>(DocKind::Fail) || k == static_cast<std::uint8_t>(DocKind::Line))
+      setFlat(kFlatFails, true);
+  }
   DocKind docKind() const noexcept { return static_cast<DocKind>(kind); }
+  void setFlat(std::int32_t w, bool same, std::uint16_t tail = kTailUnknown) noexcept {
+    flatW = w;
+    groupSame = same && w != kFlatUnknown;
+    flatTail = w >= 0 ? tail : kTailUnknown;
+  }
+  static std::uint16_t tailOf(std::int64_t n) noexcept {
+    return n >= 0 && n < kTailUnknown ? static_cast<std::uint16_t>(n) : kTailUnknown;
+  }
+  /// x then y: a failure counts only where it is reached before anything unknown.
+  static std::int32_t flatSum(std::int32_t x, std::int32_t y) noexcept {
+    if (x < 0) return x;
+    if (y < 0) return y;
+    const std::int64_t s = static_cast<std::int64_t>(x) + y;
+    return s > INT32_MAX ? kFlatUnknown : static_cast<std::int32_t>(s);
+  }
+  static std::int32_t flatLen(std::int64_t n) noexcept {
+    return n >= 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : kFlatUnknown;
+  }
 };
 
 struct CharNode : Node {
   char32_t c;
-  explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {}
+  explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {
+    setFlat(1, true, 1);
+  }
 };
 
 struct TextNode : Node {
   std::int64_t len;
   base::Text text;
   TextNode(std::int64_t n, base::Text t) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {
+    setFlat(flatLen(n), true, tailOf(n));
+  }
 };
 
 /// FlatAlt, Cat and Union.
 struct PairNode : Node {
   NodeP a, b;
   PairNode(DocKind k, NodeP x, NodeP y) noexcept
-      : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {}
+      : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {
+    switch (k) {
+      case DocKind::Cat:
+        setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame, b->flatTail);
+        break;
+      case DocKind::FlatAlt: setFlat(b->flatW, true, b->flatTail); break;
+      default: {
+        // Flattened, a choice is its preferred side; group's form keeps that side as written,
+        // which is the same where it is a plain element or itself a flattened form.
+        const std::uint8_t ak = a->kind;
+        const bool plain = ak == static_cast<std::uint8_t>(DocKind::Fail) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Empty) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Char) ||
+                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
+        setFlat(a->flatW, plain && a->groupSame, a->flatTail);
+      }
+    }
+  }
   ~PairNode();
 };
 
@@ -99,7 +158,9 @@ struct NestNode : Node {
   std::int64_t i;
   NodeP d;
   NestNode(std::int64_t amount, NodeP x) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Nest)), i(amount), d(std::move(x)) {
+    setFlat(d->flatW, d->groupSame, d->flatTail);
+  }
   ~NestNode();
 };
 
@@ -124,7 +185,9 @@ struct AnnNode : Node {
   AnnP ann;
   NodeP d;
   AnnNode(AnnP a, NodeP x) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {}
+      : Node(static_cast<std::uint8_t>(DocKind::Annotated)), ann(std::move(a)), d(std::move(x)) {
+    setFlat(d->flatW, d->groupSame, 0);  // the end of an annotation is looked at too
+  }
   ~AnnNode();
 };
 
