@@ -579,8 +579,90 @@ auto parserBind(const TesselT<S, U, M, A>& p, K k) {
       false);
 }
 
+namespace detail {
+// A parser that reads one character when test accepts it and otherwise fails at once, empty,
+// with `parts` as its messages (a message-less SysUnExpect standing for the character seen).
+// Alternatives of such parsers fuse into one: a single test per character instead of a call,
+// a failure and a merge per alternative.
+template <class S, class U>
+struct CharNode : Node<S, U, char32_t> {
+  CharNode() : Node<S, U, char32_t>(true) {}
+  virtual bool test(char32_t c) const = 0;
+  std::shared_ptr<const std::vector<Message>> parts;
+};
+
+template <class S, class U>
+struct FusedCharNode final : CharNode<S, U> {
+  explicit FusedCharNode(std::vector<std::shared_ptr<const CharNode<S, U>>> alts) {
+    auto ps = std::make_shared<std::vector<Message>>();
+    for (const auto& a : alts) {
+      // Nested alternations are flattened: the same tests in the same order.
+      if (const auto* f = dynamic_cast<const FusedCharNode*>(a.get())) {
+        this->alts.insert(this->alts.end(), f->alts.begin(), f->alts.end());
+      } else {
+        this->alts.push_back(a);
+      }
+      ps->insert(ps->end(), a->parts->begin(), a->parts->end());
+    }
+    this->parts = std::move(ps);
+  }
+  bool test(char32_t c) const override {
+    for (const auto& a : alts)
+      if (a->test(c)) return true;
+    return false;
+  }
+  Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const override {
+    char32_t c = 0;
+    if (Stream<S>::peek(f.st.stateInput, c) && test(c)) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      out = c;
+      f.setHere();
+      return Tag::COk;
+    }
+    failAt(f, c);
+    return Tag::EErr;
+  }
+  bool repeat(Frame<S, U>& f, List<char32_t>* into, Tag& tag) const override {
+    char32_t c = 0;
+    bool consumed = false;
+    while (Stream<S>::peek(f.st.stateInput, c) && test(c)) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      consumed = true;
+      if (into) into->push_back(c);
+    }
+    failAt(f, c);
+    tag = consumed ? Tag::COk : Tag::EOk;
+    return true;
+  }
+  void failAt(Frame<S, U>& f, char32_t c) const {
+    const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+    f.setErr(f.pool->chars(f.st.statePos, this->parts, atEnd, c));
+  }
+  std::vector<std::shared_ptr<const CharNode<S, U>>> alts;
+};
+
+// The fused alternation of ps when every one of them reads one character, else nothing.
+template <class S, class U, class M, class A>
+std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, U, M, A>*>& ps) {
+  if constexpr (std::is_same_v<A, char32_t>) {
+    std::vector<std::shared_ptr<const CharNode<S, U>>> alts;
+    for (const auto* p : ps) {
+      auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p->nodePtr());
+      if (!c) return std::nullopt;
+      alts.push_back(std::move(c));
+    }
+    return TesselT<S, U, M, A>(std::make_shared<const FusedCharNode<S, U>>(std::move(alts)));
+  } else {
+    return std::nullopt;
+  }
+}
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  if (auto fused = detail::fuseChars<S, U, M, A>({&m, &n})) return *fused;
   return detail::make<S, U, M, A>(
       [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = m->run(f, out);
