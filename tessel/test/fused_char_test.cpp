@@ -23,7 +23,10 @@ using P = Parser<char32_t>;
 
 // The same parser behind an alternation with a message-less failure: no longer a one-character
 // parser, so alternations over it take the general path.
-P plain(const P& p) { return parserPlus(p, parserZero<In, Unit, Identity, char32_t>()); }
+template <class A>
+Parser<A> plain(const Parser<A>& p) {
+  return parserPlus(p, parserZero<In, Unit, Identity, A>());
+}
 
 struct Alternation {
   const char* name;
@@ -50,7 +53,7 @@ TEST(FusedCharChoice, SameAsThePlainAlternation) {
                                               U"\u00e9", U"-",  U"z",   U"Fg",     U"\u0661x", U"''1", U"a\nb"};
   for (const auto& c : cases) {
     const P fused = c.build(id);
-    const P general = c.build(plain);
+    const P general = c.build([](const P& p) { return plain(p); });
     for (const auto& in : inputs) {
       const std::string where = std::string(c.name) + " on " + u8(in);
       EXPECT_EQ(describe(runOn(fused, in)), describe(runOn(general, in))) << where;
@@ -68,6 +71,31 @@ TEST(FusedCharChoice, SameAsThePlainAlternation) {
                 describe(runOn(apLeft(many(general), eof<In, Unit, Identity>()), in)))
           << where;
     }
+  }
+}
+
+// Mapped one-character parsers (operators as values) fuse too; the map runs on the chosen one.
+TEST(FusedCharChoice, MappedAlternativesSameAsThePlainAlternation) {
+  using Q = Parser<int>;
+  using W = std::function<Q(const Q&)>;
+  const auto build = [](const W& w) {
+    return choice({w(replaceWith(1, char_(U'+'))), w(replaceWith(2, char_(U'-'))),
+                   w(fmap([](char32_t c) { return static_cast<int>(c - U'0') * 10; }, digit())),
+                   w(fmap([](char32_t) { return 7; }, parserPlus(char_(U'*'), oneOf(U"/%"))))});
+  };
+  const Q fused = build([](const Q& q) { return q; });
+  const Q general = build([](const Q& q) { return plain(q); });
+  const Q opPair = parserPlus(replaceWith(1, char_(U'+')), replaceWith(2, char_(U'-')));
+  const Q opPairGeneral = parserPlus(plain(replaceWith(1, char_(U'+'))), plain(replaceWith(2, char_(U'-'))));
+  for (const std::u32string in : {U"", U"+", U"-1", U"9+%*x", U"x", U"/", U"--", U"\n", U"12-3*4/5%6=", U"é"}) {
+    EXPECT_EQ(describe(runOn(fused, in)), describe(runOn(general, in))) << u8(in);
+    EXPECT_EQ(describe(runOn(many(fused), in)), describe(runOn(many(general), in))) << u8(in);
+    EXPECT_EQ(describe(runOn(label(many1(fused), U"ops"), in)), describe(runOn(label(many1(general), U"ops"), in)))
+        << u8(in);
+    EXPECT_EQ(describe(runOn(opPair, in)), describe(runOn(opPairGeneral, in))) << u8(in);
+    EXPECT_EQ(describe(runOn(apRight(many(digit()), opPair), in)),
+              describe(runOn(apRight(many(digit()), opPairGeneral), in)))
+        << u8(in);
   }
 }
 

@@ -27,6 +27,7 @@ struct SatisfyNode final : CharNode<S, U> {
     this->parts = std::move(ps);
   }
   bool test(char32_t c) const override { return pred(c); }
+  void value(char32_t c, std::optional<char32_t>& out) const override { out = c; }
   Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const override {
     char32_t c = 0;
     if (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
