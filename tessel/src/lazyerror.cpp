@@ -48,7 +48,7 @@ void ErrPool::release(ErrNode* n) noexcept {
       }
     }
     x->a = x->b = nullptr;
-    if (x->kind == ErrNode::Kind::Label) x->labels.reset();
+    if (x->kind == ErrNode::Kind::Label || x->kind == ErrNode::Kind::Chars) x->labels.reset();
     if (x->kind == ErrNode::Kind::Full) x->full = ParseError();
     x->link = free_;
     free_ = x;
@@ -72,6 +72,14 @@ ParseError buildError(const Err& e) {
           if (!(drop && n->m[i].kind() == MessageKind::Expect)) out.push_back(n->m[i]);
         for (std::uint8_t i = 0; i < n->unexpN; ++i)
           out.emplace_back(MessageKind::SysUnExpect, n->chEnd ? nullptr : unexpectedCharText(n->ch));
+        break;
+      case ErrNode::Kind::Chars:
+        for (const Message& m : *n->labels) {
+          if (m.kind() == MessageKind::SysUnExpect)
+            out.emplace_back(MessageKind::SysUnExpect, n->chEnd ? nullptr : unexpectedCharText(n->ch));
+          else if (!(drop && m.kind() == MessageKind::Expect))
+            out.push_back(m);
+        }
         break;
       case ErrNode::Kind::Merge:
         stack.emplace_back(n->b, drop);

@@ -18,10 +18,16 @@ std::shared_ptr<const std::u32string> unexpectedCharText(char32_t c);
 namespace detail {
 // satisfy, with its label fused in so that a character step is one virtual call.
 template <class S, class U, class F>
-struct SatisfyNode final : Node<S, U, char32_t> {
-  SatisfyNode(F pred, std::optional<std::u32string> l) : Node<S, U, char32_t>(true), pred(std::move(pred)) {
+struct SatisfyNode final : CharNode<S, U> {
+  SatisfyNode(F pred, std::optional<std::u32string> l) : pred(std::move(pred)) {
     if (l) label = Expect(std::move(*l));
+    auto ps = std::make_shared<std::vector<Message>>();
+    if (label) ps->push_back(*label);
+    ps->emplace_back();  // the unexpected character
+    this->parts = std::move(ps);
   }
+  bool test(char32_t c) const override { return pred(c); }
+  void value(char32_t c, std::optional<char32_t>& out) const override { out = c; }
   Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const override {
     char32_t c = 0;
     if (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {

@@ -110,6 +110,11 @@ auto thenReturn(const TesselT<S, U, M, A>& p, F fn) {
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
+  if (ps.size() >= 2) {
+    std::vector<const TesselT<S, U, M, A>*> refs;
+    for (const auto& p : ps) refs.push_back(&p);
+    if (auto fused = detail::fuseChars<S, U, M, A>(refs)) return *fused;
+  }
   bool stable = true;
   std::vector<std::shared_ptr<const detail::Node<S, U, A>>> nodes;
   for (const auto& p : ps) {

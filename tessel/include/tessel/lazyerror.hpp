@@ -20,7 +20,7 @@ namespace tessel::detail {
 class ErrPool;
 
 struct ErrNode {
-  enum class Kind : std::uint8_t { Leaf, Merge, Label, Full };
+  enum class Kind : std::uint8_t { Leaf, Merge, Label, Full, Chars };
   ErrPool* pool = nullptr;
   ErrNode* link = nullptr;  // the free list, and the worklist while releasing
   std::uint32_t refs = 0;
@@ -36,7 +36,9 @@ struct ErrNode {
   Message m[2];
   ErrNode* a = nullptr;  // Merge: the first error; Label: the relabelled error
   ErrNode* b = nullptr;  // Merge: the second error
-  std::shared_ptr<const std::vector<Message>> labels;  // Label: the Expect messages in front
+  // Label: the Expect messages in front. Chars: the messages of one-character alternatives, a
+  // message-less SysUnExpect standing for the unexpected character (as for a leaf).
+  std::shared_ptr<const std::vector<Message>> labels;
   ParseError full;                                     // Full: an error built elsewhere
 };
 
@@ -119,6 +121,16 @@ class ErrPool {
     n->chEnd = atEnd;
     n->ch = c;
     n->msgs = true;
+    return Err(n);
+  }
+  // The failure of alternatives that each read one character, all at pos.
+  Err chars(const SourcePos& pos, const std::shared_ptr<const std::vector<Message>>& parts, bool atEnd, char32_t c) {
+    ErrNode* n = take(pos);
+    n->kind = ErrNode::Kind::Chars;
+    n->msgs = true;
+    n->chEnd = atEnd;
+    n->ch = c;
+    n->labels = parts;
     return Err(n);
   }
   Err full(ParseError e) {

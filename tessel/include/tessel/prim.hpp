@@ -548,9 +548,142 @@ TesselT<S, U, M, A> parserFail(std::string_view utf8) {
   return parserFail<S, U, M, A>(base::fromUtf8(utf8));
 }
 
+namespace detail {
+// A parser that reads one character when test accepts it, giving value(c), and otherwise fails
+// at once, empty, with `parts` as its messages (a message-less SysUnExpect standing for the
+// character seen). Alternatives of such parsers fuse into one: a test per alternative instead
+// of a call, a failure and a merge per alternative.
+template <class S, class U, class A>
+struct CharAltNode : Node<S, U, A> {
+  CharAltNode() : Node<S, U, A>(true) {}
+  virtual bool test(char32_t c) const = 0;
+  virtual void value(char32_t c, std::optional<A>& out) const = 0;
+  std::shared_ptr<const std::vector<Message>> parts;
+};
+template <class S, class U>
+using CharNode = CharAltNode<S, U, char32_t>;
+
+// The shared running of a one-character parser: which alternative accepts is `pick`'s answer.
+template <class S, class U, class A, class Self>
+struct CharRun {
+  static Tag run(const Self& self, Frame<S, U>& f, std::optional<A>& out) {
+    char32_t c = 0;
+    if (Stream<S>::peek(f.st.stateInput, c)) {
+      if (const auto* a = self.pick(c)) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+        a->value(c, out);
+        f.setHere();
+        return Tag::COk;
+      }
+    }
+    failAt(self, f, c);
+    return Tag::EErr;
+  }
+  static bool repeat(const Self& self, Frame<S, U>& f, List<A>* into, Tag& tag) {
+    char32_t c = 0;
+    bool consumed = false;
+    while (Stream<S>::peek(f.st.stateInput, c)) {
+      const auto* a = self.pick(c);
+      if (!a) break;
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      consumed = true;
+      if (into) {
+        std::optional<A> x;
+        a->value(c, x);
+        into->push_back(std::move(*x));
+      }
+    }
+    failAt(self, f, c);
+    tag = consumed ? Tag::COk : Tag::EOk;
+    return true;
+  }
+  static void failAt(const Self& self, Frame<S, U>& f, char32_t c) {
+    const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+    f.setErr(f.pool->chars(f.st.statePos, self.parts, atEnd, c));
+  }
+};
+
+template <class S, class U, class A>
+struct FusedCharNode final : CharAltNode<S, U, A> {
+  using Alt = CharAltNode<S, U, A>;
+  explicit FusedCharNode(std::vector<std::shared_ptr<const Alt>> as) {
+    auto ps = std::make_shared<std::vector<Message>>();
+    for (const auto& a : as) {
+      // Nested alternations are flattened: the same tests in the same order.
+      if (const auto* f = dynamic_cast<const FusedCharNode*>(a.get())) {
+        alts.insert(alts.end(), f->alts.begin(), f->alts.end());
+      } else {
+        alts.push_back(a);
+      }
+      ps->insert(ps->end(), a->parts->begin(), a->parts->end());
+    }
+    this->parts = std::move(ps);
+  }
+  const Alt* pick(char32_t c) const {
+    for (const auto& a : alts)
+      if (a->test(c)) return a.get();
+    return nullptr;
+  }
+  bool test(char32_t c) const override { return pick(c) != nullptr; }
+  void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
+    return CharRun<S, U, A, FusedCharNode>::run(*this, f, out);
+  }
+  bool repeat(Frame<S, U>& f, List<A>* into, Tag& tag) const override {
+    return CharRun<S, U, A, FusedCharNode>::repeat(*this, f, into, tag);
+  }
+  std::vector<std::shared_ptr<const Alt>> alts;
+};
+
+// A one-character parser whose value goes through fn: still one character, so still fusable.
+template <class S, class U, class B, class F>
+struct MappedCharNode final : CharAltNode<S, U, B> {
+  MappedCharNode(std::shared_ptr<const CharNode<S, U>> inner, F fn) : inner(std::move(inner)), fn(std::move(fn)) {
+    this->parts = this->inner->parts;
+  }
+  const MappedCharNode* pick(char32_t c) const { return inner->test(c) ? this : nullptr; }
+  bool test(char32_t c) const override { return inner->test(c); }
+  void value(char32_t c, std::optional<B>& out) const override {
+    std::optional<char32_t> x;
+    inner->value(c, x);
+    out.emplace(fn(std::move(*x)));
+  }
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    return CharRun<S, U, B, MappedCharNode>::run(*this, f, out);
+  }
+  bool repeat(Frame<S, U>& f, List<B>* into, Tag& tag) const override {
+    return CharRun<S, U, B, MappedCharNode>::repeat(*this, f, into, tag);
+  }
+  std::shared_ptr<const CharNode<S, U>> inner;
+  F fn;
+};
+
+// The fused alternation of ps when every one of them reads one character, else nothing.
+template <class S, class U, class M, class A>
+std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, U, M, A>*>& ps) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    std::vector<std::shared_ptr<const CharAltNode<S, U, A>>> alts;
+    for (const auto* p : ps) {
+      auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p->nodePtr());
+      if (!c) return std::nullopt;
+      alts.push_back(std::move(c));
+    }
+    return TesselT<S, U, M, A>(std::make_shared<const FusedCharNode<S, U, A>>(std::move(alts)));
+  } else {
+    return std::nullopt;
+  }
+}
+}  // namespace detail
+
 template <class S, class U, class M, class A, class F>
 auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
   using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr()))
+      return TesselT<S, U, M, B>(std::make_shared<const detail::MappedCharNode<S, U, B, F>>(std::move(c), std::move(fn)));
+  }
   return detail::make<S, U, M, B>(
       [fn = std::move(fn), p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<B>& out) {
         std::optional<A> x;
@@ -579,8 +712,10 @@ auto parserBind(const TesselT<S, U, M, A>& p, K k) {
       false);
 }
 
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  if (auto fused = detail::fuseChars<S, U, M, A>({&m, &n})) return *fused;
   return detail::make<S, U, M, A>(
       [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = m->run(f, out);
