@@ -129,6 +129,10 @@ TEST(OrderedContainers, UnorderedAndDuplicateInput) {
   EXPECT_EQ((decode<std::map<std::uint8_t, std::uint8_t>>(lazyOf({cat({count(3), {3, 9, 1, 7, 3, 1}})}))),
             (std::map<std::uint8_t, std::uint8_t>{{1, 7}, {3, 9}}));
   EXPECT_EQ(decode<std::set<std::uint8_t>>(lazyOf({cat({count(4), {5, 2, 5, 1}})})), (std::set<std::uint8_t>{1, 2, 5}));
+  // An ascending run, then its last key again, then a key that belongs before it.
+  EXPECT_EQ((decode<std::map<std::uint8_t, std::uint8_t>>(lazyOf({cat({count(5), {1, 1, 3, 2, 5, 3, 5, 4, 2, 5}})}))),
+            (std::map<std::uint8_t, std::uint8_t>{{1, 1}, {2, 5}, {3, 2}, {5, 3}}));
+  EXPECT_EQ(decode<std::set<std::uint8_t>>(lazyOf({cat({count(5), {1, 4, 4, 0, 9}})})), (std::set<std::uint8_t>{0, 1, 4, 9}));
 }
 
 TEST(OrderedContainers, Failures) {
