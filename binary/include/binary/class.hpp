@@ -963,7 +963,20 @@ template <class K, class V>
 struct Binary<std::map<K, V>> {
   using M = std::map<K, V>;
   static Put put(const M& m) {
-    if constexpr (HasDirectWrite<K> && HasDirectWrite<V>) {
+    if constexpr (requires { Binary<K>::kWidth; Binary<V>::kWidth; } && HasDirectWrite<K> && HasDirectWrite<V>) {
+      // Entries of one width: all of them in one buffer, copied out in runs.
+      constexpr std::size_t kW = Binary<K>::kWidth + Binary<V>::kWidth;
+      auto bytes = std::make_shared<std::vector<std::uint8_t>>(m.size() * kW);
+      std::uint8_t* p = bytes->data();
+      for (const auto& kv : m) p = Binary<V>::writeDirect(Binary<K>::writeDirect(p, kv.first), kv.second);
+      return Put(append(builder::putInt64be(static_cast<std::int64_t>(m.size())),
+                        builder::bulk(m.size(), kW, [bytes](std::uint8_t* q, std::uint8_t* end, std::size_t from) {
+                          const std::size_t n = bytes->size() / kW;
+                          const std::size_t stop = std::min(n, from + static_cast<std::size_t>(end - q) / kW);
+                          std::memcpy(q, bytes->data() + from * kW, (stop - from) * kW);
+                          return std::pair<std::uint8_t*, std::size_t>{q + (stop - from) * kW, stop};
+                        })));
+    } else if constexpr (HasDirectWrite<K> && HasDirectWrite<V>) {
       return Put(detail::putEncoded(detail::encodeRange(
           m.begin(), m.end(), m.size(),
           [](const typename M::value_type& kv) { return Binary<K>::directSize(kv.first) + Binary<V>::directSize(kv.second); },
