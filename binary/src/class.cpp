@@ -156,7 +156,15 @@ Get<mpz_class> integerReader() {
 
 Put Binary<base::Integer>::put(const base::Integer& n) { return Put(integerBuilder(n.mpz())); }
 Get<base::Integer> Binary<base::Integer>::get() {
-  return internal::fmap([](mpz_class m) { return base::Integer(std::move(m)); }, integerReader());
+  static const Get<base::Integer> slow =
+      internal::fmap([](mpz_class m) { return base::Integer(std::move(m)); }, integerReader());
+  return Get<base::Integer>([](ByteString i, const internal::Success<base::Integer>& ks) -> internal::Decoder {
+    const std::uint8_t* p = i.data();
+    base::Integer n;
+    if (readDirect(p, i.data() + i.size(), n))
+      return internal::callK<base::Integer>(ks, i.drop(static_cast<std::size_t>(p - i.data())), std::move(n));
+    return slow.runCont(std::move(i), ks);
+  });
 }
 
 // ---- floating point: an exact (mantissa, exponent) pair ---------------------------------------------

@@ -393,6 +393,52 @@ TEST(Lists, EveryChunkingDecodesAlike) {
   expectEveryCutAlike<std::vector<Entry>>(badEntry, "record with Bool 2");
 }
 
+// Integers in lists go through their fast reader; it must read every form as the decoder does.
+TEST(Lists, IntegersInEveryForm) {
+  struct Case {
+    Bytes form;
+    base::Integer value;
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 0, 0, 0}, 0},
+      {{0, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+      {{0, 0x7F, 0xFF, 0xFF, 0xFF}, 2147483647},
+      {cat({{1, 1}, count(4), {0, 0, 0, 0x80}}), base::Integer(2147483648LL)},
+      {cat({{1, 0xFF}, count(9), {0, 0, 0, 0, 0, 0, 0, 0, 1}}), -(base::Integer(1) << 64)},
+      {cat({{1, 1}, count(0)}), 0},                   // long form of zero
+      {cat({{7, 1}, count(1), {5}}), 5},              // any tag but 00 is the long form
+      {cat({{1, 0}, count(2), {0x34, 0x12}}), -0x1234},  // any sign but 01 is negative
+  };
+  Bytes all = count(cases.size());
+  std::vector<base::Integer> expected;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    all.insert(all.end(), cases[k].form.begin(), cases[k].form.end());
+    expected.push_back(cases[k].value);
+    EXPECT_TRUE(decode<base::Integer>(binary_test::lazyOf({cases[k].form})) == cases[k].value) << "case " << k;
+  }
+  EXPECT_TRUE(decode<std::vector<base::Integer>>(binary_test::lazyOf({all})) == expected);
+  expectEveryCutAlike<std::vector<base::Integer>>(all, "Integers");
+  expectEveryCutAlike<std::vector<base::Integer>>(Bytes(all.begin(), all.end() - 1), "Integers cut short");
+
+  // The writer puts out exactly each value's own form, in order.
+  std::vector<base::Integer> values = {0, -1, base::Integer(1) << 31, -(base::Integer(1) << 200), 2147483647, -2147483648LL};
+  Bytes each = count(values.size());
+  for (const auto& v : values) {
+    const Bytes one = bytesOf(encode(v));
+    each.insert(each.end(), one.begin(), one.end());
+  }
+  EXPECT_EQ(bytesOf(encode(values)), each);
+
+  // A negative magnitude count can never be met: the end of input, after the count.
+  const Bytes negative = cat({count(2), {0, 0, 0, 0, 1}, {1, 1}, Bytes(8, 0xFF), {1, 2, 3}});
+  auto r = decodeOrFail<std::vector<base::Integer>>(binary_test::lazyOf({negative}));
+  ASSERT_TRUE(r.isLeft());
+  EXPECT_EQ(std::get<2>(r.left()), "not enough bytes");
+  expectEveryCutAlike<std::vector<base::Integer>>(negative, "negative magnitude count");
+  // A count larger than the bytes left.
+  expectEveryCutAlike<std::vector<base::Integer>>(cat({count(1), {1, 1}, {0, 0, 0, 0, 0, 0, 0x03, 0xE8}, {1, 2}}), "count past the end");
+}
+
 TEST(Lists, ElementsReadWithTheGivenDecoder) {
   // A decoder other than the type's own is used as given, in one chunk and across chunks.
   const Bytes le = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
@@ -436,6 +482,20 @@ TEST(Lists, EncodedListsKeepTheirOwnBytes) {
     entries.clear();
   }
   EXPECT_EQ(bytesOf(p), cat({count(2), {0, 0, 0, 1, 1}, count(1), {0xE2, 0x82, 0xAC}, {0, 0, 0, 2, 0}, kCount0}));
+  // So are a map's and a set's entries.
+  Put pm;
+  Put ps;
+  {
+    std::map<std::u32string, base::Integer> m = {{U"b", base::Integer(1) << 40}, {U"a", -3}};
+    std::set<std::u32string> s = {U"y", U"x"};
+    pm = put(m);
+    ps = put(s);
+    m.clear();
+    s.clear();
+  }
+  EXPECT_EQ(bytesOf(pm), cat({count(2), count(1), {'a'}, {0, 0xFF, 0xFF, 0xFF, 0xFD}, count(1), {'b'}, {1, 1}, count(6),
+                              {0, 0, 0, 0, 0, 1}}));
+  EXPECT_EQ(bytesOf(ps), cat({count(2), count(1), {'x'}, count(1), {'y'}}));
   // A long list of strings: every element whole, in order, however the output is chunked.
   std::vector<std::u32string> many(20000, U"\x3B1\x3B2");
   Bytes out = bytesOf(put(many));

@@ -76,28 +76,53 @@ struct EncodedList {
   std::vector<std::pair<const std::uint8_t*, std::size_t>> at;
   std::vector<std::size_t> need;
 };
-template <class T>
-std::shared_ptr<const EncodedList> encodeList(const std::vector<T>& xs) {
+// Writes each element of [b, e) with its sizer and writer, into blocks made as they fill.
+template <class It, class Size, class Write>
+std::shared_ptr<const EncodedList> encodeRange(It b, It e, std::size_t n, Size size, Write write) {
   constexpr std::size_t kBlock = 64 * 1024;
-  auto e = std::make_shared<EncodedList>();
-  e->at.reserve(xs.size());
-  e->need.reserve(xs.size());
+  auto out = std::make_shared<EncodedList>();
+  out->at.reserve(n);
+  out->need.reserve(n);
   std::uint8_t* p = nullptr;
   std::uint8_t* end = nullptr;
-  for (const T& x : xs) {
-    const std::size_t need = Binary<T>::directSize(x);
+  for (; b != e; ++b) {
+    const std::size_t need = size(*b);
     if (static_cast<std::size_t>(end - p) < need) {
-      const std::size_t size = std::max(kBlock, need);
-      e->blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
-      p = e->blocks.back().get();
-      end = p + size;
+      const std::size_t room = std::max(kBlock, need);
+      out->blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(room));
+      p = out->blocks.back().get();
+      end = p + room;
     }
-    std::uint8_t* q = Binary<T>::writeDirect(p, x);
-    e->at.emplace_back(p, static_cast<std::size_t>(q - p));
-    e->need.push_back(need);
+    std::uint8_t* q = write(p, *b);
+    out->at.emplace_back(p, static_cast<std::size_t>(q - p));
+    out->need.push_back(need);
     p = q;
   }
-  return e;
+  return out;
+}
+template <class T>
+std::shared_ptr<const EncodedList> encodeList(const std::vector<T>& xs) {
+  return encodeRange(
+      xs.begin(), xs.end(), xs.size(), [](const T& x) { return Binary<T>::directSize(x); },
+      [](std::uint8_t* p, const T& x) { return Binary<T>::writeDirect(p, x); });
+}
+// The count, then the bytes of an encoded list; each element asks for the room it was
+// written with.
+inline Builder putEncoded(std::shared_ptr<const EncodedList> e) {
+  const std::size_t count = e->at.size();
+  return append(builder::putInt64be(static_cast<std::int64_t>(count)),
+                builder::bulkSized(
+                    count, [e](std::size_t i) { return e->need[i]; },
+                    [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+                      const std::size_t n = e->at.size();
+                      std::size_t i = from;
+                      for (; i < n; ++i) {
+                        if (static_cast<std::size_t>(end - p) < e->need[i]) break;
+                        std::memcpy(p, e->at[i].first, e->at[i].second);
+                        p += e->at[i].second;
+                      }
+                      return std::pair<std::uint8_t*, std::size_t>{p, i};
+                    }));
 }
 }  // namespace detail
 
@@ -108,20 +133,7 @@ template <class T>
 Put defaultPutList(const std::vector<T>& xs) {
   if constexpr (HasDirectWrite<T> && !std::is_trivially_copyable_v<T>) {
     // Same bytes and the same room asked for each element as writeDirect below.
-    auto e = detail::encodeList(xs);
-    return Put(append(builder::putInt64be(static_cast<std::int64_t>(xs.size())),
-                      builder::bulkSized(
-                          xs.size(), [e](std::size_t i) { return e->need[i]; },
-                          [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                            const std::size_t n = e->at.size();
-                            std::size_t i = from;
-                            for (; i < n; ++i) {
-                              if (static_cast<std::size_t>(end - p) < e->need[i]) break;
-                              std::memcpy(p, e->at[i].first, e->at[i].second);
-                              p += e->at[i].second;
-                            }
-                            return std::pair<std::uint8_t*, std::size_t>{p, i};
-                          })));
+    return Put(detail::putEncoded(detail::encodeList(xs)));
   }
   auto shared = std::make_shared<const std::vector<T>>(xs);
   if constexpr (HasDirectWrite<T>) {
@@ -876,7 +888,42 @@ struct Binary<ShortByteString> {
 template <>
 struct Binary<base::Integer> {
   static Put put(const base::Integer& n);
+  // Exact: the short form's 5 bytes, or tag, sign, count and magnitude.
+  static std::size_t directSize(const base::Integer& n) noexcept {
+    if (mpz_fits_sint_p(n.get_mpz_t())) return 5;
+    return 10 + (mpz_sizeinbase(n.get_mpz_t(), 2) + 7) / 8;
+  }
+  static std::uint8_t* writeDirect(std::uint8_t* p, const base::Integer& n) noexcept {
+    if (mpz_fits_sint_p(n.get_mpz_t())) {
+      p[0] = 0;
+      detail::storeBE(p + 1, static_cast<std::int32_t>(mpz_get_si(n.get_mpz_t())));
+      return p + 5;
+    }
+    p[0] = 1;
+    p[1] = n.signum() > 0 ? 1 : 0xFF;
+    std::size_t count = 0;
+    mpz_export(p + 10, &count, -1, 1, 0, 0, n.get_mpz_t());
+    detail::storeBE(p + 2, static_cast<std::int64_t>(count));
+    return p + 10 + count;
+  }
   static Get<base::Integer> get();
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, base::Integer& out) noexcept {
+    const auto have = static_cast<std::size_t>(end - p);
+    if (have < 5) return false;
+    if (p[0] == 0) {
+      mpz_set_si(out.get_mpz_t(), detail::loadBE<std::int32_t>(p + 1));
+      p += 5;
+      return true;
+    }
+    if (have < 10) return false;
+    const auto n = detail::loadBE<std::int64_t>(p + 2);
+    // A negative count is left to the decoder, which fails on it.
+    if (n < 0 || static_cast<std::uint64_t>(n) > have - 10) return false;
+    mpz_import(out.get_mpz_t(), static_cast<std::size_t>(n), -1, 1, 0, 0, p + 10);
+    if (p[1] != 1) mpz_neg(out.get_mpz_t(), out.get_mpz_t());
+    p += 10 + static_cast<std::size_t>(n);
+    return true;
+  }
 };
 
 // ---- floating point ---------------------------------------------------------------------------------
@@ -892,30 +939,91 @@ struct Binary<float> {
 };
 
 // ---- ordered maps and sets ------------------------------------------------------------------------
+// Entries are written straight from the container when both sides have direct writers, and
+// read back with insertion at the end while keys arrive ascending.
+namespace detail {
+template <class M, class X>
+void insertAtEnd(M& m, X&& x) {
+  bool after;
+  if constexpr (requires { typename M::mapped_type; }) {
+    after = m.empty() || m.key_comp()(m.rbegin()->first, x.first);
+  } else {
+    after = m.empty() || m.key_comp()(*m.rbegin(), x);
+  }
+  if (after) {
+    m.emplace_hint(m.end(), std::forward<X>(x));
+  } else {
+    // Out of order or a repeated key: the first of equal keys stays.
+    m.insert(std::forward<X>(x));
+  }
+}
+}  // namespace detail
+
 template <class K, class V>
 struct Binary<std::map<K, V>> {
   using M = std::map<K, V>;
   static Put put(const M& m) {
-    auto items = std::make_shared<const std::vector<std::pair<K, V>>>(m.begin(), m.end());
-    return Put(append(builder::putInt64be(static_cast<std::int64_t>(items->size())),
-                      builder::sequence(items->size(), [items](std::size_t i) {
-                        return Binary<std::pair<K, V>>::put((*items)[i]).builder();
-                      })));
+    if constexpr (requires { Binary<K>::kWidth; Binary<V>::kWidth; } && HasDirectWrite<K> && HasDirectWrite<V>) {
+      // Entries of one width: all of them in one buffer, copied out in runs.
+      constexpr std::size_t kW = Binary<K>::kWidth + Binary<V>::kWidth;
+      auto bytes = std::make_shared<std::vector<std::uint8_t>>(m.size() * kW);
+      std::uint8_t* p = bytes->data();
+      for (const auto& kv : m) p = Binary<V>::writeDirect(Binary<K>::writeDirect(p, kv.first), kv.second);
+      return Put(append(builder::putInt64be(static_cast<std::int64_t>(m.size())),
+                        builder::bulk(m.size(), kW, [bytes](std::uint8_t* q, std::uint8_t* end, std::size_t from) {
+                          const std::size_t n = bytes->size() / kW;
+                          const std::size_t stop = std::min(n, from + static_cast<std::size_t>(end - q) / kW);
+                          std::memcpy(q, bytes->data() + from * kW, (stop - from) * kW);
+                          return std::pair<std::uint8_t*, std::size_t>{q + (stop - from) * kW, stop};
+                        })));
+    } else if constexpr (HasDirectWrite<K> && HasDirectWrite<V>) {
+      return Put(detail::putEncoded(detail::encodeRange(
+          m.begin(), m.end(), m.size(),
+          [](const typename M::value_type& kv) { return Binary<K>::directSize(kv.first) + Binary<V>::directSize(kv.second); },
+          [](std::uint8_t* p, const typename M::value_type& kv) {
+            return Binary<V>::writeDirect(Binary<K>::writeDirect(p, kv.first), kv.second);
+          })));
+    } else {
+      auto items = std::make_shared<const std::vector<std::pair<K, V>>>(m.begin(), m.end());
+      return Put(append(builder::putInt64be(static_cast<std::int64_t>(items->size())),
+                        builder::sequence(items->size(), [items](std::size_t i) {
+                          return Binary<std::pair<K, V>>::put((*items)[i]).builder();
+                        })));
+    }
   }
   static Get<M> get() {
     return internal::bind(getInt(), [](std::int64_t n) {
-      return internal::fmap([](std::vector<std::pair<K, V>> kvs) { return M(kvs.begin(), kvs.end()); },
-                            getElements<std::pair<K, V>>(n));
+      return internal::fmap(
+          [](std::vector<std::pair<K, V>> kvs) {
+            M m;
+            for (auto&& kv : kvs) detail::insertAtEnd(m, std::move(kv));
+            return m;
+          },
+          getElements<std::pair<K, V>>(n));
     });
   }
 };
 template <class K>
 struct Binary<std::set<K>> {
   using S = std::set<K>;
-  static Put put(const S& s) { return binary::putList<K>(std::vector<K>(s.begin(), s.end())); }
+  static Put put(const S& s) {
+    if constexpr (HasDirectWrite<K>) {
+      return Put(detail::putEncoded(detail::encodeRange(
+          s.begin(), s.end(), s.size(), [](const K& k) { return Binary<K>::directSize(k); },
+          [](std::uint8_t* p, const K& k) { return Binary<K>::writeDirect(p, k); })));
+    } else {
+      return binary::putList<K>(std::vector<K>(s.begin(), s.end()));
+    }
+  }
   static Get<S> get() {
     return internal::bind(getInt(), [](std::int64_t n) {
-      return internal::fmap([](std::vector<K> ks) { return S(ks.begin(), ks.end()); }, getElements<K>(n));
+      return internal::fmap(
+          [](std::vector<K> ks) {
+            S s;
+            for (auto&& k : ks) detail::insertAtEnd(s, static_cast<K>(std::move(k)));
+            return s;
+          },
+          getElements<K>(n));
     });
   }
 };
