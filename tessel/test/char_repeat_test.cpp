@@ -9,15 +9,6 @@ using namespace tessel_test;
 
 namespace {
 
-template <class A>
-std::string describe(const Outcome<A>& o) {
-  std::string r = o.ok ? "ok " : "error ";
-  r += o.consumed ? "consumed " : "empty ";
-  if (o.value) r += base::show(*o.value) + " ";
-  if (o.state) r += "rest " + u8(std::u32string(o.state->stateInput)) + " " + show(o.state->statePos) + " ";
-  return r + at(o.error) + " " + msgs(o.error);
-}
-
 TEST(CharRepetition, SameAsTheGeneralLoop) {
   const auto dig = digit();
   // The same character parser behind a choice, which has no loop of its own.

@@ -110,13 +110,6 @@ Op postfix(char32_t c) {
   return Postfix<In, Unit, Identity, std::string>{replaceWith(Un([s](std::string x) { return x + s; }), char_(c))};
 }
 
-std::string describe(const Outcome<std::string>& o) {
-  std::string r = o.ok ? "ok " : "error ";
-  r += o.consumed ? "consumed " : "empty ";
-  if (o.value) r += *o.value + " ";
-  return r + at(o.error) + " " + msgs(o.error);
-}
-
 TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
   // Terms are letters or a parenthesised expression, so levels nest inside one another.
   const std::vector<Table> tables = {

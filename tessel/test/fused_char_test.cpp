@@ -10,15 +10,6 @@ using namespace tessel_test;
 
 namespace {
 
-template <class A>
-std::string describe(const Outcome<A>& o) {
-  std::string r = o.ok ? "ok " : "error ";
-  r += o.consumed ? "consumed " : "empty ";
-  if (o.value) r += base::show(*o.value) + " ";
-  if (o.state) r += "rest " + u8(std::u32string(o.state->stateInput)) + " " + show(o.state->statePos) + " ";
-  return r + at(o.error) + " " + msgs(o.error);
-}
-
 using P = Parser<char32_t>;
 
 // The same parser behind an alternation with a message-less failure: no longer a one-character

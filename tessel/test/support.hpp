@@ -53,4 +53,14 @@ inline std::string at(const ParseError& e) {
 
 inline std::string u8(const std::u32string& s) { return base::toUtf8(s); }
 
+// A whole outcome in one line: status, consumption, value, rest and position, error.
+template <class A>
+std::string describe(const Outcome<A>& o) {
+  std::string r = o.ok ? "ok " : "error ";
+  r += o.consumed ? "consumed " : "empty ";
+  if (o.value) r += base::show(*o.value) + " ";
+  if (o.state) r += "rest " + u8(std::u32string(o.state->stateInput)) + " " + show(o.state->statePos) + " ";
+  return r + at(o.error) + " " + msgs(o.error);
+}
+
 }  // namespace tessel_test

@@ -102,15 +102,6 @@ struct Reference {
   P<Either<base::Integer, double>> naturalOrFloat = parserZero<In, Unit, Identity, Either<base::Integer, double>>();
 };
 
-template <class A>
-std::string describe(const Outcome<A>& o) {
-  std::string r = o.ok ? "ok " : "error ";
-  r += o.consumed ? "consumed " : "empty ";
-  if (o.value) r += base::show(*o.value) + " ";
-  if (o.state) r += "rest " + u8(std::u32string(o.state->stateInput)) + " ";
-  return r + at(o.error) + " " + msgs(o.error);
-}
-
 // Every string over the alphabet up to the length, then the extra ones.
 std::vector<std::u32string> inputs(std::u32string_view alphabet, std::size_t maxLen,
                                    std::initializer_list<const char32_t*> extra) {
