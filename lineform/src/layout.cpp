@@ -374,6 +374,39 @@ bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool b
 bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y,
                 ScanCur rest);
 
+/// How both multi-line scans continue past a structural node, a choice being decided by a nested
+/// check: the new position in `cur`, or false when d emits or ends something itself.
+bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col, std::int64_t i, ScanCur next,
+                      std::uint8_t mode, ScanCur& cur) {
+  switch (d->docKind()) {
+    case DocKind::FlatAlt: {
+      auto p = static_cast<const PairNode*>(d);
+      cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+      return true;
+    }
+    case DocKind::Cat: {
+      auto p = static_cast<const PairNode*>(d);
+      cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
+      return true;
+    }
+    case DocKind::Nest: {
+      auto p = static_cast<const NestNode*>(d);
+      cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
+      return true;
+    }
+    case DocKind::Union: {
+      auto p = static_cast<const PairNode*>(d);
+      const bool take = mode != kAsIs || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
+      cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
+      return true;
+    }
+    case DocKind::Column:
+    case DocKind::WithPageWidth:
+    case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); return true;
+    default: return false;
+  }
+}
+
 /// The first element that a work list emits: enough to know the indentation of a line break.
 struct First {
   enum Kind { Other, Line, End } kind;
@@ -395,36 +428,14 @@ First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bo
       continue;
     }
     const Node* d = resolveFor(dp, true, mode);
+    if (expandStructural(wk, d, li, col, i, next, mode, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
       case DocKind::Empty: cur = next; continue;
       case DocKind::Line:
         if (mode != kAsIs) return First{First::Other};
         return First{First::Line, i, next};
-      case DocKind::FlatAlt: {
-        auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
-        continue;
-      }
-      case DocKind::Cat: {
-        auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
-        continue;
-      }
-      case DocKind::Nest: {
-        auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
-        continue;
-      }
-      case DocKind::Union: {
-        auto p = static_cast<const PairNode*>(d);
-        const bool take = mode != kAsIs || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
-        continue;
-      }
-      case DocKind::Column:
-      case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
+      default: continue;  // structural: expanded above
       case DocKind::Annotated:
         if (!skipAnn) return First{First::Other};
         cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
@@ -495,6 +506,7 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       if (settle(false)) return true;  // a flattened line break fails
       return false;
     }
+    if (expandStructural(wk, d, curLi, col, i, next, mode, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail:
         if (settle(false)) return true;
@@ -519,30 +531,7 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
         col = i;
         cur = next;
         continue;
-      case DocKind::FlatAlt: {
-        auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
-        continue;
-      }
-      case DocKind::Cat: {
-        auto p = static_cast<const PairNode*>(d);
-        cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
-        continue;
-      }
-      case DocKind::Nest: {
-        auto p = static_cast<const NestNode*>(d);
-        cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
-        continue;
-      }
-      case DocKind::Union: {
-        auto p = static_cast<const PairNode*>(d);
-        const bool take = mode != kAsIs || smartCheck(wk, curLi, col, i, p->a.get(), p->b.get(), next);
-        cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
-        continue;
-      }
-      case DocKind::Column:
-      case DocKind::WithPageWidth:
-      case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
+      default: continue;  // structural: expanded above
       case DocKind::Annotated:
         if (settle(false)) return true;
         if (w < 0) return false;
