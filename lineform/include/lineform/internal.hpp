@@ -1075,9 +1075,7 @@ struct Pretty<std::tuple<A, B, C>> : PrettyDefaults<std::tuple<A, B, C>> {
 };
 
 /// The empty type: no value exists, so only the empty list can be printed.
-struct Void {
-  Void() = delete;
-};
+using base::Void;
 template <>
 struct Pretty<Void> : PrettyDefaults<Void> {
   static Doc<> pretty(const Void&) { return Doc<>(); }  // never called

@@ -45,11 +45,7 @@ struct Binary<Fixed<Resolution>> {
 
 // ---- the empty type --------------------------------------------------------------------------------
 // No value exists; only the empty list of them does.
-struct Void {
-  Void() = delete;
-  // Vacuously true: there are no two values to tell apart.
-  friend bool operator==(const Void&, const Void&) noexcept { return true; }
-};
+using base::Void;
 template <>
 struct Binary<Void> {
   // Unreachable: there is no Void to write.

@@ -32,6 +32,13 @@ struct Unit {
 };
 inline constexpr Unit unit{};
 
+/// The empty type: no value exists, so only empty containers of it do.
+struct Void {
+  Void() = delete;
+  // Vacuously true: there are no two values to tell apart.
+  friend bool operator==(const Void&, const Void&) noexcept { return true; }
+};
+
 // ---------------------------------------------------------------------------
 // Ordering
 
