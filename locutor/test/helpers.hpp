@@ -1,5 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -30,6 +34,26 @@ std::optional<std::pair<A, std::string>> runProduction(const UriParser<A>& p, co
   auto* ok = std::get_if<0>(&r.reply);
   if (!ok) return std::nullopt;
   return std::pair<A, std::string>{std::move(ok->value), u8(ok->state.stateInput)};
+}
+
+// Calls check on `count` texts, each a seed with one to four random single-character insertions
+// (from alphabet) or deletions; stops at the first failed expectation.
+template <std::size_t N, class Check>
+void forMutations(const String (&seeds)[N], std::u32string_view alphabet, std::uint64_t seed, int count,
+                  Check check) {
+  std::mt19937_64 rng(seed);
+  for (int it = 0; it < count; ++it) {
+    String s = seeds[rng() % N];
+    for (int e = 0, n = 1 + static_cast<int>(rng() % 4); e < n; ++e) {
+      const std::size_t pos = rng() % (s.size() + 1);
+      if (rng() % 2)
+        s.insert(pos, 1, alphabet[rng() % alphabet.size()]);
+      else if (pos < s.size())
+        s.erase(pos, 1);
+    }
+    check(s);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace locutor::testing

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 #include "helpers.hpp"
 #include "reference_grammar.hpp"
@@ -109,19 +108,7 @@ TEST(ProductionAgreement, MutatedTexts) {
                                   U"::ffff:192.0.2.128%25en1",
                                   U"%7euser@host.example:80",
                                   U"../a/b;c?d#e"};
-  std::mt19937_64 rng(11);
-  for (int it = 0; it < 3000; ++it) {
-    String s = seeds[rng() % std::size(seeds)];
-    for (int e = 0, n = 1 + static_cast<int>(rng() % 4); e < n; ++e) {
-      const std::size_t pos = rng() % (s.size() + 1);
-      if (rng() % 2)
-        s.insert(pos, 1, alphabet[rng() % alphabet.size()]);
-      else if (pos < s.size())
-        s.erase(pos, 1);
-    }
-    expectAgreement(s);
-    if (::testing::Test::HasFailure()) break;
-  }
+  locutor::testing::forMutations(seeds, alphabet, 11, 3000, [](const String& s) { expectAgreement(s); });
 }
 
 // The position of a production embedded in a larger grammar moves over what it read, also

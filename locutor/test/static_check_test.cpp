@@ -1,7 +1,6 @@
 // The compile-time recogniser must accept exactly what the run-time parser accepts.
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "helpers.hpp"
 
@@ -35,19 +34,7 @@ TEST(StaticCheck, AgreesWithTheParserOnMutatedTexts) {
   const std::u32string alphabet = U"aF09:/?#[]@!$&'()*+,;=-._~%25v. \u00e9";
   const std::u32string seeds[] = {U"http://user:pw@[fe80::1%25eth0]:8080/a/./b/../c?q=1#f", U"x://1.2.3.4/p",
                                   U"//h/p?q", U"a:b", U"x://[v1.a]/", U"x://[1:2:3:4:5:6:1.2.3.4]"};
-  std::mt19937_64 rng(7);
-  for (int it = 0; it < 20000; ++it) {
-    String s = seeds[rng() % std::size(seeds)];
-    for (int e = 0, n = 1 + static_cast<int>(rng() % 4); e < n; ++e) {
-      const std::size_t pos = rng() % (s.size() + 1);
-      if (rng() % 2)
-        s.insert(pos, 1, alphabet[rng() % alphabet.size()]);
-      else if (pos < s.size())
-        s.erase(pos, 1);
-    }
-    expectAgreement(s);
-    if (::testing::Test::HasFailure()) break;
-  }
+  locutor::testing::forMutations(seeds, alphabet, 7, 20000, [](const String& s) { expectAgreement(s); });
 }
 
 TEST(StaticCheck, CheckedLiteralsGiveTheParsedRecord) {
