@@ -14,6 +14,7 @@
 //
 // The underlying computation m is a type parameter only: its effects are ordinary C++ effects
 // that run in place, in order, when the parser reaches them (see `lift`).
+#include <bitset>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -263,9 +264,27 @@ struct Frame {
   }
 };
 
+// What a node does on the next character, known before it runs. On a character it cannot
+// start with (or at the end of input when !mayEnd) it fails at once, empty, with no effect,
+// and its error is exactly the one `ErrPool::chars(position, parts, atEnd, c)` builds: `parts`
+// in order, a message-less SysUnExpect standing for the character seen. Combinators use it to
+// skip alternatives that cannot start here; a node without it is always run.
+struct FirstInfo {
+  std::bitset<256> may;  // the characters below 256 on which the node may do anything else
+  bool mayHigh = true;   // whether it may on characters from 256 up
+  bool mayEnd = false;   // whether it may at the end of input
+  std::shared_ptr<const std::vector<Message>> parts;
+
+  bool excludes(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return !mayEnd;
+    return c < 256 ? !may.test(c) : !mayHigh;
+  }
+};
+
 template <class S, class U, class A>
 struct Node {
-  explicit Node(bool stable) : stable(stable) {}
+  explicit Node(bool stable, std::shared_ptr<const FirstInfo> first = nullptr)
+      : stable(stable), first(std::move(first)) {}
   virtual ~Node() = default;
   virtual Tag run(Frame<S, U>& f, std::optional<A>& out) const = 0;
   // Runs the node as the repetition `many` runs it, appending each value to *into when into
@@ -277,11 +296,14 @@ struct Node {
   }
   // An empty-ok outcome leaves the state as it was: callers need not save it.
   const bool stable;
+  // Only for streams of characters; null when unknown.
+  const std::shared_ptr<const FirstInfo> first;
 };
 
 template <class S, class U, class A, class F>
 struct FnNode final : Node<S, U, A> {
-  FnNode(F fn, bool stable) : Node<S, U, A>(stable), fn(std::move(fn)) {}
+  FnNode(F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr)
+      : Node<S, U, A>(stable, std::move(first)), fn(std::move(fn)) {}
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return fn(f, out); }
   F fn;
 };
@@ -330,12 +352,14 @@ concept TesselParser = IsTessel<std::remove_cvref_t<P>>::value;
 
 namespace detail {
 template <class S, class U, class M, class A, class F>
-TesselT<S, U, M, A> make(F fn, bool stable) {
-  return TesselT<S, U, M, A>(std::make_shared<const FnNode<S, U, A, F>>(std::move(fn), stable));
+TesselT<S, U, M, A> make(F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr) {
+  return TesselT<S, U, M, A>(std::make_shared<const FnNode<S, U, A, F>>(std::move(fn), stable, std::move(first)));
 }
 template <class P, class A, class F>
-TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, A> makeLike(F fn, bool stable) {
-  return make<typename P::stream_type, typename P::user_type, typename P::monad_type, A>(std::move(fn), stable);
+TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, A> makeLike(
+    F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr) {
+  return make<typename P::stream_type, typename P::user_type, typename P::monad_type, A>(std::move(fn), stable,
+                                                                                         std::move(first));
 }
 
 // After a first step ended ok with tag t1 (its error still in the frame), run q and combine
