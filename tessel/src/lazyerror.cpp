@@ -48,7 +48,7 @@ void ErrPool::release(ErrNode* n) noexcept {
       }
     }
     x->a = x->b = nullptr;
-    if (x->kind == ErrNode::Kind::Label || x->kind == ErrNode::Kind::Chars) x->labels.reset();
+    // labels stays: the next node of the same parts then takes them without touching counts.
     if (x->kind == ErrNode::Kind::Full) x->full = ParseError();
     x->link = free_;
     free_ = x;

@@ -19,18 +19,21 @@ namespace detail {
 // satisfy, with its label fused in so that a character step is one virtual call.
 template <class S, class U, class F>
 struct SatisfyNode final : CharNode<S, U> {
-  SatisfyNode(F pred, std::optional<std::u32string> l) : pred(std::move(pred)) {
+  SatisfyNode(F pred, std::optional<std::u32string> l, bool mayHigh) : pred(std::move(pred)) {
     if (l) label = Expect(std::move(*l));
     auto ps = std::make_shared<std::vector<Message>>();
     if (label) ps->push_back(*label);
     ps->emplace_back();  // the unexpected character
     this->parts = std::move(ps);
+    this->initFirst(mayHigh);
   }
+  // The predicate itself: inlined here, it costs less than a table.
+  [[gnu::always_inline]] bool ok(char32_t c) const { return static_cast<bool>(pred(c)); }
   bool test(char32_t c) const override { return pred(c); }
   void value(char32_t c, std::optional<char32_t>& out) const override { out = c; }
   Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const override {
     char32_t c = 0;
-    if (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
+    if (Stream<S>::peek(f.st.stateInput, c) && ok(c)) {
       Stream<S>::advance(f.st.stateInput);
       f.st.statePos.advance(c);
       out = c;
@@ -45,9 +48,13 @@ struct SatisfyNode final : CharNode<S, U> {
     bool consumed = false;
     char32_t buf[64];  // appended in pieces: a call per character costs more than the test
     std::size_t n = 0;
-    while (Stream<S>::peek(f.st.stateInput, c) && pred(c)) {
-      Stream<S>::advance(f.st.stateInput);
-      f.st.statePos.advance(c);
+    // The loop works on locals, written back once: the frame is memory it cannot keep in registers.
+    S in = f.st.stateInput;
+    Line line = f.st.statePos.line();
+    Column column = f.st.statePos.column();
+    while (Stream<S>::peek(in, c) && ok(c)) {
+      Stream<S>::advance(in);
+      SourcePos::step(c, line, column);
       consumed = true;
       if (into) {
         buf[n++] = c;
@@ -58,21 +65,27 @@ struct SatisfyNode final : CharNode<S, U> {
       }
     }
     if (into && n) into->append(buf, n);
+    if (consumed) {
+      f.st.stateInput = std::move(in);
+      f.st.statePos.setLine(line);
+      f.st.statePos.setColumn(column);
+    }
     failAt(f, c);
     tag = consumed ? Tag::COk : Tag::EOk;
     return true;
   }
   void failAt(Frame<S, U>& f, char32_t c) const {
     const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-    f.setErr(f.pool->leafChar(f.st.statePos, label ? &*label : nullptr, atEnd, c));
+    f.setPending(this->parts, atEnd, c);
   }
   F pred;
   std::optional<Message> label;
 };
 
 template <class S, class U, class M, class F>
-TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label) {
-  return TesselT<S, U, M, char32_t>(std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label)));
+TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label, bool mayHigh = true) {
+  return TesselT<S, U, M, char32_t>(
+      std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label), mayHigh));
 }
 }  // namespace detail
 
@@ -84,7 +97,7 @@ TesselT<S, U, M, char32_t> satisfy(F pred) {
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, char32_t> char_(char32_t c) {
   return detail::satisfyLabelled<S, U, M>([c](char32_t x) { return x == c; },
-                                          showQuotedString(std::u32string_view(&c, 1)));
+                                          showQuotedString(std::u32string_view(&c, 1)), c >= 256);
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, char32_t> anyChar() {

@@ -69,6 +69,11 @@ void setMergedWithHere(Frame<S, U>& f, Err e) {
   Err r = f.merge(e, f.hereErr());
   f.setErr(std::move(r));
 }
+// setMergedWithHere(f, f.takeErr()): an error with messages stays as it is.
+template <class S, class U>
+void mergeWithHere(Frame<S, U>& f) {
+  if (!f.hasMsgs()) setMergedWithHere(f, f.takeErr());
+}
 
 [[noreturn]] void noProgress(const char* combinator);
 
@@ -117,30 +122,71 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   }
   bool stable = true;
   std::vector<std::shared_ptr<const detail::Node<S, U, A>>> nodes;
+  std::vector<const detail::FirstInfo*> fs;
   for (const auto& p : ps) {
     stable = stable && p.node().stable;
     nodes.push_back(p.nodePtr());
+    fs.push_back(p.node().first.get());
   }
+  auto plan = std::make_shared<const detail::AltPlan>(fs);
+  auto first = detail::unionFirst(fs);
   return detail::make<S, U, M, A>(
-      [nodes = std::move(nodes)](detail::Frame<S, U>& f, std::optional<A>& out) {
+      [nodes = std::move(nodes), plan = std::move(plan)](detail::Frame<S, U>& f, std::optional<A>& out) {
+        using detail::Tag;
+        bool atEnd = false;
+        char32_t c = 0;
+        const auto& steps =
+            detail::peekChar(f.st.stateInput, atEnd, c) ? plan->forChar(atEnd, c) : plan->plans[plan->all];
+        // Until an alternative runs, the state stays the one the choice started with, so the
+        // first error may stay pending; it is built once another must merge with it.
         detail::Err acc;
-        for (const auto& n : nodes) {
+        detail::PendingErr pacc;
+        auto settle = [&] {
+          if (pacc) {
+            acc = pacc.build(f);
+            pacc = {};
+          }
+        };
+        for (const auto& step : steps) {
+          if (step.alt < 0) {
+            if (!acc && !pacc) {
+              pacc = {&step.parts, atEnd, c};
+              continue;
+            }
+            settle();
+            f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
+            continue;
+          }
+          const auto& n = *nodes[static_cast<std::size_t>(step.alt)];
+          if (!n.stable) settle();
           f.setHere();
-          const detail::Tag t = n->run(f, out);
-          if (t == detail::Tag::EErr) {
+          const Tag t = n.run(f, out);
+          if (t == Tag::EErr) {
+            if (!acc && !pacc && f.pend) {
+              pacc = detail::PendingErr::take(f);
+              continue;
+            }
+            settle();
             f.accumulate(acc, f.takeErr());
             continue;
           }
-          if (t == detail::Tag::EOk && acc) f.mergeFront(acc);
+          if (t == Tag::EOk) {
+            if (pacc)
+              detail::mergeFrontPending(f, pacc);
+            else if (acc)
+              f.mergeFront(acc);
+          }
           return t;
         }
-        if (acc)
+        if (pacc)
+          f.setPending(*pacc.parts, pacc.atEnd, pacc.c);
+        else if (acc)
           f.setErr(f.merge(acc, f.hereErr()));
         else
           f.setHere();
-        return detail::Tag::EErr;
+        return Tag::EErr;
       },
-      stable);
+      stable, std::move(first));
 }
 
 template <class S, class U, class M, class A>
@@ -324,10 +370,12 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
     if (!op.stable) at = f.st;
     std::optional<F> fn;
     f.setHere();
-    const Tag to = op.run(f, fn);
+    bool atEnd = false;
+    char32_t c = 0;
+    const Tag to = excludedHere(op, f, atEnd, c) ? failExcluded(op, f, atEnd, c) : op.run(f, fn);
     if (to == Tag::CErr) return to;
     if (to == Tag::EErr) {
-      setMergedWithHere(f, f.takeErr());
+      mergeWithHere(f);
       return finish();
     }
     const bool opMsgs = f.errHasMessages();
@@ -376,7 +424,7 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
         if (!isOk(t0)) return t0;
         return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name);
       },
-      false);
+      false, first.node().first);
 }
 }  // namespace detail
 

@@ -171,7 +171,7 @@ class ErrPool {
   }
 
   void release(ErrNode* n) noexcept;
-  // release for a leaf, which refers to no other node.
+  // release for a leaf or a chars node, which refer to no other node.
   void recycleLeaf(ErrNode* n) noexcept {
     n->link = free_;
     free_ = n;
@@ -205,7 +205,7 @@ class ErrPool {
 
 inline void Err::drop() noexcept {
   if (--n_->refs == 0) {
-    if (n_->kind == ErrNode::Kind::Leaf)
+    if (n_->kind == ErrNode::Kind::Leaf || n_->kind == ErrNode::Kind::Chars)
       n_->pool->recycleLeaf(n_);
     else
       n_->pool->release(n_);

@@ -23,15 +23,17 @@ class SourcePos {
   Column column() const noexcept { return column_; }
 
   // In-place advance over one character; the hot path of every character parser.
-  void advance(char32_t c) noexcept {
+  void advance(char32_t c) noexcept { step(c, line_, column_); }
+  // The same advance on a line and column held elsewhere (in registers, by a loop).
+  static void step(char32_t c, Line& line, Column& column) noexcept {
     if (c == U'\n') {
-      line_ = wrapAdd(line_, 1);
-      column_ = 1;
+      line = wrapAdd(line, 1);
+      column = 1;
     } else if (c == U'\t') {
-      const auto cm1 = static_cast<std::uint64_t>(column_) - 1u;
-      column_ = wrapAdd(column_, 8 - static_cast<std::int64_t>(cm1 & 7u));
+      const auto cm1 = static_cast<std::uint64_t>(column) - 1u;
+      column = wrapAdd(column, 8 - static_cast<std::int64_t>(cm1 & 7u));
     } else {
-      column_ = wrapAdd(column_, 1);
+      column = wrapAdd(column, 1);
     }
   }
   void setLine(Line l) noexcept { line_ = l; }

@@ -219,23 +219,61 @@ template <class S, class U>
 struct Frame {
   Frame(State<S, U> s, ErrPool* p) : st(std::move(s)), pool(p) {}
 
+  using Parts = std::shared_ptr<const std::vector<Message>>;
+
   State<S, U> st;
   ErrPool* pool;
   Err err;
   bool here = true;  // the error is the message-less one at st.statePos, and err is stale
+  // When set (and here is false), the error is `ErrPool::chars(st.statePos, *pend, pendEnd,
+  // pendCh)`, not yet built: most one-character failures are dropped by the next consuming
+  // step, so none is built for them. The parts belong to a node that outlives the pending error.
+  const Parts* pend = nullptr;
+  bool pendEnd = false;
+  char32_t pendCh = 0;
 
-  bool errHasMessages() const noexcept { return !here && err.hasMessages(); }
+  // Whether the error has messages, building a pending one so that err may be read after.
+  bool errHasMessages() {
+    flush();
+    return !here && err.hasMessages();
+  }
+  // The same question, leaving a pending error pending.
+  bool hasMsgs() const noexcept { return !here && (pend || err.hasMessages()); }
   void setErr(Err e) noexcept {
     err = std::move(e);
     here = false;
+    pend = nullptr;
   }
   void setErr(ParseError e) { setErr(pool->full(std::move(e))); }
-  void setHere() noexcept { here = true; }
+  void setHere() noexcept {
+    here = true;
+    pend = nullptr;
+  }
+  void setPending(const Parts& parts, bool atEnd, char32_t c) noexcept {
+    pend = &parts;
+    pendEnd = atEnd;
+    pendCh = c;
+    here = false;
+  }
+  // Builds a pending error.
+  void flush() {
+    if (pend) {
+      err = pool->chars(st.statePos, *pend, pendEnd, pendCh);
+      pend = nullptr;
+    }
+  }
   void materialize() {
-    if (here) setErr(pool->leaf(st.statePos));
+    if (here)
+      setErr(pool->leaf(st.statePos));
+    else
+      flush();
   }
   [[gnu::always_inline]] Err takeErr() {
     if (here) return pool->leaf(st.statePos);
+    if (pend) {
+      const Parts* p = std::exchange(pend, nullptr);
+      return pool->chars(st.statePos, *p, pendEnd, pendCh);
+    }
     return std::move(err);
   }
   // The message-less error at the current position.
@@ -246,11 +284,11 @@ struct Frame {
   // The frame's error becomes mergeError(e1, its error).
   void mergeFront(const Err& e1) {
     if (e1.hasMessages()) {
-      if (!errHasMessages()) {
+      if (!hasMsgs()) {
         setErr(e1);
         return;
       }
-    } else if (errHasMessages()) {
+    } else if (hasMsgs()) {
       return;
     }
     setErr(pool->merge(e1, takeErr()));
@@ -260,9 +298,38 @@ struct Frame {
   // The error as a ParseError.
   ParseError built() {
     if (here) return ParseError(st.statePos);
+    flush();
     return buildError(err);
   }
 };
+
+// A one-character failure kept as a description, at a position known to the holder.
+struct PendingErr {
+  const std::shared_ptr<const std::vector<Message>>* parts = nullptr;
+  bool atEnd = false;
+  char32_t c = 0;
+
+  explicit operator bool() const noexcept { return parts != nullptr; }
+  template <class S, class U>
+  static PendingErr take(Frame<S, U>& f) noexcept {
+    PendingErr p{std::exchange(f.pend, nullptr), f.pendEnd, f.pendCh};
+    return p;
+  }
+  template <class S, class U>
+  Err build(Frame<S, U>& f) const {
+    return f.pool->chars(f.st.statePos, *parts, atEnd, c);
+  }
+};
+
+// The frame's error becomes mergeError(p, its error), p standing at the frame's position.
+template <class S, class U>
+void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
+  if (!f.hasMsgs()) {
+    f.setPending(*p.parts, p.atEnd, p.c);
+    return;
+  }
+  f.setErr(f.pool->merge(p.build(f), f.takeErr()));
+}
 
 // What a node does on the next character, known before it runs. On a character it cannot
 // start with (or at the end of input when !mayEnd) it fails at once, empty, with no effect,
@@ -281,6 +348,46 @@ struct FirstInfo {
   }
 };
 
+// The parts a label puts in front of a known node's static error: the label's Expect messages,
+// then the node's own parts without their Expect messages, as a rendered label lists them.
+inline std::shared_ptr<const FirstInfo> labelledFirst(const std::shared_ptr<const FirstInfo>& in,
+                                                      const std::vector<Message>& ms) {
+  if (!in) return nullptr;
+  auto fi = std::make_shared<FirstInfo>(*in);
+  auto ps = std::make_shared<std::vector<Message>>(ms);
+  for (const Message& m : *in->parts)
+    if (m.kind() != MessageKind::Expect) ps->push_back(m);
+  fi->parts = std::move(ps);
+  return fi;
+}
+// The info of alternatives tried in order, when every one is known.
+inline std::shared_ptr<const FirstInfo> unionFirst(const std::vector<const FirstInfo*>& fs) {
+  if (fs.empty()) return nullptr;
+  auto fi = std::make_shared<FirstInfo>();
+  fi->mayHigh = false;
+  auto ps = std::make_shared<std::vector<Message>>();
+  for (const FirstInfo* x : fs) {
+    if (!x) return nullptr;
+    fi->may |= x->may;
+    fi->mayHigh = fi->mayHigh || x->mayHigh;
+    fi->mayEnd = fi->mayEnd || x->mayEnd;
+    ps->insert(ps->end(), x->parts->begin(), x->parts->end());
+  }
+  fi->parts = std::move(ps);
+  return fi;
+}
+
+// The next character of a stream of characters, or the end.
+template <class S>
+[[gnu::always_inline]] inline bool peekChar(const S& in, bool& atEnd, char32_t& c) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    atEnd = !Stream<S>::peek(in, c);
+    return true;
+  } else {
+    return false;
+  }
+}
+
 template <class S, class U, class A>
 struct Node {
   explicit Node(bool stable, std::shared_ptr<const FirstInfo> first = nullptr)
@@ -296,9 +403,24 @@ struct Node {
   }
   // An empty-ok outcome leaves the state as it was: callers need not save it.
   const bool stable;
-  // Only for streams of characters; null when unknown.
-  const std::shared_ptr<const FirstInfo> first;
+  // Only for streams of characters; null when unknown. Set while the node is built, then fixed.
+  std::shared_ptr<const FirstInfo> first;
 };
+
+// Whether p is known to fail at once on the frame's next character; atEnd and c say what it is.
+template <class S, class U, class A>
+[[gnu::always_inline]] inline bool excludedHere(const Node<S, U, A>& p, const Frame<S, U>& f, bool& atEnd,
+                                                char32_t& c) {
+  const FirstInfo* fi = p.first.get();
+  if (!fi) return false;
+  return peekChar(f.st.stateInput, atEnd, c) && fi->excludes(atEnd, c);
+}
+// Fails as an excluded node does, leaving its error pending.
+template <class S, class U, class A>
+[[gnu::always_inline]] inline Tag failExcluded(const Node<S, U, A>& p, Frame<S, U>& f, bool atEnd, char32_t c) {
+  f.setPending(p.first->parts, atEnd, c);
+  return Tag::EErr;
+}
 
 template <class S, class U, class A, class F>
 struct FnNode final : Node<S, U, A> {
@@ -366,15 +488,27 @@ TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, 
 // by the sequencing rules. `saved` is the state before the first step when that step may
 // have changed the state without consuming.
 // q is called as q(frame, out) and reports a tag as a node's run does.
+// qStable: q's empty success leaves the state as it was, so a pending first error still
+// stands at the frame's position when q does not consume.
 template <class S, class U, class B, class Q>
-Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const State<S, U>* saved) {
-  const bool e1msgs = f.errHasMessages();
+Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const State<S, U>* saved,
+                  bool qStable = false) {
+  const bool e1msgs = f.hasMsgs();
   Err e1;
-  if (e1msgs) e1 = std::move(f.err);
-  f.here = true;
+  PendingErr p1;
+  if (e1msgs) {
+    if (f.pend && qStable)
+      p1 = PendingErr::take(f);
+    else
+      e1 = f.takeErr();
+  }
+  f.setHere();
   const Tag t2 = q(f, out);
   if (isConsumed(t2)) return t2;
-  if (e1msgs) f.mergeFront(e1);
+  if (p1)
+    mergeFrontPending(f, p1);
+  else if (e1msgs)
+    f.mergeFront(e1);
   if (t1 == Tag::COk) {
     if (t2 == Tag::EOk) return Tag::COk;
     f.materialize();
@@ -389,7 +523,8 @@ Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const St
 template <class S, class U, class B>
 Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& out,
               const State<S, U>* saved) {
-  return runSecondWith(f, t1, [&q](Frame<S, U>& fr, std::optional<B>& o) { return q.run(fr, o); }, out, saved);
+  return runSecondWith(
+      f, t1, [&q](Frame<S, U>& fr, std::optional<B>& o) { return q.run(fr, o); }, out, saved, q.stable);
 }
 // `p >>= k` where the continuation k(frame, value, out) runs in place instead of building a
 // parser: the same outcome and error as binding p to a parser that does what k does.
@@ -410,7 +545,7 @@ template <class S, class U, class M, class B, class A, class K>
 TesselT<S, U, M, B> bindWith(const TesselT<S, U, M, A>& p, K k) {
   return make<S, U, M, B>(
       [p = p.nodePtr(), k = std::move(k)](Frame<S, U>& f, std::optional<B>& out) { return bindRun(f, *p, out, k); },
-      false);
+      false, p.node().first);
 }
 // What `return x` and `unexpected msg` do, for continuations that run in place.
 template <class S, class U, class B, class X>
@@ -583,6 +718,27 @@ struct CharAltNode : Node<S, U, A> {
   virtual bool test(char32_t c) const = 0;
   virtual void value(char32_t c, std::optional<A>& out) const = 0;
   std::shared_ptr<const std::vector<Message>> parts;
+  // test over the characters below 256, asked once when the node is built (a test that throws
+  // there leaves the node to its test).
+  std::bitset<256> table;
+  bool tabled = false;
+
+  [[gnu::always_inline]] bool accepts(char32_t c) const { return c < 256 && tabled ? table[c] : test(c); }
+  // Called at the end of the most derived constructor, once test and parts work.
+  void initFirst(bool mayHigh) {
+    try {
+      for (char32_t c = 0; c < 256; ++c) table.set(c, test(c));
+    } catch (...) {
+      return;
+    }
+    tabled = true;
+    auto fi = std::make_shared<FirstInfo>();
+    fi->may = table;
+    fi->mayHigh = mayHigh;
+    fi->parts = parts;
+    this->first = std::move(fi);
+  }
+  bool mayHigh() const noexcept { return !this->first || this->first->mayHigh; }
 };
 template <class S, class U>
 using CharNode = CharAltNode<S, U, char32_t>;
@@ -625,7 +781,7 @@ struct CharRun {
   }
   static void failAt(const Self& self, Frame<S, U>& f, char32_t c) {
     const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-    f.setErr(f.pool->chars(f.st.statePos, self.parts, atEnd, c));
+    f.setPending(self.parts, atEnd, c);
   }
 };
 
@@ -634,6 +790,7 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
   using Alt = CharAltNode<S, U, A>;
   explicit FusedCharNode(std::vector<std::shared_ptr<const Alt>> as) {
     auto ps = std::make_shared<std::vector<Message>>();
+    bool high = false;
     for (const auto& a : as) {
       // Nested alternations are flattened: the same tests in the same order.
       if (const auto* f = dynamic_cast<const FusedCharNode*>(a.get())) {
@@ -642,10 +799,30 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
         alts.push_back(a);
       }
       ps->insert(ps->end(), a->parts->begin(), a->parts->end());
+      high = high || a->mayHigh();
     }
     this->parts = std::move(ps);
+    // Which alternative takes each character below 256, by the same tests in the same order.
+    bool all = alts.size() < 255;
+    for (const auto& a : alts) all = all && a->tabled;
+    if (all) {
+      for (std::size_t c = 0; c < 256; ++c) {
+        which[c] = 0;
+        for (std::size_t i = 0; i < alts.size(); ++i)
+          if (alts[i]->table.test(c)) {
+            which[c] = static_cast<std::uint8_t>(i + 1);
+            break;
+          }
+      }
+      indexed = true;
+    }
+    this->initFirst(high);
   }
-  const Alt* pick(char32_t c) const {
+  [[gnu::always_inline]] const Alt* pick(char32_t c) const {
+    if (c < 256 && indexed) {
+      const std::uint8_t i = which[c];
+      return i ? alts[i - 1].get() : nullptr;
+    }
     for (const auto& a : alts)
       if (a->test(c)) return a.get();
     return nullptr;
@@ -659,6 +836,8 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
     return CharRun<S, U, A, FusedCharNode>::repeat(*this, f, into, tag);
   }
   std::vector<std::shared_ptr<const Alt>> alts;
+  std::uint8_t which[256];
+  bool indexed = false;
 };
 
 // A one-character parser whose value goes through fn: still one character, so still fusable.
@@ -666,9 +845,10 @@ template <class S, class U, class B, class F>
 struct MappedCharNode final : CharAltNode<S, U, B> {
   MappedCharNode(std::shared_ptr<const CharNode<S, U>> inner, F fn) : inner(std::move(inner)), fn(std::move(fn)) {
     this->parts = this->inner->parts;
+    this->initFirst(this->inner->mayHigh());
   }
-  const MappedCharNode* pick(char32_t c) const { return inner->test(c) ? this : nullptr; }
-  bool test(char32_t c) const override { return inner->test(c); }
+  const MappedCharNode* pick(char32_t c) const { return inner->accepts(c) ? this : nullptr; }
+  bool test(char32_t c) const override { return inner->accepts(c); }
   void value(char32_t c, std::optional<B>& out) const override {
     std::optional<char32_t> x;
     inner->value(c, x);
@@ -715,7 +895,7 @@ auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
         if (detail::isOk(t)) out.emplace(fn(std::move(*x)));
         return t;
       },
-      p.node().stable);
+      p.node().stable, p.node().first);
 }
 
 template <class S, class U, class M, class A, class K>
@@ -731,27 +911,115 @@ auto parserBind(const TesselT<S, U, M, A>& p, K k) {
         const detail::Tag t = p->run(f, x);
         if (!detail::isOk(t)) return t;
         const Q q = k(std::move(*x));
-        return detail::runSecond(f, t, q.node(), out, saved ? &*saved : nullptr);
+        const detail::Tag r = detail::runSecond(f, t, q.node(), out, saved ? &*saved : nullptr);
+        f.flush();  // a pending error may belong to q, which goes now
+        return r;
       },
-      false);
+      false, p.node().first);
 }
 
+
+namespace detail {
+// What a list of alternatives does on each next character: which of them run, in order, and
+// in between the static errors of those that cannot start there (one parts list for a run of
+// consecutive ones), merged where the plain composition would merge their failures.
+struct AltPlan {
+  struct Step {
+    std::int32_t alt;  // the alternative to run, or -1 for the static error of `parts`
+    std::shared_ptr<const std::vector<Message>> parts;
+  };
+  using Steps = std::vector<Step>;
+
+  explicit AltPlan(const std::vector<const FirstInfo*>& fs) {
+    std::vector<std::vector<bool>> sigs;
+    auto classOf = [&](auto mayOf) {
+      std::vector<bool> sig(fs.size());
+      for (std::size_t i = 0; i < fs.size(); ++i) sig[i] = !fs[i] || mayOf(*fs[i]);
+      for (std::size_t k = 0; k < sigs.size(); ++k)
+        if (sigs[k] == sig) return static_cast<std::uint16_t>(k);
+      sigs.push_back(sig);
+      plans.push_back(stepsFor(fs, sig));
+      return static_cast<std::uint16_t>(sigs.size() - 1);
+    };
+    for (std::size_t c = 0; c < 256; ++c) cls[c] = classOf([c](const FirstInfo& x) { return x.may.test(c); });
+    high = classOf([](const FirstInfo& x) { return x.mayHigh; });
+    end = classOf([](const FirstInfo& x) { return x.mayEnd; });
+    all = classOf([](const FirstInfo&) { return true; });
+  }
+  const Steps& forChar(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return plans[end];
+    return plans[c < 256 ? cls[c] : high];
+  }
+  static Steps stepsFor(const std::vector<const FirstInfo*>& fs, const std::vector<bool>& sig) {
+    Steps out;
+    std::shared_ptr<std::vector<Message>> run;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      if (sig[i]) {
+        run.reset();
+        out.push_back({static_cast<std::int32_t>(i), nullptr});
+        continue;
+      }
+      if (!run) {
+        run = std::make_shared<std::vector<Message>>();
+        out.push_back({-1, run});
+      }
+      run->insert(run->end(), fs[i]->parts->begin(), fs[i]->parts->end());
+    }
+    return out;
+  }
+
+  std::vector<Steps> plans;
+  std::uint16_t cls[256];
+  std::uint16_t high = 0, end = 0, all = 0;
+};
+}  // namespace detail
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
   if (auto fused = detail::fuseChars<S, U, M, A>({&m, &n})) return *fused;
+  const auto& fm = m.node().first;
+  const auto& fn = n.node().first;
+  auto both = fm && fn ? detail::unionFirst({fm.get(), fn.get()}) : nullptr;
   return detail::make<S, U, M, A>(
-      [m = m.nodePtr(), n = n.nodePtr()](detail::Frame<S, U>& f, std::optional<A>& out) {
-        const detail::Tag t = m->run(f, out);
-        if (t != detail::Tag::EErr) return t;
-        const detail::Err e1 = f.takeErr();
+      [m = m.nodePtr(), n = n.nodePtr(), fm, fn, both](detail::Frame<S, U>& f, std::optional<A>& out) {
+        bool atEnd = false;
+        char32_t c = 0;
+        const bool known = (fm || fn) && detail::peekChar(f.st.stateInput, atEnd, c);
+        const bool skipM = known && fm && fm->excludes(atEnd, c);
+        const bool skipN = known && fn && fn->excludes(atEnd, c);
+        if (skipM && skipN) {
+          f.setPending(both->parts, atEnd, c);
+          return detail::Tag::EErr;
+        }
+        if (skipM) {
+          f.setPending(fm->parts, atEnd, c);
+        } else {
+          const detail::Tag t = m->run(f, out);
+          if (t != detail::Tag::EErr) return t;
+        }
+        // The frame holds m's empty failure, at the position the whole started at.
+        if (skipN) {
+          const detail::Err e1 = f.takeErr();
+          f.setPending(fn->parts, atEnd, c);
+          f.mergeFront(e1);
+          return detail::Tag::EErr;
+        }
+        detail::Err e1;
+        detail::PendingErr p1;
+        if (f.pend && n->stable)
+          p1 = detail::PendingErr::take(f);
+        else
+          e1 = f.takeErr();
         f.setHere();
         const detail::Tag t2 = n->run(f, out);
         if (detail::isConsumed(t2)) return t2;
-        f.mergeFront(e1);
+        if (p1)
+          detail::mergeFrontPending(f, p1);
+        else
+          f.mergeFront(e1);
         return t2;
       },
-      m.node().stable && n.node().stable);
+      m.node().stable && n.node().stable, both);
 }
 
 // The standard interfaces under their operator names.
@@ -794,7 +1062,7 @@ TesselT<S, U, M, B> apRight(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M
         if (!detail::isOk(t)) return t;
         return detail::runSecond(f, t, *p2, out, saved ? &*saved : nullptr);
       },
-      p1.node().stable && p2.node().stable);
+      p1.node().stable && p2.node().stable, p1.node().first);
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, B> then(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
@@ -821,7 +1089,7 @@ TesselT<S, U, M, C> seqWith(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M
         }
         return t2;
       },
-      p1.node().stable && p2.node().stable);
+      p1.node().stable && p2.node().stable, p1.node().first);
 }
 }  // namespace detail
 
@@ -890,9 +1158,10 @@ std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> labels(const TesselT<S, U, M, A>& p, std::vector<std::u32string> ls) {
+  auto ms = std::make_shared<const std::vector<Message>>(expectMessages(ls));
+  auto first = detail::labelledFirst(p.node().first, *ms);
   return detail::make<S, U, M, A>(
-      [p = p.nodePtr(), ms = std::make_shared<const std::vector<Message>>(expectMessages(ls))](
-          detail::Frame<S, U>& f, std::optional<A>& out) {
+      [p = p.nodePtr(), ms = std::move(ms)](detail::Frame<S, U>& f, std::optional<A>& out) {
         const detail::Tag t = p->run(f, out);
         if (t == detail::Tag::EOk) {
           if (f.errHasMessages()) f.err = f.pool->label(f.err, ms);
@@ -901,7 +1170,7 @@ TesselT<S, U, M, A> labels(const TesselT<S, U, M, A>& p, std::vector<std::u32str
         }
         return t;
       },
-      p.node().stable);
+      p.node().stable, std::move(first));
 }
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> label(const TesselT<S, U, M, A>& p, std::u32string l) {
@@ -924,7 +1193,7 @@ TesselT<S, U, M, A> try_(const TesselT<S, U, M, A>& p) {
         f.st = std::move(saved);
         return detail::Tag::EErr;
       },
-      p.node().stable);
+      p.node().stable, p.node().first);
 }
 
 template <class S, class U, class M, class A>
@@ -938,7 +1207,7 @@ TesselT<S, U, M, A> lookAhead(const TesselT<S, U, M, A>& p) {
         f.setHere();
         return detail::Tag::EOk;
       },
-      true);
+      true, p.node().first);
 }
 
 template <class S = std::u32string_view, class U = Unit, class M = Identity, class A = Unit>
@@ -1195,22 +1464,24 @@ namespace detail {
 template <class S, class U, class A, class Sink>
 Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
   std::optional<A> x;
-  Tag t = p.run(f, x);
+  bool atEnd = false;
+  char32_t c = 0;
+  Tag t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
   if (t == Tag::CErr) return t;
   if (t == Tag::EOk) manyErrThrow();
   if (t == Tag::EErr) {
-    if (!f.errHasMessages()) f.setHere();
+    if (!f.hasMsgs()) f.setHere();
     return Tag::EOk;
   }
   for (;;) {
     sink(std::move(*x));
     x.reset();
     f.setHere();
-    t = p.run(f, x);
+    t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
     if (t == Tag::CErr) return t;
     if (t == Tag::EOk) manyErrThrow();
     if (t == Tag::EErr) {
-      if (!f.errHasMessages()) f.setHere();
+      if (!f.hasMsgs()) f.setHere();
       return Tag::COk;
     }
   }
@@ -1276,18 +1547,26 @@ TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
         if (!detail::isOk(t)) return t;
         L xs;
         xs.push_back(std::move(*x));
-        const bool e1msgs = f.errHasMessages();
+        // The repetition's empty success leaves the state as it was: a pending error stands.
+        const bool e1msgs = f.hasMsgs();
         detail::Err e1;
-        if (e1msgs) e1 = std::move(f.err);
+        detail::PendingErr p1;
+        if (f.pend)
+          p1 = detail::PendingErr::take(f);
+        else if (e1msgs)
+          e1 = f.takeErr();
         f.setHere();
         const detail::Tag t2 = detail::repeatInto(*p, f, &xs);
         if (t2 == detail::Tag::CErr) return t2;
         out.emplace(std::move(xs));
         if (t2 == detail::Tag::COk) return t2;
-        if (e1msgs) f.mergeFront(e1);
+        if (p1)
+          detail::mergeFrontPending(f, p1);
+        else if (e1msgs)
+          f.mergeFront(e1);
         return t;
       },
-      true);
+      true, p.node().first);
 }
 
 // ---------------------------------------------------------------------------
@@ -1401,7 +1680,7 @@ TesselT<S, U, M, A> fix(F f) {
   cell->target = body.nodePtr();
   return detail::make<S, U, M, A>(
       [body = body.nodePtr(), cell](detail::Frame<S, U>& fr, std::optional<A>& out) { return body->run(fr, out); },
-      body.node().stable);
+      body.node().stable, body.node().first);
 }
 template <class A, class F>
 Parser<A> fix(F f) {
