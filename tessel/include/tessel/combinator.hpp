@@ -23,27 +23,66 @@ namespace detail {
 struct SeqAcc {
   bool consumed = false;
   Err acc;
+  // Instead of acc, a one-character failure at the frame's position, not yet built. It stays
+  // right while the position does: callers settle it before a step that may move the position
+  // without consuming (a step that consumes drops it).
+  PendingErr pend;
 
+  template <class S, class U>
+  void settle(Frame<S, U>& f) {
+    if (pend) {
+      acc = f.build(pend);
+      pend = {};
+    }
+  }
+  // Before running node n.
+  template <class S, class U, class A>
+  void before(Frame<S, U>& f, const Node<S, U, A>& n) {
+    if (!n.stable) settle(f);
+  }
+  void drop() noexcept {
+    acc.reset();
+    pend = {};
+  }
   // An ok step: its error counts only when it has messages.
   template <class S, class U>
   void okStep(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) {
       consumed = true;
-      acc.reset();
+      drop();
     }
-    if (f.errHasMessages()) acc = acc ? f.merge(acc, f.err) : f.err;
+    if (!f.hasMsgs()) return;
+    if (!acc && f.pending()) {
+      if (!pend) {
+        pend = f.pend;
+        return;
+      }
+      if (pend.append(f.pend)) return;
+    }
+    settle(f);
+    f.flush();
+    acc = acc ? f.merge(acc, f.err) : f.err;
   }
   // The empty failure of a left alternative: merged in full.
   template <class S, class U>
   void altFail(Frame<S, U>& f, Err e) {
+    settle(f);
     f.accumulate(acc, std::move(e));
+  }
+  // The frame's error becomes the merge of the accumulated one and its own.
+  template <class S, class U>
+  void mergeInto(Frame<S, U>& f) {
+    if (pend)
+      mergeFrontPending(f, pend);
+    else if (acc)
+      f.mergeFront(acc);
   }
 
   // The whole ends in the failure of a step (tag t, error in the frame).
   template <class S, class U>
   Tag fail(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::CErr;
-    if (acc) f.mergeFront(acc);
+    mergeInto(f);
     if (consumed) {
       f.materialize();
       return Tag::CErr;
@@ -54,14 +93,14 @@ struct SeqAcc {
   template <class S, class U>
   Tag succeed(Frame<S, U>& f, Tag t) {
     if (isConsumed(t)) return Tag::COk;
-    if (acc) f.mergeFront(acc);
+    mergeInto(f);
     return consumed ? Tag::COk : Tag::EOk;
   }
 };
 
 template <class S, class U>
 void normalise(Frame<S, U>& f) {
-  if (!f.errHasMessages()) f.setHere();
+  if (!f.hasMsgs()) f.setHere();
 }
 
 template <class S, class U>
@@ -143,15 +182,20 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         detail::PendingErr pacc;
         auto settle = [&] {
           if (pacc) {
-            acc = pacc.build(f);
+            acc = f.build(pacc);
             pacc = {};
           }
         };
         for (const auto& step : steps) {
           if (step.alt < 0) {
-            if (!acc && !pacc) {
-              pacc = {&step.parts, atEnd, c};
-              continue;
+            if (!acc) {
+              detail::PendingErr one;
+              one.set(step.parts, atEnd, c);
+              if (!pacc) {
+                pacc = one;
+                continue;
+              }
+              if (pacc.append(one)) continue;
             }
             settle();
             f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
@@ -162,9 +206,12 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
           f.setHere();
           const Tag t = n.run(f, out);
           if (t == Tag::EErr) {
-            if (!acc && !pacc && f.pend) {
-              pacc = detail::PendingErr::take(f);
-              continue;
+            if (!acc && f.pending()) {
+              if (!pacc) {
+                pacc = f.takePending();
+                continue;
+              }
+              if (pacc.append(f.pend)) continue;
             }
             settle();
             f.accumulate(acc, f.takeErr());
@@ -179,7 +226,7 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
           return t;
         }
         if (pacc)
-          f.setPending(*pacc.parts, pacc.atEnd, pacc.c);
+          f.setPending(pacc);
         else if (acc)
           f.setErr(f.merge(acc, f.hereErr()));
         else
@@ -260,6 +307,7 @@ TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const Tesse
         bool anySep = false;
         for (;;) {
           std::optional<B> s;
+          sa.before(f, *sep);
           f.setHere();
           const Tag ts = sep->run(f, s);
           if (ts == Tag::CErr) return ts;
@@ -272,6 +320,7 @@ TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const Tesse
           }
           sa.okStep(f, ts);
           std::optional<A> y;
+          sa.before(f, *p);
           f.setHere();
           const Tag tp = p->run(f, y);
           if (tp == Tag::CErr) return tp;
@@ -319,6 +368,7 @@ TesselT<S, U, M, List<A>> count(std::int64_t n, const TesselT<S, U, M, A>& p) {
         detail::SeqAcc sa;
         for (std::int64_t i = 0; i < n; ++i) {
           std::optional<A> x;
+          sa.before(f, *p);
           f.setHere();
           const Tag t = p->run(f, x);
           if (!detail::isOk(t)) {
@@ -367,6 +417,7 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
   if (right) operands.push_back(acc);
   for (;;) {
     std::optional<State<S, U>> at;
+    sa.before(f, op);
     if (!op.stable) at = f.st;
     std::optional<F> fn;
     f.setHere();
@@ -381,7 +432,13 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
     const bool opMsgs = f.errHasMessages();
     Err opErr;
     if (opMsgs) opErr = f.err;
+    // Past a consuming operator the chain's earlier errors no longer count.
+    if (isConsumed(to)) {
+      sa.consumed = true;
+      sa.drop();
+    }
     std::optional<A> y;
+    sa.before(f, p);
     f.setHere();
     const Tag tp = p.run(f, y);
     if (tp == Tag::CErr) return tp;
@@ -398,11 +455,10 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
       return finish();
     }
     if (!isConsumed(to) && !isConsumed(tp)) noProgress(name);
-    if (isConsumed(to)) {
-      sa.consumed = true;
-      sa.acc.reset();
+    if (opMsgs && !isConsumed(tp)) {  // a consuming operand drops it anyway
+      sa.settle(f);
+      sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
     }
-    if (opMsgs) sa.acc = sa.acc ? f.merge(sa.acc, opErr) : opErr;
     sa.okStep(f, tp);
     if (right) {
       ops.push_back(std::move(*fn));
@@ -424,7 +480,9 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
         if (!isOk(t0)) return t0;
         return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name);
       },
-      false, first.node().first);
+      // An empty success is the first operand's, with the operator failing or succeeding
+      // empty (its state restored when it may move it).
+      first.node().stable && op.node().stable, first.node().first);
 }
 }  // namespace detail
 
@@ -483,6 +541,7 @@ TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S
         L xs;
         for (;;) {
           std::optional<E> v;
+          sa.before(f, *end);
           f.setHere();
           const Tag te = end->run(f, v);
           if (te == Tag::CErr) return te;
@@ -495,6 +554,7 @@ TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S
           }
           sa.altFail(f, f.takeErr());
           std::optional<A> x;
+          sa.before(f, *p);
           f.setHere();
           const Tag tp = p->run(f, x);
           if (!detail::isOk(tp)) {

@@ -29,7 +29,7 @@ TesselT<S, U, M, A> sconcat(const TesselT<S, U, M, A>& p, std::vector<TesselT<S,
           if (!detail::isOk(t)) return t;
           xs.push_back(std::move(*y));
         }
-        if (!f.errHasMessages()) f.setHere();
+        if (!f.hasMsgs()) f.setHere();
         out.emplace(base::sconcat(xs));
         return t;
       },

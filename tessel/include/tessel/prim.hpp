@@ -215,6 +215,37 @@ enum class Tag : std::uint8_t { COk, CErr, EOk, EErr };
 constexpr bool isOk(Tag t) noexcept { return t == Tag::COk || t == Tag::EOk; }
 constexpr bool isConsumed(Tag t) noexcept { return t == Tag::COk || t == Tag::CErr; }
 
+// Failures of one-character parsers at one position, not yet built: the error is the merge,
+// in order, of `ErrPool::chars(position, *parts[i], atEnd, c)`. The position is the holder's to
+// know; the parts belong to nodes that outlive the description.
+struct PendingErr {
+  using Parts = std::shared_ptr<const std::vector<Message>>;
+  static constexpr std::uint8_t kMax = 4;
+  const Parts* parts[kMax] = {};
+  std::uint8_t n = 0;
+  bool atEnd = false;
+  char32_t c = 0;
+
+  explicit operator bool() const noexcept { return n != 0; }
+  void set(const Parts& p, bool end, char32_t ch) noexcept {
+    parts[0] = &p;
+    n = 1;
+    atEnd = end;
+    c = ch;
+  }
+  // Appends b (at the same position); false, changing nothing, when there is no room.
+  bool append(const PendingErr& b) noexcept {
+    if (n + b.n > kMax) return false;
+    for (std::uint8_t i = 0; i < b.n; ++i) parts[n++] = b.parts[i];
+    return true;
+  }
+  Err build(ErrPool* pool, const SourcePos& pos) const {
+    Err e = pool->chars(pos, *parts[0], atEnd, c);
+    for (std::uint8_t i = 1; i < n; ++i) e = pool->merge(e, pool->chars(pos, *parts[i], atEnd, c));
+    return e;
+  }
+};
+
 template <class S, class U>
 struct Frame {
   Frame(State<S, U> s, ErrPool* p) : st(std::move(s)), pool(p) {}
@@ -225,12 +256,9 @@ struct Frame {
   ErrPool* pool;
   Err err;
   bool here = true;  // the error is the message-less one at st.statePos, and err is stale
-  // When set (and here is false), the error is `ErrPool::chars(st.statePos, *pend, pendEnd,
-  // pendCh)`, not yet built: most one-character failures are dropped by the next consuming
-  // step, so none is built for them. The parts belong to a node that outlives the pending error.
-  const Parts* pend = nullptr;
-  bool pendEnd = false;
-  char32_t pendCh = 0;
+  // When set (and here is false), the error is this description at st.statePos: most
+  // one-character failures are dropped by the next consuming step, so none is built for them.
+  PendingErr pend;
 
   // Whether the error has messages, building a pending one so that err may be read after.
   bool errHasMessages() {
@@ -238,28 +266,31 @@ struct Frame {
     return !here && err.hasMessages();
   }
   // The same question, leaving a pending error pending.
-  bool hasMsgs() const noexcept { return !here && (pend || err.hasMessages()); }
+  bool hasMsgs() const noexcept { return !here && (pend.n || err.hasMessages()); }
+  bool pending() const noexcept { return pend.n != 0; }
   void setErr(Err e) noexcept {
     err = std::move(e);
     here = false;
-    pend = nullptr;
+    pend.n = 0;
   }
   void setErr(ParseError e) { setErr(pool->full(std::move(e))); }
   void setHere() noexcept {
     here = true;
-    pend = nullptr;
+    pend.n = 0;
   }
   void setPending(const Parts& parts, bool atEnd, char32_t c) noexcept {
-    pend = &parts;
-    pendEnd = atEnd;
-    pendCh = c;
+    pend.set(parts, atEnd, c);
+    here = false;
+  }
+  void setPending(const PendingErr& p) noexcept {
+    pend = p;
     here = false;
   }
   // Builds a pending error.
   void flush() {
-    if (pend) {
-      err = pool->chars(st.statePos, *pend, pendEnd, pendCh);
-      pend = nullptr;
+    if (pend.n) {
+      err = pend.build(pool, st.statePos);
+      pend.n = 0;
     }
   }
   void materialize() {
@@ -270,12 +301,20 @@ struct Frame {
   }
   [[gnu::always_inline]] Err takeErr() {
     if (here) return pool->leaf(st.statePos);
-    if (pend) {
-      const Parts* p = std::exchange(pend, nullptr);
-      return pool->chars(st.statePos, *p, pendEnd, pendCh);
+    if (pend.n) {
+      Err e = pend.build(pool, st.statePos);
+      pend.n = 0;
+      return e;
     }
     return std::move(err);
   }
+  // The pending error, leaving the frame's error stale.
+  PendingErr takePending() noexcept {
+    PendingErr p = pend;
+    pend.n = 0;
+    return p;
+  }
+  Err build(const PendingErr& p) { return p.build(pool, st.statePos); }
   // The message-less error at the current position.
   Err hereErr() { return pool->leaf(st.statePos); }
   Err merge(const Err& e1, const Err& e2) { return pool->merge(e1, e2); }
@@ -293,6 +332,22 @@ struct Frame {
     }
     setErr(pool->merge(e1, takeErr()));
   }
+  // The same with a pending e1 at the frame's position.
+  void mergeFront(const PendingErr& p) {
+    if (!hasMsgs()) {
+      setPending(p);
+      return;
+    }
+    if (pend.n) {
+      PendingErr q = p;
+      if (q.append(pend)) {
+        pend = q;
+        return;
+      }
+    }
+    Err e1 = build(p);
+    setErr(pool->merge(e1, takeErr()));
+  }
   void fail(const Message& m) { setErr(pool->leaf(st.statePos, m)); }
   void fail(MessageKind k, std::u32string text) { fail(Message(k, std::move(text))); }
   // The error as a ParseError.
@@ -303,32 +358,10 @@ struct Frame {
   }
 };
 
-// A one-character failure kept as a description, at a position known to the holder.
-struct PendingErr {
-  const std::shared_ptr<const std::vector<Message>>* parts = nullptr;
-  bool atEnd = false;
-  char32_t c = 0;
-
-  explicit operator bool() const noexcept { return parts != nullptr; }
-  template <class S, class U>
-  static PendingErr take(Frame<S, U>& f) noexcept {
-    PendingErr p{std::exchange(f.pend, nullptr), f.pendEnd, f.pendCh};
-    return p;
-  }
-  template <class S, class U>
-  Err build(Frame<S, U>& f) const {
-    return f.pool->chars(f.st.statePos, *parts, atEnd, c);
-  }
-};
-
 // The frame's error becomes mergeError(p, its error), p standing at the frame's position.
 template <class S, class U>
 void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
-  if (!f.hasMsgs()) {
-    f.setPending(*p.parts, p.atEnd, p.c);
-    return;
-  }
-  f.setErr(f.pool->merge(p.build(f), f.takeErr()));
+  f.mergeFront(p);
 }
 
 // What a node does on the next character, known before it runs. On a character it cannot
@@ -497,8 +530,8 @@ Tag runSecondWith(Frame<S, U>& f, Tag t1, Q&& q, std::optional<B>& out, const St
   Err e1;
   PendingErr p1;
   if (e1msgs) {
-    if (f.pend && qStable)
-      p1 = PendingErr::take(f);
+    if (f.pending() && qStable)
+      p1 = f.takePending();
     else
       e1 = f.takeErr();
   }
@@ -1006,8 +1039,8 @@ TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U,
         }
         detail::Err e1;
         detail::PendingErr p1;
-        if (f.pend && n->stable)
-          p1 = detail::PendingErr::take(f);
+        if (f.pending() && n->stable)
+          p1 = f.takePending();
         else
           e1 = f.takeErr();
         f.setHere();
@@ -1084,7 +1117,7 @@ TesselT<S, U, M, C> seqWith(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M
         std::optional<B> y;
         const Tag t2 = runSecond(f, t, *p2, y, saved ? &*saved : nullptr);
         if (isOk(t2)) {
-          if (!f.errHasMessages()) f.setHere();
+          if (!f.hasMsgs()) f.setHere();
           out.emplace(combine(std::move(*x), std::move(*y)));
         }
         return t2;
@@ -1401,9 +1434,20 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
   using T = TokenOf<S>;
   using L = List<T>;
   Message expect = Expect(showList(tts));
+  // A failure on the first token names it as a one-character failure does.
+  std::shared_ptr<const FirstInfo> info;
+  if constexpr (std::is_same_v<T, char32_t> && showsQuotedChars<ShowList>) {
+    if (!tts.empty()) {
+      auto fi = std::make_shared<FirstInfo>();
+      fi->mayHigh = tts.front() >= 256;
+      if (tts.front() < 256) fi->may.set(tts.front());
+      fi->parts = std::make_shared<const std::vector<Message>>(std::vector<Message>{expect, Message()});
+      info = std::move(fi);
+    }
+  }
   return make<S, U, M, L>(
-      [showList = std::move(showList), posFn = std::move(posFn), tts = std::move(tts), consumeOnFail, expect](
-          Frame<S, U>& f, std::optional<L>& out) {
+      [showList = std::move(showList), posFn = std::move(posFn), tts = std::move(tts), consumeOnFail, expect,
+       info](Frame<S, U>& f, std::optional<L>& out) {
         if (tts.empty()) {
           out.emplace();
           f.setHere();
@@ -1412,6 +1456,12 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
         S in = f.st.stateInput;
         auto failWith = [&](bool later, std::optional<T> x) {
           if constexpr (showsQuotedChars<ShowList>) {
+            if constexpr (std::is_same_v<T, char32_t>) {
+              if (!later && info) {
+                f.setPending(info->parts, !x, x ? *x : T{});
+                return Tag::EErr;
+              }
+            }
             f.setErr(f.pool->leafChar(f.st.statePos, &expect, !x, x ? *x : T{}));
           } else {
             std::u32string un;
@@ -1438,7 +1488,7 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
         f.setHere();
         return Tag::COk;
       },
-      true);
+      true, info);
 }
 }  // namespace detail
 
@@ -1540,6 +1590,22 @@ TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
 template <class S, class U, class M, class A>
 TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
   using L = List<A>;
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    // A one-character parser repeats in one call; finding nothing is its own failure, the
+    // same pending error at the same state.
+    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr())) {
+      return detail::make<S, U, M, L>(
+          [c = std::move(c)](detail::Frame<S, U>& f, std::optional<L>& out) {
+            L xs;
+            detail::Tag t = detail::Tag::EErr;
+            c->repeat(f, &xs, t);
+            if (t == detail::Tag::EOk) return detail::Tag::EErr;
+            if (detail::isOk(t)) out.emplace(std::move(xs));
+            return t;
+          },
+          true, p.node().first);
+    }
+  }
   return detail::make<S, U, M, L>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
         std::optional<A> x;
@@ -1551,8 +1617,8 @@ TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
         const bool e1msgs = f.hasMsgs();
         detail::Err e1;
         detail::PendingErr p1;
-        if (f.pend)
-          p1 = detail::PendingErr::take(f);
+        if (f.pending())
+          p1 = f.takePending();
         else if (e1msgs)
           e1 = f.takeErr();
         f.setHere();
@@ -1663,23 +1729,38 @@ struct FixCell {
 [[noreturn]] void fixReleased();
 }  // namespace detail
 
+namespace detail {
+template <class S, class U, class M, class A, class F>
+std::pair<TesselT<S, U, M, A>, std::shared_ptr<FixCell<S, U, A>>> fixBody(F& f, bool selfStable) {
+  auto cell = std::make_shared<FixCell<S, U, A>>();
+  auto self = make<S, U, M, A>(
+      [cell](Frame<S, U>& fr, std::optional<A>& out) {
+        auto t = cell->target.lock();
+        if (!t) fixReleased();
+        return t->run(fr, out);
+      },
+      selfStable);
+  TesselT<S, U, M, A> body = f(self);
+  cell->target = body.nodePtr();
+  return {std::move(body), std::move(cell)};
+}
+}  // namespace detail
+
 // fix(f) is the parser p = f(p). The self-reference f receives is weak, so the definition owns
 // no cycle: the returned parser keeps the grammar alive, and running a piece of it after the
 // returned parser is gone raises a program error instead of touching freed memory.
+// The self-reference is first taken to leave the state alone on an empty success, which lets
+// the sequences around it keep less; when the body then does not keep that promise, f is
+// called once more with a self-reference that makes none.
 template <class S, class U, class M, class A, class F>
 TesselT<S, U, M, A> fix(F f) {
-  auto cell = std::make_shared<detail::FixCell<S, U, A>>();
-  auto self = detail::make<S, U, M, A>(
-      [cell](detail::Frame<S, U>& fr, std::optional<A>& out) {
-        auto t = cell->target.lock();
-        if (!t) detail::fixReleased();
-        return t->run(fr, out);
-      },
-      false);
-  TesselT<S, U, M, A> body = f(self);
-  cell->target = body.nodePtr();
+  auto built = detail::fixBody<S, U, M, A>(f, true);
+  if (!built.first.node().stable) built = detail::fixBody<S, U, M, A>(f, false);
+  auto& [body, cell] = built;
   return detail::make<S, U, M, A>(
-      [body = body.nodePtr(), cell](detail::Frame<S, U>& fr, std::optional<A>& out) { return body->run(fr, out); },
+      [body = body.nodePtr(), cell = cell](detail::Frame<S, U>& fr, std::optional<A>& out) {
+        return body->run(fr, out);
+      },
       body.node().stable, body.node().first);
 }
 template <class A, class F>
