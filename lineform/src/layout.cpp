@@ -97,15 +97,6 @@ inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
-/// An element laid out in the current batch, before the batch's cells are made.
-struct Staged {
-  SKind kind;
-  char32_t ch = 0;
-  std::int64_t n = 0;
-  base::Text text;
-  AnnP ann;
-};
-
 struct State {
   CtxP ctx;
   std::vector<Entry> stack;  // the head of the work list at the back
@@ -116,7 +107,7 @@ struct State {
   std::size_t planPos = 0;
   bool planLive = false;
   std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
-  std::vector<Staged> staged;  // the batch being laid out
+  std::vector<std::shared_ptr<CellBlock>> blocks;  // of the batch being laid out
   std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
 };
 
@@ -603,64 +594,79 @@ std::shared_ptr<CellBlock> blockFor(std::size_t n) {
   return n <= 64 ? newBlock<64>() : newBlock<128>();
 }
 
-/// The elements of one batch, made into cells in blocks of the right size when it ends.
+/// The elements of one batch, written straight into cells of full-size blocks; a batch that
+/// ends up small moves into a block of its size, so a held short stream stays small.
 class Batch {
  public:
-  explicit Batch(std::vector<Staged>& buf) noexcept : buf_(buf) { buf_.clear(); }
-  std::size_t size() const noexcept { return buf_.size(); }
-  Staged& add(SKind k) {
-    buf_.emplace_back();
-    buf_.back().kind = k;
-    return buf_.back();
+  explicit Batch(std::vector<std::shared_ptr<CellBlock>>& blocks) noexcept : blocks_(blocks) { blocks_.clear(); }
+  ~Batch() { blocks_.clear(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  std::size_t size() const noexcept { return size_; }
+  Cell& add(SKind k) {
+    if (cur_ == nullptr || cur_->count == cur_->capacity) {
+      blocks_.push_back(newBlock<kBlock>());
+      cur_ = blocks_.back().get();
+    }
+    Cell& c = cur_->add(k);
+    if (cur_->count > 1) cur_->cells[cur_->count - 2].setRestInBlock(cur_);
+    ++size_;
+    return c;
   }
   /// The head of the batch, whose last cell continues with `tail`.
   CellP finish(CellP tail) {
-    if (buf_.empty()) return tail;
+    if (size_ == 0) return tail;
     Cell* last = nullptr;
-    CellP head = build(last);
+    CellP head = link(last);
     last->setRest(std::move(tail));
     return head;
   }
   CellP finish(std::unique_ptr<Thunk> t) {
     Cell* last = nullptr;
-    CellP head = build(last);
+    CellP head = link(last);
     last->setThunk(std::move(t));
     return head;
   }
 
  private:
-  static constexpr std::size_t kBlock = 128;
-  CellP build(Cell*& last) {
-    CellP head;
-    Cell* prev = nullptr;
-    const std::size_t n = buf_.size();
-    for (std::size_t k = 0; k < n;) {
-      const std::size_t m = std::min(n - k, kBlock);
-      std::shared_ptr<CellBlock> b = blockFor(m);
-      CellBlock* raw = b.get();
-      for (std::size_t j = 0; j < m; ++j) {
-        Staged& e = buf_[k + j];
-        Cell& c = raw->add(e.kind);
-        c.ch = e.ch;
-        c.n = e.n;
-        c.text = std::move(e.text);
-        c.ann = std::move(e.ann);
-        if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
-      }
-      CellP first(std::move(b), raw->cells);
-      if (prev != nullptr)
-        prev->setRest(std::move(first));
-      else
-        head = std::move(first);
-      prev = raw->cells + (m - 1);
-      k += m;
+  static constexpr std::uint32_t kBlock = 128;
+  CellP link(Cell*& last) {
+    if (blocks_.size() == 1 && size_ <= kBlock / 2) shrink();
+    const std::size_t nb = blocks_.size();
+    for (std::size_t k = nb - 1; k > 0; --k) {
+      CellBlock* prev = blocks_[k - 1].get();
+      CellBlock* next = blocks_[k].get();
+      prev->cells[prev->count - 1].setRest(CellP(std::move(blocks_[k]), next->cells));
     }
-    buf_.clear();
-    last = prev;
+    CellBlock* first = blocks_[0].get();
+    CellBlock* tailBlock = nb == 1 ? first : cur_;
+    last = tailBlock->cells + (tailBlock->count - 1);
+    CellP head(std::move(blocks_[0]), first->cells);
+    blocks_.clear();
+    cur_ = nullptr;
+    size_ = 0;
     return head;
   }
+  /// Moves the cells of the only block into one of their size.
+  void shrink() {
+    std::shared_ptr<CellBlock> small = blockFor(size_);
+    CellBlock* raw = small.get();
+    for (std::uint32_t j = 0; j < cur_->count; ++j) {
+      Cell& e = cur_->cells[j];
+      Cell& c = raw->add(e.kind);
+      c.ch = e.ch;
+      c.n = e.n;
+      c.text = std::move(e.text);
+      c.ann = std::move(e.ann);
+      if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
+    }
+    blocks_[0] = std::move(small);
+    cur_ = raw;
+  }
 
-  std::vector<Staged>& buf_;
+  std::vector<std::shared_ptr<CellBlock>>& blocks_;
+  CellBlock* cur_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // A batch ends when it has this many cells, or at a line break once it holds elements and has
@@ -751,7 +757,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
-  Batch b(st.staged);
+  Batch b(st.blocks);
   std::uint32_t linesPassed = 0;
   try {
     for (;;) {
@@ -817,7 +823,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         case DocKind::Text: {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
-          Staged& c = b.add(SKind::SText);
+          Cell& c = b.add(SKind::SText);
           c.n = t->len;
           c.text = t->text;
           st.col = addW(st.col, t->len);

@@ -1,6 +1,9 @@
 #include "lineform/render/text.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <iostream>
 #include <string>
 
@@ -54,6 +57,77 @@ base::LazyText::Chunks chunksFrom(CellP cur) {
                                       }));
 }
 
+/// The output of renderStrict: one malloc'd buffer grown by realloc, which moves large buffers
+/// by remapping their pages instead of copying them, and handed to the text without a copy.
+class StrictOut {
+ public:
+  StrictOut() = default;
+  StrictOut(const StrictOut&) = delete;
+  StrictOut& operator=(const StrictOut&) = delete;
+  ~StrictOut() { std::free(buf_); }
+
+  void ascii(const char* p, std::size_t n) {
+    room(n);
+    std::memcpy(cur_, p, n);
+    cur_ += n;
+    len_ += n;
+  }
+  void text(const base::Text& t) {
+    const std::size_t n = t.lengthBytes();
+    room(n);
+    std::memcpy(cur_, t.data(), n);
+    cur_ += n;
+    len_ += t.length();
+  }
+  void ch(char32_t c) {
+    room(4);
+    cur_ += base::encodeUtf8Char(c, cur_);
+    ++len_;
+  }
+  void lineBreak(std::int64_t indent) {
+    const std::size_t n = indent > 0 ? static_cast<std::size_t>(indent) : 0;
+    room(n + 1);
+    *cur_ = '\n';
+    std::memset(cur_ + 1, ' ', n);
+    cur_ += n + 1;
+    len_ += n + 1;
+  }
+  base::Text finish() {
+    const std::size_t bytes = static_cast<std::size_t>(cur_ - buf_);
+    if (bytes == 0) return {};
+    char* p = buf_;
+    if (static_cast<std::size_t>(end_ - buf_) - bytes > 4096) {
+      if (char* q = static_cast<char*>(std::realloc(buf_, bytes))) p = q;
+    }
+    buf_ = cur_ = end_ = nullptr;
+    std::shared_ptr<const void> owner(p, [](const void* x) { std::free(const_cast<void*>(x)); });
+    return base::Text::unsafeFromUtf8(std::move(owner), p, bytes, std::exchange(len_, 0));
+  }
+
+ private:
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - cur_) < n) grow(n);
+  }
+  void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(cur_ - buf_);
+    std::size_t cap = std::max<std::size_t>(static_cast<std::size_t>(end_ - buf_), 64 * 1024);
+    while (cap - used < n) {
+      if (cap > SIZE_MAX / 2) throw std::bad_alloc();
+      cap *= 2;
+    }
+    char* p = static_cast<char*>(std::realloc(buf_, cap));
+    if (p == nullptr) throw std::bad_alloc();
+    buf_ = p;
+    cur_ = p + used;
+    end_ = p + cap;
+  }
+
+  char* buf_ = nullptr;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t len_ = 0;  // code points
+};
+
 }  // namespace
 
 base::LazyText renderLazy(CellP s) {
@@ -63,17 +137,15 @@ base::LazyText renderLazy(CellP s) {
 }
 
 base::Text renderStrict(CellP s) {
-  base::TextBuilder b;
+  StrictOut out;
   lineform::detail::CellCursor c(std::move(s));
   for (;;) {
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: return b.toText();
-      case SKind::SChar: b.push_back(c->ch); break;
-      case SKind::SText: b.append(c->text); break;
-      case SKind::SLine:
-        newlineAndIndent(b, c->n);
-        break;
+      case SKind::SEmpty: return out.finish();
+      case SKind::SChar: out.ch(c->ch); break;
+      case SKind::SText: out.text(c->text); break;
+      case SKind::SLine: out.lineBreak(c->n); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
     c.advance();
