@@ -78,6 +78,25 @@ struct Entry {
   std::uint8_t mode = kAsIs;
 };
 
+/// The work list's entries, oldest first. Pushes stay inline in the loop; growth is rare.
+class WorkList {
+ public:
+  bool empty() const noexcept { return n_ == 0; }
+  std::size_t size() const noexcept { return n_; }
+  Entry& back() noexcept { return v_[n_ - 1]; }
+  const Entry& operator[](std::size_t k) const noexcept { return v_[k]; }
+  void push_back(Entry&& e) {
+    if (n_ == v_.size()) [[unlikely]] grow();
+    v_[n_++] = std::move(e);
+  }
+  void pop_back() noexcept { v_[--n_].own.reset(); }
+
+ private:
+  [[gnu::noinline]] void grow() { v_.resize(v_.empty() ? 64 : 2 * v_.size()); }
+  std::vector<Entry> v_;
+  std::size_t n_ = 0;
+};
+
 /// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
 /// the mode set (when `views` is on), so the flattened form is never built.
 inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
@@ -99,7 +118,7 @@ inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? 
 
 struct State {
   CtxP ctx;
-  std::vector<Entry> stack;  // the head of the work list at the back
+  WorkList stack;  // the head of the work list at the back
   std::int64_t li = 0, col = 0;
   // The choices that the last successful check made on its way to the line end (1: preferred),
   // in the order the layout meets them; followed instead of checking again.
@@ -108,6 +127,7 @@ struct State {
   bool planLive = false;
   std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
   std::vector<std::shared_ptr<CellBlock>> blocks;  // of the batch being laid out
+  std::vector<NodeP> released;  // documents let go of during the batch
   std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
 };
 
@@ -186,7 +206,7 @@ class ScratchLease {
 struct Walk {
   const LayoutCtx& ctx;
   Scratch& sc;
-  const std::vector<Entry>& stack;
+  const WorkList& stack;
 
   ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
     sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
@@ -238,12 +258,12 @@ struct Walk {
   }
 };
 
-inline ScanCur stackTop(const std::vector<Entry>& stack) {
+inline ScanCur stackTop(const WorkList& stack) {
   return ScanCur{-1, static_cast<std::int64_t>(stack.size()) - 1};
 }
 
 /// Walks a candidate's first line; `bounded` checks the width, otherwise only failures count.
-bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool bounded, std::int64_t col,
+bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, std::int64_t col,
                    std::int64_t w, std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
   ScratchLease lease;
   Scratch& sc = *lease;
@@ -598,11 +618,17 @@ std::shared_ptr<CellBlock> blockFor(std::size_t n) {
 /// ends up small moves into a block of its size, so a held short stream stays small.
 class Batch {
  public:
-  explicit Batch(std::vector<std::shared_ptr<CellBlock>>& blocks) noexcept : blocks_(blocks) { blocks_.clear(); }
+  Batch(std::vector<std::shared_ptr<CellBlock>>& blocks, std::vector<NodeP>& released) noexcept
+      : blocks_(blocks), released_(released) {
+    blocks_.clear();
+    released_.clear();
+  }
   ~Batch() { blocks_.clear(); }
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
   std::size_t size() const noexcept { return size_; }
+  /// Keeps a document that the layout lets go of alive as long as the batch's cells.
+  void retain(NodeP&& p) { released_.push_back(std::move(p)); }
   Cell& add(SKind k) {
     if (cur_ == nullptr || cur_->count == cur_->capacity) {
       blocks_.push_back(newBlock<kBlock>());
@@ -615,7 +641,22 @@ class Batch {
   }
   /// The head of the batch, whose last cell continues with `tail`.
   CellP finish(CellP tail) {
-    if (size_ == 0) return tail;
+    if (size_ == 0) {
+      if (released_.empty()) return tail;
+      // No cell to keep them: the tail itself holds them.
+      struct Held {
+        std::vector<NodeP> nodes;
+        CellP tail;
+        ~Held() {
+          for (NodeP& p : nodes) reclaim(p);
+        }
+      };
+      const Cell* t = tail.get();
+      auto h = std::make_shared<Held>();
+      h->nodes.swap(released_);
+      h->tail = std::move(tail);
+      return CellP(std::move(h), t);
+    }
     Cell* last = nullptr;
     CellP head = link(last);
     last->setRest(std::move(tail));
@@ -641,6 +682,7 @@ class Batch {
     CellBlock* first = blocks_[0].get();
     CellBlock* tailBlock = nb == 1 ? first : cur_;
     last = tailBlock->cells + (tailBlock->count - 1);
+    if (!released_.empty()) tailBlock->retained.swap(released_);
     CellP head(std::move(blocks_[0]), first->cells);
     blocks_.clear();
     cur_ = nullptr;
@@ -656,7 +698,7 @@ class Batch {
       Cell& c = raw->add(e.kind);
       c.ch = e.ch;
       c.n = e.n;
-      c.text = std::move(e.text);
+      c.setText(&e.text());
       c.ann = std::move(e.ann);
       if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
     }
@@ -665,6 +707,7 @@ class Batch {
   }
 
   std::vector<std::shared_ptr<CellBlock>>& blocks_;
+  std::vector<NodeP>& released_;
   CellBlock* cur_ = nullptr;
   std::size_t size_ = 0;
 };
@@ -675,12 +718,15 @@ class Batch {
 constexpr std::uint32_t kBatchCells = 128;
 constexpr std::uint32_t kMaxLineBudget = 32;
 
-CellP runBatch(std::unique_ptr<State> st);
+CellP runBatchIn(std::unique_ptr<State>& st);
+inline CellP runBatch(std::unique_ptr<State> st) { return runBatchIn(st); }
 
 struct LayoutThunk final : Thunk {
   std::unique_ptr<State> st;
   explicit LayoutThunk(std::unique_ptr<State> s) noexcept : st(std::move(s)) {}
-  CellP run() override { return runBatch(std::move(st)); }
+  // A batch that raises before any element leaves the state here: the cells before it point at
+  // texts of documents that the state still owns, and the failed cell keeps this thunk.
+  CellP run() override { return runBatchIn(st); }
 };
 
 /// The rest of an element after which the layout raised: raised again on every demand.
@@ -750,15 +796,30 @@ bool decide(State& st, std::int64_t i, const PairNode* u) {
   return ok;
 }
 
-CellP runBatch(std::unique_ptr<State> stp) {
+/// When a stream ends, its cells may point at texts of documents that only the work list still
+/// owns: the end keeps those owners.
+void retainWorkList(const State& st, Batch& b) {
+  for (std::size_t k = 0; k < st.stack.size(); ++k)
+    if (const NodeP& own = st.stack[k].own) b.retain(NodeP(own));
+}
+
+CellP runBatchIn(std::unique_ptr<State>& stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
-  Batch b(st.blocks);
+  Batch b(st.blocks, st.released);
   std::uint32_t linesPassed = 0;
+  // The entry being laid out: its node (or an ancestor) when the entry owned one.
+  NodeP keep;
+  // Ends the stream with this batch.
+  auto close = [&](CellP tail) {
+    if (keep) b.retain(std::move(keep));
+    retainWorkList(st, b);
+    return b.finish(std::move(tail));
+  };
   try {
     for (;;) {
       if (st.stack.empty()) {
@@ -779,12 +840,11 @@ CellP runBatch(std::unique_ptr<State> stp) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
       }
-      // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
-      NodeP keep;
+      // Take the entry.
       if (top.own) {
         if (top.slot != nullptr && top.own.use_count() == 1) {
           keep = *top.slot;  // let go of the ancestor: nobody else holds it
-          top.own.reset();
+          b.retain(std::move(top.own));
           top.slot = nullptr;
         } else {
           keep = std::move(top.own);
@@ -797,7 +857,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         case DocKind::Line:
           if (mode != kAsIs) {
             flushLines(st, b, SKind::SFail);
-            return b.finish(sFail());
+            return close(sFail());
           }
           if (compact) {
             b.add(SKind::SLine).n = 0;
@@ -812,7 +872,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
           break;
         case DocKind::Fail:
           flushLines(st, b, SKind::SFail);
-          return b.finish(sFail());
+          return close(sFail());
         case DocKind::Empty: break;
         case DocKind::Char: {
           flushLines(st, b, SKind::SChar);
@@ -825,7 +885,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
           flushLines(st, b, SKind::SText);
           Cell& c = b.add(SKind::SText);
           c.n = t->len;
-          c.text = t->text;
+          c.setText(&t->text);
           st.col = addW(st.col, t->len);
           break;
         }
@@ -867,7 +927,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
             // Both sides continue as streams of their own; this run ends here.
             CellP chosen = decideByUser(st, i, p, keep);
             flushLines(st, b, chosen->kind);
-            return b.finish(std::move(chosen));
+            return close(std::move(chosen));
           }
           // Flattened, a choice is its preferred side.
           const bool take = mode != kAsIs || (!compact && decide(st, i, p));
@@ -901,12 +961,15 @@ CellP runBatch(std::unique_ptr<State> stp) {
           break;
         }
       }
+      if (keep) b.retain(std::move(keep));
     }
   batchFull:;
   } catch (...) {
     // Elements laid out before the failure are delivered; the failure stays with the last one.
     st.lines.clear();
+    if (keep) b.retain(std::move(keep));
     if (b.size() == 0) throw;
+    retainWorkList(st, b);
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
   st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);

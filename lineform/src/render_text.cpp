@@ -6,6 +6,7 @@
 #include <new>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/exception.hpp"
 
@@ -32,7 +33,7 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: ended = true; return c.position();
       case SKind::SChar: b.push_back(c->ch); break;
-      case SKind::SText: b.append(c->text); break;
+      case SKind::SText: b.append(c->text()); break;
       case SKind::SLine:
         newlineAndIndent(b, c->n);
         break;
@@ -57,72 +58,123 @@ base::LazyText::Chunks chunksFrom(CellP cur) {
                                       }));
 }
 
-/// The output of renderStrict: one malloc'd buffer grown by realloc, which moves large buffers
-/// by remapping their pages instead of copying them, and handed to the text without a copy.
+/// The output of renderStrict: written into chunks of fixed size, a few of which each thread
+/// keeps for its next output, then copied once into a buffer of the exact size. Neither the
+/// chunks nor the result are ever copied to grow, and a steady renderer reuses warm memory.
 class StrictOut {
  public:
   StrictOut() = default;
   StrictOut(const StrictOut&) = delete;
   StrictOut& operator=(const StrictOut&) = delete;
-  ~StrictOut() { std::free(buf_); }
-
-  void ascii(const char* p, std::size_t n) {
-    room(n);
-    std::memcpy(cur_, p, n);
-    cur_ += n;
-    len_ += n;
+  ~StrictOut() {
+    for (Chunk& c : full_) release(c.p);
+    release(begin_);
   }
+
   void text(const base::Text& t) {
-    const std::size_t n = t.lengthBytes();
-    room(n);
-    std::memcpy(cur_, t.data(), n);
-    cur_ += n;
+    write(t.data(), t.lengthBytes());
     len_ += t.length();
   }
   void ch(char32_t c) {
-    room(4);
+    if (end_ - cur_ < 4) next();
     cur_ += base::encodeUtf8Char(c, cur_);
     ++len_;
   }
   void lineBreak(std::int64_t indent) {
-    const std::size_t n = indent > 0 ? static_cast<std::size_t>(indent) : 0;
-    room(n + 1);
-    *cur_ = '\n';
-    std::memset(cur_ + 1, ' ', n);
-    cur_ += n + 1;
+    std::size_t n = indent > 0 ? static_cast<std::size_t>(indent) : 0;
     len_ += n + 1;
+    if (end_ == cur_) next();
+    *cur_++ = '\n';
+    while (n > 0) {
+      if (end_ == cur_) next();
+      const std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));
+      std::memset(cur_, ' ', k);
+      cur_ += k;
+      n -= k;
+    }
   }
   base::Text finish() {
-    const std::size_t bytes = static_cast<std::size_t>(cur_ - buf_);
+    std::size_t bytes = static_cast<std::size_t>(cur_ - begin_);
+    for (const Chunk& c : full_) bytes += c.used;
     if (bytes == 0) return {};
-    char* p = buf_;
-    if (static_cast<std::size_t>(end_ - buf_) - bytes > 4096) {
-      if (char* q = static_cast<char*>(std::realloc(buf_, bytes))) p = q;
+    char* out = static_cast<char*>(std::malloc(bytes));
+    if (out == nullptr) throw std::bad_alloc();
+    char* w = out;
+    for (const Chunk& c : full_) {
+      std::memcpy(w, c.p, c.used);
+      w += c.used;
     }
-    buf_ = cur_ = end_ = nullptr;
-    std::shared_ptr<const void> owner(p, [](const void* x) { std::free(const_cast<void*>(x)); });
-    return base::Text::unsafeFromUtf8(std::move(owner), p, bytes, std::exchange(len_, 0));
+    if (cur_ != begin_) std::memcpy(w, begin_, static_cast<std::size_t>(cur_ - begin_));
+    std::shared_ptr<const void> owner(out, [](const void* x) { std::free(const_cast<void*>(x)); });
+    return base::Text::unsafeFromUtf8(std::move(owner), out, bytes, len_);
   }
 
  private:
-  void room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - cur_) < n) grow(n);
-  }
-  void grow(std::size_t n) {
-    const std::size_t used = static_cast<std::size_t>(cur_ - buf_);
-    std::size_t cap = std::max<std::size_t>(static_cast<std::size_t>(end_ - buf_), 64 * 1024);
-    while (cap - used < n) {
-      if (cap > SIZE_MAX / 2) throw std::bad_alloc();
-      cap *= 2;
+  static constexpr std::size_t kChunk = 1u << 20;
+  static constexpr int kKeep = 8;
+  struct Chunk {
+    char* p;
+    std::size_t used;
+  };
+  struct Cache {
+    char* items[kKeep];
+    int count = 0;
+    ~Cache() {
+      gone() = true;
+      while (count > 0) std::free(items[--count]);
     }
-    char* p = static_cast<char*>(std::realloc(buf_, cap));
+    static bool& gone() {
+      static thread_local bool g = false;
+      return g;
+    }
+  };
+  static Cache* cache() {
+    if (Cache::gone()) return nullptr;  // thread exit: plain allocation from here on
+    static thread_local Cache c;
+    return &c;
+  }
+  static char* acquire() {
+    if (Cache* c = cache(); c != nullptr && c->count > 0) return c->items[--c->count];
+    char* p = static_cast<char*>(std::malloc(kChunk));
     if (p == nullptr) throw std::bad_alloc();
-    buf_ = p;
-    cur_ = p + used;
-    end_ = p + cap;
+    return p;
+  }
+  static void release(char* p) noexcept {
+    if (p == nullptr) return;
+    if (Cache* c = cache(); c != nullptr && c->count < kKeep) {
+      c->items[c->count++] = p;
+      return;
+    }
+    std::free(p);
   }
 
-  char* buf_ = nullptr;
+  void write(const char* p, std::size_t n) {
+    while (static_cast<std::size_t>(end_ - cur_) < n) {
+      if (const std::size_t k = static_cast<std::size_t>(end_ - cur_); k > 0) {
+        std::memcpy(cur_, p, k);
+        cur_ += k;
+        p += k;
+        n -= k;
+      }
+      next();
+    }
+    if (n > 0) {
+      std::memcpy(cur_, p, n);
+      cur_ += n;
+    }
+  }
+  /// Moves on to a fresh chunk.
+  void next() {
+    if (begin_ != nullptr) {
+      full_.push_back(Chunk{begin_, static_cast<std::size_t>(cur_ - begin_)});
+      begin_ = cur_ = end_ = nullptr;
+    }
+    begin_ = cur_ = acquire();
+    end_ = begin_ + kChunk;
+  }
+
+  std::vector<Chunk> full_;
+  char* begin_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;
   std::size_t len_ = 0;  // code points
@@ -144,7 +196,7 @@ base::Text renderStrict(CellP s) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return out.finish();
       case SKind::SChar: out.ch(c->ch); break;
-      case SKind::SText: out.text(c->text); break;
+      case SKind::SText: out.text(c->text()); break;
       case SKind::SLine: out.lineBreak(c->n); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
@@ -171,7 +223,7 @@ void renderIO(std::ostream& out, CellP s) {
         panicUncaughtFail();
       case SKind::SEmpty: flush(); return;
       case SKind::SChar: base::appendUtf8(buf, c->ch); break;
-      case SKind::SText: buf.append(c->text.utf8()); break;
+      case SKind::SText: buf.append(c->text().utf8()); break;
       case SKind::SLine:
         buf.push_back('\n');
         if (c->n > 0) buf.append(static_cast<std::size_t>(c->n), ' ');
