@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "lineform/detail/core.hpp"
@@ -78,23 +79,51 @@ struct Entry {
   std::uint8_t mode = kAsIs;
 };
 
-/// The work list's entries, oldest first. Pushes stay inline in the loop; growth is rare.
+/// The work list's entries, oldest first. Pushes and pops stay inline in the loop.
 class WorkList {
  public:
+  WorkList() = default;
+  WorkList(const WorkList& o) : WorkList() {
+    reserve(o.n_);
+    for (; n_ < o.n_; ++n_) new (data_ + n_) Entry(o.data_[n_]);
+  }
+  WorkList& operator=(const WorkList& o) {
+    if (this != &o) {
+      while (n_ > 0) pop_back();
+      reserve(o.n_);
+      for (; n_ < o.n_; ++n_) new (data_ + n_) Entry(o.data_[n_]);
+    }
+    return *this;
+  }
+  ~WorkList() {
+    while (n_ > 0) pop_back();
+    ::operator delete(data_);
+  }
   bool empty() const noexcept { return n_ == 0; }
   std::size_t size() const noexcept { return n_; }
-  Entry& back() noexcept { return v_[n_ - 1]; }
-  const Entry& operator[](std::size_t k) const noexcept { return v_[k]; }
-  void push_back(Entry&& e) {
-    if (n_ == v_.size()) [[unlikely]] grow();
-    v_[n_++] = std::move(e);
+  Entry& back() noexcept { return data_[n_ - 1]; }
+  const Entry& operator[](std::size_t k) const noexcept { return data_[k]; }
+  [[gnu::always_inline]] void push_back(Entry&& e) {
+    if (n_ == cap_) [[unlikely]] reserve(cap_ == 0 ? 64 : 2 * cap_);
+    new (data_ + n_) Entry(std::move(e));
+    ++n_;
   }
-  void pop_back() noexcept { v_[--n_].own.reset(); }
+  [[gnu::always_inline]] void pop_back() noexcept { data_[--n_].~Entry(); }
 
  private:
-  [[gnu::noinline]] void grow() { v_.resize(v_.empty() ? 64 : 2 * v_.size()); }
-  std::vector<Entry> v_;
-  std::size_t n_ = 0;
+  [[gnu::noinline]] void reserve(std::size_t cap) {
+    if (cap <= cap_) return;
+    auto* d = static_cast<Entry*>(::operator new(cap * sizeof(Entry)));
+    for (std::size_t k = 0; k < n_; ++k) {
+      new (d + k) Entry(std::move(data_[k]));
+      data_[k].~Entry();
+    }
+    ::operator delete(data_);
+    data_ = d;
+    cap_ = cap;
+  }
+  Entry* data_ = nullptr;
+  std::size_t n_ = 0, cap_ = 0;
 };
 
 /// The node to lay out for d: on-demand layers computed, and a view replaced by its source with

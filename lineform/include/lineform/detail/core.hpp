@@ -339,6 +339,10 @@ struct Cell {
   }
   /// Makes the next cell of block b this cell's rest (b holds both).
   void setRestInBlock(const CellBlock* b) noexcept { block_ = b; }
+  /// Ends a cell of a block: one followed in its block holds nothing but its annotation.
+  void destroyInBlock() noexcept {
+    if (block_ == nullptr || ann) this->~Cell();
+  }
 
  private:
   enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
@@ -378,7 +382,7 @@ struct CellBlock : std::enable_shared_from_this<CellBlock> {
     for (NodeP& p : retained) reclaim(p);
   }
   void destroyCells() noexcept {
-    for (std::uint32_t k = count; k-- > 0;) cells[k].~Cell();
+    for (std::uint32_t k = count; k-- > 0;) cells[k].destroyInBlock();
   }
 };
 
