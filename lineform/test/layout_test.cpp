@@ -467,6 +467,16 @@ TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
       EXPECT_EQ(rest.raised, raise) << name;
     }
   }
+  // Raising at the start of a later batch, before it lays out anything.
+  auto s = layoutPretty(LayoutOptions{apl(80)},
+                        Cat(freshText("first"), Cat(hardline(), Cat(Column([](std::int64_t) -> Doc<> {
+                                                                      throw std::runtime_error("boom");
+                                                                    }),
+                                                                    freshText("never")))));
+  ASSERT_EQ(s.kind(), SKind::SText);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+  EXPECT_EQ(s.textValue().toUtf8(), "first");
 }
 
 }  // namespace
