@@ -141,7 +141,11 @@ inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
 }
 
 /// Documents are linked nodes spread over memory; walking them is bound by load latency.
-inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
+inline void prefetchNode(const Node* n) noexcept {
+  // The fields the layout reads end within 40 bytes of the start, which may be in the next line.
+  __builtin_prefetch(n);
+  __builtin_prefetch(reinterpret_cast<const char*>(n) + 39);
+}
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
@@ -915,6 +919,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           Cell& c = b.add(SKind::SText);
           c.n = t->len;
           c.setText(&t->text);
+          __builtin_prefetch(t->text.data());  // read when the batch is consumed
           st.col = addW(st.col, t->len);
           break;
         }
