@@ -662,11 +662,9 @@ class Batch {
   std::size_t size() const noexcept { return size_; }
   /// Keeps a document that the layout lets go of alive as long as the batch's cells.
   void retain(NodeP&& p) { released_.push_back(std::move(p)); }
-  Cell& add(SKind k) {
-    if (cur_ == nullptr || cur_->count == cur_->capacity) {
-      blocks_.push_back(newBlock<kBlock>());
-      cur_ = blocks_.back().get();
-    }
+  [[gnu::always_inline]] Cell& add(SKind k) {
+    if (cur_ == nullptr || cur_->count == cur_->capacity) [[unlikely]]
+      nextBlock();
     Cell& c = cur_->add(k);
     if (cur_->count > 1) cur_->cells[cur_->count - 2].setRestInBlock(cur_);
     ++size_;
@@ -704,6 +702,10 @@ class Batch {
 
  private:
   static constexpr std::uint32_t kBlock = 128;
+  [[gnu::noinline]] void nextBlock() {
+    blocks_.push_back(newBlock<kBlock>());
+    cur_ = blocks_.back().get();
+  }
   CellP link(Cell*& last) {
     if (blocks_.size() == 1 && size_ <= kBlock / 2) shrink();
     const std::size_t nb = blocks_.size();
@@ -771,12 +773,14 @@ struct RaiseThunk final : Thunk {
 
 /// Emits the withheld line breaks: each is bare except the last, which keeps its indentation
 /// unless the output ends or another break follows.
-void flushLines(State& st, Batch& b, SKind next) {
-  if (st.lines.empty()) return;
+[[gnu::noinline]] void flushWithheld(State& st, Batch& b, SKind next) {
   const bool bare = next == SKind::SEmpty || next == SKind::SLine;
   const std::size_t n = st.lines.size();
   for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).n = (k + 1 == n && !bare) ? st.lines.back() : 0;
   st.lines.clear();
+}
+[[gnu::always_inline]] inline void flushLines(State& st, Batch& b, SKind next) {
+  if (!st.lines.empty()) flushWithheld(st, b, next);
 }
 
 std::unique_ptr<State> forkWith(const State& st, std::int64_t i, const NodeP& side, const NodeP& keep) {

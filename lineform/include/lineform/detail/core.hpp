@@ -302,6 +302,12 @@ inline const base::Text kNoText{};
 /// One element of a stream. Its rest is computed on first demand, once, and shared.
 struct Cell {
   SKind kind;
+
+ private:
+  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
+  mutable std::atomic<std::uint8_t> state_{kDone};  // beside the kind: a cell is 80 bytes
+
+ public:
   char32_t ch = 0;
   std::int64_t n = 0;  // text length or line indentation
   AnnP ann;
@@ -345,10 +351,8 @@ struct Cell {
   }
 
  private:
-  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
   const CellP& forceRest() const;
   CellP restInBlock() const;
-  mutable std::atomic<std::uint8_t> state_{kDone};
   const base::Text* text_ = &kNoText;
   const CellBlock* block_ = nullptr;
   mutable CellP rest_;
