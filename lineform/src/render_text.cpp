@@ -72,8 +72,24 @@ class StrictOut {
   }
 
   void text(const base::Text& t) {
-    write(t.data(), t.lengthBytes());
+    const char* p = t.data();
+    const std::size_t n = t.lengthBytes();
     len_ += t.length();
+    if (n <= 16 && end_ - cur_ >= 16) {
+      // Most texts are short: copied with a few fixed-size moves instead of a call.
+      if (n >= 8) {
+        std::memcpy(cur_, p, 8);
+        std::memcpy(cur_ + n - 8, p + n - 8, 8);
+      } else if (n >= 4) {
+        std::memcpy(cur_, p, 4);
+        std::memcpy(cur_ + n - 4, p + n - 4, 4);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) cur_[k] = p[k];
+      }
+      cur_ += n;
+      return;
+    }
+    write(p, n);
   }
   void ch(char32_t c) {
     if (end_ - cur_ < 4) next();
