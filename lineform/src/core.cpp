@@ -122,8 +122,8 @@ const CellP& Cell::forceRest() const {
       CellP r = thunk_->run();
       rest_ = std::move(r);
     } catch (...) {
+      // The thunk stays: what it holds may be needed by the cells before this one.
       error_ = std::current_exception();
-      std::unique_ptr<Thunk> t = std::move(thunk_);
       state_.store(kFailed, std::memory_order_release);
       state_.notify_all();
       throw;
@@ -157,9 +157,8 @@ CellP sChar(char32_t ch, CellP rest) {
   return c;
 }
 CellP sText(std::int64_t n, base::Text t, CellP rest) {
-  auto c = cell(SKind::SText);
+  auto c = std::make_shared<TextCell>(std::move(t));
   c->n = n;
-  c->text = std::move(t);
   c->setRest(std::move(rest));
   return c;
 }
@@ -187,9 +186,8 @@ CellP sCharLazy(char32_t ch, std::function<CellP()> rest) {
   return c;
 }
 CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest) {
-  auto c = cell(SKind::SText);
+  auto c = std::make_shared<TextCell>(std::move(t));
   c->n = n;
-  c->text = std::move(t);
   c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
   return c;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "lineform/detail/core.hpp"
@@ -78,6 +79,53 @@ struct Entry {
   std::uint8_t mode = kAsIs;
 };
 
+/// The work list's entries, oldest first. Pushes and pops stay inline in the loop.
+class WorkList {
+ public:
+  WorkList() = default;
+  WorkList(const WorkList& o) : WorkList() {
+    reserve(o.n_);
+    for (; n_ < o.n_; ++n_) new (data_ + n_) Entry(o.data_[n_]);
+  }
+  WorkList& operator=(const WorkList& o) {
+    if (this != &o) {
+      while (n_ > 0) pop_back();
+      reserve(o.n_);
+      for (; n_ < o.n_; ++n_) new (data_ + n_) Entry(o.data_[n_]);
+    }
+    return *this;
+  }
+  ~WorkList() {
+    while (n_ > 0) pop_back();
+    ::operator delete(data_);
+  }
+  bool empty() const noexcept { return n_ == 0; }
+  std::size_t size() const noexcept { return n_; }
+  Entry& back() noexcept { return data_[n_ - 1]; }
+  const Entry& operator[](std::size_t k) const noexcept { return data_[k]; }
+  [[gnu::always_inline]] void push_back(Entry&& e) {
+    if (n_ == cap_) [[unlikely]] reserve(cap_ == 0 ? 64 : 2 * cap_);
+    new (data_ + n_) Entry(std::move(e));
+    ++n_;
+  }
+  [[gnu::always_inline]] void pop_back() noexcept { data_[--n_].~Entry(); }
+
+ private:
+  [[gnu::noinline]] void reserve(std::size_t cap) {
+    if (cap <= cap_) return;
+    auto* d = static_cast<Entry*>(::operator new(cap * sizeof(Entry)));
+    for (std::size_t k = 0; k < n_; ++k) {
+      new (d + k) Entry(std::move(data_[k]));
+      data_[k].~Entry();
+    }
+    ::operator delete(data_);
+    data_ = d;
+    cap_ = cap;
+  }
+  Entry* data_ = nullptr;
+  std::size_t n_ = 0, cap_ = 0;
+};
+
 /// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
 /// the mode set (when `views` is on), so the flattened form is never built.
 inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
@@ -93,22 +141,17 @@ inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
 }
 
 /// Documents are linked nodes spread over memory; walking them is bound by load latency.
-inline void prefetchNode(const Node* n) noexcept { __builtin_prefetch(n); }
+inline void prefetchNode(const Node* n) noexcept {
+  // The fields the layout reads end within 40 bytes of the start, which may be in the next line.
+  __builtin_prefetch(n);
+  __builtin_prefetch(reinterpret_cast<const char*>(n) + 39);
+}
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
-/// An element laid out in the current batch, before the batch's cells are made.
-struct Staged {
-  SKind kind;
-  char32_t ch = 0;
-  std::int64_t n = 0;
-  base::Text text;
-  AnnP ann;
-};
-
 struct State {
   CtxP ctx;
-  std::vector<Entry> stack;  // the head of the work list at the back
+  WorkList stack;  // the head of the work list at the back
   std::int64_t li = 0, col = 0;
   // The choices that the last successful check made on its way to the line end (1: preferred),
   // in the order the layout meets them; followed instead of checking again.
@@ -116,7 +159,8 @@ struct State {
   std::size_t planPos = 0;
   bool planLive = false;
   std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
-  std::vector<Staged> staged;  // the batch being laid out
+  std::vector<std::shared_ptr<CellBlock>> blocks;  // of the batch being laid out
+  std::vector<NodeP> released;  // documents let go of during the batch
   std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
 };
 
@@ -195,7 +239,7 @@ class ScratchLease {
 struct Walk {
   const LayoutCtx& ctx;
   Scratch& sc;
-  const std::vector<Entry>& stack;
+  const WorkList& stack;
 
   ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
     sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
@@ -247,12 +291,12 @@ struct Walk {
   }
 };
 
-inline ScanCur stackTop(const std::vector<Entry>& stack) {
+inline ScanCur stackTop(const WorkList& stack) {
   return ScanCur{-1, static_cast<std::int64_t>(stack.size()) - 1};
 }
 
 /// Walks a candidate's first line; `bounded` checks the width, otherwise only failures count.
-bool scanFirstLine(const LayoutCtx& ctx, const std::vector<Entry>& stack, bool bounded, std::int64_t col,
+bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, std::int64_t col,
                    std::int64_t w, std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
   ScratchLease lease;
   Scratch& sc = *lease;
@@ -603,64 +647,104 @@ std::shared_ptr<CellBlock> blockFor(std::size_t n) {
   return n <= 64 ? newBlock<64>() : newBlock<128>();
 }
 
-/// The elements of one batch, made into cells in blocks of the right size when it ends.
+/// The elements of one batch, written straight into cells of full-size blocks; a batch that
+/// ends up small moves into a block of its size, so a held short stream stays small.
 class Batch {
  public:
-  explicit Batch(std::vector<Staged>& buf) noexcept : buf_(buf) { buf_.clear(); }
-  std::size_t size() const noexcept { return buf_.size(); }
-  Staged& add(SKind k) {
-    buf_.emplace_back();
-    buf_.back().kind = k;
-    return buf_.back();
+  Batch(std::vector<std::shared_ptr<CellBlock>>& blocks, std::vector<NodeP>& released) noexcept
+      : blocks_(blocks), released_(released) {
+    blocks_.clear();
+    released_.clear();
+  }
+  ~Batch() { blocks_.clear(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  std::size_t size() const noexcept { return size_; }
+  /// Keeps a document that the layout lets go of alive as long as the batch's cells.
+  void retain(NodeP&& p) { released_.push_back(std::move(p)); }
+  [[gnu::always_inline]] Cell& add(SKind k) {
+    if (cur_ == nullptr || cur_->count == cur_->capacity) [[unlikely]]
+      nextBlock();
+    Cell& c = cur_->add(k);
+    if (cur_->count > 1) cur_->cells[cur_->count - 2].setRestInBlock(cur_);
+    ++size_;
+    return c;
   }
   /// The head of the batch, whose last cell continues with `tail`.
   CellP finish(CellP tail) {
-    if (buf_.empty()) return tail;
+    if (size_ == 0) {
+      if (released_.empty()) return tail;
+      // No cell to keep them: the tail itself holds them.
+      struct Held {
+        std::vector<NodeP> nodes;
+        CellP tail;
+        ~Held() {
+          for (NodeP& p : nodes) reclaim(p);
+        }
+      };
+      const Cell* t = tail.get();
+      auto h = std::make_shared<Held>();
+      h->nodes.swap(released_);
+      h->tail = std::move(tail);
+      return CellP(std::move(h), t);
+    }
     Cell* last = nullptr;
-    CellP head = build(last);
+    CellP head = link(last);
     last->setRest(std::move(tail));
     return head;
   }
   CellP finish(std::unique_ptr<Thunk> t) {
     Cell* last = nullptr;
-    CellP head = build(last);
+    CellP head = link(last);
     last->setThunk(std::move(t));
     return head;
   }
 
  private:
-  static constexpr std::size_t kBlock = 128;
-  CellP build(Cell*& last) {
-    CellP head;
-    Cell* prev = nullptr;
-    const std::size_t n = buf_.size();
-    for (std::size_t k = 0; k < n;) {
-      const std::size_t m = std::min(n - k, kBlock);
-      std::shared_ptr<CellBlock> b = blockFor(m);
-      CellBlock* raw = b.get();
-      for (std::size_t j = 0; j < m; ++j) {
-        Staged& e = buf_[k + j];
-        Cell& c = raw->add(e.kind);
-        c.ch = e.ch;
-        c.n = e.n;
-        c.text = std::move(e.text);
-        c.ann = std::move(e.ann);
-        if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
-      }
-      CellP first(std::move(b), raw->cells);
-      if (prev != nullptr)
-        prev->setRest(std::move(first));
-      else
-        head = std::move(first);
-      prev = raw->cells + (m - 1);
-      k += m;
+  static constexpr std::uint32_t kBlock = 128;
+  [[gnu::noinline]] void nextBlock() {
+    blocks_.push_back(newBlock<kBlock>());
+    cur_ = blocks_.back().get();
+  }
+  CellP link(Cell*& last) {
+    if (blocks_.size() == 1 && size_ <= kBlock / 2) shrink();
+    const std::size_t nb = blocks_.size();
+    for (std::size_t k = nb - 1; k > 0; --k) {
+      CellBlock* prev = blocks_[k - 1].get();
+      CellBlock* next = blocks_[k].get();
+      prev->cells[prev->count - 1].setRest(CellP(std::move(blocks_[k]), next->cells));
     }
-    buf_.clear();
-    last = prev;
+    CellBlock* first = blocks_[0].get();
+    CellBlock* tailBlock = nb == 1 ? first : cur_;
+    last = tailBlock->cells + (tailBlock->count - 1);
+    if (!released_.empty()) tailBlock->retained.swap(released_);
+    CellP head(std::move(blocks_[0]), first->cells);
+    blocks_.clear();
+    cur_ = nullptr;
+    size_ = 0;
     return head;
   }
+  /// Moves the cells of the only block into one of their size.
+  void shrink() {
+    std::shared_ptr<CellBlock> small = blockFor(size_);
+    CellBlock* raw = small.get();
+    for (std::uint32_t j = 0; j < cur_->count; ++j) {
+      Cell& e = cur_->cells[j];
+      Cell& c = raw->add(e.kind);
+      c.ch = e.ch;
+      c.n = e.n;
+      c.setText(&e.text());
+      c.ann = std::move(e.ann);
+      if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
+    }
+    blocks_[0] = std::move(small);
+    cur_ = raw;
+  }
 
-  std::vector<Staged>& buf_;
+  std::vector<std::shared_ptr<CellBlock>>& blocks_;
+  std::vector<NodeP>& released_;
+  CellBlock* cur_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // A batch ends when it has this many cells, or at a line break once it holds elements and has
@@ -669,12 +753,15 @@ class Batch {
 constexpr std::uint32_t kBatchCells = 128;
 constexpr std::uint32_t kMaxLineBudget = 32;
 
-CellP runBatch(std::unique_ptr<State> st);
+CellP runBatchIn(std::unique_ptr<State>& st);
+inline CellP runBatch(std::unique_ptr<State> st) { return runBatchIn(st); }
 
 struct LayoutThunk final : Thunk {
   std::unique_ptr<State> st;
   explicit LayoutThunk(std::unique_ptr<State> s) noexcept : st(std::move(s)) {}
-  CellP run() override { return runBatch(std::move(st)); }
+  // A batch that raises before any element leaves the state here: the cells before it point at
+  // texts of documents that the state still owns, and the failed cell keeps this thunk.
+  CellP run() override { return runBatchIn(st); }
 };
 
 /// The rest of an element after which the layout raised: raised again on every demand.
@@ -686,12 +773,14 @@ struct RaiseThunk final : Thunk {
 
 /// Emits the withheld line breaks: each is bare except the last, which keeps its indentation
 /// unless the output ends or another break follows.
-void flushLines(State& st, Batch& b, SKind next) {
-  if (st.lines.empty()) return;
+[[gnu::noinline]] void flushWithheld(State& st, Batch& b, SKind next) {
   const bool bare = next == SKind::SEmpty || next == SKind::SLine;
   const std::size_t n = st.lines.size();
   for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).n = (k + 1 == n && !bare) ? st.lines.back() : 0;
   st.lines.clear();
+}
+[[gnu::always_inline]] inline void flushLines(State& st, Batch& b, SKind next) {
+  if (!st.lines.empty()) flushWithheld(st, b, next);
 }
 
 std::unique_ptr<State> forkWith(const State& st, std::int64_t i, const NodeP& side, const NodeP& keep) {
@@ -744,15 +833,30 @@ bool decide(State& st, std::int64_t i, const PairNode* u) {
   return ok;
 }
 
-CellP runBatch(std::unique_ptr<State> stp) {
+/// When a stream ends, its cells may point at texts of documents that only the work list still
+/// owns: the end keeps those owners.
+void retainWorkList(const State& st, Batch& b) {
+  for (std::size_t k = 0; k < st.stack.size(); ++k)
+    if (const NodeP& own = st.stack[k].own) b.retain(NodeP(own));
+}
+
+CellP runBatchIn(std::unique_ptr<State>& stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
-  Batch b(st.staged);
+  Batch b(st.blocks, st.released);
   std::uint32_t linesPassed = 0;
+  // The entry being laid out: its node (or an ancestor) when the entry owned one.
+  NodeP keep;
+  // Ends the stream with this batch.
+  auto close = [&](CellP tail) {
+    if (keep) b.retain(std::move(keep));
+    retainWorkList(st, b);
+    return b.finish(std::move(tail));
+  };
   try {
     for (;;) {
       if (st.stack.empty()) {
@@ -773,12 +877,11 @@ CellP runBatch(std::unique_ptr<State> stp) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
       }
-      // Take the entry; `keep` holds its node (or an ancestor) when the entry owned one.
-      NodeP keep;
+      // Take the entry.
       if (top.own) {
         if (top.slot != nullptr && top.own.use_count() == 1) {
           keep = *top.slot;  // let go of the ancestor: nobody else holds it
-          top.own.reset();
+          b.retain(std::move(top.own));
           top.slot = nullptr;
         } else {
           keep = std::move(top.own);
@@ -791,7 +894,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
         case DocKind::Line:
           if (mode != kAsIs) {
             flushLines(st, b, SKind::SFail);
-            return b.finish(sFail());
+            return close(sFail());
           }
           if (compact) {
             b.add(SKind::SLine).n = 0;
@@ -806,7 +909,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
           break;
         case DocKind::Fail:
           flushLines(st, b, SKind::SFail);
-          return b.finish(sFail());
+          return close(sFail());
         case DocKind::Empty: break;
         case DocKind::Char: {
           flushLines(st, b, SKind::SChar);
@@ -817,9 +920,10 @@ CellP runBatch(std::unique_ptr<State> stp) {
         case DocKind::Text: {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
-          Staged& c = b.add(SKind::SText);
+          Cell& c = b.add(SKind::SText);
           c.n = t->len;
-          c.text = t->text;
+          c.setText(&t->text);
+          __builtin_prefetch(t->text.data());  // read when the batch is consumed
           st.col = addW(st.col, t->len);
           break;
         }
@@ -861,7 +965,7 @@ CellP runBatch(std::unique_ptr<State> stp) {
             // Both sides continue as streams of their own; this run ends here.
             CellP chosen = decideByUser(st, i, p, keep);
             flushLines(st, b, chosen->kind);
-            return b.finish(std::move(chosen));
+            return close(std::move(chosen));
           }
           // Flattened, a choice is its preferred side.
           const bool take = mode != kAsIs || (!compact && decide(st, i, p));
@@ -895,12 +999,15 @@ CellP runBatch(std::unique_ptr<State> stp) {
           break;
         }
       }
+      if (keep) b.retain(std::move(keep));
     }
   batchFull:;
   } catch (...) {
     // Elements laid out before the failure are delivered; the failure stays with the last one.
     st.lines.clear();
+    if (keep) b.retain(std::move(keep));
     if (b.size() == 0) throw;
+    retainWorkList(st, b);
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
   st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);

@@ -1,8 +1,12 @@
 #include "lineform/render/text.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/exception.hpp"
 
@@ -29,7 +33,7 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: ended = true; return c.position();
       case SKind::SChar: b.push_back(c->ch); break;
-      case SKind::SText: b.append(c->text); break;
+      case SKind::SText: b.append(c->text()); break;
       case SKind::SLine:
         newlineAndIndent(b, c->n);
         break;
@@ -54,6 +58,144 @@ base::LazyText::Chunks chunksFrom(CellP cur) {
                                       }));
 }
 
+/// The output of renderStrict: written into chunks of fixed size, a few of which each thread
+/// keeps for its next output, then copied once into a buffer of the exact size. Neither the
+/// chunks nor the result are ever copied to grow, and a steady renderer reuses warm memory.
+class StrictOut {
+ public:
+  StrictOut() = default;
+  StrictOut(const StrictOut&) = delete;
+  StrictOut& operator=(const StrictOut&) = delete;
+  ~StrictOut() {
+    for (Chunk& c : full_) release(c.p);
+    release(begin_);
+  }
+
+  void text(const base::Text& t) {
+    const char* p = t.data();
+    const std::size_t n = t.lengthBytes();
+    len_ += t.length();
+    if (n <= 16 && end_ - cur_ >= 16) {
+      // Most texts are short: copied with a few fixed-size moves instead of a call.
+      if (n >= 8) {
+        std::memcpy(cur_, p, 8);
+        std::memcpy(cur_ + n - 8, p + n - 8, 8);
+      } else if (n >= 4) {
+        std::memcpy(cur_, p, 4);
+        std::memcpy(cur_ + n - 4, p + n - 4, 4);
+      } else {
+        for (std::size_t k = 0; k < n; ++k) cur_[k] = p[k];
+      }
+      cur_ += n;
+      return;
+    }
+    write(p, n);
+  }
+  void ch(char32_t c) {
+    if (end_ - cur_ < 4) next();
+    cur_ += base::encodeUtf8Char(c, cur_);
+    ++len_;
+  }
+  void lineBreak(std::int64_t indent) {
+    std::size_t n = indent > 0 ? static_cast<std::size_t>(indent) : 0;
+    len_ += n + 1;
+    if (end_ == cur_) next();
+    *cur_++ = '\n';
+    while (n > 0) {
+      if (end_ == cur_) next();
+      const std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));
+      std::memset(cur_, ' ', k);
+      cur_ += k;
+      n -= k;
+    }
+  }
+  base::Text finish() {
+    std::size_t bytes = static_cast<std::size_t>(cur_ - begin_);
+    for (const Chunk& c : full_) bytes += c.used;
+    if (bytes == 0) return {};
+    char* out = static_cast<char*>(std::malloc(bytes));
+    if (out == nullptr) throw std::bad_alloc();
+    char* w = out;
+    for (const Chunk& c : full_) {
+      std::memcpy(w, c.p, c.used);
+      w += c.used;
+    }
+    if (cur_ != begin_) std::memcpy(w, begin_, static_cast<std::size_t>(cur_ - begin_));
+    std::shared_ptr<const void> owner(out, [](const void* x) { std::free(const_cast<void*>(x)); });
+    return base::Text::unsafeFromUtf8(std::move(owner), out, bytes, len_);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1u << 20;
+  static constexpr int kKeep = 8;
+  struct Chunk {
+    char* p;
+    std::size_t used;
+  };
+  struct Cache {
+    char* items[kKeep];
+    int count = 0;
+    ~Cache() {
+      gone() = true;
+      while (count > 0) std::free(items[--count]);
+    }
+    static bool& gone() {
+      static thread_local bool g = false;
+      return g;
+    }
+  };
+  static Cache* cache() {
+    if (Cache::gone()) return nullptr;  // thread exit: plain allocation from here on
+    static thread_local Cache c;
+    return &c;
+  }
+  static char* acquire() {
+    if (Cache* c = cache(); c != nullptr && c->count > 0) return c->items[--c->count];
+    char* p = static_cast<char*>(std::malloc(kChunk));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  static void release(char* p) noexcept {
+    if (p == nullptr) return;
+    if (Cache* c = cache(); c != nullptr && c->count < kKeep) {
+      c->items[c->count++] = p;
+      return;
+    }
+    std::free(p);
+  }
+
+  void write(const char* p, std::size_t n) {
+    while (static_cast<std::size_t>(end_ - cur_) < n) {
+      if (const std::size_t k = static_cast<std::size_t>(end_ - cur_); k > 0) {
+        std::memcpy(cur_, p, k);
+        cur_ += k;
+        p += k;
+        n -= k;
+      }
+      next();
+    }
+    if (n > 0) {
+      std::memcpy(cur_, p, n);
+      cur_ += n;
+    }
+  }
+  /// Moves on to a fresh chunk.
+  void next() {
+    if (begin_ != nullptr) {
+      full_.push_back(Chunk{begin_, static_cast<std::size_t>(cur_ - begin_)});
+      begin_ = cur_ = end_ = nullptr;
+    }
+    begin_ = cur_ = acquire();
+    end_ = begin_ + kChunk;
+  }
+
+  std::vector<Chunk> full_;
+  char* begin_ = nullptr;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t len_ = 0;  // code points
+};
+
 }  // namespace
 
 base::LazyText renderLazy(CellP s) {
@@ -63,17 +205,15 @@ base::LazyText renderLazy(CellP s) {
 }
 
 base::Text renderStrict(CellP s) {
-  base::TextBuilder b;
+  StrictOut out;
   lineform::detail::CellCursor c(std::move(s));
   for (;;) {
     switch (c->kind) {
       case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: return b.toText();
-      case SKind::SChar: b.push_back(c->ch); break;
-      case SKind::SText: b.append(c->text); break;
-      case SKind::SLine:
-        newlineAndIndent(b, c->n);
-        break;
+      case SKind::SEmpty: return out.finish();
+      case SKind::SChar: out.ch(c->ch); break;
+      case SKind::SText: out.text(c->text()); break;
+      case SKind::SLine: out.lineBreak(c->n); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
     c.advance();
@@ -99,7 +239,7 @@ void renderIO(std::ostream& out, CellP s) {
         panicUncaughtFail();
       case SKind::SEmpty: flush(); return;
       case SKind::SChar: base::appendUtf8(buf, c->ch); break;
-      case SKind::SText: buf.append(c->text.utf8()); break;
+      case SKind::SText: buf.append(c->text().utf8()); break;
       case SKind::SLine:
         buf.push_back('\n');
         if (c->n > 0) buf.append(static_cast<std::size_t>(c->n), ' ');

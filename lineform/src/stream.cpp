@@ -15,7 +15,7 @@ CellP copyWith(const Cell* c, const CellP& keep, Next next) {
   auto f = [keep, next]() { return next(keep->rest()); };
   switch (c->kind) {
     case SKind::SChar: return sCharLazy(c->ch, f);
-    case SKind::SText: return sTextLazy(c->n, c->text, f);
+    case SKind::SText: return sTextLazy(c->n, c->text(), f);
     case SKind::SLine: return sLineLazy(c->n, f);
     case SKind::SAnnPush: return sAnnPushLazy(c->ann, f);
     case SKind::SAnnPop: return sAnnPopLazy(f);
@@ -129,7 +129,7 @@ CellP stripWs(CellP s, std::int64_t level, std::int64_t spaces) {
         }
         return withWithheld(lines, spaces, sCharLazy(s->ch, [s]() { return stripWs(s->rest(), 0, 0); }));
       case SKind::SText: {
-        const base::Text trimmed = s->text.dropWhileEnd([](char32_t c) { return c == U' '; });
+        const base::Text trimmed = s->text().dropWhileEnd([](char32_t c) { return c == U' '; });
         if (trimmed.null()) {
           spaces = static_cast<std::int64_t>(static_cast<std::uint64_t>(spaces) + static_cast<std::uint64_t>(s->n));
           break;
@@ -175,7 +175,7 @@ void renderInto(CellP s, std::u32string& out) {
       case SKind::SEmpty: return;
       case SKind::SChar: out.push_back(c->ch); break;
       case SKind::SText:
-        for (char32_t ch : c->text) out.push_back(ch);
+        for (char32_t ch : c->text()) out.push_back(ch);
         break;
       case SKind::SLine:
         out.push_back(U'\n');
@@ -194,7 +194,7 @@ void renderIntoUtf8(CellP s, std::string& out) {
       case SKind::SFail: panicUncaughtFail();
       case SKind::SEmpty: return;
       case SKind::SChar: base::appendUtf8(out, c->ch); break;
-      case SKind::SText: out.append(c->text.utf8()); break;
+      case SKind::SText: out.append(c->text().utf8()); break;
       case SKind::SLine:
         out.push_back('\n');
         if (c->n > 0) out.append(static_cast<std::size_t>(c->n), ' ');

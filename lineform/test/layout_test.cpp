@@ -1,7 +1,12 @@
 // Layouts: the stream a document becomes, choices under each predicate, laziness and sharing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 #include <future>
 #include <thread>
 
@@ -386,6 +391,92 @@ TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {
   std::string out;
   detail::renderIntoUtf8(s.cell(), out);
   EXPECT_EQ(out, "a b\nc\nd");
+}
+
+// A stream's text cells share the texts of the document's nodes, so those must live as long as
+// any cell that shows them: after the document is dropped, after the head of the stream is
+// dropped while a later cell is held, and after a callback raised in the middle.
+struct ReadBack {
+  std::vector<std::string> texts;  // the texts of the cells, in order
+  bool raised = false;
+};
+ReadBack readTexts(SimpleDocStream<> s) {
+  ReadBack r;
+  try {
+    for (; s.kind() != SKind::SEmpty && s.kind() != SKind::SFail; s.advance())
+      if (s.kind() == SKind::SText) r.texts.push_back(s.textValue().toUtf8());
+  } catch (const std::runtime_error&) {
+    r.raised = true;
+  }
+  return r;
+}
+
+Doc<> freshText(const std::string& s) { return fromText(base::Text(std::string_view(s))); }
+
+Doc<> freshRows(int n, bool raiseAtEnd) {
+  std::vector<Doc<>> rows;
+  for (int k = 0; k < n; ++k) {
+    Doc<> row = Cat(freshText("row" + std::to_string(k)),
+                    Cat(line(), freshText(std::string(static_cast<std::size_t>(k % 40), 'x') + "!")));
+    // The last rows have no choice, so no check reads ahead into the raising end.
+    rows.push_back(k < n - 50 ? group(row) : row);
+    // Documents made by a callback are held by the layout alone.
+    if (k % 10 == 0)
+      rows.push_back(column([k](std::int64_t c) {
+        return Cat(freshText("at" + std::to_string(c)), Cat(hardline(), freshText("made" + std::to_string(k))));
+      }));
+  }
+  Doc<> d = vsep(rows);
+  // Raising with more still to come: the layout holds the document's head when it stops.
+  if (raiseAtEnd) d = Cat(Cat(d, Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); })), freshText("never"));
+  return d;
+}
+
+TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
+  using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
+  const std::vector<std::pair<const char*, Layout>> layouts = {
+      {"pretty 30", [](const Doc<>& d) { return layoutPretty(LayoutOptions{apl(30)}, d); }},
+      {"pretty unbounded", [](const Doc<>& d) { return layoutPretty(LayoutOptions{Unbounded{}}, d); }},
+      {"smart 30", [](const Doc<>& d) { return layoutSmart(LayoutOptions{apl(30)}, d); }},
+      {"compact", [](const Doc<>& d) { return layoutCompact(d); }},
+      {"by predicate", [](const Doc<>& d) { return layoutByPredicate(prettyPredicate(apl(30)), apl(30), d); }},
+  };
+  for (const bool raise : {false, true}) {
+    for (const auto& [name, layout] : layouts) {
+      const ReadBack expected = readTexts(layout(freshRows(400, raise)));
+      ASSERT_GT(expected.texts.size(), 400u) << name;
+      EXPECT_EQ(expected.raised, raise) << name;
+
+      // Only the stream holds the document.
+      SimpleDocStream<> s = layout(freshRows(400, raise));
+      // Read into later batches, hold a cell there, and drop everything before it.
+      SimpleDocStream<> mid = s;
+      std::size_t before = 0;
+      for (int k = 0; k < 700; ++k) {
+        if (mid.kind() == SKind::SText) ++before;
+        mid.advance();
+      }
+      s = SimpleDocStream<>();
+      // Lay out the rest, so the layout lets go of everything, then read what was held.
+      EXPECT_EQ(readTexts(mid).raised, raise);
+      const ReadBack rest = readTexts(mid);
+      mid = SimpleDocStream<>();
+      ASSERT_EQ(before + rest.texts.size(), expected.texts.size()) << name;
+      EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
+          << name;
+      EXPECT_EQ(rest.raised, raise) << name;
+    }
+  }
+  // Raising at the start of a later batch, before it lays out anything.
+  auto s = layoutPretty(LayoutOptions{apl(80)},
+                        Cat(freshText("first"), Cat(hardline(), Cat(Column([](std::int64_t) -> Doc<> {
+                                                                      throw std::runtime_error("boom");
+                                                                    }),
+                                                                    freshText("never")))));
+  ASSERT_EQ(s.kind(), SKind::SText);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+  EXPECT_THROW(s.rest(), std::runtime_error);
+  EXPECT_EQ(s.textValue().toUtf8(), "first");
 }
 
 }  // namespace

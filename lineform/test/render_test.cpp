@@ -58,6 +58,32 @@ TEST(TextRenderers, AgreeOnEveryStream) {
   }
 }
 
+// Output of several MiB: texts, characters of several bytes and indentation cross every place
+// where an output of that size may be cut internally.
+TEST(TextRenderers, LargeOutputIsExactAcrossItsWholeLength) {
+  const base::Text word("abcdefghij\u00e9\u4e2d");  // 10 + 2 + 3 bytes, 12 code points
+  std::string expected;
+  S s = end();
+  // Built back to front: rows of words and wide characters, some long indentations.
+  std::vector<std::pair<int, std::int64_t>> rows;  // words, then the indentation of the break
+  for (int k = 0; k < 9000; ++k) rows.push_back({1 + k % 7, k % 3000 == 2999 ? (3 << 20) + k : k % 50});
+  for (const auto& [words, indent] : rows) {
+    for (int w = 0; w < words; ++w) expected += word.toUtf8();
+    expected += "\U0001F600";
+    expected += '\n';
+    expected.append(static_cast<std::size_t>(indent), ' ');
+  }
+  for (std::size_t k = rows.size(); k-- > 0;) {
+    s = SLine(rows[k].second, std::move(s));
+    s = SChar(U'\U0001F600', std::move(s));
+    for (int w = 0; w < rows[k].first; ++w) s = SText(12, word, std::move(s));
+  }
+  const base::Text out = renderStrict(s);
+  EXPECT_EQ(out.lengthBytes(), expected.size());
+  EXPECT_TRUE(out.toUtf8() == expected);
+  EXPECT_EQ(out.length(), base::Text(std::string_view(expected)).length());
+}
+
 TEST(TextRenderers, FailureAfterOutput) {
   const S s = SChar(U'a', SFail<int>());
   std::ostringstream os;

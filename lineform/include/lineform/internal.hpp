@@ -555,7 +555,7 @@ class SimpleDocStream {
   char32_t charValue() const noexcept { return p_->ch; }
   /// SText: the stored length.
   std::int64_t textLength() const noexcept { return p_->n; }
-  const base::Text& textValue() const noexcept { return p_->text; }
+  const base::Text& textValue() const noexcept { return p_->text(); }
   /// SLine: the indentation.
   std::int64_t indentation() const noexcept { return p_->n; }
   template <class B = Ann>
@@ -630,7 +630,7 @@ bool operator==(const SimpleDocStream<A>& x, const SimpleDocStream<A>& y) {
         if (a->ch != b->ch) return false;
         break;
       case SKind::SText:
-        if (a->n != b->n || !(a->text == b->text)) return false;
+        if (a->n != b->n || !(a->text() == b->text())) return false;
         break;
       case SKind::SLine:
         if (a->n != b->n) return false;
@@ -662,7 +662,7 @@ base::Ordering compare(const SimpleDocStream<A>& x, const SimpleDocStream<A>& y)
       case SKind::SChar: o = cmp(a->ch, b->ch); break;
       case SKind::SText:
         o = cmp(a->n, b->n);
-        if (o == Ordering::EQ) o = base::toOrdering(a->text <=> b->text);
+        if (o == Ordering::EQ) o = base::toOrdering(a->text() <=> b->text());
         break;
       case SKind::SLine: o = cmp(a->n, b->n); break;
       case SKind::SAnnPush:
@@ -1144,7 +1144,7 @@ struct base::Show<lineform::SimpleDocStream<A>> {
           out.append("SText ");
           base::Show<std::int64_t>::showsPrec(11, c->n, out);
           out.push_back(' ');
-          base::showStringLiteralUtf8(c->text.utf8(), out);
+          base::showStringLiteralUtf8(c->text().utf8(), out);
           break;
         case SKind::SLine:
           out.append("SLine ");

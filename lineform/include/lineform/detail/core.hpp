@@ -297,13 +297,25 @@ struct Thunk {
 
 struct CellBlock;
 
+inline const base::Text kNoText{};
+
 /// One element of a stream. Its rest is computed on first demand, once, and shared.
 struct Cell {
   SKind kind;
+
+ private:
+  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
+  mutable std::atomic<std::uint8_t> state_{kDone};  // beside the kind: a cell is 80 bytes
+
+ public:
   char32_t ch = 0;
   std::int64_t n = 0;  // text length or line indentation
-  base::Text text;
   AnnP ann;
+
+  /// SText: the text. A layout's cells point at the text of the document's node, which their
+  /// block keeps alive; cells made on their own hold theirs (TextCell).
+  const base::Text& text() const noexcept { return *text_; }
+  void setText(const base::Text* t) noexcept { text_ = t; }
 
   explicit Cell(SKind k) noexcept : kind(k) {}
   Cell(const Cell&) = delete;
@@ -333,16 +345,25 @@ struct Cell {
   }
   /// Makes the next cell of block b this cell's rest (b holds both).
   void setRestInBlock(const CellBlock* b) noexcept { block_ = b; }
+  /// Ends a cell of a block: one followed in its block holds nothing but its annotation.
+  void destroyInBlock() noexcept {
+    if (block_ == nullptr || ann) this->~Cell();
+  }
 
  private:
-  enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
   const CellP& forceRest() const;
   CellP restInBlock() const;
-  mutable std::atomic<std::uint8_t> state_{kDone};
+  const base::Text* text_ = &kNoText;
   const CellBlock* block_ = nullptr;
   mutable CellP rest_;
   mutable std::unique_ptr<Thunk> thunk_;
   mutable std::exception_ptr error_;
+};
+
+/// A cell that holds its own text.
+struct TextCell final : Cell {
+  base::Text own;
+  explicit TextCell(base::Text t) noexcept : Cell(SKind::SText), own(std::move(t)) { setText(&own); }
 };
 
 /// Cells laid out together share one allocation and one reference count; a reference to any of
@@ -351,6 +372,9 @@ struct CellBlock : std::enable_shared_from_this<CellBlock> {
   Cell* const cells;
   const std::uint32_t capacity;
   std::uint32_t count = 0;
+  /// Documents whose texts cells of this block or an earlier one point at, once the layout has
+  /// let go of them: the last block of a batch keeps them, and every earlier cell reaches it.
+  std::vector<NodeP> retained;
 
   CellBlock(const CellBlock&) = delete;
   CellBlock& operator=(const CellBlock&) = delete;
@@ -358,9 +382,11 @@ struct CellBlock : std::enable_shared_from_this<CellBlock> {
 
  protected:
   CellBlock(Cell* storage, std::uint32_t cap) noexcept : cells(storage), capacity(cap) {}
-  ~CellBlock() = default;
+  ~CellBlock() {
+    for (NodeP& p : retained) reclaim(p);
+  }
   void destroyCells() noexcept {
-    for (std::uint32_t k = count; k-- > 0;) cells[k].~Cell();
+    for (std::uint32_t k = count; k-- > 0;) cells[k].destroyInBlock();
   }
 };
 

@@ -107,7 +107,7 @@ auto renderSimplyDecorated(TextFn text, PushFn push, PopFn pop, SimpleDocStream<
         if (!open.empty()) panicInputNotFullyConsumed();
         return out;
       case SKind::SChar: out = std::move(out) + text(base::Text::singleton(c->ch)); break;
-      case SKind::SText: out = std::move(out) + text(c->text); break;
+      case SKind::SText: out = std::move(out) + text(c->text()); break;
       case SKind::SLine:
         out = std::move(out) + newline;
         out = std::move(out) + text(textSpaces(c->n));
@@ -154,7 +154,7 @@ auto renderSimplyDecoratedA(TextFn text, PushFn push, PopFn pop, SimpleDocStream
         done = true;
         continue;
       case SKind::SChar: pieces.push_back(text(base::Text::singleton(c->ch))); break;
-      case SKind::SText: pieces.push_back(text(c->text)); break;
+      case SKind::SText: pieces.push_back(text(c->text())); break;
       case SKind::SLine:
         pieces.push_back(App::liftA2([](const Out& x, const Out& y) { return x + y; }, newline,
                                      text(textSpaces(c->n))));
