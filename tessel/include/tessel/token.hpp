@@ -162,6 +162,506 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
 };
 }  // namespace detail
 
+namespace detail {
+// ---------------------------------------------------------------------------
+// The token scanners: each token of the record is one node that reads its whole token in a
+// loop and reports exactly the outcome, value, state and error (every message, in order) of
+// the composition it stands for. Their errors are nearly all "these messages, the character
+// seen standing for each unexpected one, at the current position", which is one pooled node
+// whose message list is built once with the parser.
+
+using Parts = std::shared_ptr<const std::vector<Message>>;
+
+inline Parts makeParts(std::vector<Message> ms) { return std::make_shared<const std::vector<Message>>(std::move(ms)); }
+// The character seen, in a parts list.
+inline Message seen() { return Message(); }
+// What label l makes of an error with these parts: l, then the parts that are not Expect.
+inline std::vector<Message> relabelled(const std::u32string& l, const std::vector<Message>& inner) {
+  std::vector<Message> out{Message(MessageKind::Expect, l)};
+  for (const auto& m : inner)
+    if (m.kind() != MessageKind::Expect) out.push_back(m);
+  return out;
+}
+inline std::vector<Message> joined(std::initializer_list<const std::vector<Message>*> lists) {
+  std::vector<Message> out;
+  for (const auto* l : lists) out.insert(out.end(), l->begin(), l->end());
+  return out;
+}
+
+// First-character information from a test of the first character and the empty failure.
+template <class T>
+std::shared_ptr<const FirstInfo> firstOf(T&& starts, bool mayHigh, Parts parts) {
+  auto fi = std::make_shared<FirstInfo>();
+  for (char32_t c = 0; c < 256; ++c) fi->may.set(c, starts(c));
+  fi->mayHigh = mayHigh;
+  fi->mayEnd = false;
+  fi->parts = std::move(parts);
+  return fi;
+}
+
+template <class S, class U>
+[[gnu::always_inline]] inline bool peekAt(const Frame<S, U>& f, char32_t& c) {
+  return Stream<S>::peek(f.st.stateInput, c);
+}
+template <class S, class U>
+[[gnu::always_inline]] inline void stepOver(Frame<S, U>& f, char32_t c) {
+  Stream<S>::advance(f.st.stateInput);
+  f.st.statePos.advance(c);
+}
+// The error of these parts at the current position and character.
+template <class S, class U>
+void failHere(Frame<S, U>& f, const Parts& parts) {
+  char32_t c = 0;
+  const bool more = peekAt(f, c);
+  f.setErr(f.pool->chars(f.st.statePos, parts, !more, c));
+}
+
+// A token's step ended ok with t1, its error in the frame: the white space after it, as the
+// sequence `lexeme` stands for combines them (white space never fails empty).
+template <class S, class U>
+Tag lexemeTail(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, Tag t1 = Tag::COk) {
+  const bool e1msgs = f.errHasMessages();
+  Err e1;
+  if (e1msgs) e1 = std::move(f.err);
+  f.here = true;
+  std::optional<Unit> v;
+  const Tag t2 = ws.run(f, v);
+  if (t2 == Tag::CErr) return t2;
+  if (t2 == Tag::EOk && e1msgs) f.mergeFront(e1);
+  if (!f.errHasMessages()) f.setHere();
+  return t2 == Tag::COk ? t2 : t1;
+}
+
+// A one-character parser read through a table for the characters below 256.
+template <class S, class U>
+struct CharTable {
+  explicit CharTable(std::shared_ptr<const CharNode<S, U>> n) : node(std::move(n)) {
+    for (char32_t c = 0; c < 256; ++c) {
+      ok[c] = node->test(c);
+      if (ok[c]) {
+        std::optional<char32_t> v;
+        node->value(c, v);
+        if (*v != c) same = false;
+      }
+    }
+  }
+  bool test(char32_t c) const { return c < 256 ? ok[c] : node->test(c); }
+  char32_t value(char32_t c) const {
+    if (same && c < 256) return c;
+    std::optional<char32_t> v;
+    node->value(c, v);
+    return *v;
+  }
+  std::shared_ptr<const CharNode<S, U>> node;
+  bool ok[256] = {};
+  bool same = true;  // the value of every accepted character below 256 is the character
+};
+
+// Characters gathered a piece at a time: one append per piece instead of one per character.
+struct WordBuf {
+  char32_t buf[32];
+  std::size_t n = 0;
+  std::u32string out;
+  void push(char32_t c) {
+    if (n == std::size(buf)) {
+      out.append(buf, n);
+      n = 0;
+    }
+    buf[n++] = c;
+  }
+  std::u32string take() {
+    if (out.empty()) return std::u32string(buf, n);
+    out.append(buf, n);
+    return std::move(out);
+  }
+};
+
+// identifier and operator_: a start character, letters, then the check against the reserved
+// names, which fails after the word with the state back at its start.
+template <class S, class U>
+struct WordSpec {
+  CharTable<S, U> start, letter;
+  Parts startFail;    // the labelled failure of the start character
+  Parts letterParts;  // how the letters end
+  std::unordered_set<std::u32string> reserved;
+  std::size_t maxReserved = 0;
+  bool lower = false;  // compare in lower case
+  std::u32string what;  // "reserved word " or "reserved operator "
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  bool isReserved(const std::u32string& w) const {
+    if (w.size() > maxReserved) return false;
+    return reserved.contains(lower ? lowerString(w) : w);
+  }
+
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+    char32_t c = 0;
+    bool more = peekAt(f, c);
+    if (!more || !start.test(c)) {
+      f.setErr(f.pool->chars(f.st.statePos, startFail, !more, c));
+      return Tag::EErr;
+    }
+    const S in0 = f.st.stateInput;
+    const Line l0 = f.st.statePos.line();
+    const Column c0 = f.st.statePos.column();
+    WordBuf w;
+    w.push(start.value(c));
+    stepOver(f, c);
+    while ((more = peekAt(f, c)) && letter.test(c)) {
+      w.push(letter.value(c));
+      stepOver(f, c);
+    }
+    Err e = f.pool->chars(f.st.statePos, letterParts, !more, c);
+    std::u32string word = w.take();
+    if (isReserved(word)) {
+      f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, Message(MessageKind::UnExpect, what + showQuotedString(word)))));
+      f.st.stateInput = in0;
+      f.st.statePos.setLine(l0);
+      f.st.statePos.setColumn(c0);
+      return Tag::EErr;
+    }
+    f.setErr(std::move(e));
+    out.emplace(std::move(word));
+    return lexemeTail(f, *ws);
+  }
+};
+
+// symbol, reserved and reservedOp: a fixed text, then for the last two a check that no
+// letter of the word's kind follows; the failures after the first character are consumed
+// (symbol) or backtracked (the others), with the error at the start.
+template <class S, class U>
+struct FixedSpec {
+  std::u32string text;
+  Message expect;                              // the quoted text
+  std::optional<CharTable<S, U>> follow;       // the letters that must not follow
+  Message endOf;                               // "end of " and the quoted text
+  Parts endParts;                              // how the check fails when nothing follows
+  bool backtrack = false;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+  std::shared_ptr<const FirstInfo> first;
+
+  Tag run(Frame<S, U>& f) const {
+    S in = f.st.stateInput;
+    bool first = true;
+    char32_t c = 0;
+    for (char32_t want : text) {
+      const bool more = Stream<S>::peek(in, c);
+      if (!more || c != want) {
+        f.setErr(f.pool->leafChar(f.st.statePos, &expect, !more, c));
+        return first || backtrack ? Tag::EErr : Tag::CErr;
+      }
+      Stream<S>::advance(in);
+      first = false;
+    }
+    if (follow) {
+      const bool more = Stream<S>::peek(in, c);
+      if (more && follow->test(c)) {
+        SourcePos at = f.st.statePos;
+        for (char32_t x : text) at.advance(x);
+        at.advance(c);
+        f.setErr(f.pool->leaf(at, endOf, Message(MessageKind::UnExpect, showQuotedChar(follow->value(c)))));
+        return Tag::EErr;
+      }
+      f.st.stateInput = std::move(in);
+      for (char32_t x : text) f.st.statePos.advance(x);
+      f.setErr(f.pool->chars(f.st.statePos, endParts, !more, c));
+    } else {
+      f.st.stateInput = std::move(in);
+      for (char32_t x : text) f.st.statePos.advance(x);
+      f.setHere();
+    }
+    return lexemeTail(f, *ws);
+  }
+};
+
+// The messages of the number scanners, built once per token parser.
+struct NumParts {
+  Parts digit, hex, oct;
+  Parts fraction;        // '.' and no digit
+  Parts exponent;        // exponent sign and no digit
+  Parts signOrExponent;  // 'e' and neither sign nor digit
+  Parts digitExponent;   // fraction digits, no exponent
+  Parts afterDigits;     // integer digits, no fraction and no exponent
+  Parts afterZero;       // "0" alone, for naturalOrFloat
+  Parts afterZeroNat;    // "0" alone, for natural
+  Parts number, float_, natural;  // the labelled empty failures
+
+  explicit NumParts(const std::vector<Message>& digitP, const std::vector<Message>& hexP,
+                    const std::vector<Message>& octP) {
+    const Message e = seen();
+    const Message lF(MessageKind::Expect, std::u32string(U"fraction"));
+    const Message lE(MessageKind::Expect, std::u32string(U"exponent"));
+    digit = makeParts(digitP);
+    hex = makeParts(hexP);
+    oct = makeParts(octP);
+    fraction = makeParts({lF, e});
+    exponent = makeParts({lE, e});
+    signOrExponent = makeParts({e, lE, e});
+    const std::vector<Message> exp{lE, e};
+    const std::vector<Message> fracExp{lF, e, lE, e};
+    digitExponent = makeParts(joined({&digitP, &exp}));
+    afterDigits = makeParts(joined({&digitP, &fracExp}));
+    const std::vector<Message> twice{e, e};
+    afterZero = makeParts(joined({&twice, &digitP, &fracExp}));
+    afterZeroNat = makeParts(joined({&twice, &digitP}));
+    number = makeParts(relabelled(U"number", {e, e}));
+    float_ = makeParts(relabelled(U"float", {e}));
+    natural = makeParts(relabelled(U"natural", {e, e}));
+  }
+};
+
+// The text of a numeral as the double reader takes it: no leading zeros ("0" for none).
+inline void appendDigits(std::string& txt, const std::string& ds) {
+  const auto i = ds.find_first_not_of('0');
+  if (i == std::string::npos)
+    txt.push_back('0');
+  else
+    txt.append(ds, i);
+}
+base::Integer digitsValue(const std::string& ds, int radix);
+double readDecimalDouble(std::string_view text);
+
+template <class S, class U, class P>
+void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {
+  char32_t c = 0;
+  while (peekAt(f, c) && isDigitOfBase(c)) {
+    ds.push_back(static_cast<char>(c));
+    stepOver(f, c);
+  }
+}
+
+// The exponent after 'e' or 'E', read into txt; the error is set.
+template <class S, class U>
+Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np) {
+  char32_t c = 0;
+  peekAt(f, c);
+  stepOver(f, c);
+  txt.push_back('e');
+  char32_t z = 0;
+  const bool more = peekAt(f, z);
+  if (more && (z == U'+' || z == U'-')) {
+    stepOver(f, z);
+    txt.push_back(static_cast<char>(z));
+    char32_t w = 0;
+    if (!(peekAt(f, w) && base::isDigit(w))) {
+      failHere(f, np.exponent);
+      return Tag::CErr;
+    }
+  } else if (!(more && base::isDigit(z))) {
+    failHere(f, np.signOrExponent);
+    return Tag::CErr;
+  }
+  std::string ds;
+  readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+  appendDigits(txt, ds);
+  failHere(f, np.digit);
+  return Tag::COk;
+}
+
+// A fraction and optional exponent, or an exponent, after the integer digits; txt holds
+// their text. EErr (nothing read, no error set) when neither starts here.
+template <class S, class U>
+Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np) {
+  char32_t y = 0;
+  if (!peekAt(f, y)) return Tag::EErr;
+  if (y == U'.') {
+    stepOver(f, y);
+    txt.push_back('.');
+    char32_t z = 0;
+    if (!(peekAt(f, z) && base::isDigit(z))) {
+      failHere(f, np.fraction);
+      return Tag::CErr;
+    }
+    readDigits(f, txt, [](char32_t x) { return base::isDigit(x); });
+    char32_t w = 0;
+    if (peekAt(f, w) && (w == U'e' || w == U'E')) return readExponent(f, txt, np);
+    failHere(f, np.digitExponent);
+    return Tag::COk;
+  }
+  if (y == U'e' || y == U'E') return readExponent(f, txt, np);
+  return Tag::EErr;
+}
+
+// The number forms; which one a node reads is its Kind.
+template <class S, class U>
+struct NumberSpec {
+  enum class Kind : std::uint8_t { NaturalOrFloat, Float, Natural };
+  NumParts np;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  using NF = Either<base::Integer, double>;
+
+  // Hexadecimal or octal digits after the '0' and the letter; the error is set.
+  Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n) const {
+    const Parts& parts = radix == 16 ? np.hex : np.oct;
+    char32_t c = 0;
+    peekAt(f, c);
+    stepOver(f, c);  // the letter
+    std::string ds;
+    if (radix == 16)
+      readDigits(f, ds, [](char32_t x) { return base::isHexDigit(x); });
+    else
+      readDigits(f, ds, [](char32_t x) { return base::isOctDigit(x); });
+    failHere(f, parts);
+    if (ds.empty()) return Tag::CErr;
+    n = digitsValue(ds, radix);
+    return Tag::COk;
+  }
+
+  template <class A>
+  Tag run(Frame<S, U>& f, std::optional<A>& out, Kind kind) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && base::isDigit(c))) {
+      failHere(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
+      return Tag::EErr;
+    }
+    std::string ds;
+    if (c == U'0' && kind != Kind::Float) {
+      stepOver(f, c);
+      char32_t y = 0;
+      const bool more = peekAt(f, y);
+      if (more && (y == U'x' || y == U'X' || y == U'o' || y == U'O')) {
+        base::Integer n;
+        if (radixDigits(f, y == U'x' || y == U'X' ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
+        emit(out, std::move(n));
+        return lexemeTail(f, *ws);
+      }
+      if (more && base::isDigit(y)) {
+        ds.push_back('0');
+        readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+        return afterDigits(f, out, kind, ds, 1);
+      }
+      if constexpr (std::is_same_v<A, NF>) {
+        if (more && (y == U'.' || y == U'e' || y == U'E')) {
+          std::string txt = "0";
+          if (readSuffix(f, txt, np) == Tag::CErr) return Tag::CErr;
+          out.emplace(NF(base::Right(readDecimalDouble(txt))));
+          return lexemeTail(f, *ws);
+        }
+      }
+      failHere(f, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
+      emit(out, base::Integer(0));
+      return lexemeTail(f, *ws);
+    }
+    readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+    return afterDigits(f, out, kind, ds, 0);
+  }
+
+  template <class A>
+  static void emit(std::optional<A>& out, base::Integer&& n) {
+    if constexpr (std::is_same_v<A, NF>)
+      out.emplace(NF(base::Left(std::move(n))));
+    else if constexpr (std::is_same_v<A, base::Integer>)
+      out.emplace(std::move(n));
+  }
+
+  // The integer digits ds were read (from skip on); what follows them.
+  template <class A>
+  Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const std::string& ds, std::size_t skip) const {
+    if (kind == Kind::Natural) {
+      failHere(f, np.digit);
+      emit(out, digitsValue(ds.substr(skip), 10));
+      return lexemeTail(f, *ws);
+    }
+    std::string txt;
+    appendDigits(txt, ds);
+    const Tag t = readSuffix(f, txt, np);
+    if (t == Tag::CErr) return t;
+    if (t == Tag::COk) {
+      if constexpr (std::is_same_v<A, NF>)
+        out.emplace(NF(base::Right(readDecimalDouble(txt))));
+      else
+        out.emplace(readDecimalDouble(txt));
+      return lexemeTail(f, *ws);
+    }
+    failHere(f, np.afterDigits);
+    if constexpr (std::is_same_v<A, NF>) {
+      out.emplace(NF(base::Left(digitsValue(ds.substr(skip), 10))));
+      return lexemeTail(f, *ws);
+    } else {
+      return Tag::CErr;  // a float needs its fraction or exponent
+    }
+  }
+};
+
+// stringLiteral: plain characters in a loop, escapes through the composed step.
+template <class S, class U>
+struct StringSpec {
+  std::shared_ptr<const Node<S, U, std::optional<char32_t>>> item;  // one string character, composed
+  Parts openFail;   // no opening quote
+  Parts closeFail;  // the characters end without a closing quote
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  static bool plain(char32_t c) { return c != U'"' && c != U'\\' && c > 26; }
+
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && c == U'"')) {
+      failHere(f, openFail);
+      return Tag::EErr;
+    }
+    stepOver(f, c);
+    WordBuf w;
+    for (;;) {
+      const bool more = peekAt(f, c);
+      if (more && plain(c)) {
+        w.push(c);
+        stepOver(f, c);
+        continue;
+      }
+      if (more && c == U'\\') {
+        std::optional<std::optional<char32_t>> x;
+        f.setHere();
+        const Tag t = item->run(f, x);
+        if (t == Tag::CErr) return t;
+        if (t != Tag::COk) manyErrThrow();  // an escape always reads its backslash
+        if (*x) w.push(**x);
+        continue;
+      }
+      if (!more || c != U'"') {
+        failHere(f, closeFail);
+        return Tag::CErr;
+      }
+      stepOver(f, c);
+      f.setHere();
+      out.emplace(w.take());
+      return lexemeTail(f, *ws);
+    }
+  }
+};
+
+// charLiteral: a quoted plain character here, anything else through the composition.
+template <class S, class U>
+struct CharSpec {
+  std::shared_ptr<const Node<S, U, char32_t>> composed;
+  Parts openFail;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && c == U'\'')) {
+      failHere(f, openFail);
+      return Tag::EErr;
+    }
+    S in = f.st.stateInput;
+    Stream<S>::advance(in);
+    char32_t x = 0, q = 0;
+    if (!(Stream<S>::peek(in, x) && x != U'\'' && x != U'\\' && x > 26)) return composed->run(f, out);
+    Stream<S>::advance(in);
+    if (!(Stream<S>::peek(in, q) && q == U'\'')) return composed->run(f, out);
+    Stream<S>::advance(in);
+    f.st.stateInput = std::move(in);
+    f.st.statePos.advance(c);
+    f.st.statePos.advance(x);
+    f.st.statePos.advance(q);
+    f.setHere();
+    out.emplace(x);
+    return lexemeTail(f, *ws);
+  }
+};
+
+}  // namespace detail
+
 // The record of token parsers for one language definition.
 template <class S, class U, class M = Identity>
 class GenTokenParser {
@@ -185,9 +685,25 @@ class GenTokenParser {
   // p, then the white space after it.
   template <class A>
   P<A> lexeme(const P<A>& p) const {
-    return detail::seqWith<S, U, M, A, Unit, A>(p, whiteSpace, [](A&& a, Unit&&) { return std::move(a); });
+    return detail::make<S, U, M, A>(
+        [p = p.nodePtr(), ws = ws_](detail::Frame<S, U>& f, std::optional<A>& out) {
+          const detail::Tag t = p->run(f, out);
+          if (!detail::isOk(t)) return t;
+          return detail::lexemeTail(f, *ws, t);
+        },
+        p.node().stable, p.node().first);
   }
-  P<std::u32string> symbol(std::u32string name) const { return lexeme(string<S, U, M>(std::move(name))); }
+  P<std::u32string> symbol(std::u32string name) const {
+    if (name.empty()) return lexeme(string<S, U, M>(std::move(name)));
+    auto spec = fixedSpec(name, nullptr, false);
+    return detail::make<S, U, M, std::u32string>(
+        [spec, name = std::move(name)](detail::Frame<S, U>& f, std::optional<std::u32string>& out) {
+          const detail::Tag t = spec->run(f);
+          if (detail::isOk(t)) out.emplace(name);
+          return t;
+        },
+        true, spec->first);
+  }
 
   template <class A>
   P<A> parens(const P<A>& p) const {
@@ -229,11 +745,15 @@ class GenTokenParser {
   // A reserved word matched whole (not followed by an identifier letter).
   P<Unit> reserved(const std::u32string& name) const {
     const auto& d = *def_;
+    if (d.caseSensitive && !name.empty())
+      if (auto letterNode = charNode(d.identLetter)) return fixedWord(name, letterNode);
     P<std::u32string> word = caseAwareString(name);
     auto end = label(notFollowedBy(d.identLetter), U"end of " + showQuotedString(name));
     return lexeme(try_(apRight(word, end)));
   }
   P<Unit> reservedOp(const std::u32string& name) const {
+    if (!name.empty())
+      if (auto letterNode = charNode(def_->opLetter)) return fixedWord(name, letterNode);
     auto end = label(notFollowedBy(def_->opLetter), U"end of " + showQuotedString(name));
     return lexeme(try_(apRight(string<S, U, M>(name), end)));
   }
@@ -243,6 +763,12 @@ class GenTokenParser {
 
  public:
   P<Unit> whiteSpace;
+
+ private:
+  std::shared_ptr<const detail::WhiteSpaceNode<S, U>> ws_ =
+      std::static_pointer_cast<const detail::WhiteSpaceNode<S, U>>(whiteSpace.nodePtr());
+
+ public:
   P<std::u32string> semi = parserZero<S, U, M, std::u32string>();
   P<std::u32string> comma = semi, colon = semi, dot = semi;
   P<base::Integer> decimal = parserZero<S, U, M, base::Integer>();
@@ -255,6 +781,42 @@ class GenTokenParser {
   P<std::u32string> operator_ = semi;
 
  private:
+  static std::shared_ptr<const detail::CharNode<S, U>> charNode(const P<char32_t>& p) {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
+      return std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr());
+    else
+      return nullptr;
+  }
+  // The scanner of a fixed text, with the letters that must not follow it when given.
+  std::shared_ptr<const detail::FixedSpec<S, U>> fixedSpec(const std::u32string& name,
+                                                           std::shared_ptr<const detail::CharNode<S, U>> follow,
+                                                           bool backtrack) const {
+    auto spec = std::make_shared<detail::FixedSpec<S, U>>();
+    spec->text = name;
+    spec->expect = Message(MessageKind::Expect, showQuotedString(name));
+    if (follow) {
+      spec->endOf = Message(MessageKind::Expect, U"end of " + showQuotedString(name));
+      spec->endParts = detail::makeParts(detail::relabelled(spec->endOf.text(), *follow->parts));
+      spec->follow.emplace(std::move(follow));
+    }
+    spec->backtrack = backtrack;
+    spec->ws = ws_;
+    const char32_t c0 = name.front();
+    spec->first = detail::firstOf([c0](char32_t c) { return c == c0; }, c0 >= 256,
+                                  detail::makeParts({spec->expect, detail::seen()}));
+    return spec;
+  }
+  P<Unit> fixedWord(const std::u32string& name, std::shared_ptr<const detail::CharNode<S, U>> follow) const {
+    auto spec = fixedSpec(name, std::move(follow), true);
+    return detail::make<S, U, M, Unit>(
+        [spec](detail::Frame<S, U>& f, std::optional<Unit>& out) {
+          const detail::Tag t = spec->run(f);
+          if (detail::isOk(t)) out.emplace(unit);
+          return t;
+        },
+        true, spec->first);
+  }
+
   P<Unit> buildWhiteSpace() const {
     const Def& d = *def_;
     auto spaceRun = skipMany1(satisfy<S, U, M>([](char32_t c) { return base::isSpace(c); }));
@@ -356,6 +918,28 @@ class GenTokenParser {
                 parserReturn<S, U, M>(NF(base::Left(base::Integer(0))))}));
     auto numberBody = parserPlus(zeroForms, detail::bindWith<S, U, M, NF>(decimal, afterDigits));
     naturalOrFloat = label(lexeme(numberBody), U"number");
+
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      using Spec = detail::NumberSpec<S, U>;
+      auto partsOf = [](const P<char32_t>& p) { return *charNode(p)->parts; };
+      auto spec = std::make_shared<const Spec>(
+          Spec{detail::NumParts(partsOf(digit<S, U, M>()), partsOf(hexDigit<S, U, M>()), partsOf(octDigit<S, U, M>())),
+               ws_});
+      auto isDigit = [](char32_t c) { return base::isDigit(c); };
+      natural = detail::make<S, U, M, base::Integer>(
+          [spec](detail::Frame<S, U>& f, std::optional<base::Integer>& out) {
+            return spec->run(f, out, Spec::Kind::Natural);
+          },
+          true, detail::firstOf(isDigit, false, spec->np.natural));
+      float_ = detail::make<S, U, M, double>(
+          [spec](detail::Frame<S, U>& f, std::optional<double>& out) { return spec->run(f, out, Spec::Kind::Float); },
+          true, detail::firstOf(isDigit, false, spec->np.float_));
+      naturalOrFloat = detail::make<S, U, M, NF>(
+          [spec](detail::Frame<S, U>& f, std::optional<NF>& out) {
+            return spec->run(f, out, Spec::Kind::NaturalOrFloat);
+          },
+          true, detail::firstOf(isDigit, false, spec->np.number));
+    }
   }
 
   void buildLiterals() {
@@ -412,6 +996,33 @@ class GenTokenParser {
         many(stringChar));
     stringLiteral = lexeme(label(between(char_<S, U, M>(U'"'), label(char_<S, U, M>(U'"'), U"end of string"), body),
                                  U"literal string"));
+
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      const Message e = detail::seen();
+      auto str = std::make_shared<detail::StringSpec<S, U>>();
+      str->item = stringChar.nodePtr();
+      str->openFail = detail::makeParts(detail::relabelled(U"literal string", {e}));
+      str->closeFail = detail::makeParts(
+          {Expect(U"string character"), e, e, Expect(U"end of string"), e});
+      str->ws = ws_;
+      stringLiteral = detail::make<S, U, M, std::u32string>(
+          [str = std::shared_ptr<const detail::StringSpec<S, U>>(str)](detail::Frame<S, U>& f,
+                                                                      std::optional<std::u32string>& out) {
+            return str->run(f, out);
+          },
+          true, detail::firstOf([](char32_t c) { return c == U'"'; }, false, str->openFail));
+
+      auto chr = std::make_shared<detail::CharSpec<S, U>>();
+      chr->composed = charLiteral.nodePtr();
+      chr->openFail = detail::makeParts(detail::relabelled(U"character", {e}));
+      chr->ws = ws_;
+      charLiteral = detail::make<S, U, M, char32_t>(
+          [chr = std::shared_ptr<const detail::CharSpec<S, U>>(chr)](detail::Frame<S, U>& f,
+                                                                    std::optional<char32_t>& out) {
+            return chr->run(f, out);
+          },
+          true, detail::firstOf([](char32_t c) { return c == U'\''; }, false, chr->openFail));
+    }
   }
 
   P<std::u32string> caseAwareString(const std::u32string& name) const {
@@ -452,6 +1063,30 @@ class GenTokenParser {
     };
     identifier = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(identWord, checkIdent)));
     operator_ = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(opWord, checkOp)));
+
+    auto fastWord = [this](const P<char32_t>& start, const P<char32_t>& letter, const std::u32string& label,
+                           const std::vector<std::u32string>& reserved, bool lower, const std::u32string& what,
+                           P<std::u32string>& field) {
+      auto s0 = charNode(start);
+      auto l0 = charNode(letter);
+      if (!s0 || !l0) return;
+      auto spec = std::make_shared<detail::WordSpec<S, U>>(detail::WordSpec<S, U>{
+          detail::CharTable<S, U>(s0), detail::CharTable<S, U>(l0),
+          detail::makeParts(detail::relabelled(label, *s0->parts)), l0->parts, {}, 0, lower, what, ws_});
+      for (const auto& n : reserved) {
+        spec->reserved.insert(lower ? detail::lowerString(n) : n);
+        spec->maxReserved = std::max(spec->maxReserved, n.size());
+      }
+      auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
+      field = detail::make<S, U, M, std::u32string>(
+          [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
+                                                                      std::optional<std::u32string>& out) {
+            return spec->run(f, out);
+          },
+          true, std::move(first));
+    };
+    fastWord(d.identStart, d.identLetter, U"identifier", d.reservedNames, !cs, U"reserved word ", identifier);
+    fastWord(d.opStart, d.opLetter, U"operator", d.reservedOpNames, false, U"reserved operator ", operator_);
   }
 };
 
