@@ -108,21 +108,42 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
 }  // namespace detail
 
 namespace detail {
-// White space and comments: skipMany (label (spaces <|> lineComment <|> blockComment) ""), with
-// the runs of spaces read by a loop here. A character that starts a comment marker goes to
-// the composed step; any other character ends the white space with the error every
-// alternative would give on it (each reports it unexpected, the empty label in front), which
-// is the whole error, since the errors of consumed steps are dropped by the repetition.
+using Parts = std::shared_ptr<const std::vector<Message>>;
+
+// White space and comments: skipMany (label (spaces <|> lineComment <|> blockComment) ""), read
+// by loops here. A character that starts a comment marker without a complete comment goes to
+// the composed step, which gives its exact error; any other character ends the white space
+// with the error every alternative would give on it (each reports it unexpected, the empty
+// label in front), which is the whole error, since the errors of consumed steps are dropped by
+// the repetition.
 template <class S, class U>
 struct WhiteSpaceNode final : Node<S, U, Unit> {
-  WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives)
+  WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives,
+                 std::u32string line, std::u32string open, std::u32string close, bool nested)
       : Node<S, U, Unit>(true),
         step(std::move(step)),
         starts(std::move(starts)),
         alternatives(alternatives),
-        none(MessageKind::Expect, std::u32string()) {}
+        none(MessageKind::Expect, std::u32string()),
+        line(std::move(line)),
+        open(std::move(open)),
+        close(std::move(close)),
+        nested(nested) {
+    std::vector<Message> ps{none};
+    for (std::uint8_t i = 0; i < alternatives; ++i) ps.emplace_back();
+    own = std::make_shared<const std::vector<Message>>(std::move(ps));
+  }
 
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = skip(f, nullptr, nullptr);
+    if (t != Tag::CErr) out.emplace(unit);
+    return t;
+  }
+
+  // The white space; when it ends at once, `front` (the error, at this position, of the token
+  // before it) goes in front of its error, and when that is the plain one, `frontOwn` (front's
+  // parts, then this node's) makes both one error.
+  Tag skip(Frame<S, U>& f, const Parts* front, const Parts* frontOwn) const {
     bool consumed = false;
     for (;;) {
       char32_t c = 0;
@@ -137,6 +158,12 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
         continue;
       }
       if (more && starts.find(c) != std::u32string::npos) {
+        if (comment(f)) {
+          consumed = true;
+          continue;
+        }
+        Err pre;
+        if (front && !consumed) pre = f.pool->chars(f.st.statePos, *front, false, c);
         std::optional<Unit> v;
         f.setHere();
         const Tag t = step->run(f, v);
@@ -147,11 +174,63 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
           continue;
         }
         if (!f.errHasMessages()) f.setHere();
+        if (pre) f.mergeFront(pre);
+      } else if (front && !consumed) {
+        f.setErr(f.pool->chars(f.st.statePos, *frontOwn, !more, c));
       } else {
         f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
       }
-      out.emplace(unit);
       return consumed ? Tag::COk : Tag::EOk;
+    }
+  }
+
+  static bool startsWith(S in, const std::u32string& text) {
+    for (char32_t w : text) {
+      char32_t c = 0;
+      if (!Stream<S>::peek(in, c) || c != w) return false;
+      Stream<S>::advance(in);
+    }
+    return true;
+  }
+  static void skipText(Frame<S, U>& f, const std::u32string& text) {
+    for (char32_t c : text) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+    }
+  }
+  // A whole comment at the input, read; false, with nothing read, when there is none or it
+  // does not end. Block comments are read with a depth count, so nesting takes no stack.
+  bool comment(Frame<S, U>& f) const {
+    char32_t c = 0;
+    if (!line.empty() && startsWith(f.st.stateInput, line)) {
+      skipText(f, line);
+      while (Stream<S>::peek(f.st.stateInput, c) && c != U'\n') {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+      }
+      return true;
+    }
+    if (open.empty() || !startsWith(f.st.stateInput, open)) return false;
+    const S in0 = f.st.stateInput;
+    const Line l0 = f.st.statePos.line();
+    const Column c0 = f.st.statePos.column();
+    skipText(f, open);
+    for (std::size_t depth = 1;;) {
+      if (startsWith(f.st.stateInput, close)) {
+        skipText(f, close);
+        if (--depth == 0) return true;
+      } else if (nested && startsWith(f.st.stateInput, open)) {
+        skipText(f, open);
+        ++depth;
+      } else if (Stream<S>::peek(f.st.stateInput, c)) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+      } else {
+        f.st.stateInput = in0;
+        f.st.statePos.setLine(l0);
+        f.st.statePos.setColumn(c0);
+        return false;
+      }
     }
   }
 
@@ -159,6 +238,9 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
   std::u32string starts;  // the first characters of the comment markers
   std::uint8_t alternatives;
   Message none;
+  Parts own;  // the error when no white space is here: the empty label, the character per alternative
+  std::u32string line, open, close;
+  bool nested;
 };
 }  // namespace detail
 
@@ -169,8 +251,6 @@ namespace detail {
 // the composition it stands for. Their errors are nearly all "these messages, the character
 // seen standing for each unexpected one, at the current position", which is one pooled node
 // whose message list is built once with the parser.
-
-using Parts = std::shared_ptr<const std::vector<Message>>;
 
 inline Parts makeParts(std::vector<Message> ms) { return std::make_shared<const std::vector<Message>>(std::move(ms)); }
 // The character seen, in a parts list.
@@ -232,6 +312,23 @@ Tag lexemeTail(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, Tag t1 = Tag::COk
   return t2 == Tag::COk ? t2 : t1;
 }
 
+// The error a token ends with, at the position after it, alone and followed by the white
+// space's own error.
+struct End {
+  Parts alone, withWs;
+};
+inline End endOf(Parts p, const Parts& wsOwn) {
+  End e{p, nullptr};
+  e.withWs = makeParts(joined({p.get(), wsOwn.get()}));
+  return e;
+}
+// A token's step consumed and would end with e's error: the white space after it.
+template <class S, class U>
+Tag lexemeEnd(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, const End& e) {
+  const Tag t = ws.skip(f, &e.alone, &e.withWs);
+  return t == Tag::CErr ? t : Tag::COk;
+}
+
 // A one-character parser read through a table for the characters below 256.
 template <class S, class U>
 struct CharTable {
@@ -276,21 +373,42 @@ struct WordBuf {
   }
 };
 
+// Reserved names, filtered by first character and length before the set is asked: most words
+// are no reserved name and cost no hashing.
+struct ReservedSet {
+  std::unordered_set<std::u32string> names;  // as compared (in lower case when asked to)
+  std::uint64_t lengths[256] = {};            // by first character, bit n: a name of length n
+  bool others = false;                        // a name outside the table
+
+  void insert(std::u32string n) {
+    if (n.empty() || n.front() >= 256 || n.size() >= 64)
+      others = true;
+    else
+      lengths[n.front()] |= std::uint64_t(1) << n.size();
+    names.insert(std::move(n));
+  }
+  // first: the word's first character as compared.
+  bool mayHold(char32_t first, std::size_t size) const {
+    if (first >= 256 || size >= 64) return others;
+    return (lengths[first] >> size) & 1u;
+  }
+  bool contains(const std::u32string& w) const { return names.contains(w); }
+};
+
 // identifier and operator_: a start character, letters, then the check against the reserved
 // names, which fails after the word with the state back at its start.
 template <class S, class U>
 struct WordSpec {
   CharTable<S, U> start, letter;
   Parts startFail;    // the labelled failure of the start character
-  Parts letterParts;  // how the letters end
-  std::unordered_set<std::u32string> reserved;
-  std::size_t maxReserved = 0;
+  End letterEnd;    // how the letters end
+  ReservedSet reserved;
   bool lower = false;  // compare in lower case
   std::u32string what;  // "reserved word " or "reserved operator "
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
 
   bool isReserved(const std::u32string& w) const {
-    if (w.size() > maxReserved) return false;
+    if (!reserved.mayHold(lower ? base::toLower(w.front()) : w.front(), w.size())) return false;
     return reserved.contains(lower ? lowerString(w) : w);
   }
 
@@ -311,18 +429,17 @@ struct WordSpec {
       w.push(letter.value(c));
       stepOver(f, c);
     }
-    Err e = f.pool->chars(f.st.statePos, letterParts, !more, c);
     std::u32string word = w.take();
     if (isReserved(word)) {
+      const Err e = f.pool->chars(f.st.statePos, letterEnd.alone, !more, c);
       f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, Message(MessageKind::UnExpect, what + showQuotedString(word)))));
       f.st.stateInput = in0;
       f.st.statePos.setLine(l0);
       f.st.statePos.setColumn(c0);
       return Tag::EErr;
     }
-    f.setErr(std::move(e));
     out.emplace(std::move(word));
-    return lexemeTail(f, *ws);
+    return lexemeEnd(f, *ws, letterEnd);
   }
 };
 
@@ -335,7 +452,7 @@ struct FixedSpec {
   Message expect;                              // the quoted text
   std::optional<CharTable<S, U>> follow;       // the letters that must not follow
   Message endOf;                               // "end of " and the quoted text
-  Parts endParts;                              // how the check fails when nothing follows
+  End endParts;                                // how the check fails when nothing follows
   bool backtrack = false;
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
   std::shared_ptr<const FirstInfo> first;
@@ -364,7 +481,7 @@ struct FixedSpec {
       }
       f.st.stateInput = std::move(in);
       for (char32_t x : text) f.st.statePos.advance(x);
-      f.setErr(f.pool->chars(f.st.statePos, endParts, !more, c));
+      return lexemeEnd(f, *ws, endParts);
     } else {
       f.st.stateInput = std::move(in);
       for (char32_t x : text) f.st.statePos.advance(x);
@@ -376,34 +493,34 @@ struct FixedSpec {
 
 // The messages of the number scanners, built once per token parser.
 struct NumParts {
-  Parts digit, hex, oct;
+  End digit, hex, oct;
   Parts fraction;        // '.' and no digit
   Parts exponent;        // exponent sign and no digit
   Parts signOrExponent;  // 'e' and neither sign nor digit
-  Parts digitExponent;   // fraction digits, no exponent
-  Parts afterDigits;     // integer digits, no fraction and no exponent
-  Parts afterZero;       // "0" alone, for naturalOrFloat
-  Parts afterZeroNat;    // "0" alone, for natural
+  End digitExponent;     // fraction digits, no exponent
+  End afterDigits;       // integer digits, no fraction and no exponent
+  End afterZero;         // "0" alone, for naturalOrFloat
+  End afterZeroNat;      // "0" alone, for natural
   Parts number, float_, natural;  // the labelled empty failures
 
-  explicit NumParts(const std::vector<Message>& digitP, const std::vector<Message>& hexP,
-                    const std::vector<Message>& octP) {
+  NumParts(const std::vector<Message>& digitP, const std::vector<Message>& hexP, const std::vector<Message>& octP,
+           const Parts& ws) {
     const Message e = seen();
     const Message lF(MessageKind::Expect, std::u32string(U"fraction"));
     const Message lE(MessageKind::Expect, std::u32string(U"exponent"));
-    digit = makeParts(digitP);
-    hex = makeParts(hexP);
-    oct = makeParts(octP);
+    digit = endOf(makeParts(digitP), ws);
+    hex = endOf(makeParts(hexP), ws);
+    oct = endOf(makeParts(octP), ws);
     fraction = makeParts({lF, e});
     exponent = makeParts({lE, e});
     signOrExponent = makeParts({e, lE, e});
     const std::vector<Message> exp{lE, e};
     const std::vector<Message> fracExp{lF, e, lE, e};
-    digitExponent = makeParts(joined({&digitP, &exp}));
-    afterDigits = makeParts(joined({&digitP, &fracExp}));
+    digitExponent = endOf(makeParts(joined({&digitP, &exp})), ws);
+    afterDigits = endOf(makeParts(joined({&digitP, &fracExp})), ws);
     const std::vector<Message> twice{e, e};
-    afterZero = makeParts(joined({&twice, &digitP, &fracExp}));
-    afterZeroNat = makeParts(joined({&twice, &digitP}));
+    afterZero = endOf(makeParts(joined({&twice, &digitP, &fracExp})), ws);
+    afterZeroNat = endOf(makeParts(joined({&twice, &digitP})), ws);
     number = makeParts(relabelled(U"number", {e, e}));
     float_ = makeParts(relabelled(U"float", {e}));
     natural = makeParts(relabelled(U"natural", {e, e}));
@@ -430,9 +547,10 @@ void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {
   }
 }
 
-// The exponent after 'e' or 'E', read into txt; the error is set.
+// The exponent after 'e' or 'E', read into txt. COk with the error it ends with in `end`, or
+// CErr with the error set.
 template <class S, class U>
-Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np) {
+Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
   char32_t c = 0;
   peekAt(f, c);
   stepOver(f, c);
@@ -454,14 +572,14 @@ Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np) {
   std::string ds;
   readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
   appendDigits(txt, ds);
-  failHere(f, np.digit);
+  end = &np.digit;
   return Tag::COk;
 }
 
-// A fraction and optional exponent, or an exponent, after the integer digits; txt holds
-// their text. EErr (nothing read, no error set) when neither starts here.
+// A fraction and optional exponent, or an exponent, after the integer digits, read into txt;
+// as readExponent, and EErr (nothing read, no error set) when neither starts here.
 template <class S, class U>
-Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np) {
+Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
   char32_t y = 0;
   if (!peekAt(f, y)) return Tag::EErr;
   if (y == U'.') {
@@ -474,11 +592,11 @@ Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np) {
     }
     readDigits(f, txt, [](char32_t x) { return base::isDigit(x); });
     char32_t w = 0;
-    if (peekAt(f, w) && (w == U'e' || w == U'E')) return readExponent(f, txt, np);
-    failHere(f, np.digitExponent);
+    if (peekAt(f, w) && (w == U'e' || w == U'E')) return readExponent(f, txt, np, end);
+    end = &np.digitExponent;
     return Tag::COk;
   }
-  if (y == U'e' || y == U'E') return readExponent(f, txt, np);
+  if (y == U'e' || y == U'E') return readExponent(f, txt, np, end);
   return Tag::EErr;
 }
 
@@ -491,9 +609,8 @@ struct NumberSpec {
 
   using NF = Either<base::Integer, double>;
 
-  // Hexadecimal or octal digits after the '0' and the letter; the error is set.
+  // Hexadecimal or octal digits after the '0' and the letter.
   Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n) const {
-    const Parts& parts = radix == 16 ? np.hex : np.oct;
     char32_t c = 0;
     peekAt(f, c);
     stepOver(f, c);  // the letter
@@ -502,8 +619,10 @@ struct NumberSpec {
       readDigits(f, ds, [](char32_t x) { return base::isHexDigit(x); });
     else
       readDigits(f, ds, [](char32_t x) { return base::isOctDigit(x); });
-    failHere(f, parts);
-    if (ds.empty()) return Tag::CErr;
+    if (ds.empty()) {
+      failHere(f, (radix == 16 ? np.hex : np.oct).alone);
+      return Tag::CErr;
+    }
     n = digitsValue(ds, radix);
     return Tag::COk;
   }
@@ -521,10 +640,11 @@ struct NumberSpec {
       char32_t y = 0;
       const bool more = peekAt(f, y);
       if (more && (y == U'x' || y == U'X' || y == U'o' || y == U'O')) {
+        const bool hex = y == U'x' || y == U'X';
         base::Integer n;
-        if (radixDigits(f, y == U'x' || y == U'X' ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
+        if (radixDigits(f, hex ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
         emit(out, std::move(n));
-        return lexemeTail(f, *ws);
+        return lexemeEnd(f, *ws, hex ? np.hex : np.oct);
       }
       if (more && base::isDigit(y)) {
         ds.push_back('0');
@@ -534,14 +654,14 @@ struct NumberSpec {
       if constexpr (std::is_same_v<A, NF>) {
         if (more && (y == U'.' || y == U'e' || y == U'E')) {
           std::string txt = "0";
-          if (readSuffix(f, txt, np) == Tag::CErr) return Tag::CErr;
+          const End* end = nullptr;
+          if (readSuffix(f, txt, np, end) == Tag::CErr) return Tag::CErr;
           out.emplace(NF(base::Right(readDecimalDouble(txt))));
-          return lexemeTail(f, *ws);
+          return lexemeEnd(f, *ws, *end);
         }
       }
-      failHere(f, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
       emit(out, base::Integer(0));
-      return lexemeTail(f, *ws);
+      return lexemeEnd(f, *ws, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
     }
     readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
     return afterDigits(f, out, kind, ds, 0);
@@ -555,30 +675,30 @@ struct NumberSpec {
       out.emplace(std::move(n));
   }
 
-  // The integer digits ds were read (from skip on); what follows them.
+  // The integer digits ds were read (the first `skip` of them a leading '0'); what follows.
   template <class A>
   Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const std::string& ds, std::size_t skip) const {
     if (kind == Kind::Natural) {
-      failHere(f, np.digit);
       emit(out, digitsValue(ds.substr(skip), 10));
-      return lexemeTail(f, *ws);
+      return lexemeEnd(f, *ws, np.digit);
     }
     std::string txt;
     appendDigits(txt, ds);
-    const Tag t = readSuffix(f, txt, np);
+    const End* end = nullptr;
+    const Tag t = readSuffix(f, txt, np, end);
     if (t == Tag::CErr) return t;
     if (t == Tag::COk) {
       if constexpr (std::is_same_v<A, NF>)
         out.emplace(NF(base::Right(readDecimalDouble(txt))));
       else
         out.emplace(readDecimalDouble(txt));
-      return lexemeTail(f, *ws);
+      return lexemeEnd(f, *ws, *end);
     }
-    failHere(f, np.afterDigits);
     if constexpr (std::is_same_v<A, NF>) {
       out.emplace(NF(base::Left(digitsValue(ds.substr(skip), 10))));
-      return lexemeTail(f, *ws);
+      return lexemeEnd(f, *ws, np.afterDigits);
     } else {
+      failHere(f, np.afterDigits.alone);
       return Tag::CErr;  // a float needs its fraction or exponent
     }
   }
@@ -796,7 +916,7 @@ class GenTokenParser {
     spec->expect = Message(MessageKind::Expect, showQuotedString(name));
     if (follow) {
       spec->endOf = Message(MessageKind::Expect, U"end of " + showQuotedString(name));
-      spec->endParts = detail::makeParts(detail::relabelled(spec->endOf.text(), *follow->parts));
+      spec->endParts = detail::endOf(detail::makeParts(detail::relabelled(spec->endOf.text(), *follow->parts)), ws_->own);
       spec->follow.emplace(std::move(follow));
     }
     spec->backtrack = backtrack;
@@ -833,7 +953,8 @@ class GenTokenParser {
     if (!d.commentLine.empty()) starts.push_back(d.commentLine.front());
     if (!d.commentStart.empty()) starts.push_back(d.commentStart.front());
     return P<Unit>(std::make_shared<const detail::WhiteSpaceNode<S, U>>(
-        label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size())));
+        label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size()), d.commentLine,
+        d.commentStart, d.commentEnd, d.nestedComments));
   }
   P<Unit> blockComment() const {
     return apRight(try_(string<S, U, M>(def_->commentStart)), detail::commentBody(*def_));
@@ -923,7 +1044,8 @@ class GenTokenParser {
       using Spec = detail::NumberSpec<S, U>;
       auto partsOf = [](const P<char32_t>& p) { return *charNode(p)->parts; };
       auto spec = std::make_shared<const Spec>(
-          Spec{detail::NumParts(partsOf(digit<S, U, M>()), partsOf(hexDigit<S, U, M>()), partsOf(octDigit<S, U, M>())),
+          Spec{detail::NumParts(partsOf(digit<S, U, M>()), partsOf(hexDigit<S, U, M>()), partsOf(octDigit<S, U, M>()),
+                                ws_->own),
                ws_});
       auto isDigit = [](char32_t c) { return base::isDigit(c); };
       natural = detail::make<S, U, M, base::Integer>(
@@ -1072,11 +1194,9 @@ class GenTokenParser {
       if (!s0 || !l0) return;
       auto spec = std::make_shared<detail::WordSpec<S, U>>(detail::WordSpec<S, U>{
           detail::CharTable<S, U>(s0), detail::CharTable<S, U>(l0),
-          detail::makeParts(detail::relabelled(label, *s0->parts)), l0->parts, {}, 0, lower, what, ws_});
-      for (const auto& n : reserved) {
-        spec->reserved.insert(lower ? detail::lowerString(n) : n);
-        spec->maxReserved = std::max(spec->maxReserved, n.size());
-      }
+          detail::makeParts(detail::relabelled(label, *s0->parts)), detail::endOf(l0->parts, ws_->own), {}, lower,
+          what, ws_});
+      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n);
       auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
       field = detail::make<S, U, M, std::u32string>(
           [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
