@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -132,7 +133,15 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     std::vector<Message> ps{none};
     for (std::uint8_t i = 0; i < alternatives; ++i) ps.emplace_back();
     own = std::make_shared<const std::vector<Message>>(std::move(ps));
+    for (char32_t c = 0; c < 256; ++c) kind[c] = kindOf(c);
   }
+
+  enum Kind : std::uint8_t { Other, Space, Marker };
+  Kind kindOf(char32_t c) const {
+    if (base::isSpace(c)) return Space;
+    return starts.find(c) != std::u32string::npos ? Marker : Other;
+  }
+  Kind kindAt(char32_t c) const { return c < 256 ? static_cast<Kind>(kind[c]) : kindOf(c); }
 
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
     const Tag t = skip(f, nullptr, nullptr);
@@ -148,16 +157,20 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     for (;;) {
       char32_t c = 0;
       bool more = Stream<S>::peek(f.st.stateInput, c);
-      if (more && base::isSpace(c)) {
+      Kind k = more ? kindAt(c) : Other;
+      if (k == Space) {
         do {
           Stream<S>::advance(f.st.stateInput);
           f.st.statePos.advance(c);
           more = Stream<S>::peek(f.st.stateInput, c);
-        } while (more && base::isSpace(c));
+        } while (more && (k = kindAt(c)) == Space);
         consumed = true;
-        continue;
+        if (!more || k == Other) {
+          f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+          return Tag::COk;
+        }
       }
-      if (more && starts.find(c) != std::u32string::npos) {
+      if (k == Marker) {
         if (comment(f)) {
           consumed = true;
           continue;
@@ -216,13 +229,14 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     const Column c0 = f.st.statePos.column();
     skipText(f, open);
     for (std::size_t depth = 1;;) {
-      if (startsWith(f.st.stateInput, close)) {
+      const bool more = Stream<S>::peek(f.st.stateInput, c);
+      if ((close.empty() || (more && c == close.front())) && startsWith(f.st.stateInput, close)) {
         skipText(f, close);
         if (--depth == 0) return true;
-      } else if (nested && startsWith(f.st.stateInput, open)) {
+      } else if (nested && more && c == open.front() && startsWith(f.st.stateInput, open)) {
         skipText(f, open);
         ++depth;
-      } else if (Stream<S>::peek(f.st.stateInput, c)) {
+      } else if (more) {
         Stream<S>::advance(f.st.stateInput);
         f.st.statePos.advance(c);
       } else {
@@ -241,6 +255,7 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
   Parts own;  // the error when no white space is here: the empty label, the character per alternative
   std::u32string line, open, close;
   bool nested;
+  std::uint8_t kind[256];  // the Kind of each character below 256
 };
 }  // namespace detail
 
@@ -376,23 +391,29 @@ struct WordBuf {
 // Reserved names, filtered by first character and length before the set is asked: most words
 // are no reserved name and cost no hashing.
 struct ReservedSet {
-  std::unordered_set<std::u32string> names;  // as compared (in lower case when asked to)
-  std::uint64_t lengths[256] = {};            // by first character, bit n: a name of length n
-  bool others = false;                        // a name outside the table
+  // As compared (in lower case when asked to), with the message that reports the name as typed
+  // when it is typed as stored.
+  std::unordered_map<std::u32string, Message> names;
+  std::uint64_t lengths[256] = {};  // by first character, bit n: a name of length n
+  bool others = false;              // a name outside the table
 
-  void insert(std::u32string n) {
+  void insert(std::u32string n, const std::u32string& what) {
     if (n.empty() || n.front() >= 256 || n.size() >= 64)
       others = true;
     else
       lengths[n.front()] |= std::uint64_t(1) << n.size();
-    names.insert(std::move(n));
+    Message m(MessageKind::UnExpect, what + showQuotedString(n));
+    names.emplace(std::move(n), std::move(m));
   }
   // first: the word's first character as compared.
   bool mayHold(char32_t first, std::size_t size) const {
     if (first >= 256 || size >= 64) return others;
     return (lengths[first] >> size) & 1u;
   }
-  bool contains(const std::u32string& w) const { return names.contains(w); }
+  const Message* find(const std::u32string& w) const {
+    const auto i = names.find(w);
+    return i == names.end() ? nullptr : &i->second;
+  }
 };
 
 // identifier and operator_: a start character, letters, then the check against the reserved
@@ -407,9 +428,15 @@ struct WordSpec {
   std::u32string what;  // "reserved word " or "reserved operator "
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
 
-  bool isReserved(const std::u32string& w) const {
-    if (!reserved.mayHold(lower ? base::toLower(w.front()) : w.front(), w.size())) return false;
-    return reserved.contains(lower ? lowerString(w) : w);
+  // The message of w when it is reserved.
+  std::optional<Message> reservedMessage(const std::u32string& w) const {
+    if (!reserved.mayHold(lower ? base::toLower(w.front()) : w.front(), w.size())) return std::nullopt;
+    if (!lower) {
+      const Message* m = reserved.find(w);
+      return m ? std::optional<Message>(*m) : std::nullopt;
+    }
+    if (!reserved.find(lowerString(w))) return std::nullopt;
+    return Message(MessageKind::UnExpect, what + showQuotedString(w));
   }
 
   Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
@@ -430,9 +457,9 @@ struct WordSpec {
       stepOver(f, c);
     }
     std::u32string word = w.take();
-    if (isReserved(word)) {
+    if (auto m = reservedMessage(word)) {
       const Err e = f.pool->chars(f.st.statePos, letterEnd.alone, !more, c);
-      f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, Message(MessageKind::UnExpect, what + showQuotedString(word)))));
+      f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, *m)));
       f.st.stateInput = in0;
       f.st.statePos.setLine(l0);
       f.st.statePos.setColumn(c0);
@@ -1196,7 +1223,7 @@ class GenTokenParser {
           detail::CharTable<S, U>(s0), detail::CharTable<S, U>(l0),
           detail::makeParts(detail::relabelled(label, *s0->parts)), detail::endOf(l0->parts, ws_->own), {}, lower,
           what, ws_});
-      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n);
+      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what);
       auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
       field = detail::make<S, U, M, std::u32string>(
           [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
