@@ -90,6 +90,13 @@ struct Reference {
     auto zeroNumber = label(apRight(char_(U'0'), choice({hexadecimal, octal, decimal, parserReturn(base::Integer(0))})),
                             U"");
     natural = label(lexeme(parserPlus(zeroNumber, decimal)), U"natural");
+    using Neg = std::function<base::Integer(base::Integer)>;
+    auto sign = choice({replaceWith(Neg([](base::Integer n) { return -n; }), char_(U'-')),
+                        replaceWith(Neg([](base::Integer n) { return n; }), char_(U'+')),
+                        parserReturn(Neg([](base::Integer n) { return n; }))});
+    integer = label(lexeme(liftA2([](Neg&& f, base::Integer&& n) { return f(std::move(n)); }, lexeme(sign),
+                                  parserPlus(zeroNumber, decimal))),
+                    U"integer");
 
     static const std::u32string letters = U"abfnrtv\\\"'";
     static const std::u32string codes = U"\a\b\f\n\r\t\v\\\"'";
@@ -154,6 +161,7 @@ struct Reference {
   P<double> float_ = parserZero<In, Unit, Identity, double>();
   P<Either<base::Integer, double>> naturalOrFloat = parserZero<In, Unit, Identity, Either<base::Integer, double>>();
   P<base::Integer> natural = parserZero<In, Unit, Identity, base::Integer>();
+  P<base::Integer> integer = natural;
   P<char32_t> charLiteral = parserZero<In, Unit, Identity, char32_t>();
   P<std::u32string> stringLiteral = identifier;
 };
@@ -203,7 +211,8 @@ TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
   const auto numIns = inputs(U"01.eE+-x8", 3, {U"3.25 ", U"0x1F.5", U"0o17", U"0O78", U"0X", U"12e-3", U"1e400",
                                              U"1e-400", U"0.5e+2x", U"007", U"42 {- c -}", U"9.", U"1.5e", U"1.5e+",
                                              U"0xfFg", U"123456789012345678901234567890", U"0x123456789abcdef0123",
-                                             U"1.0000000000000000000001", U"1e0007", U"00.5", U"08e1"});
+                                             U"1.0000000000000000000001", U"1e0007", U"00.5", U"08e1", U"- 5",
+                                             U"-{- c -}0x1F", U"+ x", U"-", U"+", U" 7", U"-- c\n7", U"{- c", U"-0o"});
   const auto litIns = inputs(U"\"'a\\n &", 3, {U"\"abc\" x", U"\"a\\nb\"", U"\"a\\   \\b\"", U"\"a\\ x\"",
                                                 U"\"\\&\"", U"\"open", U"'a' x", U"'\\n'", U"'ab'", U"''", U"'",
                                                 U"\"\\x41\\o101\\65\"", U"\"\\^A\\NUL\\SOH\"", U"'\\DEL'",
@@ -219,6 +228,7 @@ TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
     expectSame(ours.float_, ref.float_, numIns, "float");
     expectSame(ours.naturalOrFloat, ref.naturalOrFloat, numIns, "naturalOrFloat");
     expectSame(ours.natural, ref.natural, numIns, "natural");
+    expectSame(ours.integer, ref.integer, numIns, "integer");
     expectSame(ours.charLiteral, ref.charLiteral, litIns, "charLiteral");
     expectSame(ours.stringLiteral, ref.stringLiteral, litIns, "stringLiteral");
     for (const char32_t* op : {U"->", U"=", U"-"}) {
@@ -272,6 +282,10 @@ TEST(TokenReference, DeclaredFirstCharactersMatchTheRun) {
     expectFirstInfo(t.identifier, "identifier");
     expectFirstInfo(t.operator_, "operator");
     expectFirstInfo(t.natural, "natural");
+    expectFirstInfo(t.integer, "integer");
+    expectFirstInfo(t.decimal, "decimal");
+    expectFirstInfo(t.hexadecimal, "hexadecimal");
+    expectFirstInfo(t.octal, "octal");
     expectFirstInfo(t.float_, "float");
     expectFirstInfo(t.naturalOrFloat, "naturalOrFloat");
     expectFirstInfo(t.charLiteral, "charLiteral");

@@ -731,6 +731,35 @@ struct NumberSpec {
   }
 };
 
+// integer: a sign, the white space after it, then a natural. Forms without a sign or digit
+// first (which fail, or start with white space) go to the composition.
+template <class S, class U>
+struct IntegerSpec {
+  std::shared_ptr<const NumberSpec<S, U>> num;
+  std::shared_ptr<const Node<S, U, base::Integer>> composed;
+  Parts natFail;  // the natural does not start after the sign
+
+  Tag run(Frame<S, U>& f, std::optional<base::Integer>& out) const {
+    using Kind = typename NumberSpec<S, U>::Kind;
+    char32_t c = 0;
+    const bool more = peekAt(f, c);
+    if (more && base::isDigit(c)) return num->run(f, out, Kind::Natural);
+    if (!(more && (c == U'-' || c == U'+'))) return composed->run(f, out);
+    stepOver(f, c);
+    if (num->ws->skip(f, nullptr, nullptr) == Tag::CErr) return Tag::CErr;
+    char32_t d = 0;
+    const bool digitNext = peekAt(f, d);
+    if (!(digitNext && base::isDigit(d))) {
+      const Err sep = f.takeErr();
+      f.setErr(f.merge(sep, f.pool->chars(f.st.statePos, natFail, !digitNext, d)));
+      return Tag::CErr;
+    }
+    const Tag t = num->run(f, out, Kind::Natural);
+    if (t == Tag::COk && c == U'-') *out = -*out;
+    return t;
+  }
+};
+
 // stringLiteral: plain characters in a loop, escapes through the composed step.
 template <class S, class U>
 struct StringSpec {
@@ -1083,6 +1112,27 @@ class GenTokenParser {
       float_ = detail::make<S, U, M, double>(
           [spec](detail::Frame<S, U>& f, std::optional<double>& out) { return spec->run(f, out, Spec::Kind::Float); },
           true, detail::firstOf(isDigit, false, spec->np.float_));
+      auto integerSpec = std::make_shared<const detail::IntegerSpec<S, U>>(detail::IntegerSpec<S, U>{
+          spec, integer.nodePtr(),
+          detail::makeParts({Expect(U""), detail::seen(), Expect(U"digit"), detail::seen()})});
+      auto ws = ws_;
+      const std::size_t seps = ws_->own->size() - 1;
+      std::vector<Message> intParts{Expect(U"integer")};
+      intParts.resize(1 + 4 + seps);
+      integer = detail::make<S, U, M, base::Integer>(
+          [integerSpec](detail::Frame<S, U>& f, std::optional<base::Integer>& out) { return integerSpec->run(f, out); },
+          true,
+          detail::firstOf([ws](char32_t c) { return base::isDigit(c) || c == U'-' || c == U'+' || ws->kindAt(c) != detail::WhiteSpaceNode<S, U>::Other; },
+                          true, detail::makeParts(std::move(intParts))));
+      auto declared = [](const P<base::Integer>& p, auto starts, detail::Parts parts) {
+        return detail::make<S, U, M, base::Integer>(
+            [n = p.nodePtr()](detail::Frame<S, U>& f, std::optional<base::Integer>& out) { return n->run(f, out); },
+            p.node().stable, detail::firstOf(starts, false, std::move(parts)));
+      };
+      decimal = declared(decimal, isDigit, spec->np.digit.alone);
+      hexadecimal = declared(hexadecimal, [](char32_t c) { return c == U'x' || c == U'X'; },
+                             detail::makeParts({detail::seen()}));
+      octal = declared(octal, [](char32_t c) { return c == U'o' || c == U'O'; }, detail::makeParts({detail::seen()}));
       naturalOrFloat = detail::make<S, U, M, NF>(
           [spec](detail::Frame<S, U>& f, std::optional<NF>& out) {
             return spec->run(f, out, Spec::Kind::NaturalOrFloat);
