@@ -82,7 +82,30 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   auto pre = optionalOps(prefix);
   auto post = optionalOps(postfix);
 
-  auto levelTerm = make<S, U, M, A>(
+  // Without prefix and postfix operators the term stands alone between two steps that only
+  // leave their empty label: the same outcome, read in one call.
+  auto bareTerm = make<S, U, M, A>(
+      [term = term.nodePtr(), none = Message(MessageKind::Expect, std::u32string())](Frame<S, U>& f,
+                                                                                      std::optional<A>& out) {
+        std::optional<SourcePos> at;  // where the first empty label stands, if the term may move it
+        if (!term->stable) at = f.st.statePos;
+        std::optional<A> x;
+        const Tag t = term->run(f, x);
+        if (t == Tag::CErr) return t;
+        if (t == Tag::EErr) {
+          f.mergeFront(f.pool->leaf(f.st.statePos, none));
+          return t;
+        }
+        Err after = f.pool->leaf(f.st.statePos, none);
+        if (f.errHasMessages()) after = f.merge(f.err, after);
+        f.setErr(std::move(after));
+        out.emplace(std::move(*x));
+        if (t == Tag::COk) return t;
+        f.mergeFront(f.pool->leaf(at ? *at : f.st.statePos, none));
+        return t;
+      },
+      false);
+  auto levelTerm = prefix.empty() && postfix.empty() ? bareTerm : make<S, U, M, A>(
       [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
         return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
           return bindRun(f1, *term, o1, [&](Frame<S, U>& f2, A&& x, std::optional<A>& o2) {
