@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -388,31 +387,41 @@ struct WordBuf {
   }
 };
 
-// Reserved names, filtered by first character and length before the set is asked: most words
-// are no reserved name and cost no hashing.
+// Reserved names, filtered by first character and length before any comparison: most words
+// are no reserved name and cost one table look-up.
 struct ReservedSet {
-  // As compared (in lower case when asked to), with the message that reports the name as typed
-  // when it is typed as stored.
-  std::unordered_map<std::u32string, Message> names;
+  struct Entry {
+    std::u32string name;  // as compared (in lower case when asked to)
+    Message message;      // the name reported as typed, when typed as stored
+    Parts fail;           // the letters' end, then that message: the whole error, as one
+  };
+  std::vector<Entry> byFirst[256];  // names below 64 characters by their first character
+  std::vector<Entry> others;
   std::uint64_t lengths[256] = {};  // by first character, bit n: a name of length n
-  bool others = false;              // a name outside the table
 
-  void insert(std::u32string n, const std::u32string& what) {
-    if (n.empty() || n.front() >= 256 || n.size() >= 64)
-      others = true;
-    else
-      lengths[n.front()] |= std::uint64_t(1) << n.size();
+  void insert(std::u32string n, const std::u32string& what, const std::vector<Message>& letterParts) {
+    if (find(n)) return;  // listed twice
     Message m(MessageKind::UnExpect, what + showQuotedString(n));
-    names.emplace(std::move(n), std::move(m));
+    std::vector<Message> fail = letterParts;
+    fail.push_back(m);
+    Entry e{n, m, makeParts(std::move(fail))};
+    if (n.empty() || n.front() >= 256 || n.size() >= 64) {
+      others.push_back(std::move(e));
+    } else {
+      lengths[n.front()] |= std::uint64_t(1) << n.size();
+      byFirst[n.front()].push_back(std::move(e));
+    }
   }
-  // first: the word's first character as compared.
-  bool mayHold(char32_t first, std::size_t size) const {
-    if (first >= 256 || size >= 64) return others;
-    return (lengths[first] >> size) & 1u;
-  }
-  const Message* find(const std::u32string& w) const {
-    const auto i = names.find(w);
-    return i == names.end() ? nullptr : &i->second;
+  const Entry* find(std::u32string_view w) const {
+    if (!w.empty() && w.front() < 256 && w.size() < 64) {
+      if (!((lengths[w.front()] >> w.size()) & 1u)) return nullptr;
+      for (const auto& e : byFirst[w.front()])
+        if (e.name == w) return &e;
+      return nullptr;
+    }
+    for (const auto& e : others)
+      if (e.name == w) return &e;
+    return nullptr;
   }
 };
 
@@ -428,15 +437,11 @@ struct WordSpec {
   std::u32string what;  // "reserved word " or "reserved operator "
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
 
-  // The message of w when it is reserved.
-  std::optional<Message> reservedMessage(const std::u32string& w) const {
-    if (!reserved.mayHold(lower ? base::toLower(w.front()) : w.front(), w.size())) return std::nullopt;
-    if (!lower) {
-      const Message* m = reserved.find(w);
-      return m ? std::optional<Message>(*m) : std::nullopt;
-    }
-    if (!reserved.find(lowerString(w))) return std::nullopt;
-    return Message(MessageKind::UnExpect, what + showQuotedString(w));
+  const ReservedSet::Entry* reservedEntry(std::u32string_view w) const {
+    if (!lower) return reserved.find(w);
+    const char32_t c = base::toLower(w.front());
+    if (c < 256 && w.size() < 64 && !((reserved.lengths[c] >> w.size()) & 1u)) return nullptr;
+    return reserved.find(lowerString(std::u32string(w)));
   }
 
   Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
@@ -456,16 +461,26 @@ struct WordSpec {
       w.push(letter.value(c));
       stepOver(f, c);
     }
-    std::u32string word = w.take();
-    if (auto m = reservedMessage(word)) {
-      const Err e = f.pool->chars(f.st.statePos, letterEnd.alone, !more, c);
-      f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, *m)));
+    std::u32string longWord;
+    if (!w.out.empty()) longWord = w.take();
+    const std::u32string_view word = longWord.empty() ? std::u32string_view(w.buf, w.n) : longWord;
+    if (const auto* r = reservedEntry(word)) {
+      if (r->name == word) {
+        f.setErr(f.pool->chars(f.st.statePos, r->fail, !more, c));
+      } else {
+        const Err e = f.pool->chars(f.st.statePos, letterEnd.alone, !more, c);
+        const Message m(MessageKind::UnExpect, what + showQuotedString(word));
+        f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, m)));
+      }
       f.st.stateInput = in0;
       f.st.statePos.setLine(l0);
       f.st.statePos.setColumn(c0);
       return Tag::EErr;
     }
-    out.emplace(std::move(word));
+    if (longWord.empty())
+      out.emplace(word);
+    else
+      out.emplace(std::move(longWord));
     return lexemeEnd(f, *ws, letterEnd);
   }
 };
@@ -1273,7 +1288,7 @@ class GenTokenParser {
           detail::CharTable<S, U>(s0), detail::CharTable<S, U>(l0),
           detail::makeParts(detail::relabelled(label, *s0->parts)), detail::endOf(l0->parts, ws_->own), {}, lower,
           what, ws_});
-      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what);
+      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
       auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
       field = detail::make<S, U, M, std::u32string>(
           [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
