@@ -1,10 +1,53 @@
-// The `lambda` token parsers over arbitrary text: lexing never crashes and every error renders.
+// The token parsers over arbitrary text: lexing with `lambda` never crashes and every error
+// renders, and each token parser of five language definitions gives on the text exactly the
+// outcome of its plain composition (value, consumption, rest, position, every message).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/utf8.hpp"
 #include "tessel/tessel.hpp"
+#include "token_reference.hpp"
+
+namespace {
+using namespace tessel_test;
+using namespace tessel_test::token_ref;
+
+template <class A>
+void same(const P<A>& ours, const P<A>& reference, In in) {
+  if (describe(runOn(ours, in)) != describe(runOn(reference, in))) __builtin_trap();
+}
+
+struct Both {
+  explicit Both(const Def& d) : ours(makeTokenParser(d)), ref(d), cs(d.caseSensitive) {
+    if (cs) {
+      oursLet = ours.reserved(U"let");
+      refLet = ref.reserved(U"let");
+    }
+  }
+  void check(In in) const {
+    same(ours.whiteSpace, ref.whiteSpace, in);
+    same(ours.identifier, ref.identifier, in);
+    same(ours.operator_, ref.operator_, in);
+    same(ours.float_, ref.float_, in);
+    same(ours.naturalOrFloat, ref.naturalOrFloat, in);
+    same(ours.natural, ref.natural, in);
+    same(ours.integer, ref.integer, in);
+    same(ours.charLiteral, ref.charLiteral, in);
+    same(ours.stringLiteral, ref.stringLiteral, in);
+    same(arrow, refArrow, in);
+    same(arrowSym, refArrowSym, in);
+    if (cs) same(oursLet, refLet, in);
+  }
+  TokenParser<> ours;
+  Reference ref;
+  bool cs;
+  P<Unit> arrow = ours.reservedOp(U"->"), refArrow = ref.reservedOp(U"->");
+  P<std::u32string> arrowSym = ours.symbol(U"->"), refArrowSym = ref.symbol(U"->");
+  P<Unit> oursLet = parserZero(), refLet = parserZero();
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessel;
@@ -16,9 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        replaceWith(unit, l.reserved(U"let")), replaceWith(unit, l.reservedOp(U"->"))});
     return apLeft(apRight(l.whiteSpace, many(tok)), eof());
   }();
+  static const auto both = [] {
+    std::vector<Both> bs;
+    for (const auto& d : definitions()) bs.emplace_back(d);
+    return bs;
+  }();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::u32string input = base::fromUtf8(bytes);
   auto r = parse(p, "fuzz", input);
   if (r.isLeft() && show(r.left()).empty()) __builtin_trap();
+  for (const auto& b : both) b.check(input);
   return 0;
 }

@@ -130,21 +130,28 @@ TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
   for (const char32_t* in : {U"(a+a)*(a=a)", U"a<<a<<a+a", U"a<a", U"-a!^a^-a*a/a+a=a", U"a:a:a+a", U"a=a+a",
                              U"a*a*a=a*a", U"(a:a)=(a:a)!", U"a<<(a+a)<a", U"a^a+"})
     inputs.push_back(in);
+  // The second kind of term may also succeed without consuming, moving the position back,
+  // so the errors of a level's steps around it are merged by their positions.
+  auto termOf = [](const Parser<std::string>& self, bool mayBeEmpty) {
+    auto term = parserPlus(fmap([](char32_t c) { return std::string(1, static_cast<char>(c)); }, letter()),
+                           between(char_(U'('), char_(U')'), self));
+    if (!mayBeEmpty) return term;
+    return parserPlus(term, apRight(setPosition(newPos(U"", 0, 0)), parserReturn(std::string("e"))));
+  };
   for (std::size_t t = 0; t < tables.size(); ++t) {
-    const auto built = fix<std::string>([&](const Parser<std::string>& self) {
-      auto term = parserPlus(fmap([](char32_t c) { return std::string(1, static_cast<char>(c)); }, letter()),
-                             between(char_(U'('), char_(U')'), self));
-      return buildExpressionParser(tables[t], term);
-    });
-    const auto composed = fix<std::string>([&](const Parser<std::string>& self) {
-      auto term = parserPlus(fmap([](char32_t c) { return std::string(1, static_cast<char>(c)); }, letter()),
-                             between(char_(U'('), char_(U')'), self));
-      return composedExpressionParser(tables[t], term);
-    });
-    for (const auto& in : inputs) {
-      EXPECT_EQ(describe(runOn(built, in)), describe(runOn(composed, in))) << "table " << t << " input " << u8(in);
-      EXPECT_EQ(describe(runOn(apLeft(built, eof()), in)), describe(runOn(apLeft(composed, eof()), in)))
-          << "table " << t << " input " << u8(in);
+    for (const bool mayBeEmpty : {false, true}) {
+      const auto built = fix<std::string>([&](const Parser<std::string>& self) {
+        return buildExpressionParser(tables[t], termOf(self, mayBeEmpty));
+      });
+      const auto composed = fix<std::string>([&](const Parser<std::string>& self) {
+        return composedExpressionParser(tables[t], termOf(self, mayBeEmpty));
+      });
+      for (const auto& in : inputs) {
+        EXPECT_EQ(describe(runOn(built, in)), describe(runOn(composed, in)))
+            << "table " << t << (mayBeEmpty ? " empty term" : "") << " input " << u8(in);
+        EXPECT_EQ(describe(runOn(apLeft(built, eof()), in)), describe(runOn(apLeft(composed, eof()), in)))
+            << "table " << t << (mayBeEmpty ? " empty term" : "") << " input " << u8(in);
+      }
     }
   }
 }

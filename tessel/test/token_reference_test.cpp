@@ -4,103 +4,12 @@
 // of every error, in order.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "support.hpp"
+#include "token_reference.hpp"
 
 using namespace tessel_test;
 
 namespace {
-using Def = GenLanguageDef<In, Unit, Identity>;
-template <class A>
-using P = Parser<A>;
-
-// The compositions, written with the general combinators only.
-struct Reference {
-  explicit Reference(const Def& d) : d(d) {
-    auto spaceRun = skipMany1(satisfy([](char32_t c) { return base::isSpace(c); }));
-    std::vector<P<Unit>> alts{spaceRun};
-    if (!d.commentLine.empty())
-      alts.push_back(apRight(try_(string(d.commentLine)), skipMany(satisfy([](char32_t c) { return c != U'\n'; }))));
-    if (!d.commentStart.empty()) alts.push_back(apRight(try_(string(d.commentStart)), detail::commentBody(d)));
-    P<Unit> body = alts.front();
-    for (std::size_t i = 1; i < alts.size(); ++i) body = parserPlus(body, alts[i]);
-    whiteSpace = skipMany(label(body, U""));
-
-    std::vector<std::u32string> names, ops = d.reservedOpNames;
-    for (const auto& n : d.reservedNames) names.push_back(d.caseSensitive ? n : detail::lowerString(n));
-    std::sort(names.begin(), names.end());
-    std::sort(ops.begin(), ops.end());
-    auto cons = [](char32_t&& c, std::u32string&& cs) { return std::u32string(1, c) + cs; };
-    auto identWord = label(liftA2(cons, d.identStart, many(d.identLetter)), U"identifier");
-    auto opWord = label(liftA2(cons, d.opStart, many(d.opLetter)), U"operator");
-    const bool cs = d.caseSensitive;
-    identifier = lexeme(try_(parserBind(identWord, [names, cs](std::u32string&& w) {
-      if (std::binary_search(names.begin(), names.end(), cs ? w : detail::lowerString(w)))
-        return unexpected<In, Unit, Identity, std::u32string>(U"reserved word " + showQuotedString(w));
-      return parserReturn(std::move(w));
-    })));
-    operator_ = lexeme(try_(parserBind(opWord, [ops](std::u32string&& w) {
-      if (std::binary_search(ops.begin(), ops.end(), w))
-        return unexpected<In, Unit, Identity, std::u32string>(U"reserved operator " + showQuotedString(w));
-      return parserReturn(std::move(w));
-    })));
-
-    auto radix = [](int base, const P<char32_t>& digitP) {
-      return fmap(
-          [base](std::u32string&& ds) {
-            base::Integer v;
-            for (char32_t c : ds) v = v * base + base::digitToInt(c);
-            return v;
-          },
-          many1(digitP));
-    };
-    auto decimal = radix(10, digit());
-    auto hexadecimal = apRight(oneOf(U"xX"), radix(16, hexDigit()));
-    auto octal = apRight(oneOf(U"oO"), radix(8, octDigit()));
-    auto digitsText = label(many1(digit()), U"fraction");
-    auto fraction = label(fmap([](std::u32string&& ds) { return U"." + ds; }, apRight(char_(U'.'), digitsText)),
-                          U"fraction");
-    auto expSign = option(std::u32string(), fmap([](char32_t c) { return std::u32string(1, c); }, oneOf(U"+-")));
-    auto exponent = label(apRight(oneOf(U"eE"), liftA2([](std::u32string&& s, base::Integer&& e) {
-                                                   return U"e" + s + detail::integerDigits(e);
-                                                 },
-                                                 expSign, label(decimal, U"exponent"))),
-                          U"exponent");
-    auto suffix = [fraction, exponent](base::Integer n) {
-      const std::u32string r = detail::integerDigits(n);
-      auto withFraction = liftA2(
-          [r](std::u32string&& f, std::u32string&& x) { return detail::readDecimalDouble(r + f + x); }, fraction,
-          option(std::u32string(), exponent));
-      auto onlyExponent = fmap([r](std::u32string&& x) { return detail::readDecimalDouble(r + x); }, exponent);
-      return parserPlus(withFraction, onlyExponent);
-    };
-    float_ = label(lexeme(parserBind(decimal, suffix)), U"float");
-    using NF = Either<base::Integer, double>;
-    auto asRight = [](double v) { return NF(base::Right(v)); };
-    auto afterDigits = [suffix, asRight](base::Integer n) {
-      return option(NF(base::Left(n)), fmap(asRight, suffix(n)));
-    };
-    auto zeroForms = apRight(
-        char_(U'0'),
-        choice({fmap([](base::Integer&& n) { return NF(base::Left(std::move(n))); }, parserPlus(hexadecimal, octal)),
-                parserBind(decimal, afterDigits), fmap(asRight, suffix(base::Integer(0))),
-                parserReturn(NF(base::Left(base::Integer(0))))}));
-    naturalOrFloat = label(lexeme(parserPlus(zeroForms, parserBind(decimal, afterDigits))), U"number");
-  }
-
-  template <class A>
-  P<A> lexeme(const P<A>& p) const {
-    return apLeft(p, whiteSpace);
-  }
-
-  Def d;
-  P<Unit> whiteSpace = parserZero();
-  P<std::u32string> identifier = parserZero<In, Unit, Identity, std::u32string>();
-  P<std::u32string> operator_ = identifier;
-  P<double> float_ = parserZero<In, Unit, Identity, double>();
-  P<Either<base::Integer, double>> naturalOrFloat = parserZero<In, Unit, Identity, Either<base::Integer, double>>();
-};
+using namespace tessel_test::token_ref;
 
 // Every string over the alphabet up to the length, then the extra ones.
 std::vector<std::u32string> inputs(std::u32string_view alphabet, std::size_t maxLen,
@@ -126,19 +35,25 @@ void expectSame(const P<A>& ours, const P<A>& reference, const std::vector<std::
   }
 }
 
+
 TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
-  std::vector<Def> defs = {lambdaDef(), javaStyle(), emptyDef(), mondrianDef()};
-  defs[1].reservedNames = {U"Let", U"in"};
-  defs[1].reservedOpNames = {U"->", U"="};
-  defs.push_back(lambdaDef());
-  defs.back().nestedComments = false;
-  defs.back().commentLine = U"#";
+  const auto defs = definitions();
   const auto spaceIns =
       inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
-  const auto wordIns = inputs(U"aL1_'#-=>", 3, {U"let", U"lets", U"LET x", U"in  ", U"where", U"x'' y", U"->", U"-->",
-                                              U"<+> 1", U"::", U"=", U"a -- c\n"});
-  const auto numIns = inputs(U"01.eE+-x8", 3, {U"3.25 ", U"0x1F.5", U"0o17", U"12e-3", U"1e400", U"0.5e+2x", U"007",
-                                             U"42 {- c -}", U"9.", U"1.5e"});
+  const auto wordIns = inputs(U"aL1_'#-=>", 3, {U"let", U"lets", U"let'", U"let#", U"LET x", U"in  ", U"where", U"x'' y",
+                                              U"->", U"-->", U"->>", U"-> x", U"=>", U"<+> 1", U"::", U"=", U"a -- c\n",
+                                              U"l", U"le", U"\u00e9t\u00e9 x", U"\u03bbx", U"x\u03bb", U"let\u03bb",
+                                              U"\u00e9", U"wher", U"where{- c -}"});
+  const auto numIns = inputs(U"01.eE+-x8", 3, {U"3.25 ", U"0x1F.5", U"0o17", U"0O78", U"0X", U"12e-3", U"1e400",
+                                             U"1e-400", U"0.5e+2x", U"007", U"42 {- c -}", U"9.", U"1.5e", U"1.5e+",
+                                             U"0xfFg", U"123456789012345678901234567890", U"0x123456789abcdef0123",
+                                             U"1.0000000000000000000001", U"1e0007", U"00.5", U"08e1", U"- 5",
+                                             U"-{- c -}0x1F", U"+ x", U"-", U"+", U" 7", U"-- c\n7", U"{- c", U"-0o"});
+  const auto litIns = inputs(U"\"'a\\n &", 3, {U"\"abc\" x", U"\"a\\nb\"", U"\"a\\   \\b\"", U"\"a\\ x\"",
+                                                U"\"\\&\"", U"\"open", U"'a' x", U"'\\n'", U"'ab'", U"''", U"'",
+                                                U"\"\\x41\\o101\\65\"", U"\"\\^A\\NUL\\SOH\"", U"'\\DEL'",
+                                                U"\"\x01\"", U"'\x01'", U"\"\\1114112\"", U"\"\\q\"",
+                                                U"'\u00e9'", U"\"\u03bb\\\"\" ", U"\"a\n\"", U"'\\'"});
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const auto ours = makeTokenParser(defs[i]);
     const Reference ref(defs[i]);
@@ -148,7 +63,95 @@ TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
     expectSame(ours.operator_, ref.operator_, wordIns, "operator");
     expectSame(ours.float_, ref.float_, numIns, "float");
     expectSame(ours.naturalOrFloat, ref.naturalOrFloat, numIns, "naturalOrFloat");
+    expectSame(ours.natural, ref.natural, numIns, "natural");
+    expectSame(ours.integer, ref.integer, numIns, "integer");
+    expectSame(ours.charLiteral, ref.charLiteral, litIns, "charLiteral");
+    expectSame(ours.stringLiteral, ref.stringLiteral, litIns, "stringLiteral");
+    for (const char32_t* op : {U"->", U"=", U"-"}) {
+      expectSame(ours.reservedOp(op), ref.reservedOp(op), wordIns, "reservedOp");
+      expectSame(ours.symbol(op), ref.symbol(op), wordIns, "symbol");
+    }
+    for (const char32_t* w : {U"let", U"where", U"a"}) {
+      expectSame(ours.symbol(w), ref.symbol(w), wordIns, "symbol");
+      if (defs[i].caseSensitive) expectSame(ours.reserved(w), ref.reserved(w), wordIns, "reserved");
+    }
+    // A step that may succeed without consuming, then the white space.
+    const auto maybeA = option(U'z', char_(U'a'));
+    expectSame(ours.lexeme(maybeA), ref.lexeme(maybeA), spaceIns, "lexeme");
   }
+}
+
+// A token parser that says which characters it cannot start on fails on each of them at once,
+// empty, with exactly the error it declares.
+template <class A>
+void expectFirstInfo(const P<A>& p, const char* what) {
+  const auto& fi = p.node().first;
+  ASSERT_TRUE(fi) << what;
+  std::vector<char32_t> probes;
+  for (char32_t c = 0; c < 256; ++c) probes.push_back(c);
+  for (char32_t c : {0x100u, 0x3bbu, 0xffffu, 0x10ffffu}) probes.push_back(c);
+  probes.push_back(0);  // the end of input, last
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    const bool atEnd = i + 1 == probes.size();
+    const char32_t c = probes[i];
+    if (!fi->excludes(atEnd, c)) continue;
+    const std::u32string in = atEnd ? U"" : std::u32string{c, U'x'};
+    const SourcePos start = newPos(U"src", 3, 7);
+    detail::ErrPool pool;
+    detail::Frame<In, Unit> f(State<In, Unit>{In(in), start, unit}, &pool);
+    std::optional<A> out;
+    const detail::Tag t = p.node().run(f, out);
+    const std::string where = std::string(what) + " on " + (atEnd ? "end" : std::to_string(c));
+    EXPECT_EQ(t, detail::Tag::EErr) << where;
+    EXPECT_EQ(f.st.stateInput, In(in)) << where;
+    EXPECT_EQ(f.st.statePos, start) << where;
+    const ParseError got = f.built();
+    const ParseError want = detail::buildError(pool.chars(start, fi->parts, atEnd, c));
+    EXPECT_EQ(show(got.pos()), show(want.pos())) << where;
+    EXPECT_EQ(msgs(got), msgs(want)) << where;
+  }
+}
+
+TEST(TokenReference, DeclaredFirstCharactersMatchTheRun) {
+  for (const auto& d : definitions()) {
+    const auto t = makeTokenParser(d);
+    expectFirstInfo(t.identifier, "identifier");
+    expectFirstInfo(t.operator_, "operator");
+    expectFirstInfo(t.natural, "natural");
+    expectFirstInfo(t.integer, "integer");
+    expectFirstInfo(t.decimal, "decimal");
+    expectFirstInfo(t.hexadecimal, "hexadecimal");
+    expectFirstInfo(t.octal, "octal");
+    expectFirstInfo(t.float_, "float");
+    expectFirstInfo(t.naturalOrFloat, "naturalOrFloat");
+    expectFirstInfo(t.charLiteral, "charLiteral");
+    expectFirstInfo(t.stringLiteral, "stringLiteral");
+    expectFirstInfo(t.reservedOp(U"->"), "reservedOp");
+    expectFirstInfo(t.symbol(U"("), "symbol");
+    expectFirstInfo(t.symbol(U"\u03bb."), "symbol");
+    expectFirstInfo(t.lexeme(t.identifier), "lexeme");
+    if (d.caseSensitive) expectFirstInfo(t.reserved(U"let"), "reserved");
+  }
+}
+
+// Long tokens and runs of white space are loops: a million characters take no stack.
+TEST(TokenReference, LongTokensRunInConstantStack) {
+  const auto& t = lambda();
+  const std::size_t n = 1000000;
+  const std::u32string spaces(n, U' ');
+  EXPECT_FALSE(runOn(t.whiteSpace, spaces).state->stateInput.size());
+  const std::u32string word = std::u32string(n, U'a') + U" ";
+  EXPECT_EQ(runOn(t.identifier, word).value->size(), n);
+  const std::u32string ops(n, U'+');
+  EXPECT_EQ(runOn(t.operator_, ops).value->size(), n);
+  const std::u32string digits(n, U'7');
+  EXPECT_TRUE(runOn(t.naturalOrFloat, digits + U".5").ok);
+  std::u32string escapes = U"\"";
+  for (std::size_t i = 0; i < n / 2; ++i) escapes += U"\\n";
+  escapes += U"\"";
+  EXPECT_EQ(runOn(t.stringLiteral, escapes).value->size(), n / 2);
+  const std::u32string line = U"--" + std::u32string(n, U'x') + U"\n";
+  EXPECT_TRUE(runOn(t.whiteSpace, line).state->stateInput.empty());
 }
 
 }  // namespace

@@ -58,8 +58,6 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
     }
   }
   auto rightChoice = choice(rassoc), leftChoice = choice(lassoc), nonChoice = choice(nassoc);
-  auto prefixChoice = label(choice(prefix), U"");
-  auto postfixChoice = label(choice(postfix), U"");
   auto ambiguity = [](const char32_t* kind, const TesselT<S, U, M, Bin>& ops) {
     return try_(apRight(ops, parserFail<S, U, M, Bin>(std::u32string(U"ambiguous use of a ") + kind +
                                                       U" associative operator")));
@@ -69,10 +67,45 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
                                                     U" associative operator")));
   };
   const Un id = [](A x) { return x; };
-  auto pre = parserPlus(prefixChoice, parserReturn<S, U, M>(id));
-  auto post = parserPlus(postfixChoice, parserReturn<S, U, M>(id));
+  // (label (choice ops) "" <|> return id); with no operators the choice fails at once and
+  // leaves only its empty label, so that is the whole step.
+  auto optionalOps = [&id](const std::vector<TesselT<S, U, M, Un>>& ops) {
+    if (!ops.empty()) return parserPlus(label(choice(ops), U""), parserReturn<S, U, M>(id));
+    return make<S, U, M, Un>(
+        [id, none = Message(MessageKind::Expect, std::u32string())](Frame<S, U>& f, std::optional<Un>& out) {
+          out.emplace(id);
+          f.setErr(f.pool->leaf(f.st.statePos, none));
+          return Tag::EOk;
+        },
+        true);
+  };
+  auto pre = optionalOps(prefix);
+  auto post = optionalOps(postfix);
 
-  auto levelTerm = make<S, U, M, A>(
+  // Without prefix and postfix operators the term stands alone between two steps that only
+  // leave their empty label: the same outcome, read in one call.
+  auto bareTerm = make<S, U, M, A>(
+      [term = term.nodePtr(), none = Message(MessageKind::Expect, std::u32string())](Frame<S, U>& f,
+                                                                                      std::optional<A>& out) {
+        std::optional<SourcePos> at;  // where the first empty label stands, if the term may move it
+        if (!term->stable) at = f.st.statePos;
+        std::optional<A> x;
+        const Tag t = term->run(f, x);
+        if (t == Tag::CErr) return t;
+        if (t == Tag::EErr) {
+          f.mergeFront(f.pool->leaf(f.st.statePos, none));
+          return t;
+        }
+        Err after = f.pool->leaf(f.st.statePos, none);
+        if (f.errHasMessages()) after = f.merge(f.err, after);
+        f.setErr(std::move(after));
+        out.emplace(std::move(*x));
+        if (t == Tag::COk) return t;
+        f.mergeFront(f.pool->leaf(at ? *at : f.st.statePos, none));
+        return t;
+      },
+      false);
+  auto levelTerm = prefix.empty() && postfix.empty() ? bareTerm : make<S, U, M, A>(
       [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
         return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
           return bindRun(f1, *term, o1, [&](Frame<S, U>& f2, A&& x, std::optional<A>& o2) {
@@ -88,18 +121,35 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
       },
       false);
 
-  auto rightOps = parserPlus(parserPlus(rightChoice, ambiguity(U"left", leftChoice)), ambiguity(U"non", nonChoice));
-  auto leftOps = parserPlus(parserPlus(leftChoice, ambiguity(U"right", rightChoice)), ambiguity(U"non", nonChoice));
+  // An alternative over no operators fails at once without a message, which changes no error
+  // it is merged with: it is left out, and a tail with nothing left is not tried.
+  auto alternatives = [](std::vector<std::pair<bool, TesselT<S, U, M, Bin>>> ps) {
+    std::optional<TesselT<S, U, M, Bin>> r;
+    for (auto& [present, p] : ps)
+      if (present) r = r ? parserPlus(*r, p) : p;
+    return r;
+  };
+  const bool anyR = !rassoc.empty(), anyL = !lassoc.empty(), anyN = !nassoc.empty();
+  const auto rightAlts = alternatives(
+      {{anyR, rightChoice}, {anyL, ambiguity(U"left", leftChoice)}, {anyN, ambiguity(U"non", nonChoice)}});
+  const auto leftAlts = alternatives(
+      {{anyL, leftChoice}, {anyR, ambiguity(U"right", rightChoice)}, {anyN, ambiguity(U"non", nonChoice)}});
+  auto rightOps = rightAlts ? *rightAlts : rightChoice;
+  auto leftOps = leftAlts ? *leftAlts : leftChoice;
+  const bool tryRight = rightAlts.has_value(), tryLeft = leftAlts.has_value(), tryNon = anyN;
   auto apply = [](const Bin& fn, A&& a, A&& b) { return fn(std::move(a), std::move(b)); };
   auto rightRest = chainImpl(levelTerm, levelTerm, rightOps, true, apply, "buildExpressionParser");
-  auto checks = choice({ambiguityA(U"right", rightChoice), ambiguityA(U"left", leftChoice),
-                        ambiguityA(U"non", nonChoice)});
+  std::vector<TesselT<S, U, M, A>> checkList;
+  if (anyR) checkList.push_back(ambiguityA(U"right", rightChoice));
+  if (anyL) checkList.push_back(ambiguityA(U"left", leftChoice));
+  if (anyN) checkList.push_back(ambiguityA(U"non", nonChoice));
+  auto checks = choice(checkList);
   auto operatorLabel = std::make_shared<const std::vector<Message>>(expectMessages({U"operator"}));
 
   return make<S, U, M, A>(
       [levelTerm = levelTerm.nodePtr(), rightOps = rightOps.nodePtr(), leftOps = leftOps.nodePtr(),
        nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel,
-       apply](Frame<S, U>& f, std::optional<A>& out) {
+       apply, tryRight, tryLeft, tryNon](Frame<S, U>& f, std::optional<A>& out) {
         return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
           auto rightChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *rightOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
@@ -140,6 +190,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           Err acc;
           Tag t = Tag::EErr;
           for (int i = 0; i < 4; ++i) {
+            if ((i == 0 && !tryRight) || (i == 1 && !tryLeft) || (i == 2 && !tryNon)) continue;
             f0.setHere();
             if (i == 0) {
               t = rightChain(f0, o0);

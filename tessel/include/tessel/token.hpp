@@ -108,35 +108,74 @@ TesselT<S, U, M, Unit> commentBody(const GenLanguageDef<S, U, M>& def) {
 }  // namespace detail
 
 namespace detail {
-// White space and comments: skipMany (label (spaces <|> lineComment <|> blockComment) ""), with
-// the runs of spaces read by a loop here. A character that starts a comment marker goes to
-// the composed step; any other character ends the white space with the error every
-// alternative would give on it (each reports it unexpected, the empty label in front), which
-// is the whole error, since the errors of consumed steps are dropped by the repetition.
+using Parts = std::shared_ptr<const std::vector<Message>>;
+
+// White space and comments: skipMany (label (spaces <|> lineComment <|> blockComment) ""), read
+// by loops here. A character that starts a comment marker without a complete comment goes to
+// the composed step, which gives its exact error; any other character ends the white space
+// with the error every alternative would give on it (each reports it unexpected, the empty
+// label in front), which is the whole error, since the errors of consumed steps are dropped by
+// the repetition.
 template <class S, class U>
 struct WhiteSpaceNode final : Node<S, U, Unit> {
-  WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives)
+  WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives,
+                 std::u32string line, std::u32string open, std::u32string close, bool nested)
       : Node<S, U, Unit>(true),
         step(std::move(step)),
         starts(std::move(starts)),
         alternatives(alternatives),
-        none(MessageKind::Expect, std::u32string()) {}
+        none(MessageKind::Expect, std::u32string()),
+        line(std::move(line)),
+        open(std::move(open)),
+        close(std::move(close)),
+        nested(nested) {
+    std::vector<Message> ps{none};
+    for (std::uint8_t i = 0; i < alternatives; ++i) ps.emplace_back();
+    own = std::make_shared<const std::vector<Message>>(std::move(ps));
+    for (char32_t c = 0; c < 256; ++c) kind[c] = kindOf(c);
+  }
+
+  enum Kind : std::uint8_t { Other, Space, Marker };
+  Kind kindOf(char32_t c) const {
+    if (base::isSpace(c)) return Space;
+    return starts.find(c) != std::u32string::npos ? Marker : Other;
+  }
+  Kind kindAt(char32_t c) const { return c < 256 ? static_cast<Kind>(kind[c]) : kindOf(c); }
 
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = skip(f, nullptr, nullptr);
+    if (t != Tag::CErr) out.emplace(unit);
+    return t;
+  }
+
+  // The white space; when it ends at once, `front` (the error, at this position, of the token
+  // before it) goes in front of its error, and when that is the plain one, `frontOwn` (front's
+  // parts, then this node's) makes both one error.
+  Tag skip(Frame<S, U>& f, const Parts* front, const Parts* frontOwn) const {
     bool consumed = false;
     for (;;) {
       char32_t c = 0;
       bool more = Stream<S>::peek(f.st.stateInput, c);
-      if (more && base::isSpace(c)) {
+      Kind k = more ? kindAt(c) : Other;
+      if (k == Space) {
         do {
           Stream<S>::advance(f.st.stateInput);
           f.st.statePos.advance(c);
           more = Stream<S>::peek(f.st.stateInput, c);
-        } while (more && base::isSpace(c));
+        } while (more && (k = kindAt(c)) == Space);
         consumed = true;
-        continue;
+        if (!more || k == Other) {
+          f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+          return Tag::COk;
+        }
       }
-      if (more && starts.find(c) != std::u32string::npos) {
+      if (k == Marker) {
+        if (comment(f)) {
+          consumed = true;
+          continue;
+        }
+        Err pre;
+        if (front && !consumed) pre = f.pool->chars(f.st.statePos, *front, false, c);
         std::optional<Unit> v;
         f.setHere();
         const Tag t = step->run(f, v);
@@ -147,11 +186,64 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
           continue;
         }
         if (!f.errHasMessages()) f.setHere();
+        if (pre) f.mergeFront(pre);
+      } else if (front && !consumed) {
+        f.setErr(f.pool->chars(f.st.statePos, *frontOwn, !more, c));
       } else {
         f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
       }
-      out.emplace(unit);
       return consumed ? Tag::COk : Tag::EOk;
+    }
+  }
+
+  static bool startsWith(S in, const std::u32string& text) {
+    for (char32_t w : text) {
+      char32_t c = 0;
+      if (!Stream<S>::peek(in, c) || c != w) return false;
+      Stream<S>::advance(in);
+    }
+    return true;
+  }
+  static void skipText(Frame<S, U>& f, const std::u32string& text) {
+    for (char32_t c : text) {
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+    }
+  }
+  // A whole comment at the input, read; false, with nothing read, when there is none or it
+  // does not end. Block comments are read with a depth count, so nesting takes no stack.
+  bool comment(Frame<S, U>& f) const {
+    char32_t c = 0;
+    if (!line.empty() && startsWith(f.st.stateInput, line)) {
+      skipText(f, line);
+      while (Stream<S>::peek(f.st.stateInput, c) && c != U'\n') {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+      }
+      return true;
+    }
+    if (open.empty() || !startsWith(f.st.stateInput, open)) return false;
+    const S in0 = f.st.stateInput;
+    const Line l0 = f.st.statePos.line();
+    const Column c0 = f.st.statePos.column();
+    skipText(f, open);
+    for (std::size_t depth = 1;;) {
+      const bool more = Stream<S>::peek(f.st.stateInput, c);
+      if ((close.empty() || (more && c == close.front())) && startsWith(f.st.stateInput, close)) {
+        skipText(f, close);
+        if (--depth == 0) return true;
+      } else if (nested && more && c == open.front() && startsWith(f.st.stateInput, open)) {
+        skipText(f, open);
+        ++depth;
+      } else if (more) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+      } else {
+        f.st.stateInput = in0;
+        f.st.statePos.setLine(l0);
+        f.st.statePos.setColumn(c0);
+        return false;
+      }
     }
   }
 
@@ -159,7 +251,606 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
   std::u32string starts;  // the first characters of the comment markers
   std::uint8_t alternatives;
   Message none;
+  Parts own;  // the error when no white space is here: the empty label, the character per alternative
+  std::u32string line, open, close;
+  bool nested;
+  std::uint8_t kind[256];  // the Kind of each character below 256
 };
+}  // namespace detail
+
+namespace detail {
+// ---------------------------------------------------------------------------
+// The token scanners: each token of the record is one node that reads its whole token in a
+// loop and reports exactly the outcome, value, state and error (every message, in order) of
+// the composition it stands for. Their errors are nearly all "these messages, the character
+// seen standing for each unexpected one, at the current position", which is one pooled node
+// whose message list is built once with the parser.
+
+inline Parts makeParts(std::vector<Message> ms) { return std::make_shared<const std::vector<Message>>(std::move(ms)); }
+// The character seen, in a parts list.
+inline Message seen() { return Message(); }
+// What label l makes of an error with these parts: l, then the parts that are not Expect.
+inline std::vector<Message> relabelled(const std::u32string& l, const std::vector<Message>& inner) {
+  std::vector<Message> out{Message(MessageKind::Expect, l)};
+  for (const auto& m : inner)
+    if (m.kind() != MessageKind::Expect) out.push_back(m);
+  return out;
+}
+inline std::vector<Message> joined(std::initializer_list<const std::vector<Message>*> lists) {
+  std::vector<Message> out;
+  for (const auto* l : lists) out.insert(out.end(), l->begin(), l->end());
+  return out;
+}
+
+// First-character information from a test of the first character and the empty failure.
+template <class T>
+std::shared_ptr<const FirstInfo> firstOf(T&& starts, bool mayHigh, Parts parts) {
+  auto fi = std::make_shared<FirstInfo>();
+  for (char32_t c = 0; c < 256; ++c) fi->may.set(c, starts(c));
+  fi->mayHigh = mayHigh;
+  fi->mayEnd = false;
+  fi->parts = std::move(parts);
+  return fi;
+}
+
+template <class S, class U>
+[[gnu::always_inline]] inline bool peekAt(const Frame<S, U>& f, char32_t& c) {
+  return Stream<S>::peek(f.st.stateInput, c);
+}
+template <class S, class U>
+[[gnu::always_inline]] inline void stepOver(Frame<S, U>& f, char32_t c) {
+  Stream<S>::advance(f.st.stateInput);
+  f.st.statePos.advance(c);
+}
+// The error of these parts at the current position and character.
+template <class S, class U>
+void failHere(Frame<S, U>& f, const Parts& parts) {
+  char32_t c = 0;
+  const bool more = peekAt(f, c);
+  f.setErr(f.pool->chars(f.st.statePos, parts, !more, c));
+}
+
+// A token's step ended ok with t1, its error in the frame: the white space after it, as the
+// sequence `lexeme` stands for combines them (white space never fails empty).
+template <class S, class U>
+Tag lexemeTail(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, Tag t1 = Tag::COk) {
+  const bool e1msgs = f.errHasMessages();
+  Err e1;
+  if (e1msgs) e1 = std::move(f.err);
+  f.here = true;
+  std::optional<Unit> v;
+  const Tag t2 = ws.run(f, v);
+  if (t2 == Tag::CErr) return t2;
+  if (t2 == Tag::EOk && e1msgs) f.mergeFront(e1);
+  if (!f.errHasMessages()) f.setHere();
+  return t2 == Tag::COk ? t2 : t1;
+}
+
+// The error a token ends with, at the position after it, alone and followed by the white
+// space's own error.
+struct End {
+  Parts alone, withWs;
+};
+inline End endOf(Parts p, const Parts& wsOwn) {
+  End e{p, nullptr};
+  e.withWs = makeParts(joined({p.get(), wsOwn.get()}));
+  return e;
+}
+// A token's step consumed and would end with e's error: the white space after it.
+template <class S, class U>
+Tag lexemeEnd(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, const End& e) {
+  const Tag t = ws.skip(f, &e.alone, &e.withWs);
+  return t == Tag::CErr ? t : Tag::COk;
+}
+
+// A one-character parser read through a table for the characters below 256.
+template <class S, class U>
+struct CharTable {
+  explicit CharTable(std::shared_ptr<const CharNode<S, U>> n) : node(std::move(n)) {
+    for (char32_t c = 0; c < 256; ++c) {
+      ok[c] = node->test(c);
+      if (ok[c]) {
+        std::optional<char32_t> v;
+        node->value(c, v);
+        if (*v != c) same = false;
+      }
+    }
+  }
+  bool test(char32_t c) const { return c < 256 ? ok[c] : node->test(c); }
+  char32_t value(char32_t c) const {
+    if (same && c < 256) return c;
+    std::optional<char32_t> v;
+    node->value(c, v);
+    return *v;
+  }
+  std::shared_ptr<const CharNode<S, U>> node;
+  bool ok[256] = {};
+  bool same = true;  // the value of every accepted character below 256 is the character
+};
+
+// Characters gathered a piece at a time: one append per piece instead of one per character.
+struct WordBuf {
+  char32_t buf[32];
+  std::size_t n = 0;
+  std::u32string out;
+  void push(char32_t c) {
+    if (n == std::size(buf)) {
+      out.append(buf, n);
+      n = 0;
+    }
+    buf[n++] = c;
+  }
+  std::u32string take() {
+    if (out.empty()) return std::u32string(buf, n);
+    out.append(buf, n);
+    return std::move(out);
+  }
+};
+
+// Reserved names, filtered by first character and length before any comparison: most words
+// are no reserved name and cost one table look-up.
+struct ReservedSet {
+  struct Entry {
+    std::u32string name;  // as compared (in lower case when asked to)
+    Message message;      // the name reported as typed, when typed as stored
+    Parts fail;           // the letters' end, then that message: the whole error, as one
+  };
+  std::vector<Entry> byFirst[256];  // names below 64 characters by their first character
+  std::vector<Entry> others;
+  std::uint64_t lengths[256] = {};  // by first character, bit n: a name of length n
+
+  void insert(std::u32string n, const std::u32string& what, const std::vector<Message>& letterParts) {
+    if (find(n)) return;  // listed twice
+    Message m(MessageKind::UnExpect, what + showQuotedString(n));
+    std::vector<Message> fail = letterParts;
+    fail.push_back(m);
+    Entry e{n, m, makeParts(std::move(fail))};
+    if (n.empty() || n.front() >= 256 || n.size() >= 64) {
+      others.push_back(std::move(e));
+    } else {
+      lengths[n.front()] |= std::uint64_t(1) << n.size();
+      byFirst[n.front()].push_back(std::move(e));
+    }
+  }
+  const Entry* find(std::u32string_view w) const {
+    if (!w.empty() && w.front() < 256 && w.size() < 64) {
+      if (!((lengths[w.front()] >> w.size()) & 1u)) return nullptr;
+      for (const auto& e : byFirst[w.front()])
+        if (e.name == w) return &e;
+      return nullptr;
+    }
+    for (const auto& e : others)
+      if (e.name == w) return &e;
+    return nullptr;
+  }
+};
+
+// identifier and operator_: a start character, letters, then the check against the reserved
+// names, which fails after the word with the state back at its start.
+template <class S, class U>
+struct WordSpec {
+  CharTable<S, U> start, letter;
+  Parts startFail;    // the labelled failure of the start character
+  End letterEnd;    // how the letters end
+  ReservedSet reserved;
+  bool lower = false;  // compare in lower case
+  std::u32string what;  // "reserved word " or "reserved operator "
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  const ReservedSet::Entry* reservedEntry(std::u32string_view w) const {
+    if (!lower) return reserved.find(w);
+    const char32_t c = base::toLower(w.front());
+    if (c < 256 && w.size() < 64 && !((reserved.lengths[c] >> w.size()) & 1u)) return nullptr;
+    return reserved.find(lowerString(std::u32string(w)));
+  }
+
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+    char32_t c = 0;
+    bool more = peekAt(f, c);
+    if (!more || !start.test(c)) {
+      f.setErr(f.pool->chars(f.st.statePos, startFail, !more, c));
+      return Tag::EErr;
+    }
+    const S in0 = f.st.stateInput;
+    const Line l0 = f.st.statePos.line();
+    const Column c0 = f.st.statePos.column();
+    WordBuf w;
+    w.push(start.value(c));
+    stepOver(f, c);
+    while ((more = peekAt(f, c)) && letter.test(c)) {
+      w.push(letter.value(c));
+      stepOver(f, c);
+    }
+    std::u32string longWord;
+    if (!w.out.empty()) longWord = w.take();
+    const std::u32string_view word = longWord.empty() ? std::u32string_view(w.buf, w.n) : longWord;
+    if (const auto* r = reservedEntry(word)) {
+      if (r->name == word) {
+        f.setErr(f.pool->chars(f.st.statePos, r->fail, !more, c));
+      } else {
+        const Err e = f.pool->chars(f.st.statePos, letterEnd.alone, !more, c);
+        const Message m(MessageKind::UnExpect, what + showQuotedString(word));
+        f.setErr(f.merge(e, f.pool->leaf(f.st.statePos, m)));
+      }
+      f.st.stateInput = in0;
+      f.st.statePos.setLine(l0);
+      f.st.statePos.setColumn(c0);
+      return Tag::EErr;
+    }
+    if (longWord.empty())
+      out.emplace(word);
+    else
+      out.emplace(std::move(longWord));
+    return lexemeEnd(f, *ws, letterEnd);
+  }
+};
+
+// symbol, reserved and reservedOp: a fixed text, then for the last two a check that no
+// letter of the word's kind follows; the failures after the first character are consumed
+// (symbol) or backtracked (the others), with the error at the start.
+template <class S, class U>
+struct FixedSpec {
+  std::u32string text;
+  Message expect;                              // the quoted text
+  std::optional<CharTable<S, U>> follow;       // the letters that must not follow
+  Message endOf;                               // "end of " and the quoted text
+  End endParts;                                // how the check fails when nothing follows
+  bool backtrack = false;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+  std::shared_ptr<const FirstInfo> first;
+
+  Tag run(Frame<S, U>& f) const {
+    S in = f.st.stateInput;
+    bool first = true;
+    char32_t c = 0;
+    for (char32_t want : text) {
+      const bool more = Stream<S>::peek(in, c);
+      if (!more || c != want) {
+        f.setErr(f.pool->leafChar(f.st.statePos, &expect, !more, c));
+        return first || backtrack ? Tag::EErr : Tag::CErr;
+      }
+      Stream<S>::advance(in);
+      first = false;
+    }
+    if (follow) {
+      const bool more = Stream<S>::peek(in, c);
+      if (more && follow->test(c)) {
+        SourcePos at = f.st.statePos;
+        for (char32_t x : text) at.advance(x);
+        at.advance(c);
+        f.setErr(f.pool->leaf(at, endOf, Message(MessageKind::UnExpect, showQuotedChar(follow->value(c)))));
+        return Tag::EErr;
+      }
+      f.st.stateInput = std::move(in);
+      for (char32_t x : text) f.st.statePos.advance(x);
+      return lexemeEnd(f, *ws, endParts);
+    } else {
+      f.st.stateInput = std::move(in);
+      for (char32_t x : text) f.st.statePos.advance(x);
+      f.setHere();
+    }
+    return lexemeTail(f, *ws);
+  }
+};
+
+// The messages of the number scanners, built once per token parser.
+struct NumParts {
+  End digit, hex, oct;
+  Parts fraction;        // '.' and no digit
+  Parts exponent;        // exponent sign and no digit
+  Parts signOrExponent;  // 'e' and neither sign nor digit
+  End digitExponent;     // fraction digits, no exponent
+  End afterDigits;       // integer digits, no fraction and no exponent
+  End afterZero;         // "0" alone, for naturalOrFloat
+  End afterZeroNat;      // "0" alone, for natural
+  Parts number, float_, natural;  // the labelled empty failures
+
+  NumParts(const std::vector<Message>& digitP, const std::vector<Message>& hexP, const std::vector<Message>& octP,
+           const Parts& ws) {
+    const Message e = seen();
+    const Message lF(MessageKind::Expect, std::u32string(U"fraction"));
+    const Message lE(MessageKind::Expect, std::u32string(U"exponent"));
+    digit = endOf(makeParts(digitP), ws);
+    hex = endOf(makeParts(hexP), ws);
+    oct = endOf(makeParts(octP), ws);
+    fraction = makeParts({lF, e});
+    exponent = makeParts({lE, e});
+    signOrExponent = makeParts({e, lE, e});
+    const std::vector<Message> exp{lE, e};
+    const std::vector<Message> fracExp{lF, e, lE, e};
+    digitExponent = endOf(makeParts(joined({&digitP, &exp})), ws);
+    afterDigits = endOf(makeParts(joined({&digitP, &fracExp})), ws);
+    const std::vector<Message> twice{e, e};
+    afterZero = endOf(makeParts(joined({&twice, &digitP, &fracExp})), ws);
+    afterZeroNat = endOf(makeParts(joined({&twice, &digitP})), ws);
+    number = makeParts(relabelled(U"number", {e, e}));
+    float_ = makeParts(relabelled(U"float", {e}));
+    natural = makeParts(relabelled(U"natural", {e, e}));
+  }
+};
+
+// The text of a numeral as the double reader takes it: no leading zeros ("0" for none).
+inline void appendDigits(std::string& txt, const std::string& ds) {
+  const auto i = ds.find_first_not_of('0');
+  if (i == std::string::npos)
+    txt.push_back('0');
+  else
+    txt.append(ds, i);
+}
+base::Integer digitsValue(const std::string& ds, int radix);
+double readDecimalDouble(std::string_view text);
+
+template <class S, class U, class P>
+void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {
+  char32_t c = 0;
+  while (peekAt(f, c) && isDigitOfBase(c)) {
+    ds.push_back(static_cast<char>(c));
+    stepOver(f, c);
+  }
+}
+
+// The exponent after 'e' or 'E', read into txt. COk with the error it ends with in `end`, or
+// CErr with the error set.
+template <class S, class U>
+Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
+  char32_t c = 0;
+  peekAt(f, c);
+  stepOver(f, c);
+  txt.push_back('e');
+  char32_t z = 0;
+  const bool more = peekAt(f, z);
+  if (more && (z == U'+' || z == U'-')) {
+    stepOver(f, z);
+    txt.push_back(static_cast<char>(z));
+    char32_t w = 0;
+    if (!(peekAt(f, w) && base::isDigit(w))) {
+      failHere(f, np.exponent);
+      return Tag::CErr;
+    }
+  } else if (!(more && base::isDigit(z))) {
+    failHere(f, np.signOrExponent);
+    return Tag::CErr;
+  }
+  std::string ds;
+  readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+  appendDigits(txt, ds);
+  end = &np.digit;
+  return Tag::COk;
+}
+
+// A fraction and optional exponent, or an exponent, after the integer digits, read into txt;
+// as readExponent, and EErr (nothing read, no error set) when neither starts here.
+template <class S, class U>
+Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
+  char32_t y = 0;
+  if (!peekAt(f, y)) return Tag::EErr;
+  if (y == U'.') {
+    stepOver(f, y);
+    txt.push_back('.');
+    char32_t z = 0;
+    if (!(peekAt(f, z) && base::isDigit(z))) {
+      failHere(f, np.fraction);
+      return Tag::CErr;
+    }
+    readDigits(f, txt, [](char32_t x) { return base::isDigit(x); });
+    char32_t w = 0;
+    if (peekAt(f, w) && (w == U'e' || w == U'E')) return readExponent(f, txt, np, end);
+    end = &np.digitExponent;
+    return Tag::COk;
+  }
+  if (y == U'e' || y == U'E') return readExponent(f, txt, np, end);
+  return Tag::EErr;
+}
+
+// The number forms; which one a node reads is its Kind.
+template <class S, class U>
+struct NumberSpec {
+  enum class Kind : std::uint8_t { NaturalOrFloat, Float, Natural };
+  NumParts np;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  using NF = Either<base::Integer, double>;
+
+  // Hexadecimal or octal digits after the '0' and the letter.
+  Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n) const {
+    char32_t c = 0;
+    peekAt(f, c);
+    stepOver(f, c);  // the letter
+    std::string ds;
+    if (radix == 16)
+      readDigits(f, ds, [](char32_t x) { return base::isHexDigit(x); });
+    else
+      readDigits(f, ds, [](char32_t x) { return base::isOctDigit(x); });
+    if (ds.empty()) {
+      failHere(f, (radix == 16 ? np.hex : np.oct).alone);
+      return Tag::CErr;
+    }
+    n = digitsValue(ds, radix);
+    return Tag::COk;
+  }
+
+  template <class A>
+  Tag run(Frame<S, U>& f, std::optional<A>& out, Kind kind) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && base::isDigit(c))) {
+      failHere(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
+      return Tag::EErr;
+    }
+    std::string ds;
+    if (c == U'0' && kind != Kind::Float) {
+      stepOver(f, c);
+      char32_t y = 0;
+      const bool more = peekAt(f, y);
+      if (more && (y == U'x' || y == U'X' || y == U'o' || y == U'O')) {
+        const bool hex = y == U'x' || y == U'X';
+        base::Integer n;
+        if (radixDigits(f, hex ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
+        emit(out, std::move(n));
+        return lexemeEnd(f, *ws, hex ? np.hex : np.oct);
+      }
+      if (more && base::isDigit(y)) {
+        ds.push_back('0');
+        readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+        return afterDigits(f, out, kind, ds, 1);
+      }
+      if constexpr (std::is_same_v<A, NF>) {
+        if (more && (y == U'.' || y == U'e' || y == U'E')) {
+          std::string txt = "0";
+          const End* end = nullptr;
+          if (readSuffix(f, txt, np, end) == Tag::CErr) return Tag::CErr;
+          out.emplace(NF(base::Right(readDecimalDouble(txt))));
+          return lexemeEnd(f, *ws, *end);
+        }
+      }
+      emit(out, base::Integer(0));
+      return lexemeEnd(f, *ws, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
+    }
+    readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
+    return afterDigits(f, out, kind, ds, 0);
+  }
+
+  template <class A>
+  static void emit(std::optional<A>& out, base::Integer&& n) {
+    if constexpr (std::is_same_v<A, NF>)
+      out.emplace(NF(base::Left(std::move(n))));
+    else if constexpr (std::is_same_v<A, base::Integer>)
+      out.emplace(std::move(n));
+  }
+
+  // The integer digits ds were read (the first `skip` of them a leading '0'); what follows.
+  template <class A>
+  Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const std::string& ds, std::size_t skip) const {
+    if (kind == Kind::Natural) {
+      emit(out, digitsValue(ds.substr(skip), 10));
+      return lexemeEnd(f, *ws, np.digit);
+    }
+    std::string txt;
+    appendDigits(txt, ds);
+    const End* end = nullptr;
+    const Tag t = readSuffix(f, txt, np, end);
+    if (t == Tag::CErr) return t;
+    if (t == Tag::COk) {
+      if constexpr (std::is_same_v<A, NF>)
+        out.emplace(NF(base::Right(readDecimalDouble(txt))));
+      else
+        out.emplace(readDecimalDouble(txt));
+      return lexemeEnd(f, *ws, *end);
+    }
+    if constexpr (std::is_same_v<A, NF>) {
+      out.emplace(NF(base::Left(digitsValue(ds.substr(skip), 10))));
+      return lexemeEnd(f, *ws, np.afterDigits);
+    } else {
+      failHere(f, np.afterDigits.alone);
+      return Tag::CErr;  // a float needs its fraction or exponent
+    }
+  }
+};
+
+// integer: a sign, the white space after it, then a natural. Forms without a sign or digit
+// first (which fail, or start with white space) go to the composition.
+template <class S, class U>
+struct IntegerSpec {
+  std::shared_ptr<const NumberSpec<S, U>> num;
+  std::shared_ptr<const Node<S, U, base::Integer>> composed;
+  Parts natFail;  // the natural does not start after the sign
+
+  Tag run(Frame<S, U>& f, std::optional<base::Integer>& out) const {
+    using Kind = typename NumberSpec<S, U>::Kind;
+    char32_t c = 0;
+    const bool more = peekAt(f, c);
+    if (more && base::isDigit(c)) return num->run(f, out, Kind::Natural);
+    if (!(more && (c == U'-' || c == U'+'))) return composed->run(f, out);
+    stepOver(f, c);
+    if (num->ws->skip(f, nullptr, nullptr) == Tag::CErr) return Tag::CErr;
+    char32_t d = 0;
+    const bool digitNext = peekAt(f, d);
+    if (!(digitNext && base::isDigit(d))) {
+      const Err sep = f.takeErr();
+      f.setErr(f.merge(sep, f.pool->chars(f.st.statePos, natFail, !digitNext, d)));
+      return Tag::CErr;
+    }
+    const Tag t = num->run(f, out, Kind::Natural);
+    if (t == Tag::COk && c == U'-') *out = -*out;
+    return t;
+  }
+};
+
+// stringLiteral: plain characters in a loop, escapes through the composed step.
+template <class S, class U>
+struct StringSpec {
+  std::shared_ptr<const Node<S, U, std::optional<char32_t>>> item;  // one string character, composed
+  Parts openFail;   // no opening quote
+  Parts closeFail;  // the characters end without a closing quote
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  static bool plain(char32_t c) { return c != U'"' && c != U'\\' && c > 26; }
+
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && c == U'"')) {
+      failHere(f, openFail);
+      return Tag::EErr;
+    }
+    stepOver(f, c);
+    WordBuf w;
+    for (;;) {
+      const bool more = peekAt(f, c);
+      if (more && plain(c)) {
+        w.push(c);
+        stepOver(f, c);
+        continue;
+      }
+      if (more && c == U'\\') {
+        std::optional<std::optional<char32_t>> x;
+        f.setHere();
+        const Tag t = item->run(f, x);
+        if (t == Tag::CErr) return t;
+        if (t != Tag::COk) manyErrThrow();  // an escape always reads its backslash
+        if (*x) w.push(**x);
+        continue;
+      }
+      if (!more || c != U'"') {
+        failHere(f, closeFail);
+        return Tag::CErr;
+      }
+      stepOver(f, c);
+      f.setHere();
+      out.emplace(w.take());
+      return lexemeTail(f, *ws);
+    }
+  }
+};
+
+// charLiteral: a quoted plain character here, anything else through the composition.
+template <class S, class U>
+struct CharSpec {
+  std::shared_ptr<const Node<S, U, char32_t>> composed;
+  Parts openFail;
+  std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
+
+  Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const {
+    char32_t c = 0;
+    if (!(peekAt(f, c) && c == U'\'')) {
+      failHere(f, openFail);
+      return Tag::EErr;
+    }
+    S in = f.st.stateInput;
+    Stream<S>::advance(in);
+    char32_t x = 0, q = 0;
+    if (!(Stream<S>::peek(in, x) && x != U'\'' && x != U'\\' && x > 26)) return composed->run(f, out);
+    Stream<S>::advance(in);
+    if (!(Stream<S>::peek(in, q) && q == U'\'')) return composed->run(f, out);
+    Stream<S>::advance(in);
+    f.st.stateInput = std::move(in);
+    f.st.statePos.advance(c);
+    f.st.statePos.advance(x);
+    f.st.statePos.advance(q);
+    f.setHere();
+    out.emplace(x);
+    return lexemeTail(f, *ws);
+  }
+};
+
 }  // namespace detail
 
 // The record of token parsers for one language definition.
@@ -185,9 +876,25 @@ class GenTokenParser {
   // p, then the white space after it.
   template <class A>
   P<A> lexeme(const P<A>& p) const {
-    return detail::seqWith<S, U, M, A, Unit, A>(p, whiteSpace, [](A&& a, Unit&&) { return std::move(a); });
+    return detail::make<S, U, M, A>(
+        [p = p.nodePtr(), ws = ws_](detail::Frame<S, U>& f, std::optional<A>& out) {
+          const detail::Tag t = p->run(f, out);
+          if (!detail::isOk(t)) return t;
+          return detail::lexemeTail(f, *ws, t);
+        },
+        p.node().stable, p.node().first);
   }
-  P<std::u32string> symbol(std::u32string name) const { return lexeme(string<S, U, M>(std::move(name))); }
+  P<std::u32string> symbol(std::u32string name) const {
+    if (name.empty()) return lexeme(string<S, U, M>(std::move(name)));
+    auto spec = fixedSpec(name, nullptr, false);
+    return detail::make<S, U, M, std::u32string>(
+        [spec, name = std::move(name)](detail::Frame<S, U>& f, std::optional<std::u32string>& out) {
+          const detail::Tag t = spec->run(f);
+          if (detail::isOk(t)) out.emplace(name);
+          return t;
+        },
+        true, spec->first);
+  }
 
   template <class A>
   P<A> parens(const P<A>& p) const {
@@ -229,11 +936,15 @@ class GenTokenParser {
   // A reserved word matched whole (not followed by an identifier letter).
   P<Unit> reserved(const std::u32string& name) const {
     const auto& d = *def_;
+    if (d.caseSensitive && !name.empty())
+      if (auto letterNode = charNode(d.identLetter)) return fixedWord(name, letterNode);
     P<std::u32string> word = caseAwareString(name);
     auto end = label(notFollowedBy(d.identLetter), U"end of " + showQuotedString(name));
     return lexeme(try_(apRight(word, end)));
   }
   P<Unit> reservedOp(const std::u32string& name) const {
+    if (!name.empty())
+      if (auto letterNode = charNode(def_->opLetter)) return fixedWord(name, letterNode);
     auto end = label(notFollowedBy(def_->opLetter), U"end of " + showQuotedString(name));
     return lexeme(try_(apRight(string<S, U, M>(name), end)));
   }
@@ -243,6 +954,12 @@ class GenTokenParser {
 
  public:
   P<Unit> whiteSpace;
+
+ private:
+  std::shared_ptr<const detail::WhiteSpaceNode<S, U>> ws_ =
+      std::static_pointer_cast<const detail::WhiteSpaceNode<S, U>>(whiteSpace.nodePtr());
+
+ public:
   P<std::u32string> semi = parserZero<S, U, M, std::u32string>();
   P<std::u32string> comma = semi, colon = semi, dot = semi;
   P<base::Integer> decimal = parserZero<S, U, M, base::Integer>();
@@ -255,6 +972,42 @@ class GenTokenParser {
   P<std::u32string> operator_ = semi;
 
  private:
+  static std::shared_ptr<const detail::CharNode<S, U>> charNode(const P<char32_t>& p) {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
+      return std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr());
+    else
+      return nullptr;
+  }
+  // The scanner of a fixed text, with the letters that must not follow it when given.
+  std::shared_ptr<const detail::FixedSpec<S, U>> fixedSpec(const std::u32string& name,
+                                                           std::shared_ptr<const detail::CharNode<S, U>> follow,
+                                                           bool backtrack) const {
+    auto spec = std::make_shared<detail::FixedSpec<S, U>>();
+    spec->text = name;
+    spec->expect = Message(MessageKind::Expect, showQuotedString(name));
+    if (follow) {
+      spec->endOf = Message(MessageKind::Expect, U"end of " + showQuotedString(name));
+      spec->endParts = detail::endOf(detail::makeParts(detail::relabelled(spec->endOf.text(), *follow->parts)), ws_->own);
+      spec->follow.emplace(std::move(follow));
+    }
+    spec->backtrack = backtrack;
+    spec->ws = ws_;
+    const char32_t c0 = name.front();
+    spec->first = detail::firstOf([c0](char32_t c) { return c == c0; }, c0 >= 256,
+                                  detail::makeParts({spec->expect, detail::seen()}));
+    return spec;
+  }
+  P<Unit> fixedWord(const std::u32string& name, std::shared_ptr<const detail::CharNode<S, U>> follow) const {
+    auto spec = fixedSpec(name, std::move(follow), true);
+    return detail::make<S, U, M, Unit>(
+        [spec](detail::Frame<S, U>& f, std::optional<Unit>& out) {
+          const detail::Tag t = spec->run(f);
+          if (detail::isOk(t)) out.emplace(unit);
+          return t;
+        },
+        true, spec->first);
+  }
+
   P<Unit> buildWhiteSpace() const {
     const Def& d = *def_;
     auto spaceRun = skipMany1(satisfy<S, U, M>([](char32_t c) { return base::isSpace(c); }));
@@ -271,7 +1024,8 @@ class GenTokenParser {
     if (!d.commentLine.empty()) starts.push_back(d.commentLine.front());
     if (!d.commentStart.empty()) starts.push_back(d.commentStart.front());
     return P<Unit>(std::make_shared<const detail::WhiteSpaceNode<S, U>>(
-        label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size())));
+        label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size()), d.commentLine,
+        d.commentStart, d.commentEnd, d.nestedComments));
   }
   P<Unit> blockComment() const {
     return apRight(try_(string<S, U, M>(def_->commentStart)), detail::commentBody(*def_));
@@ -356,6 +1110,50 @@ class GenTokenParser {
                 parserReturn<S, U, M>(NF(base::Left(base::Integer(0))))}));
     auto numberBody = parserPlus(zeroForms, detail::bindWith<S, U, M, NF>(decimal, afterDigits));
     naturalOrFloat = label(lexeme(numberBody), U"number");
+
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      using Spec = detail::NumberSpec<S, U>;
+      auto partsOf = [](const P<char32_t>& p) { return *charNode(p)->parts; };
+      auto spec = std::make_shared<const Spec>(
+          Spec{detail::NumParts(partsOf(digit<S, U, M>()), partsOf(hexDigit<S, U, M>()), partsOf(octDigit<S, U, M>()),
+                                ws_->own),
+               ws_});
+      auto isDigit = [](char32_t c) { return base::isDigit(c); };
+      natural = detail::make<S, U, M, base::Integer>(
+          [spec](detail::Frame<S, U>& f, std::optional<base::Integer>& out) {
+            return spec->run(f, out, Spec::Kind::Natural);
+          },
+          true, detail::firstOf(isDigit, false, spec->np.natural));
+      float_ = detail::make<S, U, M, double>(
+          [spec](detail::Frame<S, U>& f, std::optional<double>& out) { return spec->run(f, out, Spec::Kind::Float); },
+          true, detail::firstOf(isDigit, false, spec->np.float_));
+      auto integerSpec = std::make_shared<const detail::IntegerSpec<S, U>>(detail::IntegerSpec<S, U>{
+          spec, integer.nodePtr(),
+          detail::makeParts({Expect(U""), detail::seen(), Expect(U"digit"), detail::seen()})});
+      auto ws = ws_;
+      const std::size_t seps = ws_->own->size() - 1;
+      std::vector<Message> intParts{Expect(U"integer")};
+      intParts.resize(1 + 4 + seps);
+      integer = detail::make<S, U, M, base::Integer>(
+          [integerSpec](detail::Frame<S, U>& f, std::optional<base::Integer>& out) { return integerSpec->run(f, out); },
+          true,
+          detail::firstOf([ws](char32_t c) { return base::isDigit(c) || c == U'-' || c == U'+' || ws->kindAt(c) != detail::WhiteSpaceNode<S, U>::Other; },
+                          true, detail::makeParts(std::move(intParts))));
+      auto declared = [](const P<base::Integer>& p, auto starts, detail::Parts parts) {
+        return detail::make<S, U, M, base::Integer>(
+            [n = p.nodePtr()](detail::Frame<S, U>& f, std::optional<base::Integer>& out) { return n->run(f, out); },
+            p.node().stable, detail::firstOf(starts, false, std::move(parts)));
+      };
+      decimal = declared(decimal, isDigit, spec->np.digit.alone);
+      hexadecimal = declared(hexadecimal, [](char32_t c) { return c == U'x' || c == U'X'; },
+                             detail::makeParts({detail::seen()}));
+      octal = declared(octal, [](char32_t c) { return c == U'o' || c == U'O'; }, detail::makeParts({detail::seen()}));
+      naturalOrFloat = detail::make<S, U, M, NF>(
+          [spec](detail::Frame<S, U>& f, std::optional<NF>& out) {
+            return spec->run(f, out, Spec::Kind::NaturalOrFloat);
+          },
+          true, detail::firstOf(isDigit, false, spec->np.number));
+    }
   }
 
   void buildLiterals() {
@@ -412,6 +1210,33 @@ class GenTokenParser {
         many(stringChar));
     stringLiteral = lexeme(label(between(char_<S, U, M>(U'"'), label(char_<S, U, M>(U'"'), U"end of string"), body),
                                  U"literal string"));
+
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      const Message e = detail::seen();
+      auto str = std::make_shared<detail::StringSpec<S, U>>();
+      str->item = stringChar.nodePtr();
+      str->openFail = detail::makeParts(detail::relabelled(U"literal string", {e}));
+      str->closeFail = detail::makeParts(
+          {Expect(U"string character"), e, e, Expect(U"end of string"), e});
+      str->ws = ws_;
+      stringLiteral = detail::make<S, U, M, std::u32string>(
+          [str = std::shared_ptr<const detail::StringSpec<S, U>>(str)](detail::Frame<S, U>& f,
+                                                                      std::optional<std::u32string>& out) {
+            return str->run(f, out);
+          },
+          true, detail::firstOf([](char32_t c) { return c == U'"'; }, false, str->openFail));
+
+      auto chr = std::make_shared<detail::CharSpec<S, U>>();
+      chr->composed = charLiteral.nodePtr();
+      chr->openFail = detail::makeParts(detail::relabelled(U"character", {e}));
+      chr->ws = ws_;
+      charLiteral = detail::make<S, U, M, char32_t>(
+          [chr = std::shared_ptr<const detail::CharSpec<S, U>>(chr)](detail::Frame<S, U>& f,
+                                                                    std::optional<char32_t>& out) {
+            return chr->run(f, out);
+          },
+          true, detail::firstOf([](char32_t c) { return c == U'\''; }, false, chr->openFail));
+    }
   }
 
   P<std::u32string> caseAwareString(const std::u32string& name) const {
@@ -452,6 +1277,28 @@ class GenTokenParser {
     };
     identifier = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(identWord, checkIdent)));
     operator_ = lexeme(try_(detail::bindWith<S, U, M, std::u32string>(opWord, checkOp)));
+
+    auto fastWord = [this](const P<char32_t>& start, const P<char32_t>& letter, const std::u32string& label,
+                           const std::vector<std::u32string>& reserved, bool lower, const std::u32string& what,
+                           P<std::u32string>& field) {
+      auto s0 = charNode(start);
+      auto l0 = charNode(letter);
+      if (!s0 || !l0) return;
+      auto spec = std::make_shared<detail::WordSpec<S, U>>(detail::WordSpec<S, U>{
+          detail::CharTable<S, U>(s0), detail::CharTable<S, U>(l0),
+          detail::makeParts(detail::relabelled(label, *s0->parts)), detail::endOf(l0->parts, ws_->own), {}, lower,
+          what, ws_});
+      for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
+      auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
+      field = detail::make<S, U, M, std::u32string>(
+          [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
+                                                                      std::optional<std::u32string>& out) {
+            return spec->run(f, out);
+          },
+          true, std::move(first));
+    };
+    fastWord(d.identStart, d.identLetter, U"identifier", d.reservedNames, !cs, U"reserved word ", identifier);
+    fastWord(d.opStart, d.opLetter, U"operator", d.reservedOpNames, false, U"reserved operator ", operator_);
   }
 };
 
