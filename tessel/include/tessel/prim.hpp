@@ -477,6 +477,44 @@ struct TokensMatch {
   virtual Tag match(Frame<S, U>& f) const = 0;
 };
 
+// The repetition skipMany makes of a one-character parser: one loop over the characters the
+// parser accepts, known as such so that sequences can run it in place.
+template <class S, class U>
+struct SkipChars {
+  virtual ~SkipChars() = default;
+  // skipMany's outcome (COk or EOk) and error.
+  Tag skip(Frame<S, U>& f) const {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      if (tabled) {
+        char32_t c = 0;
+        S in = f.st.stateInput;
+        Line line = f.st.statePos.line();
+        Column column = f.st.statePos.column();
+        bool consumed = false;
+        while (Stream<S>::peek(in, c) && (c < 256 ? table[c] : acceptsHigh(c))) {
+          Stream<S>::advance(in);
+          SourcePos::step(c, line, column);
+          consumed = true;
+        }
+        if (consumed) {
+          f.st.stateInput = std::move(in);
+          f.st.statePos.setLine(line);
+          f.st.statePos.setColumn(column);
+        }
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        f.setPending(parts, atEnd, c);
+        return consumed ? Tag::COk : Tag::EOk;
+      }
+    }
+    return skipSlow(f);
+  }
+  virtual bool acceptsHigh(char32_t c) const = 0;
+  virtual Tag skipSlow(Frame<S, U>& f) const = 0;
+  std::bitset<256> table;
+  bool tabled = false;
+  std::shared_ptr<const std::vector<Message>> parts;
+};
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -762,6 +800,9 @@ struct CharAltNode : Node<S, U, A> {
   CharAltNode() : Node<S, U, A>(true) {}
   virtual bool test(char32_t c) const = 0;
   virtual void value(char32_t c, std::optional<A>& out) const = 0;
+  // The value on c (a character the node accepts) when it is a constant the node keeps, which
+  // callers may use in place instead of a copy; null otherwise.
+  virtual const A* constantFor(char32_t) const { return nullptr; }
   std::shared_ptr<const std::vector<Message>> parts;
   // test over the characters below 256, asked once when the node is built (a test that throws
   // there leaves the node to its test).
@@ -875,6 +916,7 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
     return nullptr;
   }
   bool test(char32_t c) const override { return pick(c) != nullptr; }
+  const A* constantFor(char32_t c) const override { return pick(c)->constantFor(c); }
   void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
     return CharRun<S, U, A, FusedCharNode>::run(*this, f, out);
@@ -915,6 +957,27 @@ struct MappedCharNode final : CharAltNode<S, U, B> {
   F fn;
 };
 
+// A one-character parser whose value is a constant: replaceWith over a one-character parser.
+template <class S, class U, class B>
+struct ConstCharNode final : CharAltNode<S, U, B> {
+  ConstCharNode(std::shared_ptr<const CharNode<S, U>> inner, B v) : inner(std::move(inner)), v(std::move(v)) {
+    this->parts = this->inner->parts;
+    this->initFirst(this->inner->mayHigh());
+  }
+  const ConstCharNode* pick(char32_t c) const { return inner->accepts(c) ? this : nullptr; }
+  bool test(char32_t c) const override { return inner->accepts(c); }
+  void value(char32_t, std::optional<B>& out) const override { out.emplace(v); }
+  const B* constantFor(char32_t) const override { return &v; }
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    return CharRun<S, U, B, ConstCharNode>::run(*this, f, out);
+  }
+  bool repeat(Frame<S, U>& f, List<B>* into, Tag& tag) const override {
+    return CharRun<S, U, B, ConstCharNode>::repeat(*this, f, into, tag);
+  }
+  std::shared_ptr<const CharNode<S, U>> inner;
+  B v;
+};
+
 // The fused alternation of ps when every one of them reads one character, else nothing.
 template <class S, class U, class M, class A>
 std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, U, M, A>*>& ps) {
@@ -932,9 +995,28 @@ std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, 
 }
 }  // namespace detail
 
+namespace detail {
+template <class S, class U, class A>
+struct Many1CharsNode;
+}  // namespace detail
+
 template <class S, class U, class M, class A, class F>
 auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
   using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  if constexpr (std::is_same_v<A, std::u32string> && std::is_same_v<TokenOf<S>, char32_t>) {
+    // A map over a run of characters: the run is collected and handed on in one node.
+    using Run = detail::Many1CharsNode<S, U, char32_t>;
+    if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr())) {
+      return detail::make<S, U, M, B>(
+          [fn = std::move(fn), r = std::move(r)](detail::Frame<S, U>& f, std::optional<B>& out) {
+            std::u32string xs;
+            const detail::Tag t = r->collect(f, xs);
+            if (detail::isOk(t)) out.emplace(fn(std::move(xs)));
+            return t;
+          },
+          true, p.node().first);
+    }
+  }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr()))
       return TesselT<S, U, M, B>(std::make_shared<const detail::MappedCharNode<S, U, B, F>>(std::move(c), std::move(fn)));
@@ -1105,6 +1187,12 @@ auto replaceWith(V v, const TesselT<S, U, M, A>& p) {
           p.node().stable, p.node().first);
     }
   }
+  if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr())) {
+      using B = std::decay_t<V>;
+      return TesselT<S, U, M, B>(std::make_shared<const detail::ConstCharNode<S, U, B>>(std::move(c), B(std::move(v))));
+    }
+  }
   return tesselMap([v = std::move(v)](A&&) { return v; }, p);
 }
 // Takes its parser by forwarding reference so that it is preferred over std::bind found by
@@ -1171,6 +1259,37 @@ auto liftA2(F fn, const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) 
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  if constexpr (std::is_same_v<B, Unit>) {
+    // p1 followed by skipped characters (a lexeme): the skip runs in place. It never fails and
+    // always leaves an error with messages, so what remains of the sequencing rules is p1's
+    // error merged in front when the skip takes nothing.
+    if (auto sk = std::dynamic_pointer_cast<const detail::SkipChars<S, U>>(p2.nodePtr())) {
+      return detail::make<S, U, M, A>(
+          [p1 = p1.nodePtr(), sk = std::move(sk)](detail::Frame<S, U>& f, std::optional<A>& out) {
+            using detail::Tag;
+            const Tag t1 = p1->run(f, out);
+            if (!detail::isOk(t1)) return t1;
+            const bool e1msgs = f.hasMsgs();
+            detail::Err e1;
+            detail::PendingErr pe1;
+            if (e1msgs) {
+              if (f.pending())
+                pe1 = f.takePending();
+              else
+                e1 = f.takeErr();
+            }
+            f.setHere();
+            const Tag t2 = sk->skip(f);
+            if (detail::isConsumed(t2)) return t2;
+            if (pe1)
+              detail::mergeFrontPending(f, pe1);
+            else if (e1msgs)
+              f.mergeFront(e1);
+            return t1;
+          },
+          p1.node().stable, p1.node().first);
+    }
+  }
   return detail::seqWith<S, U, M, A, B, A>(p1, p2, [](A&& a, B&&) { return std::move(a); });
 }
 
@@ -1631,8 +1750,31 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
       true);
 }
 
+namespace detail {
+template <class S, class U, class A>
+struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
+  explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
+    this->table = this->c->table;
+    this->tabled = this->c->tabled;
+    this->parts = this->c->parts;
+  }
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = this->skip(f);
+    out.emplace(unit);
+    return t;
+  }
+  bool acceptsHigh(char32_t ch) const override { return c->test(ch); }
+  Tag skipSlow(Frame<S, U>& f) const override { return repeatInto(*c, f, static_cast<List<A>*>(nullptr)); }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, Unit>(std::make_shared<const detail::SkipCharsNode<S, U, A>>(std::move(c)));
+  }
   return detail::make<S, U, M, Unit>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<Unit>& out) {
         const detail::Tag t = detail::repeatInto(*p, f, static_cast<List<A>*>(nullptr));
@@ -1642,24 +1784,37 @@ TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
       true);
 }
 
+namespace detail {
+// many1 of a one-character parser: one call to its loop; finding nothing is its own failure,
+// the same pending error at the same state.
+template <class S, class U, class A>
+struct Many1CharsNode final : Node<S, U, List<A>> {
+  explicit Many1CharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c)
+      : Node<S, U, List<A>>(true, c->first), c(std::move(c)) {}
+  // The outcome, the list in xs when ok.
+  [[gnu::always_inline]] Tag collect(Frame<S, U>& f, List<A>& xs) const {
+    Tag t = Tag::EErr;
+    c->repeat(f, &xs, t);
+    return t == Tag::EOk ? Tag::EErr : t;
+  }
+  Tag run(Frame<S, U>& f, std::optional<List<A>>& out) const override {
+    List<A> xs;
+    const Tag t = collect(f, xs);
+    if (isOk(t)) out.emplace(std::move(xs));
+    return t;
+  }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
   using L = List<A>;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     // A one-character parser repeats in one call; finding nothing is its own failure, the
     // same pending error at the same state.
-    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr())) {
-      return detail::make<S, U, M, L>(
-          [c = std::move(c)](detail::Frame<S, U>& f, std::optional<L>& out) {
-            L xs;
-            detail::Tag t = detail::Tag::EErr;
-            c->repeat(f, &xs, t);
-            if (t == detail::Tag::EOk) return detail::Tag::EErr;
-            if (detail::isOk(t)) out.emplace(std::move(xs));
-            return t;
-          },
-          true, p.node().first);
-    }
+    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, L>(std::make_shared<const detail::Many1CharsNode<S, U, A>>(std::move(c)));
   }
   return detail::make<S, U, M, L>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
