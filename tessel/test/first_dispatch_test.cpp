@@ -81,8 +81,11 @@ const std::vector<Grammar>& grammars() {
   static const std::vector<Grammar> all = {
       {"json", json,
        {U"", U"{}", U"[1, 2.5, -3]", U"{\"a\": [true, false, null], \"b\": {}}", U"[tru]", U"[1,]", U"{\"a\" 1}",
-        U"[\u03bb]", U"nul", U"  ", U"[1 2]", U"{\"x\": -}", U"[\"\\\"]", U"[[[[]]]", U"\u00e9"}},
-      {"arith", arith, {U"", U"1+2", U"(1+22)^3-4", U"1^(2^3)", U"(", U"1+", U"1^", U"+1", U"12)", U"(1\u03bb", U"9x"}},
+        U"[\u03bb]", U"nul", U"  ", U"[1 2]", U"{\"x\": -}", U"[\"\\\"]", U"[[[[]]]", U"\u00e9",
+        U"[ 1 ,\n 2 ] ", U"[fals ]", U"{\"a\" :x}", U"[1 ,]", U"[null\n"}},
+      {"arith", arith,
+       {U"", U"1+2", U"(1+22)^3-4", U"1^(2^3)", U"(", U"1+", U"1^", U"+1", U"12)", U"(1\u03bb", U"9x", U"1^2^3+4-5",
+        U"1-^2"}},
       {"labels and try",
        [](const Leaf& w) {
          return choice({count1(label(w(string(U"let")), U"keyword")), count1(try_(w(string(U"lex")))),

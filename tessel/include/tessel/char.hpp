@@ -25,6 +25,7 @@ struct SatisfyNode final : CharNode<S, U> {
     if (label) ps->push_back(*label);
     ps->emplace_back();  // the unexpected character
     this->parts = std::move(ps);
+    this->charValue = true;
     this->initFirst(mayHigh);
   }
   // The predicate itself: inlined here, it costs less than a table.
@@ -46,25 +47,37 @@ struct SatisfyNode final : CharNode<S, U> {
   bool repeat(Frame<S, U>& f, std::u32string* into, Tag& tag) const override {
     char32_t c = 0;
     bool consumed = false;
-    char32_t buf[64];  // appended in pieces: a call per character costs more than the test
-    std::size_t n = 0;
     // The loop works on locals, written back once: the frame is memory it cannot keep in registers.
     S in = f.st.stateInput;
     Line line = f.st.statePos.line();
     Column column = f.st.statePos.column();
-    while (Stream<S>::peek(in, c) && ok(c)) {
-      Stream<S>::advance(in);
-      SourcePos::step(c, line, column);
-      consumed = true;
-      if (into) {
-        buf[n++] = c;
-        if (n == std::size(buf)) {
-          into->append(buf, n);
-          n = 0;
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      // The characters taken are the input's own: appended straight from it, once.
+      const char32_t* const start = in.data();
+      while (Stream<S>::peek(in, c) && ok(c)) {
+        Stream<S>::advance(in);
+        SourcePos::step(c, line, column);
+      }
+      const auto taken = static_cast<std::size_t>(in.data() - start);
+      consumed = taken != 0;
+      if (into && consumed) into->append(start, taken);
+    } else {
+      char32_t buf[64];  // appended in pieces: a call per character costs more than the test
+      std::size_t n = 0;
+      while (Stream<S>::peek(in, c) && ok(c)) {
+        Stream<S>::advance(in);
+        SourcePos::step(c, line, column);
+        consumed = true;
+        if (into) {
+          buf[n++] = c;
+          if (n == std::size(buf)) {
+            into->append(buf, n);
+            n = 0;
+          }
         }
       }
+      if (into && n) into->append(buf, n);
     }
-    if (into && n) into->append(buf, n);
     if (consumed) {
       f.st.stateInput = std::move(in);
       f.st.statePos.setLine(line);

@@ -394,9 +394,30 @@ namespace detail {
 // `first` reads the first operand, `p` every later one.
 // The chain after its first operand, which ended ok with tag t0 and value x (its error still in
 // the frame).
+// When the next character is one opc accepts with a constant value, does what opc's run does
+// on it without making the value, which ref then points to.
+template <class S, class U, class F>
+[[gnu::always_inline]] inline bool constantOp(Frame<S, U>& f, const CharAltNode<S, U, F>* opc, const F*& ref) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    char32_t c = 0;
+    if (!opc || !Stream<S>::peek(f.st.stateInput, c) || !opc->accepts(c)) return false;
+    ref = opc->constantFor(c);
+    if (!ref) return false;
+    Stream<S>::advance(f.st.stateInput);
+    f.st.statePos.advance(c);
+    f.setHere();
+    return true;
+  } else {
+    return false;
+  }
+}
+
+// opc, when given, is op as a one-character parser: an operator that is a constant it keeps is
+// then used in place, not copied out.
 template <class S, class U, class A, class F, class Fold>
 Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
-              const Node<S, U, F>& op, bool right, const Fold& fold, const char* name) {
+              const Node<S, U, F>& op, bool right, const Fold& fold, const char* name,
+              const CharAltNode<S, U, F>* opc = nullptr) {
   SeqAcc sa;
   sa.okStep(f, t0);
   std::vector<A> operands;
@@ -420,10 +441,19 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
     sa.before(f, op);
     if (!op.stable) at = f.st;
     std::optional<F> fn;
+    const F* fref = nullptr;
     f.setHere();
     bool atEnd = false;
     char32_t c = 0;
-    const Tag to = excludedHere(op, f, atEnd, c) ? failExcluded(op, f, atEnd, c) : op.run(f, fn);
+    Tag to;
+    if (excludedHere(op, f, atEnd, c)) {
+      to = failExcluded(op, f, atEnd, c);
+    } else if (constantOp(f, opc, fref)) {
+      to = Tag::COk;
+    } else {
+      to = op.run(f, fn);
+      if (isOk(to)) fref = &*fn;
+    }
     if (to == Tag::CErr) return to;
     if (to == Tag::EErr) {
       mergeWithHere(f);
@@ -461,10 +491,10 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
     }
     sa.okStep(f, tp);
     if (right) {
-      ops.push_back(std::move(*fn));
+      ops.push_back(fn ? std::move(*fn) : *fref);
       operands.push_back(std::move(*y));
     } else {
-      acc = fold(*fn, std::move(acc), std::move(*y));
+      acc = fold(*fref, std::move(acc), std::move(*y));
     }
   }
 }
@@ -472,13 +502,15 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
 template <class S, class U, class M, class A, class F, class Fold>
 TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S, U, M, A>& p,
                               const TesselT<S, U, M, F>& op, bool right, Fold fold, const char* name) {
+  const CharAltNode<S, U, F>* opc = nullptr;
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) opc = dynamic_cast<const CharAltNode<S, U, F>*>(&op.node());
   return make<S, U, M, A>(
-      [first = first.nodePtr(), p = p.nodePtr(), op = op.nodePtr(), right, fold, name](Frame<S, U>& f,
-                                                                                       std::optional<A>& out) {
+      [first = first.nodePtr(), p = p.nodePtr(), op = op.nodePtr(), right, fold, name, opc](Frame<S, U>& f,
+                                                                                            std::optional<A>& out) {
         std::optional<A> x;
         const Tag t0 = first->run(f, x);
         if (!isOk(t0)) return t0;
-        return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name);
+        return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name, opc);
       },
       // An empty success is the first operand's, with the operator failing or succeeding
       // empty (its state restored when it may move it).

@@ -14,6 +14,7 @@
 //
 // The underlying computation m is a type parameter only: its effects are ordinary C++ effects
 // that run in place, in order, when the parser reaches them (see `lift`).
+#include <atomic>
 #include <bitset>
 #include <concepts>
 #include <cstdint>
@@ -239,6 +240,14 @@ struct PendingErr {
     for (std::uint8_t i = 0; i < b.n; ++i) parts[n++] = b.parts[i];
     return true;
   }
+  // Puts b (at the same position) in front; false, changing nothing, when there is no room.
+  bool prepend(const PendingErr& b) noexcept {
+    if (n + b.n > kMax) return false;
+    for (std::uint8_t i = n; i-- > 0;) parts[i + b.n] = parts[i];
+    for (std::uint8_t i = 0; i < b.n; ++i) parts[i] = b.parts[i];
+    n = static_cast<std::uint8_t>(n + b.n);
+    return true;
+  }
   Err build(ErrPool* pool, const SourcePos& pos) const {
     Err e = pool->chars(pos, *parts[0], atEnd, c);
     for (std::uint8_t i = 1; i < n; ++i) e = pool->merge(e, pool->chars(pos, *parts[i], atEnd, c));
@@ -338,13 +347,7 @@ struct Frame {
       setPending(p);
       return;
     }
-    if (pend.n) {
-      PendingErr q = p;
-      if (q.append(pend)) {
-        pend = q;
-        return;
-      }
-    }
+    if (pend.n && pend.prepend(p)) return;
     Err e1 = build(p);
     setErr(pool->merge(e1, takeErr()));
   }
@@ -464,6 +467,53 @@ struct FnNode final : Node<S, U, A> {
 };
 
 [[noreturn]] void manyErrThrow();
+
+// A node matching a fixed run of tokens, which can also match without making its value (the
+// tokens themselves) for callers that drop it.
+template <class S, class U>
+struct TokensMatch {
+  virtual ~TokensMatch() = default;
+  // The node's outcome and error, without the value.
+  virtual Tag match(Frame<S, U>& f) const = 0;
+};
+
+// The repetition skipMany makes of a one-character parser: one loop over the characters the
+// parser accepts, known as such so that sequences can run it in place.
+template <class S, class U>
+struct SkipChars {
+  virtual ~SkipChars() = default;
+  // skipMany's outcome (COk or EOk) and error.
+  Tag skip(Frame<S, U>& f) const {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      if (tabled) {
+        char32_t c = 0;
+        S in = f.st.stateInput;
+        Line line = f.st.statePos.line();
+        Column column = f.st.statePos.column();
+        bool consumed = false;
+        while (Stream<S>::peek(in, c) && (c < 256 ? table[c] : acceptsHigh(c))) {
+          Stream<S>::advance(in);
+          SourcePos::step(c, line, column);
+          consumed = true;
+        }
+        if (consumed) {
+          f.st.stateInput = std::move(in);
+          f.st.statePos.setLine(line);
+          f.st.statePos.setColumn(column);
+        }
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        f.setPending(parts, atEnd, c);
+        return consumed ? Tag::COk : Tag::EOk;
+      }
+    }
+    return skipSlow(f);
+  }
+  virtual bool acceptsHigh(char32_t c) const = 0;
+  virtual Tag skipSlow(Frame<S, U>& f) const = 0;
+  std::bitset<256> table;
+  bool tabled = false;
+  std::shared_ptr<const std::vector<Message>> parts;
+};
 
 }  // namespace detail
 
@@ -750,11 +800,16 @@ struct CharAltNode : Node<S, U, A> {
   CharAltNode() : Node<S, U, A>(true) {}
   virtual bool test(char32_t c) const = 0;
   virtual void value(char32_t c, std::optional<A>& out) const = 0;
+  // The value on c (a character the node accepts) when it is a constant the node keeps, which
+  // callers may use in place instead of a copy; null otherwise.
+  virtual const A* constantFor(char32_t) const { return nullptr; }
   std::shared_ptr<const std::vector<Message>> parts;
   // test over the characters below 256, asked once when the node is built (a test that throws
   // there leaves the node to its test).
   std::bitset<256> table;
   bool tabled = false;
+  // Whether value(c) is c itself, so that a map over the node may skip asking.
+  bool charValue = false;
 
   [[gnu::always_inline]] bool accepts(char32_t c) const { return c < 256 && tabled ? table[c] : test(c); }
   // Called at the end of the most derived constructor, once test and parts work.
@@ -861,6 +916,7 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
     return nullptr;
   }
   bool test(char32_t c) const override { return pick(c) != nullptr; }
+  const A* constantFor(char32_t c) const override { return pick(c)->constantFor(c); }
   void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
     return CharRun<S, U, A, FusedCharNode>::run(*this, f, out);
@@ -883,6 +939,10 @@ struct MappedCharNode final : CharAltNode<S, U, B> {
   const MappedCharNode* pick(char32_t c) const { return inner->accepts(c) ? this : nullptr; }
   bool test(char32_t c) const override { return inner->accepts(c); }
   void value(char32_t c, std::optional<B>& out) const override {
+    if (inner->charValue) {
+      out.emplace(fn(char32_t(c)));
+      return;
+    }
     std::optional<char32_t> x;
     inner->value(c, x);
     out.emplace(fn(std::move(*x)));
@@ -895,6 +955,27 @@ struct MappedCharNode final : CharAltNode<S, U, B> {
   }
   std::shared_ptr<const CharNode<S, U>> inner;
   F fn;
+};
+
+// A one-character parser whose value is a constant: replaceWith over a one-character parser.
+template <class S, class U, class B>
+struct ConstCharNode final : CharAltNode<S, U, B> {
+  ConstCharNode(std::shared_ptr<const CharNode<S, U>> inner, B v) : inner(std::move(inner)), v(std::move(v)) {
+    this->parts = this->inner->parts;
+    this->initFirst(this->inner->mayHigh());
+  }
+  const ConstCharNode* pick(char32_t c) const { return inner->accepts(c) ? this : nullptr; }
+  bool test(char32_t c) const override { return inner->accepts(c); }
+  void value(char32_t, std::optional<B>& out) const override { out.emplace(v); }
+  const B* constantFor(char32_t) const override { return &v; }
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    return CharRun<S, U, B, ConstCharNode>::run(*this, f, out);
+  }
+  bool repeat(Frame<S, U>& f, List<B>* into, Tag& tag) const override {
+    return CharRun<S, U, B, ConstCharNode>::repeat(*this, f, into, tag);
+  }
+  std::shared_ptr<const CharNode<S, U>> inner;
+  B v;
 };
 
 // The fused alternation of ps when every one of them reads one character, else nothing.
@@ -914,9 +995,28 @@ std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, 
 }
 }  // namespace detail
 
+namespace detail {
+template <class S, class U, class A>
+struct Many1CharsNode;
+}  // namespace detail
+
 template <class S, class U, class M, class A, class F>
 auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
   using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  if constexpr (std::is_same_v<A, std::u32string> && std::is_same_v<TokenOf<S>, char32_t>) {
+    // A map over a run of characters: the run is collected and handed on in one node.
+    using Run = detail::Many1CharsNode<S, U, char32_t>;
+    if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr())) {
+      return detail::make<S, U, M, B>(
+          [fn = std::move(fn), r = std::move(r)](detail::Frame<S, U>& f, std::optional<B>& out) {
+            std::u32string xs;
+            const detail::Tag t = r->collect(f, xs);
+            if (detail::isOk(t)) out.emplace(fn(std::move(xs)));
+            return t;
+          },
+          true, p.node().first);
+    }
+  }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr()))
       return TesselT<S, U, M, B>(std::make_shared<const detail::MappedCharNode<S, U, B, F>>(std::move(c), std::move(fn)));
@@ -1074,6 +1174,25 @@ auto fmap(F fn, const TesselT<S, U, M, A>& p) {
 }
 template <class S, class U, class M, class A, class V>
 auto replaceWith(V v, const TesselT<S, U, M, A>& p) {
+  if constexpr (std::is_same_v<A, List<TokenOf<S>>>) {
+    // A fixed string's value is dropped here: it is never made.
+    if (auto tm = std::dynamic_pointer_cast<const detail::TokensMatch<S, U>>(p.nodePtr())) {
+      using B = std::decay_t<V>;
+      return detail::make<S, U, M, B>(
+          [v = B(std::move(v)), tm = std::move(tm)](detail::Frame<S, U>& f, std::optional<B>& out) {
+            const detail::Tag t = tm->match(f);
+            if (detail::isOk(t)) out.emplace(v);
+            return t;
+          },
+          p.node().stable, p.node().first);
+    }
+  }
+  if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr())) {
+      using B = std::decay_t<V>;
+      return TesselT<S, U, M, B>(std::make_shared<const detail::ConstCharNode<S, U, B>>(std::move(c), B(std::move(v))));
+    }
+  }
   return tesselMap([v = std::move(v)](A&&) { return v; }, p);
 }
 // Takes its parser by forwarding reference so that it is preferred over std::bind found by
@@ -1140,6 +1259,37 @@ auto liftA2(F fn, const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) 
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  if constexpr (std::is_same_v<B, Unit>) {
+    // p1 followed by skipped characters (a lexeme): the skip runs in place. It never fails and
+    // always leaves an error with messages, so what remains of the sequencing rules is p1's
+    // error merged in front when the skip takes nothing.
+    if (auto sk = std::dynamic_pointer_cast<const detail::SkipChars<S, U>>(p2.nodePtr())) {
+      return detail::make<S, U, M, A>(
+          [p1 = p1.nodePtr(), sk = std::move(sk)](detail::Frame<S, U>& f, std::optional<A>& out) {
+            using detail::Tag;
+            const Tag t1 = p1->run(f, out);
+            if (!detail::isOk(t1)) return t1;
+            const bool e1msgs = f.hasMsgs();
+            detail::Err e1;
+            detail::PendingErr pe1;
+            if (e1msgs) {
+              if (f.pending())
+                pe1 = f.takePending();
+              else
+                e1 = f.takeErr();
+            }
+            f.setHere();
+            const Tag t2 = sk->skip(f);
+            if (detail::isConsumed(t2)) return t2;
+            if (pe1)
+              detail::mergeFrontPending(f, pe1);
+            else if (e1msgs)
+              f.mergeFront(e1);
+            return t1;
+          },
+          p1.node().stable, p1.node().first);
+    }
+  }
   return detail::seqWith<S, U, M, A, B, A>(p1, p2, [](A&& a, B&&) { return std::move(a); });
 }
 
@@ -1428,11 +1578,77 @@ namespace detail {
 template <class F>
 inline constexpr bool showsQuotedChars = false;
 
+template <class S, class U, class ShowList, class PosFn>
+struct TokensNode final : Node<S, U, List<TokenOf<S>>>, TokensMatch<S, U> {
+  using T = TokenOf<S>;
+  using L = List<T>;
+  TokensNode(ShowList showList, PosFn posFn, L tts, bool consumeOnFail, Message expect,
+             std::shared_ptr<const FirstInfo> info)
+      : Node<S, U, L>(true, info),
+        showList(std::move(showList)),
+        posFn(std::move(posFn)),
+        tts(std::move(tts)),
+        consumeOnFail(consumeOnFail),
+        expect(std::move(expect)),
+        info(std::move(info)) {}
+
+  Tag run(Frame<S, U>& f, std::optional<L>& out) const override {
+    const Tag t = match(f);
+    if (isOk(t)) out.emplace(tts);
+    return t;
+  }
+  Tag match(Frame<S, U>& f) const override {
+    if (tts.empty()) {
+      f.setHere();
+      return Tag::EOk;
+    }
+    S in = f.st.stateInput;
+    bool first = true;
+    for (const T& want : tts) {
+      T c{};
+      if (!Stream<S>::peek(in, c)) return failWith(f, !first, std::nullopt);
+      if (!(want == c)) return failWith(f, !first, c);
+      Stream<S>::advance(in);
+      first = false;
+    }
+    f.st.stateInput = std::move(in);
+    f.st.statePos = posFn(f.st.statePos, tts);
+    f.setHere();
+    return Tag::COk;
+  }
+  Tag failWith(Frame<S, U>& f, bool later, std::optional<T> x) const {
+    if constexpr (showsQuotedChars<ShowList>) {
+      if constexpr (std::is_same_v<T, char32_t>) {
+        if (!later && info) {
+          f.setPending(info->parts, !x, x ? *x : T{});
+          return Tag::EErr;
+        }
+      }
+      f.setErr(f.pool->leafChar(f.st.statePos, &expect, !x, x ? *x : T{}));
+    } else {
+      std::u32string un;
+      if (x) {
+        L one;
+        one.push_back(*x);
+        un = showList(one);
+      }
+      f.setErr(f.pool->leaf(f.st.statePos, expect, SysUnExpect(std::move(un))));
+    }
+    return later && consumeOnFail ? Tag::CErr : Tag::EErr;
+  }
+
+  ShowList showList;
+  PosFn posFn;
+  L tts;
+  bool consumeOnFail;
+  Message expect;
+  std::shared_ptr<const FirstInfo> info;
+};
+
 template <class S, class U, class M, class ShowList, class PosFn>
 TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, List<TokenOf<S>> tts,
                                               bool consumeOnFail) {
   using T = TokenOf<S>;
-  using L = List<T>;
   Message expect = Expect(showList(tts));
   // A failure on the first token names it as a one-character failure does.
   std::shared_ptr<const FirstInfo> info;
@@ -1445,50 +1661,8 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
       info = std::move(fi);
     }
   }
-  return make<S, U, M, L>(
-      [showList = std::move(showList), posFn = std::move(posFn), tts = std::move(tts), consumeOnFail, expect,
-       info](Frame<S, U>& f, std::optional<L>& out) {
-        if (tts.empty()) {
-          out.emplace();
-          f.setHere();
-          return Tag::EOk;
-        }
-        S in = f.st.stateInput;
-        auto failWith = [&](bool later, std::optional<T> x) {
-          if constexpr (showsQuotedChars<ShowList>) {
-            if constexpr (std::is_same_v<T, char32_t>) {
-              if (!later && info) {
-                f.setPending(info->parts, !x, x ? *x : T{});
-                return Tag::EErr;
-              }
-            }
-            f.setErr(f.pool->leafChar(f.st.statePos, &expect, !x, x ? *x : T{}));
-          } else {
-            std::u32string un;
-            if (x) {
-              L one;
-              one.push_back(*x);
-              un = showList(one);
-            }
-            f.setErr(f.pool->leaf(f.st.statePos, expect, SysUnExpect(std::move(un))));
-          }
-          return later && consumeOnFail ? Tag::CErr : Tag::EErr;
-        };
-        bool first = true;
-        for (const T& want : tts) {
-          T c{};
-          if (!Stream<S>::peek(in, c)) return failWith(!first, std::nullopt);
-          if (!(want == c)) return failWith(!first, c);
-          Stream<S>::advance(in);
-          first = false;
-        }
-        f.st.stateInput = std::move(in);
-        f.st.statePos = posFn(f.st.statePos, tts);
-        out.emplace(tts);
-        f.setHere();
-        return Tag::COk;
-      },
-      true, info);
+  return TesselT<S, U, M, List<T>>(std::make_shared<const TokensNode<S, U, ShowList, PosFn>>(
+      std::move(showList), std::move(posFn), std::move(tts), consumeOnFail, std::move(expect), std::move(info)));
 }
 }  // namespace detail
 
@@ -1576,8 +1750,31 @@ TesselT<S, U, M, List<A>> many(const TesselT<S, U, M, A>& p) {
       true);
 }
 
+namespace detail {
+template <class S, class U, class A>
+struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
+  explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
+    this->table = this->c->table;
+    this->tabled = this->c->tabled;
+    this->parts = this->c->parts;
+  }
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = this->skip(f);
+    out.emplace(unit);
+    return t;
+  }
+  bool acceptsHigh(char32_t ch) const override { return c->test(ch); }
+  Tag skipSlow(Frame<S, U>& f) const override { return repeatInto(*c, f, static_cast<List<A>*>(nullptr)); }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, Unit>(std::make_shared<const detail::SkipCharsNode<S, U, A>>(std::move(c)));
+  }
   return detail::make<S, U, M, Unit>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<Unit>& out) {
         const detail::Tag t = detail::repeatInto(*p, f, static_cast<List<A>*>(nullptr));
@@ -1587,24 +1784,37 @@ TesselT<S, U, M, Unit> skipMany(const TesselT<S, U, M, A>& p) {
       true);
 }
 
+namespace detail {
+// many1 of a one-character parser: one call to its loop; finding nothing is its own failure,
+// the same pending error at the same state.
+template <class S, class U, class A>
+struct Many1CharsNode final : Node<S, U, List<A>> {
+  explicit Many1CharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c)
+      : Node<S, U, List<A>>(true, c->first), c(std::move(c)) {}
+  // The outcome, the list in xs when ok.
+  [[gnu::always_inline]] Tag collect(Frame<S, U>& f, List<A>& xs) const {
+    Tag t = Tag::EErr;
+    c->repeat(f, &xs, t);
+    return t == Tag::EOk ? Tag::EErr : t;
+  }
+  Tag run(Frame<S, U>& f, std::optional<List<A>>& out) const override {
+    List<A> xs;
+    const Tag t = collect(f, xs);
+    if (isOk(t)) out.emplace(std::move(xs));
+    return t;
+  }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, List<A>> many1(const TesselT<S, U, M, A>& p) {
   using L = List<A>;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     // A one-character parser repeats in one call; finding nothing is its own failure, the
     // same pending error at the same state.
-    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr())) {
-      return detail::make<S, U, M, L>(
-          [c = std::move(c)](detail::Frame<S, U>& f, std::optional<L>& out) {
-            L xs;
-            detail::Tag t = detail::Tag::EErr;
-            c->repeat(f, &xs, t);
-            if (t == detail::Tag::EOk) return detail::Tag::EErr;
-            if (detail::isOk(t)) out.emplace(std::move(xs));
-            return t;
-          },
-          true, p.node().first);
-    }
+    if (auto c = std::dynamic_pointer_cast<const detail::CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, L>(std::make_shared<const detail::Many1CharsNode<S, U, A>>(std::move(c)));
   }
   return detail::make<S, U, M, L>(
       [p = p.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
@@ -1725,16 +1935,18 @@ namespace detail {
 template <class S, class U, class A>
 struct FixCell {
   std::weak_ptr<const Node<S, U, A>> target;
+  // The body while the parser fix returned is alive (it owns the body), so that a recursive
+  // step costs no reference count; cleared when that parser goes, after which target decides.
+  std::atomic<const Node<S, U, A>*> live{nullptr};
 };
 [[noreturn]] void fixReleased();
-}  // namespace detail
 
-namespace detail {
 template <class S, class U, class M, class A, class F>
 std::pair<TesselT<S, U, M, A>, std::shared_ptr<FixCell<S, U, A>>> fixBody(F& f, bool selfStable) {
   auto cell = std::make_shared<FixCell<S, U, A>>();
   auto self = make<S, U, M, A>(
       [cell](Frame<S, U>& fr, std::optional<A>& out) {
+        if (const Node<S, U, A>* b = cell->live.load(std::memory_order_acquire)) return b->run(fr, out);
         auto t = cell->target.lock();
         if (!t) fixReleased();
         return t->run(fr, out);
@@ -1744,11 +1956,25 @@ std::pair<TesselT<S, U, M, A>, std::shared_ptr<FixCell<S, U, A>>> fixBody(F& f, 
   cell->target = body.nodePtr();
   return {std::move(body), std::move(cell)};
 }
+
+// The parser fix returns: it owns the body and vouches for it to the self-references.
+template <class S, class U, class A>
+struct FixNode final : Node<S, U, A> {
+  FixNode(std::shared_ptr<const Node<S, U, A>> b, std::shared_ptr<FixCell<S, U, A>> c)
+      : Node<S, U, A>(b->stable, b->first), body(std::move(b)), cell(std::move(c)) {
+    cell->live.store(body.get(), std::memory_order_release);
+  }
+  ~FixNode() override { cell->live.store(nullptr, std::memory_order_release); }
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return body->run(f, out); }
+  std::shared_ptr<const Node<S, U, A>> body;
+  std::shared_ptr<FixCell<S, U, A>> cell;
+};
 }  // namespace detail
 
 // fix(f) is the parser p = f(p). The self-reference f receives is weak, so the definition owns
 // no cycle: the returned parser keeps the grammar alive, and running a piece of it after the
-// returned parser is gone raises a program error instead of touching freed memory.
+// returned parser is gone raises a program error instead of touching freed memory (unless the
+// body is still held elsewhere).
 // The self-reference is first taken to leave the state alone on an empty success, which lets
 // the sequences around it keep less; when the body then does not keep that promise, f is
 // called once more with a self-reference that makes none.
@@ -1757,11 +1983,7 @@ TesselT<S, U, M, A> fix(F f) {
   auto built = detail::fixBody<S, U, M, A>(f, true);
   if (!built.first.node().stable) built = detail::fixBody<S, U, M, A>(f, false);
   auto& [body, cell] = built;
-  return detail::make<S, U, M, A>(
-      [body = body.nodePtr(), cell = cell](detail::Frame<S, U>& fr, std::optional<A>& out) {
-        return body->run(fr, out);
-      },
-      body.node().stable, body.node().first);
+  return TesselT<S, U, M, A>(std::make_shared<const detail::FixNode<S, U, A>>(body.nodePtr(), cell));
 }
 template <class A, class F>
 Parser<A> fix(F f) {
