@@ -655,8 +655,8 @@ Consumed<Reply<S, U, A>> runTesselT(const TesselT<S, U, M, A>& p, State<S, U> st
   const detail::Tag t = p.node().run(f, out);
   const bool c = detail::isConsumed(t);
   if (detail::isOk(t))
-    return {c, Reply<S, U, A>(std::in_place_index<0>, std::move(*out), std::move(f.st), f.built())};
-  return {c, Reply<S, U, A>(std::in_place_index<1>, f.built())};
+    return {c, Reply<S, U, A>(std::in_place_index<0>, Ok<S, U, A>{std::move(*out), std::move(f.st), f.built()})};
+  return {c, Reply<S, U, A>(std::in_place_index<1>, Error{f.built()})};
 }
 
 // The parser that runs k from the current state.
