@@ -812,6 +812,79 @@ CellP decideByUser(const State& st, std::int64_t i, const PairNode* u, const Nod
   return yHead->get();
 }
 
+/// Whether the stream from the work list's head begins with a line break or ends (1), begins with
+/// anything else (0), or cannot be told without deciding a choice (-1): every side of the choices
+/// met before the first element is followed. Withheld line breaks need only this, so a caller's
+/// predicate reading up to a line break does not force the decision that follows it.
+int firstIsBare(const State& st) {
+  ScratchLease lease;
+  Scratch& sc = *lease;
+  Walk wk{*st.ctx, sc, st.stack};
+  ScanCur cur = stackTop(st.stack);
+  int found = -1;
+  int budget = 512;  // a bounded look; beyond it the choice is decided
+  try {
+    for (;;) {
+      int r;
+      for (;;) {
+        if (--budget < 0) return -1;
+        bool undo;
+        std::uint8_t mode;
+        std::int64_t i;
+        const Node* dp;
+        ScanCur next;
+        if (!wk.read(cur, undo, i, dp, next, mode)) { r = 1; break; }
+        if (undo) { r = 0; break; }
+        const Node* d = resolveFor(dp, false, mode);
+        bool emits = false;
+        switch (d->docKind()) {
+          case DocKind::Fail:
+          case DocKind::Char:
+          case DocKind::Text:
+          case DocKind::Annotated: r = 0; emits = true; break;
+          case DocKind::Line: r = mode == kAsIs ? 1 : 0; emits = true; break;
+          case DocKind::Empty: cur = next; break;
+          case DocKind::FlatAlt: {
+            auto p = static_cast<const PairNode*>(d);
+            cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+            break;
+          }
+          case DocKind::Cat: {
+            auto p = static_cast<const PairNode*>(d);
+            cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
+            break;
+          }
+          case DocKind::Nest: {
+            auto p = static_cast<const NestNode*>(d);
+            cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
+            break;
+          }
+          case DocKind::Union: {
+            auto p = static_cast<const PairNode*>(d);
+            if (mode == kAsIs) sc.alts.push_back(ScanAlt{wk.push(false, i, p->b.get(), next), 0, 0, 0, 0});
+            cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
+            break;
+          }
+          case DocKind::Column:
+          case DocKind::WithPageWidth:
+          case DocKind::Nesting: cur = wk.callback(d, i, st.col, next, mode); break;
+        }
+        if (emits) break;
+      }
+      if (found < 0) {
+        found = r;
+      } else if (found != r) {
+        return -1;
+      }
+      if (sc.alts.empty()) return found;
+      cur = sc.alts.back().cur;
+      sc.alts.pop_back();
+    }
+  } catch (...) {
+    return -1;  // deciding raises it again where it belongs
+  }
+}
+
 /// Decides a choice of the built-in predicates.
 bool decide(State& st, std::int64_t i, const PairNode* u) {
   const LayoutCtx& ctx = *st.ctx;
@@ -876,6 +949,16 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
       if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
+      }
+      if (ctx.mode == Mode::User && d->docKind() == DocKind::Union && !st.lines.empty()) {
+        // Line breaks before a caller's choice are settled here when both sides start alike; the
+        // choice is decided by the next batch. Deciding it first would nest each check in the
+        // previous one, as deep as the document has rows.
+        const int bare = firstIsBare(st);
+        if (bare >= 0) {
+          flushLines(st, b, bare != 0 ? SKind::SLine : SKind::SChar);
+          break;
+        }
       }
       // Take the entry.
       if (top.own) {
@@ -943,6 +1026,10 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           std::uint8_t amode = mode;
           const Node* a = resolveFor(p->a.get(), views, amode);
+          if (ctx.mode == Mode::User && a->docKind() == DocKind::Union) {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // settled at the loop's head
+            break;
+          }
           if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
             if (linesPassed == st.lineBudget) {
               st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
