@@ -917,6 +917,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
+  const bool user = ctx.mode == Mode::User;
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
@@ -950,7 +951,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
       }
-      if (ctx.mode == Mode::User && d->docKind() == DocKind::Union && !st.lines.empty()) {
+      if (user && d->docKind() == DocKind::Union && !st.lines.empty()) [[unlikely]] {
         // Line breaks before a caller's choice are settled here when both sides start alike; the
         // choice is decided by the next batch. Deciding it first would nest each check in the
         // previous one, as deep as the document has rows.
@@ -1026,7 +1027,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           std::uint8_t amode = mode;
           const Node* a = resolveFor(p->a.get(), views, amode);
-          if (ctx.mode == Mode::User && a->docKind() == DocKind::Union) {
+          if (user && a->docKind() == DocKind::Union) [[unlikely]] {
             st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // settled at the loop's head
             break;
           }
@@ -1048,7 +1049,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         case DocKind::Union: {
           auto p = static_cast<const PairNode*>(d);
-          if (ctx.mode == Mode::User) {
+          if (user) {
             // Both sides continue as streams of their own; this run ends here.
             CellP chosen = decideByUser(st, i, p, keep);
             flushLines(st, b, chosen->kind);
