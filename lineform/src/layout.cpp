@@ -147,6 +147,16 @@ inline void prefetchNode(const Node* n) noexcept {
   __builtin_prefetch(reinterpret_cast<const char*>(n) + 39);
 }
 
+/// Concatenation chains are built back to front, so the nodes walked after a concatenation
+/// tend to sit just below it in memory. A prefetch never faults, wherever it points.
+inline void prefetchBelow(const Node* n) noexcept {
+  const char* at = reinterpret_cast<const char*>(n);
+  __builtin_prefetch(at - 64);
+  __builtin_prefetch(at - 128);
+  __builtin_prefetch(at - 192);
+  __builtin_prefetch(at - 256);
+}
+
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
 struct State {
@@ -364,6 +374,7 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());  // its load overlaps the walk through the first part
+          prefetchBelow(p);
           cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
           continue;
         }
@@ -1019,6 +1030,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());
+          prefetchBelow(p);
           st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
           // The first part is laid out next: taken directly unless the batch ends before it.
           if (st.lines.empty() && b.size() >= kBatchCells) {
