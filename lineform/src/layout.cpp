@@ -147,6 +147,16 @@ inline void prefetchNode(const Node* n) noexcept {
   __builtin_prefetch(reinterpret_cast<const char*>(n) + 39);
 }
 
+/// Concatenation chains are built back to front, so the nodes walked after a concatenation
+/// tend to sit just below it in memory. A prefetch never faults, wherever it points.
+inline void prefetchBelow(const Node* n) noexcept {
+  const char* at = reinterpret_cast<const char*>(n);
+  __builtin_prefetch(at - 64);
+  __builtin_prefetch(at - 128);
+  __builtin_prefetch(at - 192);
+  __builtin_prefetch(at - 256);
+}
+
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
 struct State {
@@ -364,6 +374,7 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());  // its load overlaps the walk through the first part
+          prefetchBelow(p);
           cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
           continue;
         }
@@ -812,6 +823,79 @@ CellP decideByUser(const State& st, std::int64_t i, const PairNode* u, const Nod
   return yHead->get();
 }
 
+/// Whether the stream from the work list's head begins with a line break or ends (1), begins with
+/// anything else (0), or cannot be told without deciding a choice (-1): every side of the choices
+/// met before the first element is followed. Withheld line breaks need only this, so a caller's
+/// predicate reading up to a line break does not force the decision that follows it.
+int firstIsBare(const State& st) {
+  ScratchLease lease;
+  Scratch& sc = *lease;
+  Walk wk{*st.ctx, sc, st.stack};
+  ScanCur cur = stackTop(st.stack);
+  int found = -1;
+  int budget = 512;  // a bounded look; beyond it the choice is decided
+  try {
+    for (;;) {
+      int r;
+      for (;;) {
+        if (--budget < 0) return -1;
+        bool undo;
+        std::uint8_t mode;
+        std::int64_t i;
+        const Node* dp;
+        ScanCur next;
+        if (!wk.read(cur, undo, i, dp, next, mode)) { r = 1; break; }
+        if (undo) { r = 0; break; }
+        const Node* d = resolveFor(dp, false, mode);
+        bool emits = false;
+        switch (d->docKind()) {
+          case DocKind::Fail:
+          case DocKind::Char:
+          case DocKind::Text:
+          case DocKind::Annotated: r = 0; emits = true; break;
+          case DocKind::Line: r = mode == kAsIs ? 1 : 0; emits = true; break;
+          case DocKind::Empty: cur = next; break;
+          case DocKind::FlatAlt: {
+            auto p = static_cast<const PairNode*>(d);
+            cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
+            break;
+          }
+          case DocKind::Cat: {
+            auto p = static_cast<const PairNode*>(d);
+            cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
+            break;
+          }
+          case DocKind::Nest: {
+            auto p = static_cast<const NestNode*>(d);
+            cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
+            break;
+          }
+          case DocKind::Union: {
+            auto p = static_cast<const PairNode*>(d);
+            if (mode == kAsIs) sc.alts.push_back(ScanAlt{wk.push(false, i, p->b.get(), next), 0, 0, 0, 0});
+            cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
+            break;
+          }
+          case DocKind::Column:
+          case DocKind::WithPageWidth:
+          case DocKind::Nesting: cur = wk.callback(d, i, st.col, next, mode); break;
+        }
+        if (emits) break;
+      }
+      if (found < 0) {
+        found = r;
+      } else if (found != r) {
+        return -1;
+      }
+      if (sc.alts.empty()) return found;
+      cur = sc.alts.back().cur;
+      sc.alts.pop_back();
+    }
+  } catch (...) {
+    return -1;  // deciding raises it again where it belongs
+  }
+}
+
 /// Decides a choice of the built-in predicates.
 bool decide(State& st, std::int64_t i, const PairNode* u) {
   const LayoutCtx& ctx = *st.ctx;
@@ -844,6 +928,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
   State& st = *stp;
   const LayoutCtx& ctx = *st.ctx;
   const bool compact = ctx.mode == Mode::Compact;
+  const bool user = ctx.mode == Mode::User;
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
@@ -876,6 +961,16 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
       if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
+      }
+      if (user && d->docKind() == DocKind::Union && !st.lines.empty()) [[unlikely]] {
+        // Line breaks before a caller's choice are settled here when both sides start alike; the
+        // choice is decided by the next batch. Deciding it first would nest each check in the
+        // previous one, as deep as the document has rows.
+        const int bare = firstIsBare(st);
+        if (bare >= 0) {
+          flushLines(st, b, bare != 0 ? SKind::SLine : SKind::SChar);
+          break;
+        }
       }
       // Take the entry.
       if (top.own) {
@@ -935,6 +1030,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         case DocKind::Cat: {
           auto p = static_cast<const PairNode*>(d);
           prefetchNode(p->b.get());
+          prefetchBelow(p);
           st.stack.push_back(Entry{&p->b, std::move(keep), i, false, mode});
           // The first part is laid out next: taken directly unless the batch ends before it.
           if (st.lines.empty() && b.size() >= kBatchCells) {
@@ -943,6 +1039,10 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           std::uint8_t amode = mode;
           const Node* a = resolveFor(p->a.get(), views, amode);
+          if (user && a->docKind() == DocKind::Union) [[unlikely]] {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // settled at the loop's head
+            break;
+          }
           if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
             if (linesPassed == st.lineBudget) {
               st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});
@@ -961,7 +1061,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         case DocKind::Union: {
           auto p = static_cast<const PairNode*>(d);
-          if (ctx.mode == Mode::User) {
+          if (user) {
             // Both sides continue as streams of their own; this run ends here.
             CellP chosen = decideByUser(st, i, p, keep);
             flushLines(st, b, chosen->kind);

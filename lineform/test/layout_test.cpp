@@ -384,6 +384,57 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
   }
 }
 
+// Each row's check reads up to the row's line break, whose indentation depends on how the next
+// row starts; that must not make every check wait on the next row's check.
+TEST(ByPredicate, ManyRowsThatEachOpenWithAChoice) {
+  const int rows = 200000;
+  auto row = [](int k) {
+    return group(Cat(txt("key"), Nest(2, Cat(line(), txt(std::string(static_cast<std::size_t>(k % 40), 'v').c_str())))));
+  };
+  using Shape = std::function<Doc<>(int)>;
+  const std::vector<std::pair<const char*, Shape>> shapes = {
+      {"grouped rows", Shape(row)},
+      {"nested rows, some too wide", [&](int k) { return Nest(k % 3, row(k)); }},
+      {"annotated rows", [&](int k) { return Doc<>(Annotated(k, Doc<int>(row(k).node())).node()); }},
+      {"rows opening with an empty choice", [&](int k) { return Cat(Union(Empty(), Empty()), row(k)); }},
+  };
+  for (const auto& [name, shape] : shapes) {
+    std::vector<Doc<>> ds;
+    ds.reserve(rows);
+    for (int k = 0; k < rows; ++k) ds.push_back(shape(k));
+    const Doc<> d = Nest(1, vsep(ds));
+    std::string byPredicate, builtIn;
+    detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(apl(30)), apl(30), d).cell(), byPredicate);
+    detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(30)}, d).cell(), builtIn);
+    EXPECT_EQ(byPredicate.size(), builtIn.size()) << name;
+    EXPECT_TRUE(byPredicate == builtIn) << name;
+  }
+}
+
+TEST(ByPredicate, EndlessRowsAreConsumedLineByLine) {
+  struct Gen {
+    static base::LazyList<Doc<>> from(int n) {
+      return base::LazyList<Doc<>>::cons(group(Cat(txt(("n" + std::to_string(n)).c_str()), Cat(line(), txt("x")))),
+                                         [n] { return from(n + 1); });
+    }
+  };
+  std::atomic<int> checks{0};
+  FittingPredicate<void> p{[&](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) {
+    ++checks;
+    return fits(80, x);
+  }};
+  auto s = layoutByPredicate(p, apl(80), vsep(Gen::from(0)));
+  std::string last;
+  for (int lines = 0; lines < 100000;) {
+    if (s.kind() == SKind::SLine) ++lines;
+    if (s.kind() == SKind::SText) last = s.textValue().toUtf8();
+    s.advance();
+  }
+  EXPECT_EQ(last, "n99999");
+  // One check per row read so far, and none ahead of it.
+  EXPECT_LE(checks.load(), 100002);
+}
+
 TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {
   // The stream alone keeps what is still to be laid out alive.
   auto s = layoutPretty(LayoutOptions{apl(10)},
