@@ -189,12 +189,12 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         for (const auto& step : steps) {
           if (step.alt < 0) {
             if (!acc) {
-              detail::PendingErr one;
-              one.set(step.parts, atEnd, c);
               if (!pacc) {
-                pacc = one;
+                pacc.set(step.parts, atEnd, c);
                 continue;
               }
+              detail::PendingErr one;
+              one.set(step.parts, atEnd, c);
               if (pacc.append(one)) continue;
             }
             settle();
@@ -401,7 +401,7 @@ template <class S, class U, class F>
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     char32_t c = 0;
     if (!opc || !Stream<S>::peek(f.st.stateInput, c) || !opc->accepts(c)) return false;
-    ref = opc->constantFor(c);
+    ref = c < 256 && opc->constants ? opc->constants[c] : opc->constantFor(c);
     if (!ref) return false;
     Stream<S>::advance(f.st.stateInput);
     f.st.statePos.advance(c);

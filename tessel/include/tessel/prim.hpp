@@ -380,7 +380,7 @@ struct FirstInfo {
 
   bool excludes(bool atEnd, char32_t c) const noexcept {
     if (atEnd) return !mayEnd;
-    return c < 256 ? !may.test(c) : !mayHigh;
+    return c < 256 ? !may[c] : !mayHigh;
   }
 };
 
@@ -810,6 +810,8 @@ struct CharAltNode : Node<S, U, A> {
   bool tabled = false;
   // Whether value(c) is c itself, so that a map over the node may skip asking.
   bool charValue = false;
+  // When set, constantFor(c) for every c below 256, read without a call.
+  const A* const* constants = nullptr;
 
   [[gnu::always_inline]] bool accepts(char32_t c) const { return c < 256 && tabled ? table[c] : test(c); }
   // Called at the end of the most derived constructor, once test and parts work.
@@ -903,6 +905,14 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
           }
       }
       indexed = true;
+      // Constants looked up once here, so that operators used in place cost one load.
+      try {
+        for (std::size_t c = 0; c < 256; ++c)
+          konst[c] = which[c] ? alts[which[c] - 1]->constantFor(static_cast<char32_t>(c)) : nullptr;
+        konstTabled = true;
+        this->constants = konst;
+      } catch (...) {
+      }
     }
     this->initFirst(high);
   }
@@ -916,7 +926,10 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
     return nullptr;
   }
   bool test(char32_t c) const override { return pick(c) != nullptr; }
-  const A* constantFor(char32_t c) const override { return pick(c)->constantFor(c); }
+  const A* constantFor(char32_t c) const override {
+    if (c < 256 && konstTabled) return konst[c];
+    return pick(c)->constantFor(c);
+  }
   void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
     return CharRun<S, U, A, FusedCharNode>::run(*this, f, out);
@@ -927,6 +940,10 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
   std::vector<std::shared_ptr<const Alt>> alts;
   std::uint8_t which[256];
   bool indexed = false;
+  const A* konst[256];
+  bool konstTabled = false;
+  FusedCharNode(const FusedCharNode&) = delete;  // constants points into this node
+  FusedCharNode& operator=(const FusedCharNode&) = delete;
 };
 
 // A one-character parser whose value goes through fn: still one character, so still fusable.
