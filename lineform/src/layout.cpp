@@ -847,40 +847,19 @@ int firstIsBare(const State& st) {
         if (!wk.read(cur, undo, i, dp, next, mode)) { r = 1; break; }
         if (undo) { r = 0; break; }
         const Node* d = resolveFor(dp, false, mode);
-        bool emits = false;
-        switch (d->docKind()) {
-          case DocKind::Fail:
-          case DocKind::Char:
-          case DocKind::Text:
-          case DocKind::Annotated: r = 0; emits = true; break;
-          case DocKind::Line: r = mode == kAsIs ? 1 : 0; emits = true; break;
-          case DocKind::Empty: cur = next; break;
-          case DocKind::FlatAlt: {
-            auto p = static_cast<const PairNode*>(d);
-            cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
-            break;
-          }
-          case DocKind::Cat: {
-            auto p = static_cast<const PairNode*>(d);
-            cur = wk.push(false, i, p->a.get(), wk.push(false, i, p->b.get(), next, mode), mode);
-            break;
-          }
-          case DocKind::Nest: {
-            auto p = static_cast<const NestNode*>(d);
-            cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
-            break;
-          }
-          case DocKind::Union: {
-            auto p = static_cast<const PairNode*>(d);
-            if (mode == kAsIs) sc.alts.push_back(ScanAlt{wk.push(false, i, p->b.get(), next), 0, 0, 0, 0});
-            cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
-            break;
-          }
-          case DocKind::Column:
-          case DocKind::WithPageWidth:
-          case DocKind::Nesting: cur = wk.callback(d, i, st.col, next, mode); break;
+        if (d->docKind() == DocKind::Union) {  // both sides are looked at, not decided
+          auto p = static_cast<const PairNode*>(d);
+          if (mode == kAsIs) sc.alts.push_back(ScanAlt{wk.push(false, i, p->b.get(), next), 0, 0, 0, 0});
+          cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
+          continue;
         }
-        if (emits) break;
+        if (expandStructural(wk, d, st.li, st.col, i, next, mode, cur)) continue;
+        if (d->docKind() == DocKind::Empty) {
+          cur = next;
+          continue;
+        }
+        r = d->docKind() == DocKind::Line && mode == kAsIs ? 1 : 0;
+        break;
       }
       if (found < 0) {
         found = r;
