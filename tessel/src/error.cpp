@@ -75,15 +75,12 @@ ParseError setErrorMessage(Message m, const ParseError& e) {
 }
 
 ParseError mergeError(const ParseError& e1, const ParseError& e2) {
-  const bool m1 = e1.hasMessages(), m2 = e2.hasMessages();
-  if (m1 && !m2) return e1;
-  if (!m1 && m2) return e2;
-  const SourcePos& p1 = e1.pos();
-  const SourcePos& p2 = e2.pos();
-  if (p1.line() != p2.line()) return p1.line() > p2.line() ? e1 : e2;
-  if (p1.column() != p2.column()) return p1.column() > p2.column() ? e1 : e2;
-  if (!m1) return e1;
-  return ParseError(p1, e1.rawMessages(), e2.rawMessages());
+  switch (detail::mergeKeep(e1, e2)) {
+    case detail::MergeKeep::First: return e1;
+    case detail::MergeKeep::Second: return e2;
+    case detail::MergeKeep::Both: break;
+  }
+  return ParseError(e1.pos(), e1.rawMessages(), e2.rawMessages());
 }
 
 namespace {

@@ -91,6 +91,22 @@ ParseError addErrorMessage(Message m, const ParseError& e);
 ParseError setErrorPos(SourcePos pos, const ParseError& e);
 ParseError setErrorMessage(Message m, const ParseError& e);
 ParseError mergeError(const ParseError& e1, const ParseError& e2);
+
+namespace detail {
+// What mergeError keeps, for every form an error takes: the error with messages, else the one
+// further on, else both listed when both have messages, else the first.
+enum class MergeKeep : std::uint8_t { First, Second, Both };
+template <class E>
+MergeKeep mergeKeep(const E& e1, const E& e2) noexcept {
+  const bool m1 = e1.hasMessages();
+  if (m1 != e2.hasMessages()) return m1 ? MergeKeep::First : MergeKeep::Second;
+  const SourcePos& p1 = e1.pos();
+  const SourcePos& p2 = e2.pos();
+  if (p1.line() != p2.line()) return p1.line() > p2.line() ? MergeKeep::First : MergeKeep::Second;
+  if (p1.column() != p2.column()) return p1.column() > p2.column() ? MergeKeep::First : MergeKeep::Second;
+  return m1 ? MergeKeep::Both : MergeKeep::First;
+}
+}  // namespace detail
 // The error whose Expect messages are exactly `expects`, in front of e's other messages.
 ParseError setExpectMessages(const ParseError& e, std::span<const Message> expects);
 

@@ -142,15 +142,12 @@ class ErrPool {
   }
   // mergeError's rule: the error with messages, else the one further on, else both listed.
   Err merge(const Err& e1, const Err& e2) {
-    const bool m1 = e1.hasMessages(), m2 = e2.hasMessages();
-    if (m1 && !m2) return e1;
-    if (!m1 && m2) return e2;
-    const SourcePos& p1 = e1.pos();
-    const SourcePos& p2 = e2.pos();
-    if (p1.line() != p2.line()) return p1.line() > p2.line() ? e1 : e2;
-    if (p1.column() != p2.column()) return p1.column() > p2.column() ? e1 : e2;
-    if (!m1) return e1;
-    ErrNode* n = take(p1);
+    switch (mergeKeep(e1, e2)) {
+      case MergeKeep::First: return e1;
+      case MergeKeep::Second: return e2;
+      case MergeKeep::Both: break;
+    }
+    ErrNode* n = take(e1.pos());
     n->kind = ErrNode::Kind::Merge;
     n->msgs = true;
     n->a = e1.node();

@@ -835,7 +835,13 @@ using CharNode = CharAltNode<S, U, char32_t>;
 
 // The shared running of a one-character parser: which alternative accepts is `pick`'s answer.
 template <class S, class U, class A, class Self>
-struct CharRun {
+struct CharRunNode : CharAltNode<S, U, A> {
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
+    return run(static_cast<const Self&>(*this), f, out);
+  }
+  bool repeat(Frame<S, U>& f, List<A>* into, Tag& tag) const override {
+    return repeat(static_cast<const Self&>(*this), f, into, tag);
+  }
   static Tag run(const Self& self, Frame<S, U>& f, std::optional<A>& out) {
     char32_t c = 0;
     if (Stream<S>::peek(f.st.stateInput, c)) {
@@ -876,7 +882,7 @@ struct CharRun {
 };
 
 template <class S, class U, class A>
-struct FusedCharNode final : CharAltNode<S, U, A> {
+struct FusedCharNode final : CharRunNode<S, U, A, FusedCharNode<S, U, A>> {
   using Alt = CharAltNode<S, U, A>;
   explicit FusedCharNode(std::vector<std::shared_ptr<const Alt>> as) {
     auto ps = std::make_shared<std::vector<Message>>();
@@ -931,12 +937,6 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
     return pick(c)->constantFor(c);
   }
   void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
-  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
-    return CharRun<S, U, A, FusedCharNode>::run(*this, f, out);
-  }
-  bool repeat(Frame<S, U>& f, List<A>* into, Tag& tag) const override {
-    return CharRun<S, U, A, FusedCharNode>::repeat(*this, f, into, tag);
-  }
   std::vector<std::shared_ptr<const Alt>> alts;
   std::uint8_t which[256];
   bool indexed = false;
@@ -948,7 +948,7 @@ struct FusedCharNode final : CharAltNode<S, U, A> {
 
 // A one-character parser whose value goes through fn: still one character, so still fusable.
 template <class S, class U, class B, class F>
-struct MappedCharNode final : CharAltNode<S, U, B> {
+struct MappedCharNode final : CharRunNode<S, U, B, MappedCharNode<S, U, B, F>> {
   MappedCharNode(std::shared_ptr<const CharNode<S, U>> inner, F fn) : inner(std::move(inner)), fn(std::move(fn)) {
     this->parts = this->inner->parts;
     this->initFirst(this->inner->mayHigh());
@@ -964,19 +964,13 @@ struct MappedCharNode final : CharAltNode<S, U, B> {
     inner->value(c, x);
     out.emplace(fn(std::move(*x)));
   }
-  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
-    return CharRun<S, U, B, MappedCharNode>::run(*this, f, out);
-  }
-  bool repeat(Frame<S, U>& f, List<B>* into, Tag& tag) const override {
-    return CharRun<S, U, B, MappedCharNode>::repeat(*this, f, into, tag);
-  }
   std::shared_ptr<const CharNode<S, U>> inner;
   F fn;
 };
 
 // A one-character parser whose value is a constant: replaceWith over a one-character parser.
 template <class S, class U, class B>
-struct ConstCharNode final : CharAltNode<S, U, B> {
+struct ConstCharNode final : CharRunNode<S, U, B, ConstCharNode<S, U, B>> {
   ConstCharNode(std::shared_ptr<const CharNode<S, U>> inner, B v) : inner(std::move(inner)), v(std::move(v)) {
     this->parts = this->inner->parts;
     this->initFirst(this->inner->mayHigh());
@@ -985,12 +979,6 @@ struct ConstCharNode final : CharAltNode<S, U, B> {
   bool test(char32_t c) const override { return inner->accepts(c); }
   void value(char32_t, std::optional<B>& out) const override { out.emplace(v); }
   const B* constantFor(char32_t) const override { return &v; }
-  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
-    return CharRun<S, U, B, ConstCharNode>::run(*this, f, out);
-  }
-  bool repeat(Frame<S, U>& f, List<B>* into, Tag& tag) const override {
-    return CharRun<S, U, B, ConstCharNode>::repeat(*this, f, into, tag);
-  }
   std::shared_ptr<const CharNode<S, U>> inner;
   B v;
 };
