@@ -165,7 +165,7 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
         } while (more && (k = kindAt(c)) == Space);
         consumed = true;
         if (!more || k == Other) {
-          f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+          f.setPending(own, !more, c);
           return Tag::COk;
         }
       }
@@ -188,9 +188,9 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
         if (!f.errHasMessages()) f.setHere();
         if (pre) f.mergeFront(pre);
       } else if (front && !consumed) {
-        f.setErr(f.pool->chars(f.st.statePos, *frontOwn, !more, c));
+        f.setPending(*frontOwn, !more, c);
       } else {
-        f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+        f.setPending(own, !more, c);
       }
       return consumed ? Tag::COk : Tag::EOk;
     }
@@ -309,20 +309,39 @@ void failHere(Frame<S, U>& f, const Parts& parts) {
   const bool more = peekAt(f, c);
   f.setErr(f.pool->chars(f.st.statePos, parts, !more, c));
 }
+// The same for an empty failure, left pending: a choice's next alternative mostly drops it.
+// (A consumed failure is built at once, as a try_ around it moves the position back.)
+template <class S, class U>
+void failEmpty(Frame<S, U>& f, const Parts& parts) {
+  char32_t c = 0;
+  const bool more = peekAt(f, c);
+  f.setPending(parts, !more, c);
+}
 
 // A token's step ended ok with t1, its error in the frame: the white space after it, as the
 // sequence `lexeme` stands for combines them (white space never fails empty).
 template <class S, class U>
 Tag lexemeTail(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, Tag t1 = Tag::COk) {
-  const bool e1msgs = f.errHasMessages();
+  const bool e1msgs = f.hasMsgs();
   Err e1;
-  if (e1msgs) e1 = std::move(f.err);
-  f.here = true;
-  std::optional<Unit> v;
-  const Tag t2 = ws.run(f, v);
+  PendingErr p1;
+  if (e1msgs) {
+    if (f.pending())
+      p1 = f.takePending();
+    else
+      e1 = std::move(f.err);
+  }
+  f.setHere();
+  const Tag t2 = ws.skip(f, nullptr, nullptr);
   if (t2 == Tag::CErr) return t2;
-  if (t2 == Tag::EOk && e1msgs) f.mergeFront(e1);
-  if (!f.errHasMessages()) f.setHere();
+  if (t2 == Tag::EOk && e1msgs) {
+    // white space that takes nothing leaves the position, where a pending p1 stands, as it was
+    if (p1)
+      f.mergeFront(p1);
+    else
+      f.mergeFront(e1);
+  }
+  if (!f.hasMsgs()) f.setHere();
   return t2 == Tag::COk ? t2 : t1;
 }
 
@@ -448,7 +467,7 @@ struct WordSpec {
     char32_t c = 0;
     bool more = peekAt(f, c);
     if (!more || !start.test(c)) {
-      f.setErr(f.pool->chars(f.st.statePos, startFail, !more, c));
+      f.setPending(startFail, !more, c);
       return Tag::EErr;
     }
     const S in0 = f.st.stateInput;
@@ -501,16 +520,21 @@ struct FixedSpec {
 
   Tag run(Frame<S, U>& f) const {
     S in = f.st.stateInput;
-    bool first = true;
+    bool atStart = true;
     char32_t c = 0;
     for (char32_t want : text) {
       const bool more = Stream<S>::peek(in, c);
       if (!more || c != want) {
+        // the state has not moved: an empty failure stays pending
+        if (atStart || backtrack) {
+          f.setPending(first->parts, !more, c);
+          return Tag::EErr;
+        }
         f.setErr(f.pool->leafChar(f.st.statePos, &expect, !more, c));
-        return first || backtrack ? Tag::EErr : Tag::CErr;
+        return Tag::CErr;
       }
       Stream<S>::advance(in);
-      first = false;
+      atStart = false;
     }
     if (follow) {
       const bool more = Stream<S>::peek(in, c);
@@ -673,7 +697,7 @@ struct NumberSpec {
   Tag run(Frame<S, U>& f, std::optional<A>& out, Kind kind) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && base::isDigit(c))) {
-      failHere(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
+      failEmpty(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
       return Tag::EErr;
     }
     std::string ds;
@@ -788,7 +812,7 @@ struct StringSpec {
   Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && c == U'"')) {
-      failHere(f, openFail);
+      failEmpty(f, openFail);
       return Tag::EErr;
     }
     stepOver(f, c);
@@ -831,7 +855,7 @@ struct CharSpec {
   Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && c == U'\'')) {
-      failHere(f, openFail);
+      failEmpty(f, openFail);
       return Tag::EErr;
     }
     S in = f.st.stateInput;
