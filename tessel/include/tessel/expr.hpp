@@ -33,17 +33,35 @@ template <class S, class U, class M, class A>
 using OperatorTable = std::vector<std::vector<Operator<S, U, M, A>>>;
 
 namespace detail {
-// The frame's error becomes mergeError(its error, p), p standing at the frame's position and
-// character.
+// The frame's error becomes mergeError(its error, chars(parts)), both at the frame's position
+// and its next character (atEnd, c).
 template <class S, class U>
-void mergeBackPending(Frame<S, U>& f, const PendingErr& p) {
+void mergeBackPending(Frame<S, U>& f, const std::shared_ptr<const std::vector<Message>>& parts, bool atEnd,
+                      char32_t c) {
   if (!f.hasMsgs()) {
-    f.setPending(p);
+    f.setPending(parts, atEnd, c);
     return;
   }
-  if (f.pending() && f.pend.append(p)) return;
+  if (f.pending() && f.pend.n < PendingErr::kMax) {
+    f.pend.parts[f.pend.n++] = &parts;
+    return;
+  }
   Err e1 = f.takeErr();
-  f.setErr(f.merge(e1, f.build(p)));
+  f.setErr(f.merge(e1, f.pool->chars(f.st.statePos, parts, atEnd, c)));
+}
+
+// bindRun, for a continuation whose empty outcomes leave the state as it was (kStable): a
+// pending error of p then stays pending across it.
+template <class S, class U, class A, class B, class K>
+Tag bindRunStable(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, bool kStable, K&& k) {
+  std::optional<State<S, U>> saved;
+  if (!p.stable) saved = f.st;
+  std::optional<A> x;
+  const Tag t = p.run(f, x);
+  if (!isOk(t)) return t;
+  return runSecondWith(
+      f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
+      saved ? &*saved : nullptr, kStable);
 }
 
 // One precedence level. Every parser it runs is built here, once; the values an operator
@@ -113,7 +131,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           f.mergeFront(label);
           return t;
         }
-        mergeBackPending(f, label);
+        mergeBackPending(f, noneParts, false, 0);
         out.emplace(std::move(*x));
         if (t == Tag::COk) return t;
         f.mergeFront(f.pool->leaf(at ? *at : f.st.statePos, none));
@@ -177,6 +195,9 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   // An empty success leaves the state as it was when every step of it does.
   const bool stable = levelTerm.node().stable && rightOps.node().stable && leftOps.node().stable &&
                       nonChoice.node().stable && checks.node().stable;
+  // The empty outcomes of the chains after an operand, and of the tails, leave the state.
+  const bool chainStable = levelTerm.node().stable && leftOps.node().stable && rightOps.node().stable;
+  const bool checksStable = checks.node().stable;
   const CharAltNode<S, U, Bin>* leftConst = nullptr;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
     leftConst = dynamic_cast<const CharAltNode<S, U, Bin>*>(&leftOps.node());
@@ -184,8 +205,8 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   return make<S, U, M, A>(
       [levelTerm = levelTerm.nodePtr(), rightOps = rightOps.nodePtr(), leftOps = leftOps.nodePtr(),
        nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel,
-       apply, tryRight, tryLeft, tryNon, tails, leftConst, term = term.nodePtr(), noneParts,
-       noneTails](Frame<S, U>& f, std::optional<A>& out) {
+       apply, tryRight, tryLeft, tryNon, tails, leftConst, term = term.nodePtr(), noneParts, noneTails, stable,
+       chainStable, checksStable](Frame<S, U>& f, std::optional<A>& out) {
         // The tails after the term's value x, and `return x`, as the level's continuation.
         auto tailsAfter = [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) -> Tag {
           auto rightChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
@@ -201,7 +222,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           };
           auto leftChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *leftOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRunStable(f2, *levelTerm, o2, chainStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A first = fn(x, std::move(y));
                 f3.setHere();
                 return chainRest(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, false, apply,
@@ -211,7 +232,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           };
           auto nonTail = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *nonOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRunStable(f2, *levelTerm, o2, checksStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A v = fn(x, std::move(y));
                 const Tag t = checks->run(f3, o3);
                 if (t != Tag::EErr) return t;
@@ -274,13 +295,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           bool atEnd = false;
           char32_t c = 0;
           const bool skip = peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c);
-          if (skip) {
-            PendingErr p;
-            p.set(noneTails, atEnd, c);
-            mergeBackPending(f, p);
-          } else {
-            mergeBackPending(f, label);
-          }
+          mergeBackPending(f, skip ? noneTails : noneParts, atEnd, c);
           if (t == Tag::EOk) f.mergeFront(label);
           if (skip) {
             out.emplace(std::move(*x));
@@ -288,7 +303,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           }
           return runSecondWith(
               f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
-              static_cast<const State<S, U>*>(nullptr));
+              static_cast<const State<S, U>*>(nullptr), stable);
         }
         if (tails && levelTerm->stable) {
           std::optional<A> x;
@@ -297,17 +312,15 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           bool atEnd = false;
           char32_t c = 0;
           if (peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c)) {
-            PendingErr p;
-            p.set(tails->parts, atEnd, c);
-            mergeBackPending(f, p);
+            mergeBackPending(f, tails->parts, atEnd, c);
             out.emplace(std::move(*x));
             return t;
           }
           return runSecondWith(
               f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
-              static_cast<const State<S, U>*>(nullptr));
+              static_cast<const State<S, U>*>(nullptr), stable);
         }
-        return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
+        return bindRunStable(f, *levelTerm, out, stable, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
           return tailsAfter(f0, std::move(x), o0);
         });
       },
