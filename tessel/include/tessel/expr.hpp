@@ -152,7 +152,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           });
         });
       },
-      false);
+      pre.node().stable && term.node().stable && post.node().stable);
 
   // An alternative over no operators fails at once without a message, which changes no error
   // it is merged with: it is left out, and a tail with nothing left is not tried.
