@@ -33,6 +33,14 @@ template <class S, class U, class M, class A>
 using OperatorTable = std::vector<std::vector<Operator<S, U, M, A>>>;
 
 namespace detail {
+// The next character (atEnd, c) of the frame, which a pending error there stands on.
+template <class S, class U>
+[[gnu::always_inline]] inline void charHere(const Frame<S, U>& f, bool& atEnd, char32_t& c) {
+  if (!peekChar(f.st.stateInput, atEnd, c)) {
+    atEnd = false;
+    c = 0;
+  }
+}
 // The frame's error becomes mergeError(its error, chars(parts)), both at the frame's position
 // and its next character (atEnd, c).
 template <class S, class U>
@@ -42,7 +50,7 @@ void mergeBackPending(Frame<S, U>& f, const std::shared_ptr<const std::vector<Me
     f.setPending(parts, atEnd, c);
     return;
   }
-  if (f.pending() && f.pend.n < PendingErr::kMax) {
+  if (f.pending() && f.pend.n < PendingErr::kMax && f.pend.atEnd == atEnd && f.pend.c == c) {
     f.pend.parts[f.pend.n++] = &parts;
     return;
   }
@@ -125,13 +133,16 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
         std::optional<A> x;
         const Tag t = term->run(f, x);
         if (t == Tag::CErr) return t;
+        bool atEnd = false;
+        char32_t c = 0;
+        charHere(f, atEnd, c);
         PendingErr label;
-        label.set(noneParts, false, 0);  // no character in it
+        label.set(noneParts, atEnd, c);
         if (t == Tag::EErr) {
           f.mergeFront(label);
           return t;
         }
-        mergeBackPending(f, noneParts, false, 0);
+        mergeBackPending(f, noneParts, atEnd, c);
         out.emplace(std::move(*x));
         if (t == Tag::COk) return t;
         f.mergeFront(f.pool->leaf(at ? *at : f.st.statePos, none));
@@ -286,14 +297,15 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           std::optional<A> x;
           const Tag t = term->run(f, x);
           if (t == Tag::CErr) return t;
+          bool atEnd = false;
+          char32_t c = 0;
+          charHere(f, atEnd, c);
           PendingErr label;
-          label.set(noneParts, false, 0);  // no character in it
+          label.set(noneParts, atEnd, c);
           if (t == Tag::EErr) {
             f.mergeFront(label);
             return t;
           }
-          bool atEnd = false;
-          char32_t c = 0;
           const bool skip = peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c);
           mergeBackPending(f, skip ? noneTails : noneParts, atEnd, c);
           if (t == Tag::EOk) f.mergeFront(label);
