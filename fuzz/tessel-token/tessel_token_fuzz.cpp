@@ -1,6 +1,7 @@
 // The token parsers over arbitrary text: lexing with `lambda` never crashes and every error
 // renders, and each token parser of five language definitions gives on the text exactly the
-// outcome of its plain composition (value, consumption, rest, position, every message).
+// outcome of its plain composition (value, consumption, rest, position, every message), alone
+// and in a lexer that drops the tokens' values and skips the white space after each.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,17 @@ struct Both {
     same(arrow, refArrow, in);
     same(arrowSym, refArrowSym, in);
     if (cs) same(oursLet, refLet, in);
+    same(lexer, refLexer, in);
+  }
+  template <class T>
+  static P<std::size_t> lexerOf(const T& t) {
+    auto tok = choice({replaceWith(unit, t.identifier), replaceWith(unit, t.operator_),
+                       replaceWith(unit, t.naturalOrFloat), replaceWith(unit, t.stringLiteral),
+                       replaceWith(unit, t.charLiteral), t.reservedOp(U"->"), replaceWith(unit, t.symbol(U"(")),
+                       replaceWith(unit, t.symbol(U"=>"))});
+    return apLeft(fmap([](std::vector<Unit>&& xs) { return xs.size(); },
+                       apRight(t.whiteSpace, many(apLeft(tok, t.whiteSpace)))),
+                  eof());
   }
   TokenParser<> ours;
   Reference ref;
@@ -46,6 +58,7 @@ struct Both {
   P<Unit> arrow = ours.reservedOp(U"->"), refArrow = ref.reservedOp(U"->");
   P<std::u32string> arrowSym = ours.symbol(U"->"), refArrowSym = ref.symbol(U"->");
   P<Unit> oursLet = parserZero(), refLet = parserZero();
+  P<std::size_t> lexer = lexerOf(ours), refLexer = lexerOf(ref);
 };
 }  // namespace
 

@@ -128,29 +128,33 @@ TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
     from = to;
   }
   for (const char32_t* in : {U"(a+a)*(a=a)", U"a<<a<<a+a", U"a<a", U"-a!^a^-a*a/a+a=a", U"a:a:a+a", U"a=a+a",
-                             U"a*a*a=a*a", U"(a:a)=(a:a)!", U"a<<(a+a)<a", U"a^a+"})
+                             U"a*a*a=a*a", U"(a:a)=(a:a)!", U"a<<(a+a)<a", U"a^a+", U"((((a))))", U"((((a)))",
+                             U"a^a*a+a^a*a/a", U"(a^(a*(a+a)))=", U"a*(a^a", U"a+a+a+a+a+a*a^a^a^a"})
     inputs.push_back(in);
-  // The second kind of term may also succeed without consuming, moving the position back,
-  // so the errors of a level's steps around it are merged by their positions.
-  auto termOf = [](const Parser<std::string>& self, bool mayBeEmpty) {
+  // The other kinds of term may also succeed without consuming: in place, so its errors merge
+  // with the operators' at one position, or moving the position back, so the errors of a
+  // level's steps around it are merged by their positions.
+  enum Kind { Consuming, EmptyInPlace, EmptyMoving };
+  auto termOf = [](const Parser<std::string>& self, Kind kind) {
     auto term = parserPlus(fmap([](char32_t c) { return std::string(1, static_cast<char>(c)); }, letter()),
                            between(char_(U'('), char_(U')'), self));
-    if (!mayBeEmpty) return term;
+    if (kind == Consuming) return term;
+    if (kind == EmptyInPlace) return parserPlus(term, parserReturn(std::string("e")));
     return parserPlus(term, apRight(setPosition(newPos(U"", 0, 0)), parserReturn(std::string("e"))));
   };
   for (std::size_t t = 0; t < tables.size(); ++t) {
-    for (const bool mayBeEmpty : {false, true}) {
+    for (const Kind kind : {Consuming, EmptyInPlace, EmptyMoving}) {
       const auto built = fix<std::string>([&](const Parser<std::string>& self) {
-        return buildExpressionParser(tables[t], termOf(self, mayBeEmpty));
+        return buildExpressionParser(tables[t], termOf(self, kind));
       });
       const auto composed = fix<std::string>([&](const Parser<std::string>& self) {
-        return composedExpressionParser(tables[t], termOf(self, mayBeEmpty));
+        return composedExpressionParser(tables[t], termOf(self, kind));
       });
       for (const auto& in : inputs) {
         EXPECT_EQ(describe(runOn(built, in)), describe(runOn(composed, in)))
-            << "table " << t << (mayBeEmpty ? " empty term" : "") << " input " << u8(in);
+            << "table " << t << " term kind " << kind << " input " << u8(in);
         EXPECT_EQ(describe(runOn(apLeft(built, eof()), in)), describe(runOn(apLeft(composed, eof()), in)))
-            << "table " << t << (mayBeEmpty ? " empty term" : "") << " input " << u8(in);
+            << "table " << t << " term kind " << kind << " input " << u8(in);
       }
     }
   }

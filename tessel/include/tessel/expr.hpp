@@ -33,6 +33,45 @@ template <class S, class U, class M, class A>
 using OperatorTable = std::vector<std::vector<Operator<S, U, M, A>>>;
 
 namespace detail {
+// The next character (atEnd, c) of the frame, which a pending error there stands on.
+template <class S, class U>
+[[gnu::always_inline]] inline void charHere(const Frame<S, U>& f, bool& atEnd, char32_t& c) {
+  if (!peekChar(f.st.stateInput, atEnd, c)) {
+    atEnd = false;
+    c = 0;
+  }
+}
+// The frame's error becomes mergeError(its error, chars(parts)), both at the frame's position
+// and its next character (atEnd, c).
+template <class S, class U>
+void mergeBackPending(Frame<S, U>& f, const std::shared_ptr<const std::vector<Message>>& parts, bool atEnd,
+                      char32_t c) {
+  if (!f.hasMsgs()) {
+    f.setPending(parts, atEnd, c);
+    return;
+  }
+  if (f.pending() && f.pend.n < PendingErr::kMax && f.pend.atEnd == atEnd && f.pend.c == c) {
+    f.pend.parts[f.pend.n++] = &parts;
+    return;
+  }
+  Err e1 = f.takeErr();
+  f.setErr(f.merge(e1, f.pool->chars(f.st.statePos, parts, atEnd, c)));
+}
+
+// bindRun, for a continuation whose empty outcomes leave the state as it was (kStable): a
+// pending error of p then stays pending across it.
+template <class S, class U, class A, class B, class K>
+Tag bindRunStable(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, bool kStable, K&& k) {
+  std::optional<State<S, U>> saved;
+  if (!p.stable) saved = f.st;
+  std::optional<A> x;
+  const Tag t = p.run(f, x);
+  if (!isOk(t)) return t;
+  return runSecondWith(
+      f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
+      saved ? &*saved : nullptr, kStable);
+}
+
 // One precedence level. Every parser it runs is built here, once; the values an operator
 // applies to travel through the running code instead of through parsers built per match.
 // Outcomes and errors are those of
@@ -83,28 +122,33 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   auto post = optionalOps(postfix);
 
   // Without prefix and postfix operators the term stands alone between two steps that only
-  // leave their empty label: the same outcome, read in one call.
+  // leave their empty label: the same outcome, read in one call. The labels stay pending
+  // where they stand at the frame's position.
+  const Message none(MessageKind::Expect, std::u32string());
+  const auto noneParts = std::make_shared<const std::vector<Message>>(std::vector<Message>{none});
   auto bareTerm = make<S, U, M, A>(
-      [term = term.nodePtr(), none = Message(MessageKind::Expect, std::u32string())](Frame<S, U>& f,
-                                                                                      std::optional<A>& out) {
+      [term = term.nodePtr(), none, noneParts](Frame<S, U>& f, std::optional<A>& out) {
         std::optional<SourcePos> at;  // where the first empty label stands, if the term may move it
         if (!term->stable) at = f.st.statePos;
         std::optional<A> x;
         const Tag t = term->run(f, x);
         if (t == Tag::CErr) return t;
+        bool atEnd = false;
+        char32_t c = 0;
+        charHere(f, atEnd, c);
+        PendingErr label;
+        label.set(noneParts, atEnd, c);
         if (t == Tag::EErr) {
-          f.mergeFront(f.pool->leaf(f.st.statePos, none));
+          f.mergeFront(label);
           return t;
         }
-        Err after = f.pool->leaf(f.st.statePos, none);
-        if (f.errHasMessages()) after = f.merge(f.err, after);
-        f.setErr(std::move(after));
+        mergeBackPending(f, noneParts, atEnd, c);
         out.emplace(std::move(*x));
         if (t == Tag::COk) return t;
         f.mergeFront(f.pool->leaf(at ? *at : f.st.statePos, none));
         return t;
       },
-      false);
+      term.node().stable);
   auto levelTerm = prefix.empty() && postfix.empty() ? bareTerm : make<S, U, M, A>(
       [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
         return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
@@ -119,7 +163,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           });
         });
       },
-      false);
+      pre.node().stable && term.node().stable && post.node().stable);
 
   // An alternative over no operators fails at once without a message, which changes no error
   // it is merged with: it is left out, and a tail with nothing left is not tried.
@@ -145,12 +189,37 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   if (anyN) checkList.push_back(ambiguityA(U"non", nonChoice));
   auto checks = choice(checkList);
   auto operatorLabel = std::make_shared<const std::vector<Message>>(expectMessages({U"operator"}));
+  // Where every tail tried is known to fail at once on the next character, the level is its
+  // term, then the tails' errors under the label, as one precomputed list.
+  std::vector<const FirstInfo*> tailInfos;
+  if (tryRight) tailInfos.push_back(rightOps.node().first.get());
+  if (tryLeft) tailInfos.push_back(leftOps.node().first.get());
+  if (tryNon) tailInfos.push_back(nonChoice.node().first.get());
+  const std::shared_ptr<const FirstInfo> tails = labelledFirst(unionFirst(tailInfos), *operatorLabel);
+  // The same after a bare term: its closing empty label, then the tails' list.
+  std::shared_ptr<const std::vector<Message>> noneTails;
+  if (tails && prefix.empty() && postfix.empty() && term.node().stable) {
+    auto ms = std::make_shared<std::vector<Message>>(std::vector<Message>{none});
+    ms->insert(ms->end(), tails->parts->begin(), tails->parts->end());
+    noneTails = std::move(ms);
+  }
+  // An empty success leaves the state as it was when every step of it does.
+  const bool stable = levelTerm.node().stable && rightOps.node().stable && leftOps.node().stable &&
+                      nonChoice.node().stable && checks.node().stable;
+  // The empty outcomes of the chains after an operand, and of the tails, leave the state.
+  const bool chainStable = levelTerm.node().stable && leftOps.node().stable && rightOps.node().stable;
+  const bool checksStable = checks.node().stable;
+  const CharAltNode<S, U, Bin>* leftConst = nullptr;
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
+    leftConst = dynamic_cast<const CharAltNode<S, U, Bin>*>(&leftOps.node());
 
   return make<S, U, M, A>(
       [levelTerm = levelTerm.nodePtr(), rightOps = rightOps.nodePtr(), leftOps = leftOps.nodePtr(),
        nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel,
-       apply, tryRight, tryLeft, tryNon](Frame<S, U>& f, std::optional<A>& out) {
-        return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
+       apply, tryRight, tryLeft, tryNon, tails, leftConst, term = term.nodePtr(), noneParts, noneTails, stable,
+       chainStable, checksStable](Frame<S, U>& f, std::optional<A>& out) {
+        // The tails after the term's value x, and `return x`, as the level's continuation.
+        auto tailsAfter = [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) -> Tag {
           auto rightChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *rightOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
               std::optional<A> y;
@@ -164,17 +233,17 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           };
           auto leftChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *leftOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRunStable(f2, *levelTerm, o2, chainStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A first = fn(x, std::move(y));
                 f3.setHere();
                 return chainRest(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, false, apply,
-                                 "buildExpressionParser");
+                                 "buildExpressionParser", leftConst);
               });
             });
           };
           auto nonTail = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *nonOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRunStable(f2, *levelTerm, o2, checksStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A v = fn(x, std::move(y));
                 const Tag t = checks->run(f3, o3);
                 if (t != Tag::EErr) return t;
@@ -222,9 +291,52 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
             f0.setErr(f0.pool->label(f0.takeErr(), operatorLabel));
           }
           return t;
+        };
+        if (noneTails) {
+          // The bare term read here, its labels and the tails' error left pending.
+          std::optional<A> x;
+          const Tag t = term->run(f, x);
+          if (t == Tag::CErr) return t;
+          bool atEnd = false;
+          char32_t c = 0;
+          charHere(f, atEnd, c);
+          PendingErr label;
+          label.set(noneParts, atEnd, c);
+          if (t == Tag::EErr) {
+            f.mergeFront(label);
+            return t;
+          }
+          const bool skip = peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c);
+          mergeBackPending(f, skip ? noneTails : noneParts, atEnd, c);
+          if (t == Tag::EOk) f.mergeFront(label);
+          if (skip) {
+            out.emplace(std::move(*x));
+            return t;
+          }
+          return runSecondWith(
+              f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
+              static_cast<const State<S, U>*>(nullptr), stable);
+        }
+        if (tails && levelTerm->stable) {
+          std::optional<A> x;
+          const Tag t = levelTerm->run(f, x);
+          if (!isOk(t)) return t;
+          bool atEnd = false;
+          char32_t c = 0;
+          if (peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c)) {
+            mergeBackPending(f, tails->parts, atEnd, c);
+            out.emplace(std::move(*x));
+            return t;
+          }
+          return runSecondWith(
+              f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
+              static_cast<const State<S, U>*>(nullptr), stable);
+        }
+        return bindRunStable(f, *levelTerm, out, stable, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
+          return tailsAfter(f0, std::move(x), o0);
         });
       },
-      false);
+      stable);
 }
 }  // namespace detail
 

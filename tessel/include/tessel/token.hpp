@@ -116,8 +116,10 @@ using Parts = std::shared_ptr<const std::vector<Message>>;
 // with the error every alternative would give on it (each reports it unexpected, the empty
 // label in front), which is the whole error, since the errors of consumed steps are dropped by
 // the repetition.
+// It is also known to sequences as a skip (never tabled), so `p <* whiteSpace` runs it in
+// place; unlike a skip of characters it fails, consumed, on a comment that does not end.
 template <class S, class U>
-struct WhiteSpaceNode final : Node<S, U, Unit> {
+struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
   WhiteSpaceNode(std::shared_ptr<const Node<S, U, Unit>> step, std::u32string starts, std::uint8_t alternatives,
                  std::u32string line, std::u32string open, std::u32string close, bool nested)
       : Node<S, U, Unit>(true),
@@ -132,6 +134,7 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     std::vector<Message> ps{none};
     for (std::uint8_t i = 0; i < alternatives; ++i) ps.emplace_back();
     own = std::make_shared<const std::vector<Message>>(std::move(ps));
+    lead = std::make_shared<const std::vector<Message>>(std::vector<Message>{none, Message()});
     for (char32_t c = 0; c < 256; ++c) kind[c] = kindOf(c);
   }
 
@@ -147,6 +150,9 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     if (t != Tag::CErr) out.emplace(unit);
     return t;
   }
+  Tag skipSlow(Frame<S, U>& f) const override { return skip(f, nullptr, nullptr); }
+  bool acceptsHigh(char32_t) const override { return false; }
+  using SkipChars<S, U>::skip;
 
   // The white space; when it ends at once, `front` (the error, at this position, of the token
   // before it) goes in front of its error, and when that is the plain one, `frontOwn` (front's
@@ -158,14 +164,15 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
       bool more = Stream<S>::peek(f.st.stateInput, c);
       Kind k = more ? kindAt(c) : Other;
       if (k == Space) {
+        Cursor at(f);
         do {
-          Stream<S>::advance(f.st.stateInput);
-          f.st.statePos.advance(c);
-          more = Stream<S>::peek(f.st.stateInput, c);
+          at.step(c);
+          more = at.peek(c);
         } while (more && (k = kindAt(c)) == Space);
+        at.store(f);
         consumed = true;
         if (!more || k == Other) {
-          f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+          f.setPending(own, !more, c);
           return Tag::COk;
         }
       }
@@ -173,6 +180,11 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
         if (comment(f)) {
           consumed = true;
           continue;
+        }
+        if (Err e = markerMiss(f, c)) {
+          if (front && !consumed) e = f.merge(f.pool->chars(f.st.statePos, *front, false, c), e);
+          f.setErr(std::move(e));
+          return consumed ? Tag::COk : Tag::EOk;
         }
         Err pre;
         if (front && !consumed) pre = f.pool->chars(f.st.statePos, *front, false, c);
@@ -188,14 +200,57 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
         if (!f.errHasMessages()) f.setHere();
         if (pre) f.mergeFront(pre);
       } else if (front && !consumed) {
-        f.setErr(f.pool->chars(f.st.statePos, *frontOwn, !more, c));
+        f.setPending(*frontOwn, !more, c);
       } else {
-        f.setErr(f.pool->leafChar(f.st.statePos, &none, !more, c, alternatives));
+        f.setPending(own, !more, c);
       }
       return consumed ? Tag::COk : Tag::EOk;
     }
   }
 
+  // The composed step's error where no comment marker matches whole: every alternative fails
+  // empty here, so it is the empty label, then the character seen by the space run and, per
+  // marker, the first character that differs from it. Nothing when a marker matches whole.
+  Err markerMiss(Frame<S, U>& f, char32_t c) const {
+    bool endLine = false, endOpen = false;
+    char32_t xLine = 0, xOpen = 0;
+    if (!line.empty() && !mismatch(f.st.stateInput, line, endLine, xLine)) return Err();
+    if (!open.empty() && !mismatch(f.st.stateInput, open, endOpen, xOpen)) return Err();
+    Err e = f.pool->chars(f.st.statePos, lead, false, c);
+    if (!line.empty()) e = f.merge(e, f.pool->leafChar(f.st.statePos, nullptr, endLine, xLine));
+    if (!open.empty()) e = f.merge(e, f.pool->leafChar(f.st.statePos, nullptr, endOpen, xOpen));
+    return e;
+  }
+  // Where text differs from the input: the character there, or the end; false when it matches.
+  static bool mismatch(S in, const std::u32string& text, bool& atEnd, char32_t& x) {
+    for (char32_t w : text) {
+      if (!Stream<S>::peek(in, x)) {
+        atEnd = true;
+        return true;
+      }
+      if (x != w) return true;
+      Stream<S>::advance(in);
+    }
+    return false;
+  }
+  // The input and position in locals while a loop reads, stored back once.
+  struct Cursor {
+    explicit Cursor(const Frame<S, U>& f)
+        : in(f.st.stateInput), line(f.st.statePos.line()), column(f.st.statePos.column()) {}
+    bool peek(char32_t& c) const { return Stream<S>::peek(in, c); }
+    void step(char32_t c) {
+      Stream<S>::advance(in);
+      SourcePos::step(c, line, column);
+    }
+    void store(Frame<S, U>& f) {
+      f.st.stateInput = std::move(in);
+      f.st.statePos.setLine(line);
+      f.st.statePos.setColumn(column);
+    }
+    S in;
+    Line line;
+    Column column;
+  };
   static bool startsWith(S in, const std::u32string& text) {
     for (char32_t w : text) {
       char32_t c = 0;
@@ -204,44 +259,36 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
     }
     return true;
   }
-  static void skipText(Frame<S, U>& f, const std::u32string& text) {
-    for (char32_t c : text) {
-      Stream<S>::advance(f.st.stateInput);
-      f.st.statePos.advance(c);
-    }
+  static void skipText(Cursor& at, const std::u32string& text) {
+    for (char32_t c : text) at.step(c);
   }
   // A whole comment at the input, read; false, with nothing read, when there is none or it
   // does not end. Block comments are read with a depth count, so nesting takes no stack.
   bool comment(Frame<S, U>& f) const {
     char32_t c = 0;
-    if (!line.empty() && startsWith(f.st.stateInput, line)) {
-      skipText(f, line);
-      while (Stream<S>::peek(f.st.stateInput, c) && c != U'\n') {
-        Stream<S>::advance(f.st.stateInput);
-        f.st.statePos.advance(c);
-      }
+    Cursor at(f);
+    if (!line.empty() && startsWith(at.in, line)) {
+      skipText(at, line);
+      while (at.peek(c) && c != U'\n') at.step(c);
+      at.store(f);
       return true;
     }
-    if (open.empty() || !startsWith(f.st.stateInput, open)) return false;
-    const S in0 = f.st.stateInput;
-    const Line l0 = f.st.statePos.line();
-    const Column c0 = f.st.statePos.column();
-    skipText(f, open);
+    if (open.empty() || !startsWith(at.in, open)) return false;
+    skipText(at, open);
     for (std::size_t depth = 1;;) {
-      const bool more = Stream<S>::peek(f.st.stateInput, c);
-      if ((close.empty() || (more && c == close.front())) && startsWith(f.st.stateInput, close)) {
-        skipText(f, close);
-        if (--depth == 0) return true;
-      } else if (nested && more && c == open.front() && startsWith(f.st.stateInput, open)) {
-        skipText(f, open);
+      const bool more = at.peek(c);
+      if ((close.empty() || (more && c == close.front())) && startsWith(at.in, close)) {
+        skipText(at, close);
+        if (--depth == 0) {
+          at.store(f);
+          return true;
+        }
+      } else if (nested && more && c == open.front() && startsWith(at.in, open)) {
+        skipText(at, open);
         ++depth;
       } else if (more) {
-        Stream<S>::advance(f.st.stateInput);
-        f.st.statePos.advance(c);
+        at.step(c);
       } else {
-        f.st.stateInput = in0;
-        f.st.statePos.setLine(l0);
-        f.st.statePos.setColumn(c0);
         return false;
       }
     }
@@ -252,6 +299,7 @@ struct WhiteSpaceNode final : Node<S, U, Unit> {
   std::uint8_t alternatives;
   Message none;
   Parts own;  // the error when no white space is here: the empty label, the character per alternative
+  Parts lead;  // the empty label and one character
   std::u32string line, open, close;
   bool nested;
   std::uint8_t kind[256];  // the Kind of each character below 256
@@ -309,20 +357,39 @@ void failHere(Frame<S, U>& f, const Parts& parts) {
   const bool more = peekAt(f, c);
   f.setErr(f.pool->chars(f.st.statePos, parts, !more, c));
 }
+// The same for an empty failure, left pending: a choice's next alternative mostly drops it.
+// (A consumed failure is built at once, as a try_ around it moves the position back.)
+template <class S, class U>
+void failEmpty(Frame<S, U>& f, const Parts& parts) {
+  char32_t c = 0;
+  const bool more = peekAt(f, c);
+  f.setPending(parts, !more, c);
+}
 
 // A token's step ended ok with t1, its error in the frame: the white space after it, as the
 // sequence `lexeme` stands for combines them (white space never fails empty).
 template <class S, class U>
 Tag lexemeTail(Frame<S, U>& f, const WhiteSpaceNode<S, U>& ws, Tag t1 = Tag::COk) {
-  const bool e1msgs = f.errHasMessages();
+  const bool e1msgs = f.hasMsgs();
   Err e1;
-  if (e1msgs) e1 = std::move(f.err);
-  f.here = true;
-  std::optional<Unit> v;
-  const Tag t2 = ws.run(f, v);
+  PendingErr p1;
+  if (e1msgs) {
+    if (f.pending())
+      p1 = f.takePending();
+    else
+      e1 = std::move(f.err);
+  }
+  f.setHere();
+  const Tag t2 = ws.skip(f, nullptr, nullptr);
   if (t2 == Tag::CErr) return t2;
-  if (t2 == Tag::EOk && e1msgs) f.mergeFront(e1);
-  if (!f.errHasMessages()) f.setHere();
+  if (t2 == Tag::EOk && e1msgs) {
+    // white space that takes nothing leaves the position, where a pending p1 stands, as it was
+    if (p1)
+      f.mergeFront(p1);
+    else
+      f.mergeFront(e1);
+  }
+  if (!f.hasMsgs()) f.setHere();
   return t2 == Tag::COk ? t2 : t1;
 }
 
@@ -444,11 +511,12 @@ struct WordSpec {
     return reserved.find(lowerString(std::u32string(w)));
   }
 
-  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+  // Without `out` the word is only checked, not made.
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     char32_t c = 0;
     bool more = peekAt(f, c);
     if (!more || !start.test(c)) {
-      f.setErr(f.pool->chars(f.st.statePos, startFail, !more, c));
+      f.setPending(startFail, !more, c);
       return Tag::EErr;
     }
     const S in0 = f.st.stateInput;
@@ -477,10 +545,12 @@ struct WordSpec {
       f.st.statePos.setColumn(c0);
       return Tag::EErr;
     }
-    if (longWord.empty())
-      out.emplace(word);
-    else
-      out.emplace(std::move(longWord));
+    if (out) {
+      if (longWord.empty())
+        out->emplace(word);
+      else
+        out->emplace(std::move(longWord));
+    }
     return lexemeEnd(f, *ws, letterEnd);
   }
 };
@@ -501,16 +571,22 @@ struct FixedSpec {
 
   Tag run(Frame<S, U>& f) const {
     S in = f.st.stateInput;
-    bool first = true;
+    bool atStart = true;
     char32_t c = 0;
     for (char32_t want : text) {
       const bool more = Stream<S>::peek(in, c);
       if (!more || c != want) {
+        // On the first character the failure stays pending; later the character seen is not
+        // the one at the position, which a pending error stands for.
+        if (atStart) {
+          f.setPending(first->parts, !more, c);
+          return Tag::EErr;
+        }
         f.setErr(f.pool->leafChar(f.st.statePos, &expect, !more, c));
-        return first || backtrack ? Tag::EErr : Tag::CErr;
+        return backtrack ? Tag::EErr : Tag::CErr;
       }
       Stream<S>::advance(in);
-      first = false;
+      atStart = false;
     }
     if (follow) {
       const bool more = Stream<S>::peek(in, c);
@@ -673,7 +749,7 @@ struct NumberSpec {
   Tag run(Frame<S, U>& f, std::optional<A>& out, Kind kind) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && base::isDigit(c))) {
-      failHere(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
+      failEmpty(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
       return Tag::EErr;
     }
     std::string ds;
@@ -785,10 +861,11 @@ struct StringSpec {
 
   static bool plain(char32_t c) { return c != U'"' && c != U'\\' && c > 26; }
 
-  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const {
+  // Without `out` the characters are read, not kept.
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && c == U'"')) {
-      failHere(f, openFail);
+      failEmpty(f, openFail);
       return Tag::EErr;
     }
     stepOver(f, c);
@@ -796,7 +873,7 @@ struct StringSpec {
     for (;;) {
       const bool more = peekAt(f, c);
       if (more && plain(c)) {
-        w.push(c);
+        if (out) w.push(c);
         stepOver(f, c);
         continue;
       }
@@ -806,7 +883,7 @@ struct StringSpec {
         const Tag t = item->run(f, x);
         if (t == Tag::CErr) return t;
         if (t != Tag::COk) manyErrThrow();  // an escape always reads its backslash
-        if (*x) w.push(**x);
+        if (out && *x) w.push(**x);
         continue;
       }
       if (!more || c != U'"') {
@@ -815,7 +892,7 @@ struct StringSpec {
       }
       stepOver(f, c);
       f.setHere();
-      out.emplace(w.take());
+      if (out) out->emplace(w.take());
       return lexemeTail(f, *ws);
     }
   }
@@ -831,7 +908,7 @@ struct CharSpec {
   Tag run(Frame<S, U>& f, std::optional<char32_t>& out) const {
     char32_t c = 0;
     if (!(peekAt(f, c) && c == U'\'')) {
-      failHere(f, openFail);
+      failEmpty(f, openFail);
       return Tag::EErr;
     }
     S in = f.st.stateInput;
@@ -848,6 +925,29 @@ struct CharSpec {
     f.setHere();
     out.emplace(x);
     return lexemeTail(f, *ws);
+  }
+};
+
+// A token whose text value replaceWith may drop: it then runs `match`, which does not make
+// the value. spec.run(f, out) reads the token, making the value when out is given.
+template <class S, class U, class Spec>
+struct TextTokenNode final : Node<S, U, std::u32string>, TokensMatch<S, U> {
+  TextTokenNode(std::shared_ptr<const Spec> spec, std::shared_ptr<const FirstInfo> first)
+      : Node<S, U, std::u32string>(true, std::move(first)), spec(std::move(spec)) {}
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const override { return spec->run(f, &out); }
+  Tag match(Frame<S, U>& f) const override { return spec->run(f, nullptr); }
+  std::shared_ptr<const Spec> spec;
+};
+
+// symbol: a fixed text whose value is that text.
+template <class S, class U>
+struct SymbolSpec {
+  std::shared_ptr<const FixedSpec<S, U>> fixed;
+  std::u32string name;
+  Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+    const Tag t = fixed->run(f);
+    if (out && isOk(t)) out->emplace(name);
+    return t;
   }
 };
 
@@ -887,13 +987,10 @@ class GenTokenParser {
   P<std::u32string> symbol(std::u32string name) const {
     if (name.empty()) return lexeme(string<S, U, M>(std::move(name)));
     auto spec = fixedSpec(name, nullptr, false);
-    return detail::make<S, U, M, std::u32string>(
-        [spec, name = std::move(name)](detail::Frame<S, U>& f, std::optional<std::u32string>& out) {
-          const detail::Tag t = spec->run(f);
-          if (detail::isOk(t)) out.emplace(name);
-          return t;
-        },
-        true, spec->first);
+    auto first = spec->first;
+    using Spec = detail::SymbolSpec<S, U>;
+    return P<std::u32string>(std::make_shared<const detail::TextTokenNode<S, U, Spec>>(
+        std::make_shared<const Spec>(Spec{std::move(spec), std::move(name)}), std::move(first)));
   }
 
   template <class A>
@@ -1219,12 +1316,9 @@ class GenTokenParser {
       str->closeFail = detail::makeParts(
           {Expect(U"string character"), e, e, Expect(U"end of string"), e});
       str->ws = ws_;
-      stringLiteral = detail::make<S, U, M, std::u32string>(
-          [str = std::shared_ptr<const detail::StringSpec<S, U>>(str)](detail::Frame<S, U>& f,
-                                                                      std::optional<std::u32string>& out) {
-            return str->run(f, out);
-          },
-          true, detail::firstOf([](char32_t c) { return c == U'"'; }, false, str->openFail));
+      auto first = detail::firstOf([](char32_t c) { return c == U'"'; }, false, str->openFail);
+      stringLiteral = P<std::u32string>(
+          std::make_shared<const detail::TextTokenNode<S, U, detail::StringSpec<S, U>>>(std::move(str), std::move(first)));
 
       auto chr = std::make_shared<detail::CharSpec<S, U>>();
       chr->composed = charLiteral.nodePtr();
@@ -1290,12 +1384,8 @@ class GenTokenParser {
           what, ws_});
       for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
       auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
-      field = detail::make<S, U, M, std::u32string>(
-          [spec = std::shared_ptr<const detail::WordSpec<S, U>>(spec)](detail::Frame<S, U>& f,
-                                                                      std::optional<std::u32string>& out) {
-            return spec->run(f, out);
-          },
-          true, std::move(first));
+      field = P<std::u32string>(
+          std::make_shared<const detail::TextTokenNode<S, U, detail::WordSpec<S, U>>>(std::move(spec), std::move(first)));
     };
     fastWord(d.identStart, d.identLetter, U"identifier", d.reservedNames, !cs, U"reserved word ", identifier);
     fastWord(d.opStart, d.opLetter, U"operator", d.reservedOpNames, false, U"reserved operator ", operator_);
