@@ -120,6 +120,7 @@ const CellP& Cell::forceRest() const {
   if (state_.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) {
     try {
       CellP r = thunk_->run();
+      if (indentByRest_ && (r->kind == SKind::SLine || r->kind == SKind::SEmpty)) n_ = 0;
       rest_ = std::move(r);
     } catch (...) {
       // The thunk stays: what it holds may be needed by the cells before this one.
@@ -158,13 +159,13 @@ CellP sChar(char32_t ch, CellP rest) {
 }
 CellP sText(std::int64_t n, base::Text t, CellP rest) {
   auto c = std::make_shared<TextCell>(std::move(t));
-  c->n = n;
+  c->setN(n);
   c->setRest(std::move(rest));
   return c;
 }
 CellP sLine(std::int64_t i, CellP rest) {
   auto c = cell(SKind::SLine);
-  c->n = i;
+  c->setN(i);
   c->setRest(std::move(rest));
   return c;
 }
@@ -187,13 +188,13 @@ CellP sCharLazy(char32_t ch, std::function<CellP()> rest) {
 }
 CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest) {
   auto c = std::make_shared<TextCell>(std::move(t));
-  c->n = n;
+  c->setN(n);
   c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
   return c;
 }
 CellP sLineLazy(std::int64_t i, std::function<CellP()> rest) {
   auto c = cell(SKind::SLine);
-  c->n = i;
+  c->setN(i);
   c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
   return c;
 }

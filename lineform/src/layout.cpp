@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "lineform/detail/core.hpp"
@@ -704,10 +705,13 @@ class Batch {
     last->setRest(std::move(tail));
     return head;
   }
-  CellP finish(std::unique_ptr<Thunk> t) {
+  /// With `indentByRest`, the last cell is a line break whose indentation that is unless the
+  /// rest starts with a line break or ends.
+  CellP finish(std::unique_ptr<Thunk> t, std::optional<std::int64_t> indentByRest = std::nullopt) {
     Cell* last = nullptr;
     CellP head = link(last);
     last->setThunk(std::move(t));
+    if (indentByRest) last->setIndentByRest(*indentByRest);
     return head;
   }
 
@@ -743,7 +747,7 @@ class Batch {
       Cell& e = cur_->cells[j];
       Cell& c = raw->add(e.kind);
       c.ch = e.ch;
-      c.n = e.n;
+      c.setN(e.n());
       c.setText(&e.text());
       c.ann = std::move(e.ann);
       if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
@@ -787,8 +791,17 @@ struct RaiseThunk final : Thunk {
 [[gnu::noinline]] void flushWithheld(State& st, Batch& b, SKind next) {
   const bool bare = next == SKind::SEmpty || next == SKind::SLine;
   const std::size_t n = st.lines.size();
-  for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).n = (k + 1 == n && !bare) ? st.lines.back() : 0;
+  for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).setN((k + 1 == n && !bare) ? st.lines.back() : 0);
   st.lines.clear();
+}
+/// Emits the withheld line breaks but the last bare; the last one's indentation is returned, to
+/// be settled by whatever the rest starts with.
+std::int64_t flushAllButLast(State& st, Batch& b) {
+  const std::int64_t last = st.lines.back();
+  for (std::size_t k = 1; k < st.lines.size(); ++k) b.add(SKind::SLine).setN(0);
+  st.lines.clear();
+  b.add(SKind::SLine);
+  return last;
 }
 [[gnu::always_inline]] inline void flushLines(State& st, Batch& b, SKind next) {
   if (!st.lines.empty()) flushWithheld(st, b, next);
@@ -816,7 +829,7 @@ CellP decideByUser(const State& st, std::int64_t i, const PairNode* u, const Nod
       keepC = c->rest();
       c = keepC.get();
     }
-    if (c->kind == SKind::SLine) return c->n;
+    if (c->kind == SKind::SLine) return c->n();
     return std::nullopt;
   });
   if (st.ctx->user(st.li, st.col, initY, x)) return x;
@@ -913,6 +926,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
   Batch b(st.blocks, st.released);
   std::uint32_t linesPassed = 0;
+  std::optional<std::int64_t> indentByRest;  // the batch ends with a line break settled by its rest
   // The entry being laid out: its node (or an ancestor) when the entry owned one.
   NodeP keep;
   // Ends the stream with this batch.
@@ -942,14 +956,16 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         ++linesPassed;
       }
       if (user && d->docKind() == DocKind::Union && !st.lines.empty()) [[unlikely]] {
-        // Line breaks before a caller's choice are settled here when both sides start alike; the
-        // choice is decided by the next batch. Deciding it first would nest each check in the
-        // previous one, as deep as the document has rows.
+        // Line breaks before a caller's choice end the batch, and the choice is decided by the
+        // next one: deciding it first would nest each check in the previous one, as deep as the
+        // document has rows. When both sides start alike the last break's indentation is known
+        // now; otherwise it is settled when the rest is demanded, not when its kind is read.
         const int bare = firstIsBare(st);
-        if (bare >= 0) {
+        if (bare >= 0)
           flushLines(st, b, bare != 0 ? SKind::SLine : SKind::SChar);
-          break;
-        }
+        else
+          indentByRest = flushAllButLast(st, b);
+        break;
       }
       // Take the entry.
       if (top.own) {
@@ -971,7 +987,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             return close(sFail());
           }
           if (compact) {
-            b.add(SKind::SLine).n = 0;
+            b.add(SKind::SLine).setN(0);
             st.col = 0;
             break;
           }
@@ -995,7 +1011,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
           Cell& c = b.add(SKind::SText);
-          c.n = t->len;
+          c.setN(t->len);
           c.setText(&t->text);
           __builtin_prefetch(t->text.data());  // read when the batch is consumed
           st.col = addW(st.col, t->len);
@@ -1090,7 +1106,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
   st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);
-  return b.finish(std::make_unique<LayoutThunk>(std::move(stp)));
+  return b.finish(std::make_unique<LayoutThunk>(std::move(stp)), indentByRest);
 }
 
 CellP run(CtxP ctx, const NodeP& doc) {
@@ -1144,7 +1160,7 @@ bool fits(std::int64_t w, const CellP& s) {
       case SKind::SFail: return false;
       case SKind::SEmpty: case SKind::SLine: return true;
       case SKind::SChar: w = subW(w, 1); break;
-      case SKind::SText: w = subW(w, c->n); break;
+      case SKind::SText: w = subW(w, c->n()); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
     c.advance();

@@ -372,6 +372,13 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
            }))},
       {"aligned parts in a group", group(Cat(txt("["), Cat(align(sep(std::vector<Doc<>>{txt("aa"), txt("bb")})),
                                                          Cat(line(), align(vsep(std::vector<Doc<>>{txt("cc")}))))))},
+      // The line break before each row is bare or indented according to how the row is decided.
+      {"rows opening with a choice between a break and text",
+       Nest(2, vsep(std::vector<Doc<>>{group(Cat(linePrime(), txt("abcd"))), group(Cat(line(), txt("ef"))),
+                                       group(Cat(linePrime(), txt("ghijklmnop"))), Cat(softlinePrime(), txt("q"))}))},
+      {"the same ending with a choice and an empty row",
+       Nest(3, vsep(std::vector<Doc<>>{txt("k"), Empty(), group(Cat(linePrime(), txt("abcdefghi"))), Empty(),
+                                       group(Cat(linePrime(), Empty()))}))},
   };
   for (const auto& c : cases) {
     for (const PageWidth& pw : {apl(3), apl(8), apl(12, 0.5), apl(20), apl(80), PageWidth(Unbounded{})}) {
@@ -433,6 +440,95 @@ TEST(ByPredicate, EndlessRowsAreConsumedLineByLine) {
   EXPECT_EQ(last, "n99999");
   // One check per row read so far, and none ahead of it.
   EXPECT_LE(checks.load(), 100002);
+}
+
+// Here the two sides of each row's choice start differently (a line break or not), so the
+// indentation of the break before a row depends on the row's decision. A check reading up to
+// that break must still not decide the row.
+using RowShape = std::function<Doc<>(int)>;
+const std::vector<std::pair<const char*, RowShape>>& rowsWithDifferentStarts() {
+  static const std::vector<std::pair<const char*, RowShape>> shapes = {
+      {"line' then text", [](int) { return group(Cat(linePrime(), txt("row"))); }},
+      {"nested line then text", [](int k) { return Nest(k % 3, group(Cat(line(), txt("row")))); }},
+      {"aligned soft break then text of varying width",
+       [](int k) { return align(Cat(softlinePrime(), txt(std::string(static_cast<std::size_t>(k % 50), 'w').c_str()))); }},
+  };
+  return shapes;
+}
+
+TEST(ByPredicate, ManyRowsOpeningWithAChoiceWhoseSidesStartDifferently) {
+  const int rows = 200000;
+  for (const auto& [name, shape] : rowsWithDifferentStarts()) {
+    std::vector<Doc<>> ds;
+    ds.reserve(rows);
+    for (int k = 0; k < rows; ++k) ds.push_back(shape(k));
+    const Doc<> d = Nest(1, vsep(ds));
+    for (const PageWidth& pw : {apl(2), apl(30)}) {
+      std::string byPredicate, builtIn;
+      detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(pw), pw, d).cell(), byPredicate);
+      detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), builtIn);
+      EXPECT_EQ(byPredicate.size(), builtIn.size()) << name << " at " << base::show(pw);
+      EXPECT_TRUE(byPredicate == builtIn) << name << " at " << base::show(pw);
+    }
+  }
+}
+
+TEST(ByPredicate, EndlessRowsWhoseChoicesStartDifferentlyAreConsumedLineByLine) {
+  struct Gen {
+    static base::LazyList<Doc<>> from(int n) {
+      return base::LazyList<Doc<>>::cons(group(Cat(linePrime(), txt(("n" + std::to_string(n)).c_str()))),
+                                         [n] { return from(n + 1); });
+    }
+  };
+  std::atomic<int> checks{0};
+  FittingPredicate<void> p{[&](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) {
+    ++checks;
+    return fits(80, x);
+  }};
+  auto s = layoutByPredicate(p, apl(80), Nest(2, vsep(Gen::from(0))));
+  std::string last;
+  int lines = 0;
+  for (; lines < 100000; s.advance()) {
+    if (s.kind() == SKind::SLine) {
+      ++lines;
+      // Every row fits, so every break is followed by text and keeps its indentation.
+      ASSERT_EQ(s.indentation(), 2) << lines;
+    }
+    if (s.kind() == SKind::SText) last = s.textValue().toUtf8();
+  }
+  EXPECT_EQ(last, "n99999");
+  // One check per row read so far, and none ahead of it.
+  EXPECT_LE(checks.load(), lines + 2);
+}
+
+TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
+  std::vector<Doc<>> ds;
+  for (int k = 0; k < 20000; ++k) ds.push_back(group(Cat(linePrime(), txt(std::string(static_cast<std::size_t>(k % 7), 'z').c_str()))));
+  const Doc<> d = Nest(4, vsep(ds));
+  std::string expected;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(5)}, d).cell(), expected);
+  std::atomic<int> checks{0};
+  FittingPredicate<void> p{[&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
+    ++checks;
+    return prettyPredicate(apl(5)).fn(li, col, y, x);
+  }};
+  const auto s = layoutByPredicate(p, apl(5), d);
+  std::promise<void> go;
+  auto ready = go.get_future().share();
+  auto reader = [&]() {
+    ready.wait();
+    std::string out;
+    detail::renderIntoUtf8(s.cell(), out);
+    return out;
+  };
+  auto f1 = std::async(std::launch::async, reader);
+  auto f2 = std::async(std::launch::async, reader);
+  go.set_value();
+  ASSERT_EQ(f1.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(f2.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(f1.get() == expected);
+  EXPECT_TRUE(f2.get() == expected);
+  EXPECT_EQ(checks.load(), static_cast<int>(ds.size()));
 }
 
 TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {

@@ -306,11 +306,34 @@ struct Cell {
  private:
   enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
   mutable std::atomic<std::uint8_t> state_{kDone};  // beside the kind: a cell is 80 bytes
+  // SLine: the indentation is kept only if the rest does not start with a line break or end;
+  // settled when the rest is computed.
+  bool indentByRest_ = false;
 
  public:
   char32_t ch = 0;
-  std::int64_t n = 0;  // text length or line indentation
+
+ private:
+  mutable std::int64_t n_ = 0;  // text length or line indentation
+
+ public:
   AnnP ann;
+
+  /// SText: the length; SLine: the indentation (which may compute the rest first).
+  std::int64_t n() const {
+    if (indentByRest_) [[unlikely]] {
+      if (state_.load(std::memory_order_acquire) != kDone) forceRest();
+    }
+    return n_;
+  }
+  void setN(std::int64_t v) noexcept { n_ = v; }
+  /// An SLine whose indentation `v` holds only where its rest, still to be computed, starts with
+  /// something other than a line break or the end: a reader of the kind alone never forces the
+  /// rest. Set after setThunk.
+  void setIndentByRest(std::int64_t v) noexcept {
+    n_ = v;
+    indentByRest_ = true;
+  }
 
   /// SText: the text. A layout's cells point at the text of the document's node, which their
   /// block keeps alive; cells made on their own hold theirs (TextCell).
