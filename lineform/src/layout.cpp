@@ -23,6 +23,7 @@ inline std::int64_t subW(std::int64_t a, std::int64_t b) noexcept {
 
 enum class Mode : std::uint8_t { Pretty, Smart, Unbounded, User, Compact };
 
+
 }  // namespace
 
 struct LayoutCtx {
@@ -78,6 +79,7 @@ struct Entry {
   std::int64_t i;
   bool undo;
   std::uint8_t mode = kAsIs;
+  std::uint32_t part = 0;  // of a JoinNode: the next part to lay out
 };
 
 /// The work list's entries, oldest first. Pushes and pops stay inline in the loop.
@@ -131,6 +133,7 @@ class WorkList {
 /// the mode set (when `views` is on), so the flattened form is never built.
 inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
   while (d->kind == kDelay) {
+    if (d->view == kJoinView) break;  // walked part by part
     if (views && d->view != 0) {
       if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
       d = static_cast<const ViewNode*>(d)->src.get();
@@ -190,6 +193,7 @@ struct ScanCur {
 struct ScanEntry {
   bool undo;
   std::uint8_t mode;
+  std::uint32_t part;
   std::int64_t i;
   const Node* d;
   ScanCur next;
@@ -252,8 +256,9 @@ struct Walk {
   Scratch& sc;
   const WorkList& stack;
 
-  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
-    sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
+  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs,
+               std::uint32_t part = 0) {
+    sc.arena.push_back(ScanEntry{undo, mode, part, i, d, next});
     return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), -1};
   }
   /// A document produced by a callback, kept while the entry pushed next refers to it.
@@ -268,8 +273,14 @@ struct Walk {
     return read(c, undo, i, d, next, mode);
   }
   bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode) const {
+    std::uint32_t part;
+    return read(c, undo, i, d, next, mode, part);
+  }
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode,
+            std::uint32_t& part) const {
     if (c.idx >= 0) {
       const ScanEntry& e = sc.arena[static_cast<std::size_t>(c.idx)];
+      part = e.part;
       mode = e.mode;
       undo = e.undo;
       i = e.i;
@@ -279,12 +290,19 @@ struct Walk {
     }
     if (c.real < 0) return false;
     const Entry& e = stack[static_cast<std::size_t>(c.real)];
+    part = e.part;
     mode = e.mode;
     undo = e.undo;
     i = e.i;
     d = e.undo ? nullptr : nodeOf(e);
     next = ScanCur{-1, c.real - 1};
     return true;
+  }
+  /// Part k of a join, followed by the rest of the join.
+  ScanCur joinPart(const Node* d, std::uint32_t k, std::int64_t i, ScanCur next, std::uint8_t mode) {
+    auto j = static_cast<const JoinNode*>(d);
+    if (k + 1 < j->parts()) next = push(false, i, d, next, mode, k + 1);
+    return push(false, i, j->part(k).get(), next, mode);
   }
   /// The entry for a callback's document.
   ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, std::uint8_t mode = kAsIs) {
@@ -327,10 +345,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
     for (;;) {
       bool undo;
       std::uint8_t mode;
+      std::uint32_t part;
       std::int64_t i;
       const Node* dp;
       ScanCur next;
-      if (!wk.read(cur, undo, i, dp, next, mode)) {
+      if (!wk.read(cur, undo, i, dp, next, mode, part)) {
         ok = !bounded || w >= 0;
         break;
       }
@@ -340,6 +359,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
+      if (isJoin(d) && part > 0) {  // what it records is the width of all its parts
+        cur = wk.joinPart(d, part, i, next, mode);
+        continue;
+      }
       if (mode == kFlat || (mode == kGroupFlat && d->groupSame)) {
         // A flattened document of known width is passed in one step where it fits; one that
         // does not is walked, so the check stops at the element where it runs out of room.
@@ -353,6 +376,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         }
         // Out of room before its last look at the room: the walk would fail inside.
         if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) { ok = false; goto done; }
+      }
+      if (isJoin(d)) {
+        cur = wk.joinPart(d, part, i, next, mode);
+        continue;
       }
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
@@ -433,7 +460,11 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
 /// How both multi-line scans continue past a structural node, a choice being decided by a nested
 /// check: the new position in `cur`, or false when d emits or ends something itself.
 bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col, std::int64_t i, ScanCur next,
-                      std::uint8_t mode, ScanCur& cur) {
+                      std::uint8_t mode, std::uint32_t part, ScanCur& cur) {
+  if (isJoin(d)) {
+    cur = wk.joinPart(d, part, i, next, mode);
+    return true;
+  }
   switch (d->docKind()) {
     case DocKind::FlatAlt: {
       auto p = static_cast<const PairNode*>(d);
@@ -477,14 +508,15 @@ First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bo
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, mode)) return First{First::End};
+    std::uint32_t part;
+    if (!wk.read(cur, undo, i, dp, next, mode, part)) return First{First::End};
     if (undo) {
       if (!skipAnn) return First{First::Other};
       cur = next;
       continue;
     }
     const Node* d = resolveFor(dp, true, mode);
-    if (expandStructural(wk, d, li, col, i, next, mode, cur)) continue;
+    if (expandStructural(wk, d, li, col, i, next, mode, part, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
       case DocKind::Empty: cur = next; continue;
@@ -547,7 +579,8 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, mode)) {
+    std::uint32_t part;
+    if (!wk.read(cur, undo, i, dp, next, mode, part)) {
       if (settle(true)) return true;
       return w >= 0;
     }
@@ -562,7 +595,7 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       if (settle(false)) return true;  // a flattened line break fails
       return false;
     }
-    if (expandStructural(wk, d, curLi, col, i, next, mode, cur)) continue;
+    if (expandStructural(wk, d, curLi, col, i, next, mode, part, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail:
         if (settle(false)) return true;
@@ -857,7 +890,8 @@ int firstIsBare(const State& st) {
         std::int64_t i;
         const Node* dp;
         ScanCur next;
-        if (!wk.read(cur, undo, i, dp, next, mode)) { r = 1; break; }
+        std::uint32_t part;
+        if (!wk.read(cur, undo, i, dp, next, mode, part)) { r = 1; break; }
         if (undo) { r = 0; break; }
         const Node* d = resolveFor(dp, false, mode);
         if (d->docKind() == DocKind::Union) {  // both sides are looked at, not decided
@@ -866,7 +900,7 @@ int firstIsBare(const State& st) {
           cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
           continue;
         }
-        if (expandStructural(wk, d, st.li, st.col, i, next, mode, cur)) continue;
+        if (expandStructural(wk, d, st.li, st.col, i, next, mode, part, cur)) continue;
         if (d->docKind() == DocKind::Empty) {
           cur = next;
           continue;
@@ -978,8 +1012,73 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
       }
       std::int64_t i = top.i;
+      const NodeP* slot = top.slot;
+      std::uint32_t part = top.part;
       st.stack.pop_back();
     dispatch:
+      if (isJoin(d)) {
+        // The parts one at a time, like the chain they stand for: the entry moves to the next
+        // part, which takes the ownership with the last one.
+        auto j = static_cast<const JoinNode*>(d);
+        const std::uint32_t last = j->parts() - 1;
+        // Flattened, line' is nothing; a separator that is a plain text is emitted in passing.
+        while (part < last) {
+          const NodeP& x = j->part(part);
+          if (&x == j->brk) {
+            if (mode == kAsIs) break;
+            ++part;
+            continue;
+          }
+          if (&x != &j->s) break;
+          const Node* t = x.get();
+          if (t->docKind() == DocKind::Text) {
+            auto tn = static_cast<const TextNode*>(t);
+            flushLines(st, b, SKind::SText);
+            Cell& c = b.add(SKind::SText);
+            c.setN(tn->len);
+            c.setText(&tn->text);
+            __builtin_prefetch(tn->text.data());
+            st.col = addW(st.col, tn->len);
+          } else if (t->docKind() == DocKind::Char) {
+            flushLines(st, b, SKind::SChar);
+            b.add(SKind::SChar).ch = static_cast<const CharNode*>(t)->c;
+            st.col = addW(st.col, 1);
+          } else {
+            break;
+          }
+          ++part;
+        }
+        const NodeP& first = j->part(part);
+        if (part == last) {
+          st.stack.push_back(Entry{&first, std::move(keep), i, false, mode});
+          continue;
+        }
+        st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, part + 1});
+        // The parts' nodes lie anywhere; the join knows them ahead of the walk.
+        if (part + 6 < j->parts()) prefetchNode(j->part(part + 6).get());
+        if (st.lines.empty() && b.size() >= kBatchCells) {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+          goto batchFull;
+        }
+        std::uint8_t amode = mode;
+        const Node* a = resolveFor(first.get(), views, amode);
+        if (user && a->docKind() == DocKind::Union) [[unlikely]] {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});  // settled at the loop's head
+          continue;
+        }
+        if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+          if (linesPassed == st.lineBudget) {
+            st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+            goto batchFull;
+          }
+          ++linesPassed;
+        }
+        d = a;
+        mode = amode;
+        slot = &first;
+        part = 0;
+        goto dispatch;
+      }
       switch (d->docKind()) {
         case DocKind::Line:
           if (mode != kAsIs) {
@@ -1047,6 +1146,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           d = a;
           mode = amode;
+          slot = &p->a;
+          part = 0;
           goto dispatch;
         }
         case DocKind::Nest: {

@@ -391,6 +391,61 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
   }
 }
 
+// encloseSep keeps the chain between its delimiters as its parts, with the widths the chain's
+// nodes would record; every layout must treat it exactly as the chain built node by node.
+Doc<> encloseSepByHand(const Doc<>& l, const Doc<>& r, const Doc<>& s, const std::vector<Doc<>>& ds) {
+  Doc<> acc = Cat(s, ds.back());
+  for (std::size_t k = ds.size() - 1; k-- > 0;) {
+    acc = Cat(linePrime(), acc);
+    acc = Cat(k == 0 ? Cat(l, ds[0]) : Cat(s, ds[k]), acc);
+  }
+  return Cat(group(acc), r);
+}
+
+TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
+  using Parts = std::vector<Doc<>>;
+  const std::vector<std::pair<const char*, Parts>> cases = {
+      {"texts", Parts{txt("alpha"), txt("beta"), txt("gamma"), txt("delta")}},
+      {"a part that never flattens", Parts{txt("a"), Cat(txt("b"), hardline()), txt("c")}},
+      {"a part that fails flattened", Parts{txt("a"), flatten(hardline()), txt("c")}},
+      {"groups and breaks", Parts{group(Cat(txt("k"), Cat(line(), txt("v")))), Cat(txt("x"), line()), txt("y")}},
+      {"nested lists", Parts{list(Parts{txt("1"), txt("22")}), align(list(Parts{txt("333"), txt("4"), txt("55")})),
+                             list(Parts{txt("6"), list(Parts{txt("7"), txt("8")})})}},
+      {"callbacks", Parts{Column([](std::int64_t c) { return txt(std::to_string(c).c_str()); }), txt("mid"),
+                          Nesting([](std::int64_t i) { return Cat(line(), txt(std::to_string(i).c_str())); })}},
+      {"annotated and empty parts", Parts{Doc<>(Annotated(1, Doc<int>(txt("an").node())).node()), Empty(), txt("e")}},
+      {"wide parts", Parts{txt("abcdefghijklmnopqrstuvwxyz"), txt("0123456789"), txt("z")}},
+      {"ending in an annotation", Parts{txt("ab"), txt("cd"), Doc<>(Annotated(2, Doc<int>(txt("ef").node())).node())}},
+  };
+  struct Delimiters {
+    Doc<> open, close, sep;
+  };
+  const std::vector<Delimiters> delimiters = {{FlatAlt(txt("[ "), txt("[")), FlatAlt(txt(" ]"), txt("]")), txt(", ")},
+                                              {txt("<<<<"), Empty(), txt(";")}};
+  using Context = std::function<Doc<>(const Doc<>&)>;
+  const std::vector<Context> contexts = {
+      [](const Doc<>& x) { return align(x); },
+      [](const Doc<>& x) { return Cat(txt("key: "), align(x)); },
+      [](const Doc<>& x) { return group(Cat(txt("k"), Nest(2, Cat(line(), x)))); },
+  };
+  for (const auto& [name, parts] : cases) {
+    for (std::size_t k = 0; k < contexts.size() * delimiters.size(); ++k) {
+      const auto& [open, close, sep] = delimiters[k / contexts.size()];
+      const Context& context = contexts[k % contexts.size()];
+      const Doc<> joined = context(encloseSep(open, close, sep, parts));
+      const Doc<> byHand = context(encloseSepByHand(open, close, sep, parts));
+      EXPECT_EQ(showS(layoutCompact(joined)), showS(layoutCompact(byHand))) << name << " in context " << k;
+      for (const PageWidth& pw : {apl(4), apl(9), apl(11), apl(12), apl(13), apl(16), apl(30, 0.5), apl(80), PageWidth(Unbounded{})}) {
+        const std::string at = std::string(name) + " in context " + std::to_string(k) + " at " + base::show(pw);
+        const std::string pretty = showS(layoutPretty(LayoutOptions{pw}, byHand));
+        EXPECT_EQ(showS(layoutPretty(LayoutOptions{pw}, joined)), pretty) << at;
+        EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, joined)), showS(layoutSmart(LayoutOptions{pw}, byHand))) << at;
+        EXPECT_EQ(showS(layoutByPredicate(prettyPredicate(pw), pw, joined)), pretty) << at;
+      }
+    }
+  }
+}
+
 // Each row's check reads up to the row's line break, whose indentation depends on how the next
 // row starts; that must not make every check wait on the next row's check.
 TEST(ByPredicate, ManyRowsThatEachOpenWithAChoice) {
@@ -624,6 +679,43 @@ TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
   EXPECT_THROW(s.rest(), std::runtime_error);
   EXPECT_THROW(s.rest(), std::runtime_error);
   EXPECT_EQ(s.textValue().toUtf8(), "first");
+}
+
+// The same for lists, whose separators and delimiters are laid out from inside the list.
+TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
+  auto freshList = [](int n) {
+    std::vector<Doc<>> outer;
+    for (int k = 0; k < n; ++k) {
+      std::vector<Doc<>> inner;
+      for (int e = 0; e < 6; ++e) inner.push_back(freshText("e" + std::to_string(k) + "." + std::to_string(e)));
+      outer.push_back(encloseSep(freshText("<" + std::to_string(k)), freshText(">"), freshText("; "), inner));
+    }
+    return align(list(outer));
+  };
+  using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
+  const std::vector<std::pair<const char*, Layout>> layouts = {
+      {"pretty 30", [](const Doc<>& d) { return layoutPretty(LayoutOptions{apl(30)}, d); }},
+      {"pretty unbounded", [](const Doc<>& d) { return layoutPretty(LayoutOptions{Unbounded{}}, d); }},
+      {"smart 30", [](const Doc<>& d) { return layoutSmart(LayoutOptions{apl(30)}, d); }},
+      {"compact", [](const Doc<>& d) { return layoutCompact(d); }},
+      {"by predicate", [](const Doc<>& d) { return layoutByPredicate(prettyPredicate(apl(30)), apl(30), d); }},
+  };
+  for (const auto& [name, layout] : layouts) {
+    const ReadBack expected = readTexts(layout(freshList(300)));
+    SimpleDocStream<> s = layout(freshList(300));
+    SimpleDocStream<> mid = s;
+    std::size_t before = 0;
+    for (int k = 0; k < 1500; ++k) {
+      if (mid.kind() == SKind::SText) ++before;
+      mid.advance();
+    }
+    s = SimpleDocStream<>();
+    readTexts(mid);  // lays out the rest: the layout lets go of everything
+    const ReadBack rest = readTexts(mid);
+    ASSERT_EQ(before + rest.texts.size(), expected.texts.size()) << name;
+    EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
+        << name;
+  }
 }
 
 }  // namespace

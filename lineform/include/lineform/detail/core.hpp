@@ -79,7 +79,7 @@ inline constexpr std::uint16_t kTailUnknown = 0xFFFF;
 
 struct Node {
   std::uint8_t kind;
-  std::uint8_t view : 2 = 0;  // a ViewNode: kFlattenView or kGroupView
+  std::uint8_t view : 2 = 0;  // a ViewNode (kFlattenView or kGroupView) or a JoinNode (kJoinView)
   /// The flattened form that group builds has the same width (or fails the same way).
   std::uint8_t groupSame : 1 = 0;
   /// Flattened, the width after the last place where a check looks for room: a check without
@@ -146,7 +146,7 @@ struct PairNode : Node {
         const bool plain = ak == static_cast<std::uint8_t>(DocKind::Fail) ||
                            ak == static_cast<std::uint8_t>(DocKind::Empty) ||
                            ak == static_cast<std::uint8_t>(DocKind::Char) ||
-                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
+                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view == 1 || a->view == 2;
         setFlat(a->flatW, plain && a->groupSame, a->flatTail);
       }
     }
@@ -257,6 +257,27 @@ struct ViewNode : DelayNode {
   ~ViewNode();
 };
 
+inline constexpr std::uint8_t kJoinView = 3;
+
+/// The chain of concatenations that encloseSep builds between its delimiters,
+///   Cat (Cat l d0) (Cat line' (Cat (Cat s d1) (Cat line' ... (Cat s dn)))),
+/// held as its parts: the layouts walk them in order, and the chain itself is built only when
+/// inspected. A long list then costs one reference per element instead of three nodes.
+struct JoinNode : DelayNode {
+  NodeP l, s;
+  const NodeP* brk;          // line'
+  std::vector<NodeP> items;  // at least two
+  JoinNode(NodeP open, NodeP sep, std::vector<NodeP> ds);
+  ~JoinNode();
+  /// The parts in layout order: l d0 (line' s dk)...
+  std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
+  const NodeP& part(std::uint32_t k) const noexcept {
+    if (k < 2) return k == 0 ? l : items[0];
+    const std::uint32_t q = (k - 2) / 3, r = (k - 2) % 3;
+    return r == 0 ? *brk : r == 1 ? s : items[q + 1];
+  }
+};
+
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
   while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
@@ -281,6 +302,7 @@ NodeP delayNode(std::function<NodeP()> f);
 NodeP flattenNode(const NodeP& x);
 /// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
 NodeP groupViewNode(const NodeP& x);
+inline bool isJoin(const Node* d) noexcept { return d->kind == kDelay && d->view == kJoinView; }
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
