@@ -161,6 +161,14 @@ inline void prefetchBelow(const Node* n) noexcept {
   __builtin_prefetch(at - 256);
 }
 
+/// An element laid out soon. A list's own nodes are made after its elements and walked from the
+/// last made down, so the lines just below an element that is a list hold its walk.
+inline void prefetchAhead(const Node* n) noexcept {
+  const char* at = reinterpret_cast<const char*>(n);
+  for (int k = 0; k < 12; ++k) __builtin_prefetch(at - 64 * k);
+  __builtin_prefetch(at + 64);
+}
+
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
 struct State {
@@ -1055,7 +1063,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, part + 1});
         // The parts' nodes lie anywhere; the join knows them ahead of the walk.
-        if (part + 6 < j->parts()) prefetchNode(j->part(part + 6).get());
+        if (part + 6 < j->parts()) prefetchAhead(j->part(part + 6).get());
         if (st.lines.empty() && b.size() >= kBatchCells) {
           st.stack.push_back(Entry{&first, nullptr, i, false, mode});
           goto batchFull;
