@@ -1,6 +1,17 @@
 #include "lineform/detail/core.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace lineform::detail {
 
@@ -44,6 +55,94 @@ NestNode::~NestNode() { reclaim(d); }
 AnnNode::~AnnNode() { reclaim(d); }
 IntFnNode::~IntFnNode() { reclaim(aligned); }
 
+// ---- node memory -----------------------------------------------------------------------------
+
+namespace {
+
+// Chunks all have one size, so the general heap reuses the ones given back as they are. Each node
+// is preceded by its chunk's address.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+constexpr std::size_t kChunkHead = 64;
+constexpr std::size_t kLargest = 1024;  // larger nodes come from the general heap
+
+/// The head of a chunk: one count for each node in it, and one for the thread still filling it.
+struct Chunk {
+  std::atomic<std::int64_t> live{1};
+};
+
+inline std::size_t rounded(std::size_t bytes) noexcept { return (bytes + 7) & ~std::size_t{7}; }
+
+void dropChunk(Chunk* c) noexcept {
+  if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    c->~Chunk();
+    ASAN_UNPOISON_MEMORY_REGION(c, kChunk);
+    ::operator delete(c);
+  }
+}
+
+Chunk* newChunk() {
+  void* m = ::operator new(kChunk);
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(m) + kChunkHead, kChunk - kChunkHead);
+  return new (m) Chunk;
+}
+
+struct Filling {
+  Chunk* chunk = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  ~Filling() {
+    gone() = true;
+    if (chunk != nullptr) dropChunk(chunk);
+  }
+  static bool& gone() {
+    static thread_local bool g = false;
+    return g;
+  }
+};
+
+}  // namespace
+
+void* nodeAllocate(std::size_t bytes) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) return ::operator new(bytes);
+  char* p;
+  Chunk* c;
+  const std::size_t need = bytes + sizeof(Chunk*);
+  if (Filling::gone()) {
+    // The thread is ending: the node gets a chunk of its own, dropped with it.
+    c = newChunk();
+    p = reinterpret_cast<char*>(c) + kChunkHead;
+  } else {
+    static thread_local Filling f;
+    if (f.chunk == nullptr || static_cast<std::size_t>(f.end - f.next) < need) {
+      Chunk* fresh = newChunk();
+      if (f.chunk != nullptr) dropChunk(f.chunk);
+      f.chunk = fresh;
+      f.next = reinterpret_cast<char*>(fresh) + kChunkHead;
+      f.end = reinterpret_cast<char*>(fresh) + kChunk;
+    }
+    c = f.chunk;
+    p = f.next;
+    f.next += need;
+    c->live.fetch_add(1, std::memory_order_relaxed);
+  }
+  ASAN_UNPOISON_MEMORY_REGION(p, need);
+  *reinterpret_cast<Chunk**>(p) = c;
+  return p + sizeof(Chunk*);
+}
+
+void nodeDeallocate(void* p, std::size_t bytes) noexcept {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) {
+    ::operator delete(p);
+    return;
+  }
+  char* at = static_cast<char*>(p) - sizeof(Chunk*);
+  Chunk* c = *reinterpret_cast<Chunk**>(at);
+  ASAN_POISON_MEMORY_REGION(at, bytes + sizeof(Chunk*));
+  dropChunk(c);
+}
+
 // ---- nodes -----------------------------------------------------------------------------------
 
 NodeP resolve(const NodeP& p) {
@@ -65,22 +164,22 @@ const NodeP& lineNode() {
   static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Line));
   return n;
 }
-NodeP charNode(char32_t c) { return std::make_shared<const CharNode>(c); }
-NodeP textNode(std::int64_t n, base::Text t) { return std::make_shared<const TextNode>(n, std::move(t)); }
+NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
+NodeP textNode(std::int64_t n, base::Text t) { return makeNode<TextNode>(n, std::move(t)); }
 NodeP pairNode(DocKind k, NodeP a, NodeP b) {
-  return std::make_shared<const PairNode>(k, std::move(a), std::move(b));
+  return makeNode<PairNode>(k, std::move(a), std::move(b));
 }
-NodeP nestNode(std::int64_t i, NodeP d) { return std::make_shared<const NestNode>(i, std::move(d)); }
+NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
 NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
-  return std::make_shared<const IntFnNode>(DocKind::Column, std::move(f));
+  return makeNode<IntFnNode>(DocKind::Column, std::move(f));
 }
 NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
-  return std::make_shared<const IntFnNode>(DocKind::Nesting, std::move(f));
+  return makeNode<IntFnNode>(DocKind::Nesting, std::move(f));
 }
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
   return std::make_shared<const PageWidthFnNode>(std::move(f));
 }
-NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
+NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
 NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
 
 ViewNode::ViewNode(std::uint8_t v, NodeP x)
@@ -101,10 +200,10 @@ NodeP flattenNode(const NodeP& x) {
     default: break;
   }
   if (x->view == kFlattenView) return x;  // flattening twice changes nothing
-  return std::make_shared<const ViewNode>(kFlattenView, x);
+  return makeNode<ViewNode>(kFlattenView, x);
 }
 
-NodeP groupViewNode(const NodeP& x) { return std::make_shared<const ViewNode>(kGroupView, x); }
+NodeP groupViewNode(const NodeP& x) { return makeNode<ViewNode>(kGroupView, x); }
 
 // ---- cells -----------------------------------------------------------------------------------
 

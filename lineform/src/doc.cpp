@@ -304,7 +304,7 @@ const NodeP& literal(Literal l) {
 NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d); }
 
 NodeP align(const NodeP& d) {
-  auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
+  auto n = makeNode<IntFnNode>(DocKind::Column, nullptr);
   n->aligned = d;
   n->setFlat(d->flatW, true, d->flatTail);  // flattened, the document is placed as it is
   // The callback reads the document from its node, so long chains of aligned documents are
@@ -398,7 +398,7 @@ JoinNode::~JoinNode() {
 NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds) {
   if (ds.empty()) return cat2(l, r);
   if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
-  NodeP acc = ds.size() < (std::size_t{1} << 30) ? std::make_shared<const JoinNode>(l, s, ds) : separatedChain(l, s, ds);
+  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, ds) : separatedChain(l, s, ds);
   return cat2(group(acc), r);
 }
 

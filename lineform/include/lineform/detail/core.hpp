@@ -59,6 +59,34 @@ inline void reclaim(std::shared_ptr<T>& p) noexcept {
     p.reset();
 }
 
+// ---- node memory -----------------------------------------------------------------------------
+
+/// Nodes come from per-thread chunks in the order they are made, whatever the state of the
+/// general heap: a document is then laid out in memory roughly in the order it is walked, and a
+/// node is smaller by the heap's own header. A chunk goes back when its last node does.
+void* nodeAllocate(std::size_t bytes);
+void nodeDeallocate(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() noexcept = default;
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>&) noexcept {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(void*), "node memory is aligned for pointers");
+    return static_cast<T*>(nodeAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { nodeDeallocate(p, n * sizeof(T)); }
+  friend bool operator==(const NodeAllocator&, const NodeAllocator&) noexcept { return true; }
+};
+
+/// A node made in node memory.
+template <class T, class... Args>
+std::shared_ptr<T> makeNode(Args&&... args) {
+  return std::allocate_shared<T>(NodeAllocator<T>(), std::forward<Args>(args)...);
+}
+
 // ---- documents -------------------------------------------------------------------------------
 
 using AnnP = std::shared_ptr<const void>;
