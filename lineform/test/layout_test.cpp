@@ -718,4 +718,31 @@ TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
   }
 }
 
+// Nodes come from memory of the thread that makes them; they must outlive that thread and may be
+// let go of by any other.
+TEST(NodeMemory, DocumentsOutliveTheirThreadAndDieOnAnother) {
+  auto build = [] {
+    std::vector<Doc<>> rows;
+    for (int k = 0; k < 20000; ++k)
+      rows.push_back(list(std::vector<Doc<>>{txt(std::to_string(k).c_str()), group(Cat(txt("x"), Cat(line(), txt("y"))))}));
+    return vsep(rows);
+  };
+  std::string expected;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, build()).cell(), expected);
+
+  auto made = std::async(std::launch::async, build);
+  ASSERT_EQ(made.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  Doc<> d = made.get();  // its thread has ended
+  std::string out;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, d).cell(), out);
+  EXPECT_TRUE(out == expected);
+
+  auto dropped = std::async(std::launch::async, [d = std::move(d)]() mutable {
+    d = Doc<>();
+    return true;
+  });
+  ASSERT_EQ(dropped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(dropped.get());
+}
+
 }  // namespace
