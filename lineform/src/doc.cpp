@@ -363,13 +363,14 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }
 }  // namespace
 
-JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP> ds)
-    : DelayNode([this] { return separatedChain(l, s, items); }),
+JoinNode::JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds)
+    : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
-      items(std::move(ds)) {
+      items(ds.begin(), ds.end()) {
   view = kJoinView;
+  nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.
   struct Flat {
     std::int32_t w;

@@ -163,9 +163,10 @@ inline void prefetchBelow(const Node* n) noexcept {
 
 /// An element laid out soon. A list's own nodes are made after its elements and walked from the
 /// last made down, so the lines just below an element that is a list hold its walk.
+template <int Lines>
 inline void prefetchAhead(const Node* n) noexcept {
   const char* at = reinterpret_cast<const char*>(n);
-  for (int k = 0; k < 12; ++k) __builtin_prefetch(at - 64 * k);
+  for (int k = 0; k < Lines; ++k) __builtin_prefetch(at - 64 * k);
   __builtin_prefetch(at + 64);
 }
 
@@ -1063,7 +1064,12 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, part + 1});
         // The parts' nodes lie anywhere; the join knows them ahead of the walk.
-        if (part + 6 < j->parts()) prefetchAhead(j->part(part + 6).get());
+        if (part + 6 < j->parts()) {
+          if (j->nested)
+            prefetchAhead<24>(j->part(part + 6).get());
+          else
+            prefetchNode(j->part(part + 6).get());
+        }
         if (st.lines.empty() && b.size() >= kBatchCells) {
           st.stack.push_back(Entry{&first, nullptr, i, false, mode});
           goto batchFull;

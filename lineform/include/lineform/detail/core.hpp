@@ -294,8 +294,10 @@ inline constexpr std::uint8_t kJoinView = 3;
 struct JoinNode : DelayNode {
   NodeP l, s;
   const NodeP* brk;          // line'
-  std::vector<NodeP> items;  // at least two
-  JoinNode(NodeP open, NodeP sep, std::vector<NodeP> ds);
+  std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
+  /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
+  bool nested = false;
+  JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds);
   ~JoinNode();
   /// The parts in layout order: l d0 (line' s dk)...
   std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
