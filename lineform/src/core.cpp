@@ -61,7 +61,7 @@ namespace {
 
 // Chunks all have one size, so the general heap reuses the ones given back as they are. Each node
 // is preceded by its chunk's address.
-constexpr std::size_t kChunk = std::size_t{1} << 16;
+constexpr std::size_t kChunk = std::size_t{1} << 14;
 constexpr std::size_t kChunkHead = 64;
 constexpr std::size_t kLargest = 1024;  // larger nodes come from the general heap
 
