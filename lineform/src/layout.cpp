@@ -23,7 +23,6 @@ inline std::int64_t subW(std::int64_t a, std::int64_t b) noexcept {
 
 enum class Mode : std::uint8_t { Pretty, Smart, Unbounded, User, Compact };
 
-
 }  // namespace
 
 struct LayoutCtx {
@@ -1021,8 +1020,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
       }
       std::int64_t i = top.i;
-      const NodeP* slot = top.slot;
-      std::uint32_t part = top.part;
+      const NodeP* const slot = top.slot;
+      const std::uint32_t part = top.part;
       st.stack.pop_back();
     dispatch:
       if (isJoin(d)) {
@@ -1030,12 +1029,13 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         // part, which takes the ownership with the last one.
         auto j = static_cast<const JoinNode*>(d);
         const std::uint32_t last = j->parts() - 1;
+        std::uint32_t k = part;
         // Flattened, line' is nothing; a separator that is a plain text is emitted in passing.
-        while (part < last) {
-          const NodeP& x = j->part(part);
+        while (k < last) {
+          const NodeP& x = j->part(k);
           if (&x == j->brk) {
             if (mode == kAsIs) break;
-            ++part;
+            ++k;
             continue;
           }
           if (&x != &j->s) break;
@@ -1055,20 +1055,20 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           } else {
             break;
           }
-          ++part;
+          ++k;
         }
-        const NodeP& first = j->part(part);
-        if (part == last) {
+        const NodeP& first = j->part(k);
+        if (k == last) {
           st.stack.push_back(Entry{&first, std::move(keep), i, false, mode});
           continue;
         }
-        st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, part + 1});
+        st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, k + 1});
         // The parts' nodes lie anywhere; the join knows them ahead of the walk.
-        if (part + 6 < j->parts()) {
+        if (k + 6 < j->parts()) {
           if (j->nested)
-            prefetchAhead<24>(j->part(part + 6).get());
+            prefetchAhead<24>(j->part(k + 6).get());
           else
-            prefetchNode(j->part(part + 6).get());
+            prefetchNode(j->part(k + 6).get());
         }
         if (st.lines.empty() && b.size() >= kBatchCells) {
           st.stack.push_back(Entry{&first, nullptr, i, false, mode});
@@ -1087,10 +1087,12 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           ++linesPassed;
         }
+        if (isJoin(a)) [[unlikely]] {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+          continue;
+        }
         d = a;
         mode = amode;
-        slot = &first;
-        part = 0;
         goto dispatch;
       }
       switch (d->docKind()) {
@@ -1158,10 +1160,12 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             }
             ++linesPassed;
           }
+          if (isJoin(a)) [[unlikely]] {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // taken part by part from the loop's head
+            break;
+          }
           d = a;
           mode = amode;
-          slot = &p->a;
-          part = 0;
           goto dispatch;
         }
         case DocKind::Nest: {
