@@ -32,7 +32,22 @@ void reclaimErased(std::shared_ptr<const void>&& p) noexcept {
   // Objects whose destructors release further chain links push them here; the outermost call
   // drains the list, so destruction depth stays constant however long the chain is.
   if (pendingGone) {
-    p.reset();
+    // The thread's list is gone (objects held by statics or by thread-locals made before it are
+    // dropped after it): the outermost call drains a list of its own.
+    static thread_local std::vector<std::shared_ptr<const void>>* late = nullptr;
+    if (late != nullptr) {
+      late->push_back(std::move(p));
+      return;
+    }
+    std::vector<std::shared_ptr<const void>> items;
+    items.push_back(std::move(p));
+    late = &items;
+    while (!items.empty()) {
+      std::shared_ptr<const void> q = std::move(items.back());
+      items.pop_back();
+      q.reset();
+    }
+    late = nullptr;
     return;
   }
   static thread_local Pending pending;

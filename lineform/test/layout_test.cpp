@@ -745,4 +745,19 @@ TEST(NodeMemory, DocumentsOutliveTheirThreadAndDieOnAnother) {
   EXPECT_TRUE(dropped.get());
 }
 
+// A long document dropped at thread exit after the thread's own reclaim list is gone (it was made
+// later, so it is destroyed first) is still destroyed without nesting.
+TEST(NodeMemory, LongDocumentDroppedAtThreadExitIsDestroyedIteratively) {
+  auto worker = std::async(std::launch::async, [] {
+    static thread_local Doc<> held;  // made before the reclaim list, destroyed after it
+    { Doc<> warm = Cat(txt("a"), Nest(1, txt("b"))); }
+    Doc<> d = txt("x");
+    for (int k = 0; k < 300000; ++k) d = Nest(1, Cat(d, Char(U'y')));
+    held = d;
+    return true;
+  });
+  ASSERT_EQ(worker.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  EXPECT_TRUE(worker.get());
+}
+
 }  // namespace
