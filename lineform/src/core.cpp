@@ -80,66 +80,86 @@ constexpr std::size_t kChunk = std::size_t{1} << 14;
 constexpr std::size_t kChunkHead = 64;
 constexpr std::size_t kLargest = 1024;  // larger nodes come from the general heap
 
-/// The head of a chunk: one count for each node in it, and one for the thread still filling it.
+/// The head of a chunk: one count for each node in it still alive, and, while a thread fills
+/// it, a large bias that the thread settles with the number of nodes it made when it moves on.
 struct Chunk {
-  std::atomic<std::int64_t> live{1};
+  std::atomic<std::int64_t> live{0};
 };
+constexpr std::int64_t kFilling = std::int64_t{1} << 40;
 
 inline std::size_t rounded(std::size_t bytes) noexcept { return (bytes + 7) & ~std::size_t{7}; }
 
-void dropChunk(Chunk* c) noexcept {
-  if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+void dropChunk(Chunk* c, std::int64_t n) noexcept {
+  if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) {
     c->~Chunk();
     ASAN_UNPOISON_MEMORY_REGION(c, kChunk);
     ::operator delete(c);
   }
 }
 
-Chunk* newChunk() {
+Chunk* newChunk(std::int64_t live) {
   void* m = ::operator new(kChunk);
   ASAN_POISON_MEMORY_REGION(static_cast<char*>(m) + kChunkHead, kChunk - kChunkHead);
-  return new (m) Chunk;
+  Chunk* c = new (m) Chunk;
+  c->live.store(live, std::memory_order_relaxed);
+  return c;
 }
 
+/// The chunk a thread fills: plain data, so reaching it costs no guard.
 struct Filling {
   Chunk* chunk = nullptr;
   char* next = nullptr;
   char* end = nullptr;
-  ~Filling() {
-    gone() = true;
-    if (chunk != nullptr) dropChunk(chunk);
-  }
-  static bool& gone() {
-    static thread_local bool g = false;
-    return g;
+  std::int64_t made = 0;
+  bool gone = false;  // the thread is ending
+};
+thread_local Filling filling;
+
+/// Settles the chunk being filled: when the thread moves on, or ends.
+void retire(Filling& f) noexcept {
+  if (f.chunk != nullptr) dropChunk(f.chunk, kFilling - f.made);
+  f.chunk = nullptr;
+  f.next = f.end = nullptr;
+  f.made = 0;
+}
+
+struct ThreadEnd {
+  ~ThreadEnd() {
+    retire(filling);
+    filling.gone = true;
   }
 };
+
+[[gnu::noinline]] void refill(Filling& f) {
+  static thread_local ThreadEnd atEnd;  // registered with the first chunk
+  (void)atEnd;
+  Chunk* fresh = newChunk(kFilling);
+  retire(f);
+  f.chunk = fresh;
+  f.next = reinterpret_cast<char*>(fresh) + kChunkHead;
+  f.end = reinterpret_cast<char*>(fresh) + kChunk;
+}
 
 }  // namespace
 
 void* nodeAllocate(std::size_t bytes) {
   bytes = rounded(bytes);
   if (bytes > kLargest) return ::operator new(bytes);
+  const std::size_t need = bytes + sizeof(Chunk*);
+  Filling& f = filling;
   char* p;
   Chunk* c;
-  const std::size_t need = bytes + sizeof(Chunk*);
-  if (Filling::gone()) {
+  if (f.gone) [[unlikely]] {
     // The thread is ending: the node gets a chunk of its own, dropped with it.
-    c = newChunk();
+    c = newChunk(1);
     p = reinterpret_cast<char*>(c) + kChunkHead;
   } else {
-    static thread_local Filling f;
-    if (f.chunk == nullptr || static_cast<std::size_t>(f.end - f.next) < need) {
-      Chunk* fresh = newChunk();
-      if (f.chunk != nullptr) dropChunk(f.chunk);
-      f.chunk = fresh;
-      f.next = reinterpret_cast<char*>(fresh) + kChunkHead;
-      f.end = reinterpret_cast<char*>(fresh) + kChunk;
-    }
+    if (static_cast<std::size_t>(f.end - f.next) < need) [[unlikely]]
+      refill(f);
     c = f.chunk;
     p = f.next;
     f.next += need;
-    c->live.fetch_add(1, std::memory_order_relaxed);
+    ++f.made;
   }
   ASAN_UNPOISON_MEMORY_REGION(p, need);
   *reinterpret_cast<Chunk**>(p) = c;
@@ -155,7 +175,7 @@ void nodeDeallocate(void* p, std::size_t bytes) noexcept {
   char* at = static_cast<char*>(p) - sizeof(Chunk*);
   Chunk* c = *reinterpret_cast<Chunk**>(at);
   ASAN_POISON_MEMORY_REGION(at, bytes + sizeof(Chunk*));
-  dropChunk(c);
+  dropChunk(c, 1);
 }
 
 // ---- nodes -----------------------------------------------------------------------------------
