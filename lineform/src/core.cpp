@@ -1,6 +1,17 @@
 #include "lineform/detail/core.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace lineform::detail {
 
@@ -21,7 +32,22 @@ void reclaimErased(std::shared_ptr<const void>&& p) noexcept {
   // Objects whose destructors release further chain links push them here; the outermost call
   // drains the list, so destruction depth stays constant however long the chain is.
   if (pendingGone) {
-    p.reset();
+    // The thread's list is gone (objects held by statics or by thread-locals made before it are
+    // dropped after it): the outermost call drains a list of its own.
+    static thread_local std::vector<std::shared_ptr<const void>>* late = nullptr;
+    if (late != nullptr) {
+      late->push_back(std::move(p));
+      return;
+    }
+    std::vector<std::shared_ptr<const void>> items;
+    items.push_back(std::move(p));
+    late = &items;
+    while (!items.empty()) {
+      std::shared_ptr<const void> q = std::move(items.back());
+      items.pop_back();
+      q.reset();
+    }
+    late = nullptr;
     return;
   }
   static thread_local Pending pending;
@@ -44,6 +70,114 @@ NestNode::~NestNode() { reclaim(d); }
 AnnNode::~AnnNode() { reclaim(d); }
 IntFnNode::~IntFnNode() { reclaim(aligned); }
 
+// ---- node memory -----------------------------------------------------------------------------
+
+namespace {
+
+// Chunks all have one size, so the general heap reuses the ones given back as they are. Each node
+// is preceded by its chunk's address.
+constexpr std::size_t kChunk = std::size_t{1} << 14;
+constexpr std::size_t kChunkHead = 64;
+constexpr std::size_t kLargest = 1024;  // larger nodes come from the general heap
+
+/// The head of a chunk: one count for each node in it still alive, and, while a thread fills
+/// it, a large bias that the thread settles with the number of nodes it made when it moves on.
+struct Chunk {
+  std::atomic<std::int64_t> live{0};
+};
+constexpr std::int64_t kFilling = std::int64_t{1} << 40;
+
+inline std::size_t rounded(std::size_t bytes) noexcept { return (bytes + 7) & ~std::size_t{7}; }
+
+void dropChunk(Chunk* c, std::int64_t n) noexcept {
+  if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) {
+    c->~Chunk();
+    ASAN_UNPOISON_MEMORY_REGION(c, kChunk);
+    ::operator delete(c);
+  }
+}
+
+Chunk* newChunk(std::int64_t live) {
+  void* m = ::operator new(kChunk);
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(m) + kChunkHead, kChunk - kChunkHead);
+  Chunk* c = new (m) Chunk;
+  c->live.store(live, std::memory_order_relaxed);
+  return c;
+}
+
+/// The chunk a thread fills: plain data, so reaching it costs no guard.
+struct Filling {
+  Chunk* chunk = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  std::int64_t made = 0;
+  bool gone = false;  // the thread is ending
+};
+thread_local Filling filling;
+
+/// Settles the chunk being filled: when the thread moves on, or ends.
+void retire(Filling& f) noexcept {
+  if (f.chunk != nullptr) dropChunk(f.chunk, kFilling - f.made);
+  f.chunk = nullptr;
+  f.next = f.end = nullptr;
+  f.made = 0;
+}
+
+struct ThreadEnd {
+  ~ThreadEnd() {
+    retire(filling);
+    filling.gone = true;
+  }
+};
+
+[[gnu::noinline]] void refill(Filling& f) {
+  static thread_local ThreadEnd atEnd;  // registered with the first chunk
+  (void)atEnd;
+  Chunk* fresh = newChunk(kFilling);
+  retire(f);
+  f.chunk = fresh;
+  f.next = reinterpret_cast<char*>(fresh) + kChunkHead;
+  f.end = reinterpret_cast<char*>(fresh) + kChunk;
+}
+
+}  // namespace
+
+void* nodeAllocate(std::size_t bytes) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) return ::operator new(bytes);
+  const std::size_t need = bytes + sizeof(Chunk*);
+  Filling& f = filling;
+  char* p;
+  Chunk* c;
+  if (f.gone) [[unlikely]] {
+    // The thread is ending: the node gets a chunk of its own, dropped with it.
+    c = newChunk(1);
+    p = reinterpret_cast<char*>(c) + kChunkHead;
+  } else {
+    if (static_cast<std::size_t>(f.end - f.next) < need) [[unlikely]]
+      refill(f);
+    c = f.chunk;
+    p = f.next;
+    f.next += need;
+    ++f.made;
+  }
+  ASAN_UNPOISON_MEMORY_REGION(p, need);
+  *reinterpret_cast<Chunk**>(p) = c;
+  return p + sizeof(Chunk*);
+}
+
+void nodeDeallocate(void* p, std::size_t bytes) noexcept {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) {
+    ::operator delete(p);
+    return;
+  }
+  char* at = static_cast<char*>(p) - sizeof(Chunk*);
+  Chunk* c = *reinterpret_cast<Chunk**>(at);
+  ASAN_POISON_MEMORY_REGION(at, bytes + sizeof(Chunk*));
+  dropChunk(c, 1);
+}
+
 // ---- nodes -----------------------------------------------------------------------------------
 
 NodeP resolve(const NodeP& p) {
@@ -65,22 +199,22 @@ const NodeP& lineNode() {
   static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Line));
   return n;
 }
-NodeP charNode(char32_t c) { return std::make_shared<const CharNode>(c); }
-NodeP textNode(std::int64_t n, base::Text t) { return std::make_shared<const TextNode>(n, std::move(t)); }
+NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
+NodeP textNode(std::int64_t n, base::Text t) { return makeNode<TextNode>(n, std::move(t)); }
 NodeP pairNode(DocKind k, NodeP a, NodeP b) {
-  return std::make_shared<const PairNode>(k, std::move(a), std::move(b));
+  return makeNode<PairNode>(k, std::move(a), std::move(b));
 }
-NodeP nestNode(std::int64_t i, NodeP d) { return std::make_shared<const NestNode>(i, std::move(d)); }
+NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
 NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
-  return std::make_shared<const IntFnNode>(DocKind::Column, std::move(f));
+  return makeNode<IntFnNode>(DocKind::Column, std::move(f));
 }
 NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
-  return std::make_shared<const IntFnNode>(DocKind::Nesting, std::move(f));
+  return makeNode<IntFnNode>(DocKind::Nesting, std::move(f));
 }
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
   return std::make_shared<const PageWidthFnNode>(std::move(f));
 }
-NodeP annNode(AnnP a, NodeP d) { return std::make_shared<const AnnNode>(std::move(a), std::move(d)); }
+NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
 NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
 
 ViewNode::ViewNode(std::uint8_t v, NodeP x)
@@ -101,10 +235,10 @@ NodeP flattenNode(const NodeP& x) {
     default: break;
   }
   if (x->view == kFlattenView) return x;  // flattening twice changes nothing
-  return std::make_shared<const ViewNode>(kFlattenView, x);
+  return makeNode<ViewNode>(kFlattenView, x);
 }
 
-NodeP groupViewNode(const NodeP& x) { return std::make_shared<const ViewNode>(kGroupView, x); }
+NodeP groupViewNode(const NodeP& x) { return makeNode<ViewNode>(kGroupView, x); }
 
 // ---- cells -----------------------------------------------------------------------------------
 
@@ -120,6 +254,7 @@ const CellP& Cell::forceRest() const {
   if (state_.compare_exchange_strong(s, kRunning, std::memory_order_acq_rel)) {
     try {
       CellP r = thunk_->run();
+      if (indentByRest_ && (r->kind == SKind::SLine || r->kind == SKind::SEmpty)) n_ = 0;
       rest_ = std::move(r);
     } catch (...) {
       // The thunk stays: what it holds may be needed by the cells before this one.
@@ -158,13 +293,13 @@ CellP sChar(char32_t ch, CellP rest) {
 }
 CellP sText(std::int64_t n, base::Text t, CellP rest) {
   auto c = std::make_shared<TextCell>(std::move(t));
-  c->n = n;
+  c->setN(n);
   c->setRest(std::move(rest));
   return c;
 }
 CellP sLine(std::int64_t i, CellP rest) {
   auto c = cell(SKind::SLine);
-  c->n = i;
+  c->setN(i);
   c->setRest(std::move(rest));
   return c;
 }
@@ -187,13 +322,13 @@ CellP sCharLazy(char32_t ch, std::function<CellP()> rest) {
 }
 CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest) {
   auto c = std::make_shared<TextCell>(std::move(t));
-  c->n = n;
+  c->setN(n);
   c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
   return c;
 }
 CellP sLineLazy(std::int64_t i, std::function<CellP()> rest) {
   auto c = cell(SKind::SLine);
-  c->n = i;
+  c->setN(i);
   c->setThunk(std::make_unique<FnThunk>(std::move(rest)));
   return c;
 }

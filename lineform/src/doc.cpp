@@ -167,6 +167,17 @@ FlattenRes changesUponFlattening(const NodeP& root) { return analyseFlattening(r
 NodeP group(const NodeP& d0) {
   // The preferred side is a view of the document's own nodes: laid out in place, built as a
   // document only if someone inspects it.
+  if (isJoin(d0.get())) {
+    // A chain of concatenations: it changes if a part does, unless a part never flattens.
+    auto j = static_cast<const JoinNode*>(d0.get());
+    bool changes = false;
+    for (std::uint32_t k = 0; k < j->parts(); ++k) {
+      const FlattenRes::Kind r = analyseFlattening(j->part(k), false).kind;
+      if (r == FlattenRes::NeverFlat) return d0;
+      changes = changes || r == FlattenRes::Flattened;
+    }
+    return changes ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
+  }
   const NodeP d = resolve(d0);
   if (d->docKind() == DocKind::Union) return d0;
   if (d->docKind() == DocKind::FlatAlt) {
@@ -293,7 +304,7 @@ const NodeP& literal(Literal l) {
 NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d); }
 
 NodeP align(const NodeP& d) {
-  auto n = std::make_shared<IntFnNode>(DocKind::Column, nullptr);
+  auto n = makeNode<IntFnNode>(DocKind::Column, nullptr);
   n->aligned = d;
   n->setFlat(d->flatW, true, d->flatTail);  // flattened, the document is placed as it is
   // The callback reads the document from its node, so long chains of aligned documents are
@@ -340,14 +351,55 @@ NodeP joinWith(const std::vector<NodeP>& ds, const NodeP* sep) {
   return acc;
 }
 
-NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds) {
-  if (ds.empty()) return cat2(l, r);
-  if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
+namespace {
+/// The chain between the delimiters of encloseSep, for two or more documents.
+NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& ds) {
   NodeP acc = cat2(s, ds.back());
   for (std::size_t k = ds.size() - 1; k-- > 0;) {
     acc = cat2(linePrimeDoc(), acc);
     acc = cat2(k == 0 ? cat2(l, ds[0]) : cat2(s, ds[k]), acc);
   }
+  return acc;
+}
+}  // namespace
+
+JoinNode::JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds)
+    : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
+      l(std::move(open)),
+      s(std::move(sep)),
+      brk(&linePrimeDoc()),
+      items(ds.begin(), ds.end()) {
+  view = kJoinView;
+  nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
+  // What the nodes of the chain would record, computed as they would be built.
+  struct Flat {
+    std::int32_t w;
+    bool same;
+    std::uint16_t tail;
+  };
+  auto of = [](const NodeP& x) { return Flat{x->flatW, x->groupSame != 0, x->flatTail}; };
+  auto cat = [](Flat a, Flat b) {
+    const std::int32_t w = flatSum(a.w, b.w);
+    return Flat{w, a.same && b.same && w != kFlatUnknown, w >= 0 ? b.tail : kTailUnknown};
+  };
+  Flat acc = cat(of(s), of(items.back()));
+  for (std::size_t k = items.size() - 1; k-- > 0;) {
+    acc = cat(of(*brk), acc);
+    acc = cat(k == 0 ? cat(of(l), of(items[0])) : cat(of(s), of(items[k])), acc);
+  }
+  setFlat(acc.w, acc.same, acc.tail);
+}
+
+JoinNode::~JoinNode() {
+  reclaim(l);
+  reclaim(s);
+  for (NodeP& p : items) reclaim(p);
+}
+
+NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds) {
+  if (ds.empty()) return cat2(l, r);
+  if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
+  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, ds) : separatedChain(l, s, ds);
   return cat2(group(acc), r);
 }
 

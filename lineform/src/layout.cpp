@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "lineform/detail/core.hpp"
@@ -77,6 +78,7 @@ struct Entry {
   std::int64_t i;
   bool undo;
   std::uint8_t mode = kAsIs;
+  std::uint32_t part = 0;  // of a JoinNode: the next part to lay out
 };
 
 /// The work list's entries, oldest first. Pushes and pops stay inline in the loop.
@@ -130,6 +132,7 @@ class WorkList {
 /// the mode set (when `views` is on), so the flattened form is never built.
 inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
   while (d->kind == kDelay) {
+    if (d->view == kJoinView) break;  // walked part by part
     if (views && d->view != 0) {
       if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
       d = static_cast<const ViewNode*>(d)->src.get();
@@ -155,6 +158,15 @@ inline void prefetchBelow(const Node* n) noexcept {
   __builtin_prefetch(at - 128);
   __builtin_prefetch(at - 192);
   __builtin_prefetch(at - 256);
+}
+
+/// An element laid out soon. A list's own nodes are made after its elements and walked from the
+/// last made down, so the lines just below an element that is a list hold its walk.
+template <int Lines>
+inline void prefetchAhead(const Node* n) noexcept {
+  const char* at = reinterpret_cast<const char*>(n);
+  for (int k = 0; k < Lines; ++k) __builtin_prefetch(at - 64 * k);
+  __builtin_prefetch(at + 64);
 }
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
@@ -189,6 +201,7 @@ struct ScanCur {
 struct ScanEntry {
   bool undo;
   std::uint8_t mode;
+  std::uint32_t part;
   std::int64_t i;
   const Node* d;
   ScanCur next;
@@ -251,8 +264,9 @@ struct Walk {
   Scratch& sc;
   const WorkList& stack;
 
-  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs) {
-    sc.arena.push_back(ScanEntry{undo, mode, i, d, next});
+  ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs,
+               std::uint32_t part = 0) {
+    sc.arena.push_back(ScanEntry{undo, mode, part, i, d, next});
     return ScanCur{static_cast<std::int32_t>(sc.arena.size() - 1), -1};
   }
   /// A document produced by a callback, kept while the entry pushed next refers to it.
@@ -267,8 +281,14 @@ struct Walk {
     return read(c, undo, i, d, next, mode);
   }
   bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode) const {
+    std::uint32_t part;
+    return read(c, undo, i, d, next, mode, part);
+  }
+  bool read(ScanCur c, bool& undo, std::int64_t& i, const Node*& d, ScanCur& next, std::uint8_t& mode,
+            std::uint32_t& part) const {
     if (c.idx >= 0) {
       const ScanEntry& e = sc.arena[static_cast<std::size_t>(c.idx)];
+      part = e.part;
       mode = e.mode;
       undo = e.undo;
       i = e.i;
@@ -278,12 +298,19 @@ struct Walk {
     }
     if (c.real < 0) return false;
     const Entry& e = stack[static_cast<std::size_t>(c.real)];
+    part = e.part;
     mode = e.mode;
     undo = e.undo;
     i = e.i;
     d = e.undo ? nullptr : nodeOf(e);
     next = ScanCur{-1, c.real - 1};
     return true;
+  }
+  /// Part k of a join, followed by the rest of the join.
+  ScanCur joinPart(const Node* d, std::uint32_t k, std::int64_t i, ScanCur next, std::uint8_t mode) {
+    auto j = static_cast<const JoinNode*>(d);
+    if (k + 1 < j->parts()) next = push(false, i, d, next, mode, k + 1);
+    return push(false, i, j->part(k).get(), next, mode);
   }
   /// The entry for a callback's document.
   ScanCur callback(const Node* d, std::int64_t i, std::int64_t col, ScanCur next, std::uint8_t mode = kAsIs) {
@@ -326,10 +353,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
     for (;;) {
       bool undo;
       std::uint8_t mode;
+      std::uint32_t part;
       std::int64_t i;
       const Node* dp;
       ScanCur next;
-      if (!wk.read(cur, undo, i, dp, next, mode)) {
+      if (!wk.read(cur, undo, i, dp, next, mode, part)) {
         ok = !bounded || w >= 0;
         break;
       }
@@ -339,6 +367,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
+      if (isJoin(d) && part > 0) {  // what it records is the width of all its parts
+        cur = wk.joinPart(d, part, i, next, mode);
+        continue;
+      }
       if (mode == kFlat || (mode == kGroupFlat && d->groupSame)) {
         // A flattened document of known width is passed in one step where it fits; one that
         // does not is walked, so the check stops at the element where it runs out of room.
@@ -352,6 +384,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         }
         // Out of room before its last look at the room: the walk would fail inside.
         if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) { ok = false; goto done; }
+      }
+      if (isJoin(d)) {
+        cur = wk.joinPart(d, part, i, next, mode);
+        continue;
       }
       switch (d->docKind()) {
         case DocKind::Fail: ok = false; goto done;
@@ -432,7 +468,11 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
 /// How both multi-line scans continue past a structural node, a choice being decided by a nested
 /// check: the new position in `cur`, or false when d emits or ends something itself.
 bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col, std::int64_t i, ScanCur next,
-                      std::uint8_t mode, ScanCur& cur) {
+                      std::uint8_t mode, std::uint32_t part, ScanCur& cur) {
+  if (isJoin(d)) {
+    cur = wk.joinPart(d, part, i, next, mode);
+    return true;
+  }
   switch (d->docKind()) {
     case DocKind::FlatAlt: {
       auto p = static_cast<const PairNode*>(d);
@@ -476,14 +516,15 @@ First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bo
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, mode)) return First{First::End};
+    std::uint32_t part;
+    if (!wk.read(cur, undo, i, dp, next, mode, part)) return First{First::End};
     if (undo) {
       if (!skipAnn) return First{First::Other};
       cur = next;
       continue;
     }
     const Node* d = resolveFor(dp, true, mode);
-    if (expandStructural(wk, d, li, col, i, next, mode, cur)) continue;
+    if (expandStructural(wk, d, li, col, i, next, mode, part, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
       case DocKind::Empty: cur = next; continue;
@@ -546,7 +587,8 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
     std::int64_t i;
     const Node* dp;
     ScanCur next;
-    if (!wk.read(cur, undo, i, dp, next, mode)) {
+    std::uint32_t part;
+    if (!wk.read(cur, undo, i, dp, next, mode, part)) {
       if (settle(true)) return true;
       return w >= 0;
     }
@@ -561,7 +603,7 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       if (settle(false)) return true;  // a flattened line break fails
       return false;
     }
-    if (expandStructural(wk, d, curLi, col, i, next, mode, cur)) continue;
+    if (expandStructural(wk, d, curLi, col, i, next, mode, part, cur)) continue;
     switch (d->docKind()) {
       case DocKind::Fail:
         if (settle(false)) return true;
@@ -704,10 +746,13 @@ class Batch {
     last->setRest(std::move(tail));
     return head;
   }
-  CellP finish(std::unique_ptr<Thunk> t) {
+  /// With `indentByRest`, the last cell is a line break whose indentation that is unless the
+  /// rest starts with a line break or ends.
+  CellP finish(std::unique_ptr<Thunk> t, std::optional<std::int64_t> indentByRest = std::nullopt) {
     Cell* last = nullptr;
     CellP head = link(last);
     last->setThunk(std::move(t));
+    if (indentByRest) last->setIndentByRest(*indentByRest);
     return head;
   }
 
@@ -743,7 +788,7 @@ class Batch {
       Cell& e = cur_->cells[j];
       Cell& c = raw->add(e.kind);
       c.ch = e.ch;
-      c.n = e.n;
+      c.setN(e.n());
       c.setText(&e.text());
       c.ann = std::move(e.ann);
       if (j > 0) raw->cells[j - 1].setRestInBlock(raw);
@@ -787,8 +832,17 @@ struct RaiseThunk final : Thunk {
 [[gnu::noinline]] void flushWithheld(State& st, Batch& b, SKind next) {
   const bool bare = next == SKind::SEmpty || next == SKind::SLine;
   const std::size_t n = st.lines.size();
-  for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).n = (k + 1 == n && !bare) ? st.lines.back() : 0;
+  for (std::size_t k = 0; k < n; ++k) b.add(SKind::SLine).setN((k + 1 == n && !bare) ? st.lines.back() : 0);
   st.lines.clear();
+}
+/// Emits the withheld line breaks but the last bare; the last one's indentation is returned, to
+/// be settled by whatever the rest starts with.
+std::int64_t flushAllButLast(State& st, Batch& b) {
+  const std::int64_t last = st.lines.back();
+  for (std::size_t k = 1; k < st.lines.size(); ++k) b.add(SKind::SLine).setN(0);
+  st.lines.clear();
+  b.add(SKind::SLine);
+  return last;
 }
 [[gnu::always_inline]] inline void flushLines(State& st, Batch& b, SKind next) {
   if (!st.lines.empty()) flushWithheld(st, b, next);
@@ -816,7 +870,7 @@ CellP decideByUser(const State& st, std::int64_t i, const PairNode* u, const Nod
       keepC = c->rest();
       c = keepC.get();
     }
-    if (c->kind == SKind::SLine) return c->n;
+    if (c->kind == SKind::SLine) return c->n();
     return std::nullopt;
   });
   if (st.ctx->user(st.li, st.col, initY, x)) return x;
@@ -844,7 +898,8 @@ int firstIsBare(const State& st) {
         std::int64_t i;
         const Node* dp;
         ScanCur next;
-        if (!wk.read(cur, undo, i, dp, next, mode)) { r = 1; break; }
+        std::uint32_t part;
+        if (!wk.read(cur, undo, i, dp, next, mode, part)) { r = 1; break; }
         if (undo) { r = 0; break; }
         const Node* d = resolveFor(dp, false, mode);
         if (d->docKind() == DocKind::Union) {  // both sides are looked at, not decided
@@ -853,7 +908,7 @@ int firstIsBare(const State& st) {
           cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
           continue;
         }
-        if (expandStructural(wk, d, st.li, st.col, i, next, mode, cur)) continue;
+        if (expandStructural(wk, d, st.li, st.col, i, next, mode, part, cur)) continue;
         if (d->docKind() == DocKind::Empty) {
           cur = next;
           continue;
@@ -913,6 +968,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
   Batch b(st.blocks, st.released);
   std::uint32_t linesPassed = 0;
+  std::optional<std::int64_t> indentByRest;  // the batch ends with a line break settled by its rest
   // The entry being laid out: its node (or an ancestor) when the entry owned one.
   NodeP keep;
   // Ends the stream with this batch.
@@ -942,14 +998,16 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         ++linesPassed;
       }
       if (user && d->docKind() == DocKind::Union && !st.lines.empty()) [[unlikely]] {
-        // Line breaks before a caller's choice are settled here when both sides start alike; the
-        // choice is decided by the next batch. Deciding it first would nest each check in the
-        // previous one, as deep as the document has rows.
+        // Line breaks before a caller's choice end the batch, and the choice is decided by the
+        // next one: deciding it first would nest each check in the previous one, as deep as the
+        // document has rows. When both sides start alike the last break's indentation is known
+        // now; otherwise it is settled when the rest is demanded, not when its kind is read.
         const int bare = firstIsBare(st);
-        if (bare >= 0) {
+        if (bare >= 0)
           flushLines(st, b, bare != 0 ? SKind::SLine : SKind::SChar);
-          break;
-        }
+        else
+          indentByRest = flushAllButLast(st, b);
+        break;
       }
       // Take the entry.
       if (top.own) {
@@ -962,8 +1020,81 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
       }
       std::int64_t i = top.i;
+      const NodeP* const slot = top.slot;
+      const std::uint32_t part = top.part;
       st.stack.pop_back();
     dispatch:
+      if (isJoin(d)) {
+        // The parts one at a time, like the chain they stand for: the entry moves to the next
+        // part, which takes the ownership with the last one.
+        auto j = static_cast<const JoinNode*>(d);
+        const std::uint32_t last = j->parts() - 1;
+        std::uint32_t k = part;
+        // Flattened, line' is nothing; a separator that is a plain text is emitted in passing.
+        while (k < last) {
+          const NodeP& x = j->part(k);
+          if (&x == j->brk) {
+            if (mode == kAsIs) break;
+            ++k;
+            continue;
+          }
+          if (&x != &j->s) break;
+          const Node* t = x.get();
+          if (t->docKind() == DocKind::Text) {
+            auto tn = static_cast<const TextNode*>(t);
+            flushLines(st, b, SKind::SText);
+            Cell& c = b.add(SKind::SText);
+            c.setN(tn->len);
+            c.setText(&tn->text);
+            __builtin_prefetch(tn->text.data());
+            st.col = addW(st.col, tn->len);
+          } else if (t->docKind() == DocKind::Char) {
+            flushLines(st, b, SKind::SChar);
+            b.add(SKind::SChar).ch = static_cast<const CharNode*>(t)->c;
+            st.col = addW(st.col, 1);
+          } else {
+            break;
+          }
+          ++k;
+        }
+        const NodeP& first = j->part(k);
+        if (k == last) {
+          st.stack.push_back(Entry{&first, std::move(keep), i, false, mode});
+          continue;
+        }
+        st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, k + 1});
+        // The parts' nodes lie anywhere; the join knows them ahead of the walk.
+        if (k + 6 < j->parts()) {
+          if (j->nested)
+            prefetchAhead<24>(j->part(k + 6).get());
+          else
+            prefetchNode(j->part(k + 6).get());
+        }
+        if (st.lines.empty() && b.size() >= kBatchCells) {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+          goto batchFull;
+        }
+        std::uint8_t amode = mode;
+        const Node* a = resolveFor(first.get(), views, amode);
+        if (user && a->docKind() == DocKind::Union) [[unlikely]] {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});  // settled at the loop's head
+          continue;
+        }
+        if (a->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
+          if (linesPassed == st.lineBudget) {
+            st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+            goto batchFull;
+          }
+          ++linesPassed;
+        }
+        if (isJoin(a)) [[unlikely]] {
+          st.stack.push_back(Entry{&first, nullptr, i, false, mode});
+          continue;
+        }
+        d = a;
+        mode = amode;
+        goto dispatch;
+      }
       switch (d->docKind()) {
         case DocKind::Line:
           if (mode != kAsIs) {
@@ -971,7 +1102,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             return close(sFail());
           }
           if (compact) {
-            b.add(SKind::SLine).n = 0;
+            b.add(SKind::SLine).setN(0);
             st.col = 0;
             break;
           }
@@ -995,7 +1126,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
           Cell& c = b.add(SKind::SText);
-          c.n = t->len;
+          c.setN(t->len);
           c.setText(&t->text);
           __builtin_prefetch(t->text.data());  // read when the batch is consumed
           st.col = addW(st.col, t->len);
@@ -1028,6 +1159,10 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
               goto batchFull;
             }
             ++linesPassed;
+          }
+          if (isJoin(a)) [[unlikely]] {
+            st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // taken part by part from the loop's head
+            break;
           }
           d = a;
           mode = amode;
@@ -1090,7 +1225,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
     return b.finish(std::make_unique<RaiseThunk>(std::current_exception()));
   }
   st.lineBudget = std::min(kMaxLineBudget, 2 * st.lineBudget + 1);
-  return b.finish(std::make_unique<LayoutThunk>(std::move(stp)));
+  return b.finish(std::make_unique<LayoutThunk>(std::move(stp)), indentByRest);
 }
 
 CellP run(CtxP ctx, const NodeP& doc) {
@@ -1144,7 +1279,7 @@ bool fits(std::int64_t w, const CellP& s) {
       case SKind::SFail: return false;
       case SKind::SEmpty: case SKind::SLine: return true;
       case SKind::SChar: w = subW(w, 1); break;
-      case SKind::SText: w = subW(w, c->n); break;
+      case SKind::SText: w = subW(w, c->n()); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
     c.advance();

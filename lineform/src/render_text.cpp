@@ -35,7 +35,7 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
       case SKind::SChar: b.push_back(c->ch); break;
       case SKind::SText: b.append(c->text()); break;
       case SKind::SLine:
-        newlineAndIndent(b, c->n);
+        newlineAndIndent(b, c->n());
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
@@ -213,7 +213,7 @@ base::Text renderStrict(CellP s) {
       case SKind::SEmpty: return out.finish();
       case SKind::SChar: out.ch(c->ch); break;
       case SKind::SText: out.text(c->text()); break;
-      case SKind::SLine: out.lineBreak(c->n); break;
+      case SKind::SLine: out.lineBreak(c->n()); break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
     c.advance();
@@ -242,7 +242,7 @@ void renderIO(std::ostream& out, CellP s) {
       case SKind::SText: buf.append(c->text().utf8()); break;
       case SKind::SLine:
         buf.push_back('\n');
-        if (c->n > 0) buf.append(static_cast<std::size_t>(c->n), ' ');
+        if (c->n() > 0) buf.append(static_cast<std::size_t>(c->n()), ' ');
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }

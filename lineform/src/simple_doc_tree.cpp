@@ -54,8 +54,8 @@ TreeP treeForm(const CellP& s) {
         if (!open.empty()) panicInputNotFullyConsumed();
         return treeOf(std::move(top));
       case SKind::SChar: items.push_back(leaf(TreeKind::STChar, c->ch, 0, {})); break;
-      case SKind::SText: items.push_back(leaf(TreeKind::STText, 0, c->n, c->text())); break;
-      case SKind::SLine: items.push_back(leaf(TreeKind::STLine, 0, c->n, {})); break;
+      case SKind::SText: items.push_back(leaf(TreeKind::STText, 0, c->n(), c->text())); break;
+      case SKind::SLine: items.push_back(leaf(TreeKind::STLine, 0, c->n(), {})); break;
       case SKind::SAnnPush: open.push_back(Open{c->ann, {}}); break;
       case SKind::SAnnPop: {
         if (open.empty()) panicInputNotFullyConsumed();

@@ -15,8 +15,8 @@ CellP copyWith(const Cell* c, const CellP& keep, Next next) {
   auto f = [keep, next]() { return next(keep->rest()); };
   switch (c->kind) {
     case SKind::SChar: return sCharLazy(c->ch, f);
-    case SKind::SText: return sTextLazy(c->n, c->text(), f);
-    case SKind::SLine: return sLineLazy(c->n, f);
+    case SKind::SText: return sTextLazy(c->n(), c->text(), f);
+    case SKind::SLine: return sLineLazy(c->n(), f);
     case SKind::SAnnPush: return sAnnPushLazy(c->ann, f);
     case SKind::SAnnPop: return sAnnPopLazy(f);
     case SKind::SFail: return sFail();
@@ -131,16 +131,16 @@ CellP stripWs(CellP s, std::int64_t level, std::int64_t spaces) {
       case SKind::SText: {
         const base::Text trimmed = s->text().dropWhileEnd([](char32_t c) { return c == U' '; });
         if (trimmed.null()) {
-          spaces = static_cast<std::int64_t>(static_cast<std::uint64_t>(spaces) + static_cast<std::uint64_t>(s->n));
+          spaces = static_cast<std::int64_t>(static_cast<std::uint64_t>(spaces) + static_cast<std::uint64_t>(s->n()));
           break;
         }
         const auto m = static_cast<std::int64_t>(trimmed.length());
-        const std::int64_t left = static_cast<std::int64_t>(static_cast<std::uint64_t>(s->n) - static_cast<std::uint64_t>(m));
+        const std::int64_t left = static_cast<std::int64_t>(static_cast<std::uint64_t>(s->n()) - static_cast<std::uint64_t>(m));
         return withWithheld(lines, spaces,
                             sTextLazy(m, trimmed, [s, left]() { return stripWs(s->rest(), 0, left); }));
       }
       case SKind::SLine:
-        lines.push_back(s->n);
+        lines.push_back(s->n());
         spaces = 0;
         break;
       case SKind::SAnnPush:
@@ -179,7 +179,7 @@ void renderInto(CellP s, std::u32string& out) {
         break;
       case SKind::SLine:
         out.push_back(U'\n');
-        if (c->n > 0) out.append(static_cast<std::size_t>(c->n), U' ');
+        if (c->n() > 0) out.append(static_cast<std::size_t>(c->n()), U' ');
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }
@@ -197,7 +197,7 @@ void renderIntoUtf8(CellP s, std::string& out) {
       case SKind::SText: out.append(c->text().utf8()); break;
       case SKind::SLine:
         out.push_back('\n');
-        if (c->n > 0) out.append(static_cast<std::size_t>(c->n), ' ');
+        if (c->n() > 0) out.append(static_cast<std::size_t>(c->n()), ' ');
         break;
       case SKind::SAnnPush: case SKind::SAnnPop: break;
     }

@@ -105,6 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cat (Union (Cat (Cat (Char '<') (Char 'a')) (Cat Empty (Cat (Char ',') (Char 'b')))) "
                   "(Cat (Cat (Char '<') (Char 'a')) (Cat (FlatAlt Line Empty) (Cat (Char ',') (Char 'b'))))) "
                   "(Char '>')"},
+        ShapeCase{"encloseSep three", encloseSep(txt("<"), txt(">"), txt(","), std::vector<Doc<>>{a, b, c}),
+                  "Cat (Union (Cat (Cat (Char '<') (Char 'a')) (Cat Empty (Cat (Cat (Char ',') (Char 'b')) "
+                  "(Cat Empty (Cat (Char ',') (Char 'c')))))) "
+                  "(Cat (Cat (Char '<') (Char 'a')) (Cat (FlatAlt Line Empty) (Cat (Cat (Char ',') (Char 'b')) "
+                  "(Cat (FlatAlt Line Empty) (Cat (Char ',') (Char 'c'))))))) (Char '>')"},
+        ShapeCase{"encloseSep with a part that never flattens",
+                  encloseSep(txt("<"), txt(">"), txt(","), std::vector<Doc<>>{a, hardline(), c}),
+                  "Cat (Cat (Cat (Char '<') (Char 'a')) (Cat (FlatAlt Line Empty) (Cat (Cat (Char ',') Line) "
+                  "(Cat (FlatAlt Line Empty) (Cat (Char ',') (Char 'c')))))) (Char '>')"},
         ShapeCase{"enclose", enclose(a, b, c), "Cat (Char 'a') (Cat (Char 'c') (Char 'b'))"},
         ShapeCase{"surround", surround(c, a, b), "Cat (Char 'a') (Cat (Char 'c') (Char 'b'))"}));
 

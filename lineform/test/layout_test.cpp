@@ -372,6 +372,13 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
            }))},
       {"aligned parts in a group", group(Cat(txt("["), Cat(align(sep(std::vector<Doc<>>{txt("aa"), txt("bb")})),
                                                          Cat(line(), align(vsep(std::vector<Doc<>>{txt("cc")}))))))},
+      // The line break before each row is bare or indented according to how the row is decided.
+      {"rows opening with a choice between a break and text",
+       Nest(2, vsep(std::vector<Doc<>>{group(Cat(linePrime(), txt("abcd"))), group(Cat(line(), txt("ef"))),
+                                       group(Cat(linePrime(), txt("ghijklmnop"))), Cat(softlinePrime(), txt("q"))}))},
+      {"the same ending with a choice and an empty row",
+       Nest(3, vsep(std::vector<Doc<>>{txt("k"), Empty(), group(Cat(linePrime(), txt("abcdefghi"))), Empty(),
+                                       group(Cat(linePrime(), Empty()))}))},
   };
   for (const auto& c : cases) {
     for (const PageWidth& pw : {apl(3), apl(8), apl(12, 0.5), apl(20), apl(80), PageWidth(Unbounded{})}) {
@@ -380,6 +387,61 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
           << at;
       EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, c.doc)), showS(layoutByPredicate(smartPredicate(pw), pw, c.doc)))
           << at;
+    }
+  }
+}
+
+// encloseSep keeps the chain between its delimiters as its parts, with the widths the chain's
+// nodes would record; every layout must treat it exactly as the chain built node by node.
+Doc<> encloseSepByHand(const Doc<>& l, const Doc<>& r, const Doc<>& s, const std::vector<Doc<>>& ds) {
+  Doc<> acc = Cat(s, ds.back());
+  for (std::size_t k = ds.size() - 1; k-- > 0;) {
+    acc = Cat(linePrime(), acc);
+    acc = Cat(k == 0 ? Cat(l, ds[0]) : Cat(s, ds[k]), acc);
+  }
+  return Cat(group(acc), r);
+}
+
+TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
+  using Parts = std::vector<Doc<>>;
+  const std::vector<std::pair<const char*, Parts>> cases = {
+      {"texts", Parts{txt("alpha"), txt("beta"), txt("gamma"), txt("delta")}},
+      {"a part that never flattens", Parts{txt("a"), Cat(txt("b"), hardline()), txt("c")}},
+      {"a part that fails flattened", Parts{txt("a"), flatten(hardline()), txt("c")}},
+      {"groups and breaks", Parts{group(Cat(txt("k"), Cat(line(), txt("v")))), Cat(txt("x"), line()), txt("y")}},
+      {"nested lists", Parts{list(Parts{txt("1"), txt("22")}), align(list(Parts{txt("333"), txt("4"), txt("55")})),
+                             list(Parts{txt("6"), list(Parts{txt("7"), txt("8")})})}},
+      {"callbacks", Parts{Column([](std::int64_t c) { return txt(std::to_string(c).c_str()); }), txt("mid"),
+                          Nesting([](std::int64_t i) { return Cat(line(), txt(std::to_string(i).c_str())); })}},
+      {"annotated and empty parts", Parts{Doc<>(Annotated(1, Doc<int>(txt("an").node())).node()), Empty(), txt("e")}},
+      {"wide parts", Parts{txt("abcdefghijklmnopqrstuvwxyz"), txt("0123456789"), txt("z")}},
+      {"ending in an annotation", Parts{txt("ab"), txt("cd"), Doc<>(Annotated(2, Doc<int>(txt("ef").node())).node())}},
+  };
+  struct Delimiters {
+    Doc<> open, close, sep;
+  };
+  const std::vector<Delimiters> delimiters = {{FlatAlt(txt("[ "), txt("[")), FlatAlt(txt(" ]"), txt("]")), txt(", ")},
+                                              {txt("<<<<"), Empty(), txt(";")}};
+  using Context = std::function<Doc<>(const Doc<>&)>;
+  const std::vector<Context> contexts = {
+      [](const Doc<>& x) { return align(x); },
+      [](const Doc<>& x) { return Cat(txt("key: "), align(x)); },
+      [](const Doc<>& x) { return group(Cat(txt("k"), Nest(2, Cat(line(), x)))); },
+  };
+  for (const auto& [name, parts] : cases) {
+    for (std::size_t k = 0; k < contexts.size() * delimiters.size(); ++k) {
+      const auto& [open, close, sep] = delimiters[k / contexts.size()];
+      const Context& context = contexts[k % contexts.size()];
+      const Doc<> joined = context(encloseSep(open, close, sep, parts));
+      const Doc<> byHand = context(encloseSepByHand(open, close, sep, parts));
+      EXPECT_EQ(showS(layoutCompact(joined)), showS(layoutCompact(byHand))) << name << " in context " << k;
+      for (const PageWidth& pw : {apl(4), apl(9), apl(11), apl(12), apl(13), apl(16), apl(30, 0.5), apl(80), PageWidth(Unbounded{})}) {
+        const std::string at = std::string(name) + " in context " + std::to_string(k) + " at " + base::show(pw);
+        const std::string pretty = showS(layoutPretty(LayoutOptions{pw}, byHand));
+        EXPECT_EQ(showS(layoutPretty(LayoutOptions{pw}, joined)), pretty) << at;
+        EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, joined)), showS(layoutSmart(LayoutOptions{pw}, byHand))) << at;
+        EXPECT_EQ(showS(layoutByPredicate(prettyPredicate(pw), pw, joined)), pretty) << at;
+      }
     }
   }
 }
@@ -433,6 +495,95 @@ TEST(ByPredicate, EndlessRowsAreConsumedLineByLine) {
   EXPECT_EQ(last, "n99999");
   // One check per row read so far, and none ahead of it.
   EXPECT_LE(checks.load(), 100002);
+}
+
+// Here the two sides of each row's choice start differently (a line break or not), so the
+// indentation of the break before a row depends on the row's decision. A check reading up to
+// that break must still not decide the row.
+using RowShape = std::function<Doc<>(int)>;
+const std::vector<std::pair<const char*, RowShape>>& rowsWithDifferentStarts() {
+  static const std::vector<std::pair<const char*, RowShape>> shapes = {
+      {"line' then text", [](int) { return group(Cat(linePrime(), txt("row"))); }},
+      {"nested line then text", [](int k) { return Nest(k % 3, group(Cat(line(), txt("row")))); }},
+      {"aligned soft break then text of varying width",
+       [](int k) { return align(Cat(softlinePrime(), txt(std::string(static_cast<std::size_t>(k % 50), 'w').c_str()))); }},
+  };
+  return shapes;
+}
+
+TEST(ByPredicate, ManyRowsOpeningWithAChoiceWhoseSidesStartDifferently) {
+  const int rows = 200000;
+  for (const auto& [name, shape] : rowsWithDifferentStarts()) {
+    std::vector<Doc<>> ds;
+    ds.reserve(rows);
+    for (int k = 0; k < rows; ++k) ds.push_back(shape(k));
+    const Doc<> d = Nest(1, vsep(ds));
+    for (const PageWidth& pw : {apl(2), apl(30)}) {
+      std::string byPredicate, builtIn;
+      detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(pw), pw, d).cell(), byPredicate);
+      detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), builtIn);
+      EXPECT_EQ(byPredicate.size(), builtIn.size()) << name << " at " << base::show(pw);
+      EXPECT_TRUE(byPredicate == builtIn) << name << " at " << base::show(pw);
+    }
+  }
+}
+
+TEST(ByPredicate, EndlessRowsWhoseChoicesStartDifferentlyAreConsumedLineByLine) {
+  struct Gen {
+    static base::LazyList<Doc<>> from(int n) {
+      return base::LazyList<Doc<>>::cons(group(Cat(linePrime(), txt(("n" + std::to_string(n)).c_str()))),
+                                         [n] { return from(n + 1); });
+    }
+  };
+  std::atomic<int> checks{0};
+  FittingPredicate<void> p{[&](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) {
+    ++checks;
+    return fits(80, x);
+  }};
+  auto s = layoutByPredicate(p, apl(80), Nest(2, vsep(Gen::from(0))));
+  std::string last;
+  int lines = 0;
+  for (; lines < 100000; s.advance()) {
+    if (s.kind() == SKind::SLine) {
+      ++lines;
+      // Every row fits, so every break is followed by text and keeps its indentation.
+      ASSERT_EQ(s.indentation(), 2) << lines;
+    }
+    if (s.kind() == SKind::SText) last = s.textValue().toUtf8();
+  }
+  EXPECT_EQ(last, "n99999");
+  // One check per row read so far, and none ahead of it.
+  EXPECT_LE(checks.load(), lines + 2);
+}
+
+TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
+  std::vector<Doc<>> ds;
+  for (int k = 0; k < 20000; ++k) ds.push_back(group(Cat(linePrime(), txt(std::string(static_cast<std::size_t>(k % 7), 'z').c_str()))));
+  const Doc<> d = Nest(4, vsep(ds));
+  std::string expected;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(5)}, d).cell(), expected);
+  std::atomic<int> checks{0};
+  FittingPredicate<void> p{[&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
+    ++checks;
+    return prettyPredicate(apl(5)).fn(li, col, y, x);
+  }};
+  const auto s = layoutByPredicate(p, apl(5), d);
+  std::promise<void> go;
+  auto ready = go.get_future().share();
+  auto reader = [&]() {
+    ready.wait();
+    std::string out;
+    detail::renderIntoUtf8(s.cell(), out);
+    return out;
+  };
+  auto f1 = std::async(std::launch::async, reader);
+  auto f2 = std::async(std::launch::async, reader);
+  go.set_value();
+  ASSERT_EQ(f1.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(f2.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(f1.get() == expected);
+  EXPECT_TRUE(f2.get() == expected);
+  EXPECT_EQ(checks.load(), static_cast<int>(ds.size()));
 }
 
 TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {
@@ -528,6 +679,85 @@ TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
   EXPECT_THROW(s.rest(), std::runtime_error);
   EXPECT_THROW(s.rest(), std::runtime_error);
   EXPECT_EQ(s.textValue().toUtf8(), "first");
+}
+
+// The same for lists, whose separators and delimiters are laid out from inside the list.
+TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
+  auto freshList = [](int n) {
+    std::vector<Doc<>> outer;
+    for (int k = 0; k < n; ++k) {
+      std::vector<Doc<>> inner;
+      for (int e = 0; e < 6; ++e) inner.push_back(freshText("e" + std::to_string(k) + "." + std::to_string(e)));
+      outer.push_back(encloseSep(freshText("<" + std::to_string(k)), freshText(">"), freshText("; "), inner));
+    }
+    return align(list(outer));
+  };
+  using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
+  const std::vector<std::pair<const char*, Layout>> layouts = {
+      {"pretty 30", [](const Doc<>& d) { return layoutPretty(LayoutOptions{apl(30)}, d); }},
+      {"pretty unbounded", [](const Doc<>& d) { return layoutPretty(LayoutOptions{Unbounded{}}, d); }},
+      {"smart 30", [](const Doc<>& d) { return layoutSmart(LayoutOptions{apl(30)}, d); }},
+      {"compact", [](const Doc<>& d) { return layoutCompact(d); }},
+      {"by predicate", [](const Doc<>& d) { return layoutByPredicate(prettyPredicate(apl(30)), apl(30), d); }},
+  };
+  for (const auto& [name, layout] : layouts) {
+    const ReadBack expected = readTexts(layout(freshList(300)));
+    SimpleDocStream<> s = layout(freshList(300));
+    SimpleDocStream<> mid = s;
+    std::size_t before = 0;
+    for (int k = 0; k < 1500; ++k) {
+      if (mid.kind() == SKind::SText) ++before;
+      mid.advance();
+    }
+    s = SimpleDocStream<>();
+    readTexts(mid);  // lays out the rest: the layout lets go of everything
+    const ReadBack rest = readTexts(mid);
+    ASSERT_EQ(before + rest.texts.size(), expected.texts.size()) << name;
+    EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
+        << name;
+  }
+}
+
+// Nodes come from memory of the thread that makes them; they must outlive that thread and may be
+// let go of by any other.
+TEST(NodeMemory, DocumentsOutliveTheirThreadAndDieOnAnother) {
+  auto build = [] {
+    std::vector<Doc<>> rows;
+    for (int k = 0; k < 20000; ++k)
+      rows.push_back(list(std::vector<Doc<>>{txt(std::to_string(k).c_str()), group(Cat(txt("x"), Cat(line(), txt("y"))))}));
+    return vsep(rows);
+  };
+  std::string expected;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, build()).cell(), expected);
+
+  auto made = std::async(std::launch::async, build);
+  ASSERT_EQ(made.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  Doc<> d = made.get();  // its thread has ended
+  std::string out;
+  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, d).cell(), out);
+  EXPECT_TRUE(out == expected);
+
+  auto dropped = std::async(std::launch::async, [d = std::move(d)]() mutable {
+    d = Doc<>();
+    return true;
+  });
+  ASSERT_EQ(dropped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(dropped.get());
+}
+
+// A long document dropped at thread exit after the thread's own reclaim list is gone (it was made
+// later, so it is destroyed first) is still destroyed without nesting.
+TEST(NodeMemory, LongDocumentDroppedAtThreadExitIsDestroyedIteratively) {
+  auto worker = std::async(std::launch::async, [] {
+    static thread_local Doc<> held;  // made before the reclaim list, destroyed after it
+    { Doc<> warm = Cat(txt("a"), Nest(1, txt("b"))); }
+    Doc<> d = txt("x");
+    for (int k = 0; k < 300000; ++k) d = Nest(1, Cat(d, Char(U'y')));
+    held = d;
+    return true;
+  });
+  ASSERT_EQ(worker.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  EXPECT_TRUE(worker.get());
 }
 
 }  // namespace

@@ -554,10 +554,10 @@ class SimpleDocStream {
   SKind kind() const noexcept { return p_->kind; }
   char32_t charValue() const noexcept { return p_->ch; }
   /// SText: the stored length.
-  std::int64_t textLength() const noexcept { return p_->n; }
+  std::int64_t textLength() const noexcept { return p_->n(); }
   const base::Text& textValue() const noexcept { return p_->text(); }
   /// SLine: the indentation.
-  std::int64_t indentation() const noexcept { return p_->n; }
+  std::int64_t indentation() const { return p_->n(); }
   template <class B = Ann>
     requires(!std::is_void_v<B>)
   const B& annotation() const {
@@ -630,10 +630,10 @@ bool operator==(const SimpleDocStream<A>& x, const SimpleDocStream<A>& y) {
         if (a->ch != b->ch) return false;
         break;
       case SKind::SText:
-        if (a->n != b->n || !(a->text() == b->text())) return false;
+        if (a->n() != b->n() || !(a->text() == b->text())) return false;
         break;
       case SKind::SLine:
-        if (a->n != b->n) return false;
+        if (a->n() != b->n()) return false;
         break;
       case SKind::SAnnPush:
         if constexpr (!std::is_void_v<A>) {
@@ -661,10 +661,10 @@ base::Ordering compare(const SimpleDocStream<A>& x, const SimpleDocStream<A>& y)
       case SKind::SFail: case SKind::SEmpty: return Ordering::EQ;
       case SKind::SChar: o = cmp(a->ch, b->ch); break;
       case SKind::SText:
-        o = cmp(a->n, b->n);
+        o = cmp(a->n(), b->n());
         if (o == Ordering::EQ) o = base::toOrdering(a->text() <=> b->text());
         break;
-      case SKind::SLine: o = cmp(a->n, b->n); break;
+      case SKind::SLine: o = cmp(a->n(), b->n()); break;
       case SKind::SAnnPush:
         if constexpr (!std::is_void_v<A>) o = base::compare(detail::annOf<A>(a->ann), detail::annOf<A>(b->ann));
         break;
@@ -1142,13 +1142,13 @@ struct base::Show<lineform::SimpleDocStream<A>> {
           break;
         case SKind::SText:
           out.append("SText ");
-          base::Show<std::int64_t>::showsPrec(11, c->n, out);
+          base::Show<std::int64_t>::showsPrec(11, c->n(), out);
           out.push_back(' ');
           base::showStringLiteralUtf8(c->text().utf8(), out);
           break;
         case SKind::SLine:
           out.append("SLine ");
-          base::Show<std::int64_t>::showsPrec(11, c->n, out);
+          base::Show<std::int64_t>::showsPrec(11, c->n(), out);
           break;
         case SKind::SAnnPush:
           out.append("SAnnPush ");

@@ -59,6 +59,34 @@ inline void reclaim(std::shared_ptr<T>& p) noexcept {
     p.reset();
 }
 
+// ---- node memory -----------------------------------------------------------------------------
+
+/// Nodes come from per-thread chunks in the order they are made, whatever the state of the
+/// general heap: a document is then laid out in memory roughly in the order it is walked, and a
+/// node is smaller by the heap's own header. A chunk goes back when its last node does.
+void* nodeAllocate(std::size_t bytes);
+void nodeDeallocate(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() noexcept = default;
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>&) noexcept {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(void*), "node memory is aligned for pointers");
+    return static_cast<T*>(nodeAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { nodeDeallocate(p, n * sizeof(T)); }
+  friend bool operator==(const NodeAllocator&, const NodeAllocator&) noexcept { return true; }
+};
+
+/// A node made in node memory.
+template <class T, class... Args>
+std::shared_ptr<T> makeNode(Args&&... args) {
+  return std::allocate_shared<T>(NodeAllocator<T>(), std::forward<Args>(args)...);
+}
+
 // ---- documents -------------------------------------------------------------------------------
 
 using AnnP = std::shared_ptr<const void>;
@@ -79,7 +107,7 @@ inline constexpr std::uint16_t kTailUnknown = 0xFFFF;
 
 struct Node {
   std::uint8_t kind;
-  std::uint8_t view : 2 = 0;  // a ViewNode: kFlattenView or kGroupView
+  std::uint8_t view : 2 = 0;  // a ViewNode (kFlattenView or kGroupView) or a JoinNode (kJoinView)
   /// The flattened form that group builds has the same width (or fails the same way).
   std::uint8_t groupSame : 1 = 0;
   /// Flattened, the width after the last place where a check looks for room: a check without
@@ -146,7 +174,7 @@ struct PairNode : Node {
         const bool plain = ak == static_cast<std::uint8_t>(DocKind::Fail) ||
                            ak == static_cast<std::uint8_t>(DocKind::Empty) ||
                            ak == static_cast<std::uint8_t>(DocKind::Char) ||
-                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view != 0;
+                           ak == static_cast<std::uint8_t>(DocKind::Text) || a->view == 1 || a->view == 2;
         setFlat(a->flatW, plain && a->groupSame, a->flatTail);
       }
     }
@@ -257,6 +285,29 @@ struct ViewNode : DelayNode {
   ~ViewNode();
 };
 
+inline constexpr std::uint8_t kJoinView = 3;
+
+/// The chain of concatenations that encloseSep builds between its delimiters,
+///   Cat (Cat l d0) (Cat line' (Cat (Cat s d1) (Cat line' ... (Cat s dn)))),
+/// held as its parts: the layouts walk them in order, and the chain itself is built only when
+/// inspected. A long list then costs one reference per element instead of three nodes.
+struct JoinNode : DelayNode {
+  NodeP l, s;
+  const NodeP* brk;          // line'
+  std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
+  /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
+  bool nested = false;
+  JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds);
+  ~JoinNode();
+  /// The parts in layout order: l d0 (line' s dk)...
+  std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
+  const NodeP& part(std::uint32_t k) const noexcept {
+    if (k < 2) return k == 0 ? l : items[0];
+    const std::uint32_t q = (k - 2) / 3, r = (k - 2) % 3;
+    return r == 0 ? *brk : r == 1 ? s : items[q + 1];
+  }
+};
+
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
   while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
@@ -281,6 +332,7 @@ NodeP delayNode(std::function<NodeP()> f);
 NodeP flattenNode(const NodeP& x);
 /// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
 NodeP groupViewNode(const NodeP& x);
+inline bool isJoin(const Node* d) noexcept { return d->kind == kDelay && d->view == kJoinView; }
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
@@ -306,11 +358,34 @@ struct Cell {
  private:
   enum : std::uint8_t { kPending, kRunning, kDone, kFailed };
   mutable std::atomic<std::uint8_t> state_{kDone};  // beside the kind: a cell is 80 bytes
+  // SLine: the indentation is kept only if the rest does not start with a line break or end;
+  // settled when the rest is computed.
+  bool indentByRest_ = false;
 
  public:
   char32_t ch = 0;
-  std::int64_t n = 0;  // text length or line indentation
+
+ private:
+  mutable std::int64_t n_ = 0;  // text length or line indentation
+
+ public:
   AnnP ann;
+
+  /// SText: the length; SLine: the indentation (which may compute the rest first).
+  std::int64_t n() const {
+    if (indentByRest_) [[unlikely]] {
+      if (state_.load(std::memory_order_acquire) != kDone) forceRest();
+    }
+    return n_;
+  }
+  void setN(std::int64_t v) noexcept { n_ = v; }
+  /// An SLine whose indentation `v` holds only where its rest, still to be computed, starts with
+  /// something other than a line break or the end: a reader of the kind alone never forces the
+  /// rest. Set after setThunk.
+  void setIndentByRest(std::int64_t v) noexcept {
+    n_ = v;
+    indentByRest_ = true;
+  }
 
   /// SText: the text. A layout's cells point at the text of the document's node, which their
   /// block keeps alive; cells made on their own hold theirs (TextCell).

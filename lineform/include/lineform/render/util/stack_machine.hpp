@@ -110,7 +110,7 @@ auto renderSimplyDecorated(TextFn text, PushFn push, PopFn pop, SimpleDocStream<
       case SKind::SText: out = std::move(out) + text(c->text()); break;
       case SKind::SLine:
         out = std::move(out) + newline;
-        out = std::move(out) + text(textSpaces(c->n));
+        out = std::move(out) + text(textSpaces(c->n()));
         break;
       case SKind::SAnnPush:
         keep.push_back(c->ann);
@@ -157,7 +157,7 @@ auto renderSimplyDecoratedA(TextFn text, PushFn push, PopFn pop, SimpleDocStream
       case SKind::SText: pieces.push_back(text(c->text())); break;
       case SKind::SLine:
         pieces.push_back(App::liftA2([](const Out& x, const Out& y) { return x + y; }, newline,
-                                     text(textSpaces(c->n))));
+                                     text(textSpaces(c->n()))));
         break;
       case SKind::SAnnPush:
         keep.push_back(c->ann);
