@@ -1,6 +1,7 @@
-// Chains of `*>` and `<*` run as one node over a list of steps. Every grammar here must behave
-// exactly as the same grammar sequenced through bind, which nests one step inside the next:
-// outcome, consumption, value, remaining input, position and the full message list.
+// Chains of `*>` and `<*` run as one node over a list of steps, and optional as one node. Every
+// grammar here must behave exactly as the same grammar sequenced through bind, which nests one
+// step inside the next: outcome, consumption, value, remaining input, position and the full
+// message list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,6 +32,11 @@ struct Seq {
     return right(open, left(p, close));
   }
   template <class A>
+  Parser<Unit> opt(const Parser<A>& p) const {
+    if (flat) return optional(p);
+    return parserPlus(right(p, parserReturn(unit)), parserReturn(unit));
+  }
+  template <class A>
   Parser<Unit> some(const Parser<A>& p) const {
     if (flat) return skipMany1(p);
     return right(p, skipMany(p));
@@ -56,8 +62,8 @@ G lexemes(const Seq& s) {
   auto lex = [&](auto p) { return s.left(p, ws); };
   auto sym = [&](char32_t c) { return lex(char_(c)); };
   auto str = lex(s.around(char_(U'"'), char_(U'"'), skipMany(noneOf(U"\"\\"))));
-  auto num = lex(s.right(optional(char_(U'-')),
-                         s.right(s.some(digit()), optional(s.right(char_(U'.'), s.some(digit()))))));
+  auto num = lex(s.right(s.opt(char_(U'-')),
+                         s.right(s.some(digit()), s.opt(s.right(char_(U'.'), s.some(digit()))))));
   auto member = s.right(str, s.right(sym(U':'), one(num)));
   return choice({member, s.around(sym(U'['), sym(U']'), one(num))});
 }
@@ -74,8 +80,8 @@ const std::vector<Grammar>& grammars() {
              s.left(one(char_(U'b')), moveTo(7, 1)),
              s.right(lookAhead(char_(U'c')), s.right(char_(U'c'), one(char_(U'd')))),
              s.right(moveTo(2, 2), s.right(moveTo(4, 4), one(char_(U'e')))),
-             s.right(optional(char_(U'f')), s.right(moveTo(5, 5), one(char_(U'g')))),
-             s.left(s.right(optional(char_(U'h')), one(moveTo(6, 6))), optional(char_(U'i'))),
+             s.right(s.opt(char_(U'f')), s.right(moveTo(5, 5), one(char_(U'g')))),
+             s.left(s.right(s.opt(char_(U'h')), one(moveTo(6, 6))), s.opt(char_(U'i'))),
          });
        },
        {U"", U"a", U"b", U"cd", U"cx", U"c", U"e", U"fg", U"g", U"f", U"h", U"hi", U"i", U"z"}},
@@ -83,9 +89,9 @@ const std::vector<Grammar>& grammars() {
        [](const Seq& s) {
          return choice({
              s.right(label(char_(U'a'), U"A"), one(try_(s.right(char_(U'b'), char_(U'c'))))),
-             s.left(one(try_(string(U"xy"))), label(optional(char_(U'z')), U"Z")),
+             s.left(one(try_(string(U"xy"))), label(s.opt(char_(U'z')), U"Z")),
              s.right(char_(U'm'), parserZero<In, Unit, Identity, int>()),
-             s.right(optional(char_(U'n')), parserFail<In, Unit, Identity, int>("stop")),
+             s.right(s.opt(char_(U'n')), parserFail<In, Unit, Identity, int>("stop")),
              s.left(one(many(digit())), unexpected<In, Unit, Identity, Unit>("tail")),
              // Succeeds with a message-less error one character further on than it stops.
              s.left(one(char_(U'p')),
@@ -93,21 +99,28 @@ const std::vector<Grammar>& grammars() {
          });
        },
        {U"", U"abc", U"ab", U"abx", U"a", U"xy", U"xyz", U"x", U"m", U"n", U"q", U"12", U"\u03bb", U"p", U"pq"}},
+      {"an optional part failing without messages",
+       [](const Seq& s) {
+         // The failure stands at a position moved back, behind the one the return leaves.
+         auto back = try_(s.right(char_(U'r'), s.right(moveTo(1, 1), parserZero<In, Unit, Identity, Unit>())));
+         return s.left(one(s.opt(back)), s.opt(try_(s.right(char_(U's'), parserZero<In, Unit, Identity, Unit>()))));
+       },
+       {U"", U"r", U"rs", U"s", U"x"}},
       {"values kept in the middle",
        [](const Seq& s) {
          auto a = replaceWith(1, char_(U'a'));
          auto b = replaceWith(2, char_(U'b'));
          auto c = replaceWith(4, char_(U'c'));
          auto d = replaceWith(8, char_(U'd'));
-         auto inner = s.left(s.right(a, s.left(b, c)), s.right(optional(char_(U' ')), d));
-         return fmap([](int x) { return x * 3; }, s.right(optional(char_(U'-')), s.left(inner, eof<In, Unit, Identity>())));
+         auto inner = s.left(s.right(a, s.left(b, c)), s.right(s.opt(char_(U' ')), d));
+         return fmap([](int x) { return x * 3; }, s.right(s.opt(char_(U'-')), s.left(inner, eof<In, Unit, Identity>())));
        },
        {U"", U"abcd", U"-abc d", U"abc", U"abcdx", U"ab", U"-", U"a"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));
          for (int i = 0; i < 20; ++i)
-           g = i % 3 == 0 ? s.right(optional(char_(U'a' + i % 26)), g) : s.left(s.right(char_(U'a' + i % 26), g),
+           g = i % 3 == 0 ? s.right(s.opt(char_(U'a' + i % 26)), g) : s.left(s.right(char_(U'a' + i % 26), g),
                                                                                      skipMany(char_(U' ')));
          return g;
        },

@@ -103,7 +103,7 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         auto settle = [&] {
           if (pacc) {
             acc = f.build(pacc);
-            pacc = {};
+            pacc.n = 0;
           }
         };
         for (const auto& step : steps) {
@@ -169,9 +169,39 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, std::optional<A>> optionMaybe(const TesselT<S, U, M, A>& p) {
   return option(std::optional<A>(), detail::thenReturn(p, [](A&& x) { return std::optional<A>(std::move(x)); }));
 }
+namespace detail {
+// optional(p): `(p >> return ()) <|> return ()` in one node; a p known to fail at once on the
+// next character is not run, its failure left pending as running it would leave it.
+template <class S, class U, class A>
+struct OptionalNode final : Node<S, U, Unit> {
+  explicit OptionalNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(p->stable), p(std::move(p)) {}
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    bool atEnd = false;
+    char32_t c = 0;
+    if (excludedHere(*p, f, atEnd, c)) {
+      failExcluded(*p, f, atEnd, c);
+      out.emplace(unit);
+      return Tag::EOk;
+    }
+    std::optional<A> x;
+    const Tag t = p->run(f, x);
+    if (t == Tag::CErr) return t;
+    if (isOk(t)) {
+      normalise(f);
+    } else if (!f.here && !f.hasMsgs()) {
+      // A message-less failure merges with the one the return leaves here.
+      setMergedWithHere(f, f.takeErr());
+    }
+    out.emplace(unit);
+    return isOk(t) ? t : Tag::EOk;
+  }
+  std::shared_ptr<const Node<S, U, A>> p;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> optional(const TesselT<S, U, M, A>& p) {
-  return parserPlus(detail::thenReturn(p, [](A&&) { return unit; }), parserReturn<S, U, M>(unit));
+  return TesselT<S, U, M, Unit>(std::make_shared<const detail::OptionalNode<S, U, A>>(p.nodePtr()));
 }
 template <class S, class U, class M, class O, class C, class A>
 TesselT<S, U, M, A> between(const TesselT<S, U, M, O>& open, const TesselT<S, U, M, C>& close,

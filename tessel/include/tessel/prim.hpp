@@ -227,6 +227,18 @@ struct PendingErr {
   bool atEnd = false;
   char32_t c = 0;
 
+  PendingErr() noexcept = default;
+  // Copies only the parts in use, field by field: a description is usually read back right
+  // after its fields were stored one by one, and a wide copy of the whole would wait for them.
+  PendingErr(const PendingErr& o) noexcept { *this = o; }
+  PendingErr& operator=(const PendingErr& o) noexcept {
+    n = o.n;
+    atEnd = o.atEnd;
+    c = o.c;
+    for (std::uint8_t i = 0; i < o.n; ++i) parts[i] = o.parts[i];
+    return *this;
+  }
+
   explicit operator bool() const noexcept { return n != 0; }
   void set(const Parts& p, bool end, char32_t ch) noexcept {
     parts[0] = &p;
@@ -1219,10 +1231,10 @@ struct SeqAcc {
   PendingErr pend;
 
   template <class S, class U>
-  void settle(Frame<S, U>& f) {
+  [[gnu::always_inline]] void settle(Frame<S, U>& f) {
     if (pend) {
       acc = f.build(pend);
-      pend = {};
+      pend.n = 0;
     }
   }
   // Before running node n.
@@ -1232,7 +1244,7 @@ struct SeqAcc {
   }
   void drop() noexcept {
     acc.reset();
-    pend = {};
+    pend.n = 0;
   }
   // An ok step: its error counts only when it has messages.
   template <class S, class U>
@@ -1261,7 +1273,7 @@ struct SeqAcc {
   }
   // The frame's error becomes the merge of the accumulated one and its own.
   template <class S, class U>
-  void mergeInto(Frame<S, U>& f) {
+  [[gnu::always_inline]] void mergeInto(Frame<S, U>& f) {
     if (pend)
       mergeFrontPending(f, pend);
     else if (acc)
