@@ -36,6 +36,16 @@ struct Seq {
     if (flat) return optional(p);
     return parserPlus(right(p, parserReturn(unit)), parserReturn(unit));
   }
+  template <class A, class B>
+  Parser<std::vector<A>> sepBy1(const Parser<A>& p, const Parser<B>& sep) const {
+    if (flat) return tessel::sepBy1(p, sep);
+    return liftA2(
+        [](A&& x, std::vector<A>&& xs) {
+          xs.insert(xs.begin(), std::move(x));
+          return std::move(xs);
+        },
+        p, many(right(sep, p)));
+  }
   template <class A>
   Parser<Unit> some(const Parser<A>& p) const {
     if (flat) return skipMany1(p);
@@ -106,6 +116,19 @@ const std::vector<Grammar>& grammars() {
          return s.left(one(s.opt(back)), s.opt(try_(s.right(char_(U's'), parserZero<In, Unit, Identity, Unit>()))));
        },
        {U"", U"r", U"rs", U"s", U"x"}},
+      {"separated lists",
+       [](const Seq& s) {
+         auto item = choice({replaceWith(1, char_(U'a')), s.left(replaceWith(2, char_(U'b')), moveTo(9, 9)),
+                             s.right(lookAhead(char_(U'c')), replaceWith(3, try_(string(U"cd"))))});
+         auto list = s.sepBy1(item, s.left(char_(U','), skipMany(char_(U' '))));
+         auto sum = [](std::vector<int>&& xs) {
+           int n = 0;
+           for (int x : xs) n = n * 10 + x;
+           return n;
+         };
+         return choice({fmap(sum, list), fmap(sum, s.sepBy1(replaceWith(5, s.opt(char_(U'x'))), char_(U';')))});
+       },
+       {U"", U"a", U"a, b,a", U"a,", U"b", U"b,", U"cd, a", U"c", U"cx", U"a,c", U"x;x;", U";", U"a,,a", U"q"}},
       {"values kept in the middle",
        [](const Seq& s) {
          auto a = replaceWith(1, char_(U'a'));

@@ -212,14 +212,32 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany1(const TesselT<S, U, M, A>& p) {
   return apRight(p, skipMany(p));
 }
+// `liftA2 (:) p (many (sep *> p))` with the list built in order, without moving it in front.
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, List<A>> sepBy1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
-  return liftA2(
-      [](A&& x, List<A>&& xs) {
-        xs.insert(xs.begin(), std::move(x));
-        return std::move(xs);
+  using L = List<A>;
+  const auto rest = apRight(sep, p);
+  return detail::make<S, U, M, L>(
+      [p = p.nodePtr(), q = rest.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        using detail::Tag;
+        std::optional<State<S, U>> saved;
+        if (!p->stable) saved = f.st;
+        std::optional<A> x;
+        const Tag t = p->run(f, x);
+        if (!detail::isOk(t)) return t;
+        L xs;
+        xs.push_back(std::move(*x));
+        std::optional<Unit> none;
+        const Tag t2 = detail::runSecondWith(
+            f, t, [&](detail::Frame<S, U>& fr, std::optional<Unit>&) { return detail::repeatInto(*q, fr, &xs); },
+            none, saved ? &*saved : nullptr, true);
+        if (detail::isOk(t2)) {
+          detail::normalise(f);
+          out.emplace(std::move(xs));
+        }
+        return t2;
       },
-      p, many(apRight(sep, p)));
+      p.node().stable, p.node().first);
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, List<A>> sepBy(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {

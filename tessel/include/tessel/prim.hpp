@@ -1265,6 +1265,19 @@ struct SeqAcc {
     f.flush();
     acc = acc ? f.merge(acc, f.err) : f.err;
   }
+  // okStep for a step that consumed, in place: the errors before it no longer count.
+  template <class S, class U>
+  [[gnu::always_inline]] void okConsumed(Frame<S, U>& f) {
+    consumed = true;
+    acc.reset();
+    pend.n = 0;
+    if (f.here) return;
+    if (f.pend.n) {
+      pend = f.pend;
+      return;
+    }
+    if (f.err.hasMessages()) acc = f.err;
+  }
   // The empty failure of a left alternative: merged in full.
   template <class S, class U>
   void altFail(Frame<S, U>& f, Err e) {
@@ -1426,7 +1439,10 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         if (kept != last) out.emplace(std::move(*held));
         return r;
       }
-      sa.okStep(f, t);
+      if (t == Tag::COk)
+        sa.okConsumed(f);
+      else
+        sa.okStep(f, t);
     }
   }
   std::size_t kept = 0;
