@@ -227,16 +227,13 @@ struct PendingErr {
   bool atEnd = false;
   char32_t c = 0;
 
-  PendingErr() noexcept = default;
-  // Copies only the parts in use, field by field: a description is usually read back right
-  // after its fields were stored one by one, and a wide copy of the whole would wait for them.
-  PendingErr(const PendingErr& o) noexcept { *this = o; }
-  PendingErr& operator=(const PendingErr& o) noexcept {
+  // A copy of only the parts in use, field by field: a description read back right after its
+  // fields were stored one by one would otherwise wait for those stores in a wide copy.
+  void assign(const PendingErr& o) noexcept {
     n = o.n;
     atEnd = o.atEnd;
     c = o.c;
     for (std::uint8_t i = 0; i < o.n; ++i) parts[i] = o.parts[i];
-    return *this;
   }
 
   explicit operator bool() const noexcept { return n != 0; }
@@ -1256,7 +1253,7 @@ struct SeqAcc {
     if (!f.hasMsgs()) return;
     if (!acc && f.pending()) {
       if (!pend) {
-        pend = f.pend;
+        pend.assign(f.pend);
         return;
       }
       if (pend.append(f.pend)) return;
@@ -1273,7 +1270,7 @@ struct SeqAcc {
     pend.n = 0;
     if (f.here) return;
     if (f.pend.n) {
-      pend = f.pend;
+      pend.assign(f.pend);
       return;
     }
     if (f.err.hasMessages()) acc = f.err;
@@ -1464,6 +1461,10 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
   auto seq = std::make_shared<SeqNode<S, U, V>>(p1->stable && p2->stable, p1->first);
   appendSteps(seq->steps, p1);
   appendSteps(seq->steps, p2);
+  // Steps that all run through their nodes cost a call more each than nesting does.
+  bool inPlace = false;
+  for (const auto& s : seq->steps) inPlace = inPlace || s.kind != SeqStep<S, U>::Kind::Node;
+  if (!inPlace) return nullptr;
   const auto keep = [&](const std::shared_ptr<const Node<S, U, V>>& p, std::size_t offset) {
     if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get())) {
       seq->kept = offset + q->kept;
