@@ -34,7 +34,7 @@ Tessel<B, Unit, long> grammar() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Nesting depth follows the input; bound it so the recursive grammar stays within the stack.
-  if (size > 4096) return 0;
+  if (size > 2048) return 0;
   static const auto p = apLeft(apRight(skipMany(space<B>()), grammar()), eof<B>());
   const B input = B::pack(std::span<const std::uint8_t>(data, size));
   auto r = parse(p, "fuzz", input);

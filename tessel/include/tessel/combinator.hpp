@@ -18,86 +18,6 @@ namespace tessel {
 
 namespace detail {
 
-// The errors of a run of sequenced steps, folded forwards: only the steps since the last one
-// that consumed contribute, as the sequencing rules merge them.
-struct SeqAcc {
-  bool consumed = false;
-  Err acc;
-  // Instead of acc, a one-character failure at the frame's position, not yet built. It stays
-  // right while the position does: callers settle it before a step that may move the position
-  // without consuming (a step that consumes drops it).
-  PendingErr pend;
-
-  template <class S, class U>
-  void settle(Frame<S, U>& f) {
-    if (pend) {
-      acc = f.build(pend);
-      pend = {};
-    }
-  }
-  // Before running node n.
-  template <class S, class U, class A>
-  void before(Frame<S, U>& f, const Node<S, U, A>& n) {
-    if (!n.stable) settle(f);
-  }
-  void drop() noexcept {
-    acc.reset();
-    pend = {};
-  }
-  // An ok step: its error counts only when it has messages.
-  template <class S, class U>
-  void okStep(Frame<S, U>& f, Tag t) {
-    if (isConsumed(t)) {
-      consumed = true;
-      drop();
-    }
-    if (!f.hasMsgs()) return;
-    if (!acc && f.pending()) {
-      if (!pend) {
-        pend = f.pend;
-        return;
-      }
-      if (pend.append(f.pend)) return;
-    }
-    settle(f);
-    f.flush();
-    acc = acc ? f.merge(acc, f.err) : f.err;
-  }
-  // The empty failure of a left alternative: merged in full.
-  template <class S, class U>
-  void altFail(Frame<S, U>& f, Err e) {
-    settle(f);
-    f.accumulate(acc, std::move(e));
-  }
-  // The frame's error becomes the merge of the accumulated one and its own.
-  template <class S, class U>
-  void mergeInto(Frame<S, U>& f) {
-    if (pend)
-      mergeFrontPending(f, pend);
-    else if (acc)
-      f.mergeFront(acc);
-  }
-
-  // The whole ends in the failure of a step (tag t, error in the frame).
-  template <class S, class U>
-  Tag fail(Frame<S, U>& f, Tag t) {
-    if (isConsumed(t)) return Tag::CErr;
-    mergeInto(f);
-    if (consumed) {
-      f.materialize();
-      return Tag::CErr;
-    }
-    return Tag::EErr;
-  }
-  // The whole ends in an ok step (tag t, error in the frame).
-  template <class S, class U>
-  Tag succeed(Frame<S, U>& f, Tag t) {
-    if (isConsumed(t)) return Tag::COk;
-    mergeInto(f);
-    return consumed ? Tag::COk : Tag::EOk;
-  }
-};
-
 template <class S, class U>
 void normalise(Frame<S, U>& f) {
   if (!f.hasMsgs()) f.setHere();
@@ -183,7 +103,7 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         auto settle = [&] {
           if (pacc) {
             acc = f.build(pacc);
-            pacc = {};
+            pacc.n = 0;
           }
         };
         for (const auto& step : steps) {
@@ -249,9 +169,39 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, std::optional<A>> optionMaybe(const TesselT<S, U, M, A>& p) {
   return option(std::optional<A>(), detail::thenReturn(p, [](A&& x) { return std::optional<A>(std::move(x)); }));
 }
+namespace detail {
+// optional(p): `(p >> return ()) <|> return ()` in one node; a p known to fail at once on the
+// next character is not run, its failure left pending as running it would leave it.
+template <class S, class U, class A>
+struct OptionalNode final : Node<S, U, Unit> {
+  explicit OptionalNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(p->stable), p(std::move(p)) {}
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    bool atEnd = false;
+    char32_t c = 0;
+    if (excludedHere(*p, f, atEnd, c)) {
+      failExcluded(*p, f, atEnd, c);
+      out.emplace(unit);
+      return Tag::EOk;
+    }
+    std::optional<A> x;
+    const Tag t = p->run(f, x);
+    if (t == Tag::CErr) return t;
+    if (isOk(t)) {
+      normalise(f);
+    } else if (!f.here && !f.hasMsgs()) {
+      // A message-less failure merges with the one the return leaves here.
+      setMergedWithHere(f, f.takeErr());
+    }
+    out.emplace(unit);
+    return isOk(t) ? t : Tag::EOk;
+  }
+  std::shared_ptr<const Node<S, U, A>> p;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> optional(const TesselT<S, U, M, A>& p) {
-  return parserPlus(detail::thenReturn(p, [](A&&) { return unit; }), parserReturn<S, U, M>(unit));
+  return TesselT<S, U, M, Unit>(std::make_shared<const detail::OptionalNode<S, U, A>>(p.nodePtr()));
 }
 template <class S, class U, class M, class O, class C, class A>
 TesselT<S, U, M, A> between(const TesselT<S, U, M, O>& open, const TesselT<S, U, M, C>& close,
@@ -262,14 +212,32 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipMany1(const TesselT<S, U, M, A>& p) {
   return apRight(p, skipMany(p));
 }
+// `liftA2 (:) p (many (sep *> p))` with the list built in order, without moving it in front.
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, List<A>> sepBy1(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {
-  return liftA2(
-      [](A&& x, List<A>&& xs) {
-        xs.insert(xs.begin(), std::move(x));
-        return std::move(xs);
+  using L = List<A>;
+  const auto rest = apRight(sep, p);
+  return detail::make<S, U, M, L>(
+      [p = p.nodePtr(), q = rest.nodePtr()](detail::Frame<S, U>& f, std::optional<L>& out) {
+        using detail::Tag;
+        std::optional<State<S, U>> saved;
+        if (!p->stable) saved = f.st;
+        std::optional<A> x;
+        const Tag t = p->run(f, x);
+        if (!detail::isOk(t)) return t;
+        L xs;
+        xs.push_back(std::move(*x));
+        std::optional<Unit> none;
+        const Tag t2 = detail::runSecondWith(
+            f, t, [&](detail::Frame<S, U>& fr, std::optional<Unit>&) { return detail::repeatInto(*q, fr, &xs); },
+            none, saved ? &*saved : nullptr, true);
+        if (detail::isOk(t2)) {
+          detail::normalise(f);
+          out.emplace(std::move(xs));
+        }
+        return t2;
       },
-      p, many(apRight(sep, p)));
+      p.node().stable, p.node().first);
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, List<A>> sepBy(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep) {

@@ -227,6 +227,15 @@ struct PendingErr {
   bool atEnd = false;
   char32_t c = 0;
 
+  // A copy of only the parts in use, field by field: a description read back right after its
+  // fields were stored one by one would otherwise wait for those stores in a wide copy.
+  void assign(const PendingErr& o) noexcept {
+    n = o.n;
+    atEnd = o.atEnd;
+    c = o.c;
+    for (std::uint8_t i = 0; i < o.n; ++i) parts[i] = o.parts[i];
+  }
+
   explicit operator bool() const noexcept { return n != 0; }
   void set(const Parts& p, bool end, char32_t ch) noexcept {
     parts[0] = &p;
@@ -1207,9 +1216,279 @@ auto bind(P&& p, K k) {
   return parserBind(static_cast<const std::remove_cvref_t<P>&>(p), std::move(k));
 }
 
+namespace detail {
+// The errors of a run of sequenced steps, folded forwards: only the steps since the last one
+// that consumed contribute, as the sequencing rules merge them.
+struct SeqAcc {
+  bool consumed = false;
+  Err acc;
+  // Instead of acc, a one-character failure at the frame's position, not yet built. It stays
+  // right while the position does: callers settle it before a step that may move the position
+  // without consuming (a step that consumes drops it).
+  PendingErr pend;
+
+  template <class S, class U>
+  [[gnu::always_inline]] void settle(Frame<S, U>& f) {
+    if (pend) {
+      acc = f.build(pend);
+      pend.n = 0;
+    }
+  }
+  // Before running node n.
+  template <class S, class U, class A>
+  void before(Frame<S, U>& f, const Node<S, U, A>& n) {
+    if (!n.stable) settle(f);
+  }
+  void drop() noexcept {
+    acc.reset();
+    pend.n = 0;
+  }
+  // An ok step: its error counts only when it has messages.
+  template <class S, class U>
+  void okStep(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) {
+      consumed = true;
+      drop();
+    }
+    if (!f.hasMsgs()) return;
+    if (!acc && f.pending()) {
+      if (!pend) {
+        pend.assign(f.pend);
+        return;
+      }
+      if (pend.append(f.pend)) return;
+    }
+    settle(f);
+    f.flush();
+    acc = acc ? f.merge(acc, f.err) : f.err;
+  }
+  // okStep for a step that consumed, in place: the errors before it no longer count.
+  template <class S, class U>
+  [[gnu::always_inline]] void okConsumed(Frame<S, U>& f) {
+    consumed = true;
+    acc.reset();
+    pend.n = 0;
+    if (f.here) return;
+    if (f.pend.n) {
+      pend.assign(f.pend);
+      return;
+    }
+    if (f.err.hasMessages()) acc = f.err;
+  }
+  // The empty failure of a left alternative: merged in full.
+  template <class S, class U>
+  void altFail(Frame<S, U>& f, Err e) {
+    settle(f);
+    f.accumulate(acc, std::move(e));
+  }
+  // The frame's error becomes the merge of the accumulated one and its own.
+  template <class S, class U>
+  [[gnu::always_inline]] void mergeInto(Frame<S, U>& f) {
+    if (pend)
+      mergeFrontPending(f, pend);
+    else if (acc)
+      f.mergeFront(acc);
+  }
+
+  // The whole ends in the failure of a step (tag t, error in the frame).
+  template <class S, class U>
+  Tag fail(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) return Tag::CErr;
+    mergeInto(f);
+    if (consumed) {
+      f.materialize();
+      return Tag::CErr;
+    }
+    return Tag::EErr;
+  }
+  // The whole ends in an ok step (tag t, error in the frame).
+  template <class S, class U>
+  Tag succeed(Frame<S, U>& f, Tag t) {
+    if (isConsumed(t)) return Tag::COk;
+    mergeInto(f);
+    return consumed ? Tag::COk : Tag::EOk;
+  }
+};
+
+// One step of a flattened sequence whose value is dropped. A one-character parser whose value
+// is the character and a skipped run of characters run in place; any other step through its
+// node.
+template <class S, class U>
+struct SeqStep {
+  enum class Kind : std::uint8_t { Node, Char, Skip };
+  Kind kind = Kind::Node;
+  bool stable = false;
+  const void* node = nullptr;
+  Tag (*runDropped)(const void*, Frame<S, U>&) = nullptr;
+  const CharNode<S, U>* ch = nullptr;
+  const SkipChars<S, U>* skip = nullptr;
+  std::shared_ptr<const void> owner;
+};
+
+template <class S, class U, class A>
+Tag runDropped(const void* n, Frame<S, U>& f) {
+  std::optional<A> x;
+  return static_cast<const Node<S, U, A>*>(n)->run(f, x);
+}
+
+template <class S, class U>
+[[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    if (s.kind == SeqStep<S, U>::Kind::Char) {
+      char32_t c = 0;
+      if (Stream<S>::peek(f.st.stateInput, c) && s.ch->accepts(c)) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+        f.setHere();
+        return Tag::COk;
+      }
+      const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+      f.setPending(s.ch->parts, atEnd, c);
+      return Tag::EErr;
+    }
+    if (s.kind == SeqStep<S, U>::Kind::Skip) return s.skip->skip(f);
+  }
+  f.setHere();
+  return s.runDropped(s.node, f);
+}
+
+// The steps of a flattened sequence, all but one of them with their values dropped.
+template <class S, class U>
+struct SeqSteps {
+  virtual ~SeqSteps() = default;
+  std::vector<SeqStep<S, U>> steps;
+};
+
+template <class S, class U, class A>
+SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
+  SeqStep<S, U> s;
+  s.stable = n->stable;
+  s.node = n.get();
+  s.runDropped = &runDropped<S, U, A>;
+  s.owner = n;
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    if constexpr (std::is_same_v<A, char32_t>) {
+      if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue) {
+        s.kind = SeqStep<S, U>::Kind::Char;
+        s.ch = c;
+      }
+    }
+    if constexpr (std::is_same_v<A, Unit>) {
+      if (const auto* k = dynamic_cast<const SkipChars<S, U>*>(n.get())) {
+        s.kind = SeqStep<S, U>::Kind::Skip;
+        s.skip = k;
+      }
+    }
+  }
+  return s;
+}
+
+template <class S, class U, class A>
+void appendSteps(std::vector<SeqStep<S, U>>& out, const std::shared_ptr<const Node<S, U, A>>& n) {
+  if (const auto* q = dynamic_cast<const SeqSteps<S, U>*>(n.get()))
+    out.insert(out.end(), q->steps.begin(), q->steps.end());
+  else
+    out.push_back(stepOf(n));
+}
+template <class S, class U, class A>
+std::size_t stepCount(const std::shared_ptr<const Node<S, U, A>>& n) {
+  if (const auto* q = dynamic_cast<const SeqSteps<S, U>*>(n.get())) return q->steps.size();
+  return 1;
+}
+
+// Steps run in sequence as nested binary sequences run them, in one loop: one step's value is
+// the result; with normEnd a message-less error of a success becomes the one at the final
+// position, as a final return does. The error merging is the sequencing rules' (SeqAcc).
+template <class S, class U, class B>
+struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
+  SeqNode(bool stable, std::shared_ptr<const FirstInfo> first) : Node<S, U, B>(stable, std::move(first)) {}
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    std::optional<State<S, U>> saved;
+    SeqAcc sa;
+    std::optional<B> held;
+    const auto& steps = this->steps;
+    const std::size_t last = steps.size() - 1;
+    for (std::size_t i = 0;; ++i) {
+      const SeqStep<S, U>& s = steps[i];
+      if (!s.stable) {
+        sa.settle(f);
+        // A later empty failure restores the state this step may move without consuming.
+        if (!sa.consumed && !saved && i != last) saved.emplace(f.st);
+      }
+      Tag t;
+      if (i == kept) {
+        f.setHere();
+        t = keptNode->run(f, i == last ? out : held);
+      } else {
+        t = runStep(s, f);
+      }
+      if (!isOk(t)) {
+        const Tag r = sa.fail(f, t);
+        if (r == Tag::EErr && saved) {
+          f.materialize();
+          f.st = std::move(*saved);
+        }
+        return r;
+      }
+      if (i == last) {
+        const Tag r = sa.succeed(f, t);
+        if (normEnd && !f.hasMsgs()) f.setHere();
+        if (kept != last) out.emplace(std::move(*held));
+        return r;
+      }
+      if (t == Tag::COk)
+        sa.okConsumed(f);
+      else
+        sa.okStep(f, t);
+    }
+  }
+  std::size_t kept = 0;
+  std::shared_ptr<const Node<S, U, B>> keptNode;
+  bool normEnd = false;
+};
+
+// Longer sequences nest: flattening copies the steps, which a long chain built one link at a
+// time would do for every link.
+inline constexpr std::size_t kMaxSeqSteps = 16;
+
+// p1 then p2 as one node, the value p1's (keepFirst) or p2's; null when too long.
+template <bool KeepFirst, class S, class U, class A, class B>
+auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_ptr<const Node<S, U, B>>& p2)
+    -> std::shared_ptr<const Node<S, U, std::conditional_t<KeepFirst, A, B>>> {
+  using V = std::conditional_t<KeepFirst, A, B>;
+  const std::size_t n1 = stepCount(p1);
+  if (n1 + stepCount(p2) > kMaxSeqSteps) return nullptr;
+  auto seq = std::make_shared<SeqNode<S, U, V>>(p1->stable && p2->stable, p1->first);
+  appendSteps(seq->steps, p1);
+  appendSteps(seq->steps, p2);
+  // Steps that all run through their nodes cost a call more each than nesting does.
+  bool inPlace = false;
+  for (const auto& s : seq->steps) inPlace = inPlace || s.kind != SeqStep<S, U>::Kind::Node;
+  if (!inPlace) return nullptr;
+  const auto keep = [&](const std::shared_ptr<const Node<S, U, V>>& p, std::size_t offset) {
+    if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get())) {
+      seq->kept = offset + q->kept;
+      seq->keptNode = q->keptNode;
+      seq->normEnd = q->normEnd;
+    } else {
+      seq->kept = offset;
+      seq->keptNode = p;
+    }
+  };
+  if constexpr (KeepFirst) {
+    keep(p1, 0);
+    seq->normEnd = true;
+  } else {
+    keep(p2, n1);
+  }
+  return seq;
+}
+}  // namespace detail
+
 // p1 then p2 (`*>` and `>>`): one bind with a constant continuation.
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, B> apRight(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  if (auto seq = detail::makeSeq<false>(p1.nodePtr(), p2.nodePtr())) return TesselT<S, U, M, B>(std::move(seq));
   return detail::make<S, U, M, B>(
       [p1 = p1.nodePtr(), p2 = p2.nodePtr()](detail::Frame<S, U>& f, std::optional<B>& out) {
         std::optional<State<S, U>> saved;
@@ -1264,6 +1543,7 @@ auto liftA2(F fn, const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) 
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
+  if (auto seq = detail::makeSeq<true>(p1.nodePtr(), p2.nodePtr())) return TesselT<S, U, M, A>(std::move(seq));
   if constexpr (std::is_same_v<B, Unit>) {
     // p1 followed by skipped characters (a lexeme): the skip runs in place. It never fails and
     // always leaves an error with messages, so what remains of the sequencing rules is p1's
