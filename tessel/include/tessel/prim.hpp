@@ -1543,12 +1543,14 @@ auto liftA2(F fn, const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) 
 }
 template <class S, class U, class M, class A, class B>
 TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M, B>& p2) {
-  if (auto seq = detail::makeSeq<true>(p1.nodePtr(), p2.nodePtr())) return TesselT<S, U, M, A>(std::move(seq));
   if constexpr (std::is_same_v<B, Unit>) {
     // p1 followed by skipped characters (a lexeme): the skip runs in place. It never fails and
     // always leaves an error with messages, so what remains of the sequencing rules is p1's
-    // error merged in front when the skip takes nothing.
-    if (auto sk = std::dynamic_pointer_cast<const detail::SkipChars<S, U>>(p2.nodePtr())) {
+    // error merged in front when the skip takes nothing. A p1 that a flat sequence would run
+    // in place, or that is one already, goes there instead.
+    auto sk = std::dynamic_pointer_cast<const detail::SkipChars<S, U>>(p2.nodePtr());
+    if (sk && detail::stepCount(p1.nodePtr()) == 1 &&
+        detail::stepOf(p1.nodePtr()).kind == detail::SeqStep<S, U>::Kind::Node) {
       return detail::make<S, U, M, A>(
           [p1 = p1.nodePtr(), sk = std::move(sk)](detail::Frame<S, U>& f, std::optional<A>& out) {
             using detail::Tag;
@@ -1575,6 +1577,7 @@ TesselT<S, U, M, A> apLeft(const TesselT<S, U, M, A>& p1, const TesselT<S, U, M,
           p1.node().stable, p1.node().first);
     }
   }
+  if (auto seq = detail::makeSeq<true>(p1.nodePtr(), p2.nodePtr())) return TesselT<S, U, M, A>(std::move(seq));
   return detail::seqWith<S, U, M, A, B, A>(p1, p2, [](A&& a, B&&) { return std::move(a); });
 }
 
