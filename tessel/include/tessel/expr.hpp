@@ -58,6 +58,22 @@ void mergeBackPending(Frame<S, U>& f, const std::shared_ptr<const std::vector<Me
   f.setErr(f.merge(e1, f.pool->chars(f.st.statePos, parts, atEnd, c)));
 }
 
+// The term between a level's two empty labels, up to the second: an empty failure takes the
+// first label in front; (atEnd, c) is the next character, where the labels that follow stand.
+template <class S, class U, class A>
+Tag runLabelledTerm(Frame<S, U>& f, const Node<S, U, A>& term, std::optional<A>& x,
+                    const std::shared_ptr<const std::vector<Message>>& noneParts, bool& atEnd, char32_t& c) {
+  const Tag t = term.run(f, x);
+  if (t == Tag::CErr) return t;
+  charHere(f, atEnd, c);
+  if (t == Tag::EErr) {
+    PendingErr label;
+    label.set(noneParts, atEnd, c);
+    f.mergeFront(label);
+  }
+  return t;
+}
+
 // bindRun, for a continuation whose empty outcomes leave the state as it was (kStable): a
 // pending error of p then stays pending across it.
 template <class S, class U, class A, class B, class K>
@@ -131,17 +147,10 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
         std::optional<SourcePos> at;  // where the first empty label stands, if the term may move it
         if (!term->stable) at = f.st.statePos;
         std::optional<A> x;
-        const Tag t = term->run(f, x);
-        if (t == Tag::CErr) return t;
         bool atEnd = false;
         char32_t c = 0;
-        charHere(f, atEnd, c);
-        PendingErr label;
-        label.set(noneParts, atEnd, c);
-        if (t == Tag::EErr) {
-          f.mergeFront(label);
-          return t;
-        }
+        const Tag t = runLabelledTerm(f, *term, x, noneParts, atEnd, c);
+        if (!isOk(t)) return t;
         mergeBackPending(f, noneParts, atEnd, c);
         out.emplace(std::move(*x));
         if (t == Tag::COk) return t;
@@ -295,17 +304,12 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
         if (noneTails) {
           // The bare term read here, its labels and the tails' error left pending.
           std::optional<A> x;
-          const Tag t = term->run(f, x);
-          if (t == Tag::CErr) return t;
           bool atEnd = false;
           char32_t c = 0;
-          charHere(f, atEnd, c);
+          const Tag t = runLabelledTerm(f, *term, x, noneParts, atEnd, c);
+          if (!isOk(t)) return t;
           PendingErr label;
           label.set(noneParts, atEnd, c);
-          if (t == Tag::EErr) {
-            f.mergeFront(label);
-            return t;
-          }
           const bool skip = peekChar(f.st.stateInput, atEnd, c) && tails->excludes(atEnd, c);
           mergeBackPending(f, skip ? noneTails : noneParts, atEnd, c);
           if (t == Tag::EOk) f.mergeFront(label);
