@@ -131,6 +131,18 @@ const std::vector<Grammar>& grammars() {
                      many(apLeft(word, skipMany(w(space())))));
        },
        {U"", U"<>", U"<a\u03bb> <a>", U"<a", U"<b>", U"<>x", U"< >"}},
+      {"chain whose operator is partly computed",
+       [](const Leaf& w) {
+         // One operator is a constant kept by the alternation, the other is made per match:
+         // the chain must still run the second rather than stop at it.
+         using Op = std::function<int(int, int)>;
+         auto op = parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))),
+                              w(fmap([](char32_t) { return Op([](int a, int b) { return a * 10 + b; }); },
+                                     char_(U'*'))));
+         return chainl1(fmap([](std::u32string&& ds) { return static_cast<int>(ds.size()); }, many1(w(digit()))),
+                        op);
+       },
+       {U"", U"1", U"1+22*3", U"1*", U"1+", U"1*x", U"12-3", U"*1", U"1+2*3+4\u03bb"}},
   };
   return all;
 }

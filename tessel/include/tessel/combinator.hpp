@@ -368,8 +368,14 @@ template <class S, class U, class F>
 [[gnu::always_inline]] inline bool constantOp(Frame<S, U>& f, const CharAltNode<S, U, F>* opc, const F*& ref) {
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     char32_t c = 0;
-    if (!opc || !Stream<S>::peek(f.st.stateInput, c) || !opc->accepts(c)) return false;
-    ref = c < 256 && opc->constants ? opc->constants[c] : opc->constantFor(c);
+    if (!opc || !Stream<S>::peek(f.st.stateInput, c)) return false;
+    // A tabled constant implies the character is accepted: one load decides.
+    if (c < 256 && opc->constants) {
+      ref = opc->constants[c];
+    } else {
+      if (!opc->accepts(c)) return false;
+      ref = opc->constantFor(c);
+    }
     if (!ref) return false;
     Stream<S>::advance(f.st.stateInput);
     f.st.statePos.advance(c);
@@ -414,10 +420,11 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
     bool atEnd = false;
     char32_t c = 0;
     Tag to;
-    if (excludedHere(op, f, atEnd, c)) {
-      to = failExcluded(op, f, atEnd, c);
-    } else if (constantOp(f, opc, fref)) {
+    // The operator found in place is the common case: checked before the exclusion test.
+    if (constantOp(f, opc, fref)) {
       to = Tag::COk;
+    } else if (excludedHere(op, f, atEnd, c)) {
+      to = failExcluded(op, f, atEnd, c);
     } else {
       to = op.run(f, fn);
       if (isOk(to)) fref = &*fn;
