@@ -4,7 +4,9 @@
 // alternative and every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "support.hpp"
 
@@ -192,7 +194,11 @@ TEST(FirstDispatch, LongInputRunsInALoop) {
     for (int i = 0; i < 200000; ++i) s += U"<a> ";
     return s;
   }();
-  const G g = grammars()[6].build(Leaf{false});
+  const auto all = grammars();
+  const auto it = std::find_if(all.begin(), all.end(),
+                               [](const Grammar& g) { return std::string(g.name) == "repetitions that skip"; });
+  ASSERT_NE(it, all.end());
+  const G g = it->build(Leaf{false});
   const auto o = runOn(g, in);
   ASSERT_TRUE(o.ok);
   EXPECT_EQ(*o.value, 200000);

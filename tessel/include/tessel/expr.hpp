@@ -74,20 +74,6 @@ Tag runLabelledTerm(Frame<S, U>& f, const Node<S, U, A>& term, std::optional<A>&
   return t;
 }
 
-// bindRun, for a continuation whose empty outcomes leave the state as it was (kStable): a
-// pending error of p then stays pending across it.
-template <class S, class U, class A, class B, class K>
-Tag bindRunStable(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, bool kStable, K&& k) {
-  std::optional<State<S, U>> saved;
-  if (!p.stable) saved = f.st;
-  std::optional<A> x;
-  const Tag t = p.run(f, x);
-  if (!isOk(t)) return t;
-  return runSecondWith(
-      f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
-      saved ? &*saved : nullptr, kStable);
-}
-
 // One precedence level. Every parser it runs is built here, once; the values an operator
 // applies to travel through the running code instead of through parsers built per match.
 // Outcomes and errors are those of
@@ -242,17 +228,17 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           };
           auto leftChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *leftOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRunStable(f2, *levelTerm, o2, chainStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A first = fn(x, std::move(y));
                 f3.setHere();
                 return chainRest(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, false, apply,
                                  "buildExpressionParser", leftConst);
-              });
+              }, chainStable);
             });
           };
           auto nonTail = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *nonOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRunStable(f2, *levelTerm, o2, checksStable, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A v = fn(x, std::move(y));
                 const Tag t = checks->run(f3, o3);
                 if (t != Tag::EErr) return t;
@@ -261,7 +247,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
                 f3.setHere();
                 f3.mergeFront(e1);
                 return Tag::EOk;
-              });
+              }, checksStable);
             });
           };
           // choice of the three tails and `return x`, under the "operator" label.
@@ -336,9 +322,9 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
               f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
               static_cast<const State<S, U>*>(nullptr), stable);
         }
-        return bindRunStable(f, *levelTerm, out, stable, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
+        return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
           return tailsAfter(f0, std::move(x), o0);
-        });
+        }, stable);
       },
       stable);
 }

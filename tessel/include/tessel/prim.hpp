@@ -477,8 +477,8 @@ struct FnNode final : Node<S, U, A> {
 
 [[noreturn]] void manyErrThrow();
 
-// A node matching a fixed run of tokens, which can also match without making its value (the
-// tokens themselves) for callers that drop it.
+// A node that can also match without making its value, for callers that drop it (a fixed run
+// of tokens, or a token parser whose value is the text it read).
 template <class S, class U>
 struct TokensMatch {
   virtual ~TokensMatch() = default;
@@ -487,11 +487,12 @@ struct TokensMatch {
 };
 
 // The repetition skipMany makes of a one-character parser: one loop over the characters the
-// parser accepts, known as such so that sequences can run it in place.
+// parser accepts, known as such so that sequences can run it in place. White space with comments
+// takes this form too, and can fail after consuming (a comment that does not end).
 template <class S, class U>
 struct SkipChars {
   virtual ~SkipChars() = default;
-  // skipMany's outcome (COk or EOk) and error.
+  // skipMany's outcome (COk or EOk; CErr only for white space) and error.
   Tag skip(Frame<S, U>& f) const {
     if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
       if (tabled) {
@@ -619,9 +620,10 @@ Tag runSecond(Frame<S, U>& f, Tag t1, const Node<S, U, B>& q, std::optional<B>& 
       f, t1, [&q](Frame<S, U>& fr, std::optional<B>& o) { return q.run(fr, o); }, out, saved, q.stable);
 }
 // `p >>= k` where the continuation k(frame, value, out) runs in place instead of building a
-// parser: the same outcome and error as binding p to a parser that does what k does.
+// parser: the same outcome and error as binding p to a parser that does what k does. When k's
+// empty outcomes leave the state as it was (kStable), a pending error of p stays pending across it.
 template <class S, class U, class A, class B, class K>
-Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k) {
+Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k, bool kStable = false) {
   std::optional<State<S, U>> saved;
   if (!p.stable) saved = f.st;
   std::optional<A> x;
@@ -629,7 +631,7 @@ Tag bindRun(Frame<S, U>& f, const Node<S, U, A>& p, std::optional<B>& out, K&& k
   if (!isOk(t)) return t;
   return runSecondWith(
       f, t, [&](Frame<S, U>& fr, std::optional<B>& o) { return k(fr, std::move(*x), o); }, out,
-      saved ? &*saved : nullptr);
+      saved ? &*saved : nullptr, kStable);
 }
 // `p >>= k` as one parser built now: the continuation k(frame, value, out) runs in place and
 // reports a tag, so nothing is built while running.
