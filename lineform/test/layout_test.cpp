@@ -634,15 +634,21 @@ Doc<> freshRows(int n, bool raiseAtEnd) {
   return d;
 }
 
-TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
-  using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
-  const std::vector<std::pair<const char*, Layout>> layouts = {
+using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
+// Every layout at width 30 (and one unbounded), the caller-predicate one with the built-in check.
+const std::vector<std::pair<const char*, Layout>>& everyLayout() {
+  static const std::vector<std::pair<const char*, Layout>> layouts = {
       {"pretty 30", [](const Doc<>& d) { return layoutPretty(LayoutOptions{apl(30)}, d); }},
       {"pretty unbounded", [](const Doc<>& d) { return layoutPretty(LayoutOptions{Unbounded{}}, d); }},
       {"smart 30", [](const Doc<>& d) { return layoutSmart(LayoutOptions{apl(30)}, d); }},
       {"compact", [](const Doc<>& d) { return layoutCompact(d); }},
       {"by predicate", [](const Doc<>& d) { return layoutByPredicate(prettyPredicate(apl(30)), apl(30), d); }},
   };
+  return layouts;
+}
+
+TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
+  const auto& layouts = everyLayout();
   for (const bool raise : {false, true}) {
     for (const auto& [name, layout] : layouts) {
       const ReadBack expected = readTexts(layout(freshRows(400, raise)));
@@ -692,14 +698,7 @@ TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
     }
     return align(list(outer));
   };
-  using Layout = std::function<SimpleDocStream<>(const Doc<>&)>;
-  const std::vector<std::pair<const char*, Layout>> layouts = {
-      {"pretty 30", [](const Doc<>& d) { return layoutPretty(LayoutOptions{apl(30)}, d); }},
-      {"pretty unbounded", [](const Doc<>& d) { return layoutPretty(LayoutOptions{Unbounded{}}, d); }},
-      {"smart 30", [](const Doc<>& d) { return layoutSmart(LayoutOptions{apl(30)}, d); }},
-      {"compact", [](const Doc<>& d) { return layoutCompact(d); }},
-      {"by predicate", [](const Doc<>& d) { return layoutByPredicate(prettyPredicate(apl(30)), apl(30), d); }},
-  };
+  const auto& layouts = everyLayout();
   for (const auto& [name, layout] : layouts) {
     const ReadBack expected = readTexts(layout(freshList(300)));
     SimpleDocStream<> s = layout(freshList(300));
