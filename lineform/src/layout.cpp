@@ -512,7 +512,7 @@ struct First {
 First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bool skipAnn) {
   for (;;) {
     bool undo;
-      std::uint8_t mode;
+    std::uint8_t mode;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
