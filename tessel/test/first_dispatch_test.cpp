@@ -145,6 +145,21 @@ const std::vector<Grammar>& grammars() {
                         op);
        },
        {U"", U"1", U"1+22*3", U"1*", U"1+", U"1*x", U"12-3", U"*1", U"1+2*3+4\u03bb"}},
+      {"left chains over operands that succeed empty or leave several errors",
+       [](const Leaf& w) {
+         // The error an operand leaves must reach the chain's end merged with the missing
+         // operator's, however many parts it already has.
+         using Op = std::function<int(int, int)>;
+         auto op = parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))),
+                              w(replaceWith(Op(std::minus<int>()), char_(U'-'))));
+         auto size = [](std::u32string&& ds) { return static_cast<int>(ds.size()); };
+         auto mayBeEmpty = fmap(size, many(w(digit())));
+         auto trailing = apLeft(apLeft(apLeft(fmap(size, many1(w(digit()))), optional(w(char_(U'.')))),
+                                       optional(w(char_(U',')))),
+                                optional(w(char_(U';'))));
+         return parserPlus(apRight(w(char_(U'#')), chainl1(mayBeEmpty, op)), chainl1(trailing, op));
+       },
+       {U"", U"#", U"#+", U"#1+", U"#++2-", U"#1-x", U"1", U"1.", U"1.,;", U"1+2.,", U"1;+2;x", U"1+\u03bb", U"+"}},
   };
   return all;
 }

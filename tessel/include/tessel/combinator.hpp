@@ -474,6 +474,43 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
   }
 }
 
+// The left chain after its first operand (ok with tag t0, its value acc, its error in the
+// frame). While the operator is a tabled constant or cannot start on the next character, no
+// error is copied out of the frame: it holds the merge of every error since the last step that
+// consumed, which a constant operator drops and a missing one extends by its static error. Any
+// other operator hands the chain, in that same state, to chainRest.
+template <class S, class U, class A, class F, class Fold>
+Tag chainLeft(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
+              const Node<S, U, F>& op, const Fold& fold, const char* name,
+              const CharAltNode<S, U, F>* opc) {
+  bool consumed = isConsumed(t0);
+  A acc = std::move(x);
+  for (;;) {
+    const F* fref = nullptr;
+    bool atEnd = false;
+    char32_t c = 0;
+    if (!constantOp(f, opc, fref)) {
+      if (!excludedHere(op, f, atEnd, c))
+        return chainRest(f, out, consumed ? Tag::COk : Tag::EOk, std::move(acc), p, op, false, fold, name, opc);
+      // `return acc` after the operator's empty failure: its error has messages.
+      PendingErr miss;
+      miss.set(op.first->parts, atEnd, c);
+      f.mergeBack(miss);
+      out.emplace(std::move(acc));
+      return consumed ? Tag::COk : Tag::EOk;
+    }
+    consumed = true;
+    std::optional<A> y;
+    const Tag tp = p.run(f, y);
+    if (tp == Tag::CErr) return tp;
+    if (tp == Tag::EErr) {  // after a consuming operator
+      f.materialize();
+      return Tag::CErr;
+    }
+    acc = fold(*fref, std::move(acc), std::move(*y));
+  }
+}
+
 template <class S, class U, class M, class A, class F, class Fold>
 TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S, U, M, A>& p,
                               const TesselT<S, U, M, F>& op, bool right, Fold fold, const char* name) {
@@ -485,7 +522,8 @@ TesselT<S, U, M, A> chainImpl(const TesselT<S, U, M, A>& first, const TesselT<S,
         std::optional<A> x;
         const Tag t0 = first->run(f, x);
         if (!isOk(t0)) return t0;
-        return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name, opc);
+        if (right) return chainRest(f, out, t0, std::move(*x), *p, *op, right, fold, name, opc);
+        return chainLeft(f, out, t0, std::move(*x), *p, *op, fold, name, opc);
       },
       // An empty success is the first operand's, with the operator failing or succeeding
       // empty (its state restored when it may move it).

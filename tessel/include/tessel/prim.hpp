@@ -227,13 +227,14 @@ struct PendingErr {
   bool atEnd = false;
   char32_t c = 0;
 
-  // A copy of only the parts in use, field by field: a description read back right after its
-  // fields were stored one by one would otherwise wait for those stores in a wide copy.
+  // A copy field by field: a description read back right after its fields were stored one by
+  // one would otherwise wait for those stores in a wide copy. Every slot is copied, used or
+  // not, so that the copy is four moves rather than a call.
   void assign(const PendingErr& o) noexcept {
     n = o.n;
     atEnd = o.atEnd;
     c = o.c;
-    for (std::uint8_t i = 0; i < o.n; ++i) parts[i] = o.parts[i];
+    for (std::uint8_t i = 0; i < kMax; ++i) parts[i] = o.parts[i];
   }
 
   explicit operator bool() const noexcept { return n != 0; }
@@ -349,6 +350,16 @@ struct Frame {
       return;
     }
     setErr(pool->merge(e1, takeErr()));
+  }
+  // The frame's error becomes mergeError(its error, p), p standing at the frame's position.
+  void mergeBack(const PendingErr& p) {
+    if (!hasMsgs()) {
+      setPending(p);
+      return;
+    }
+    if (pend.n && pend.append(p)) return;
+    Err e0 = takeErr();
+    setErr(pool->merge(e0, build(p)));
   }
   // The same with a pending e1 at the frame's position.
   void mergeFront(const PendingErr& p) {
