@@ -493,9 +493,7 @@ Tag chainLeft(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
       if (!excludedHere(op, f, atEnd, c))
         return chainRest(f, out, consumed ? Tag::COk : Tag::EOk, std::move(acc), p, op, false, fold, name, opc);
       // `return acc` after the operator's empty failure: its error has messages.
-      PendingErr miss;
-      miss.set(op.first->parts, atEnd, c);
-      f.mergeBack(miss);
+      f.mergeBack(op.first->parts, atEnd, c);
       out.emplace(std::move(acc));
       return consumed ? Tag::COk : Tag::EOk;
     }

@@ -231,7 +231,7 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
               return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
                 A first = fn(x, std::move(y));
                 f3.setHere();
-                return chainRest(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, false, apply,
+                return chainLeft(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, apply,
                                  "buildExpressionParser", leftConst);
               }, chainStable);
             });

@@ -351,6 +351,21 @@ struct Frame {
     }
     setErr(pool->merge(e1, takeErr()));
   }
+  // The frame's error becomes mergeError(its error, the failure of a one-character parser
+  // with these parts here).
+  [[gnu::always_inline]] void mergeBack(const Parts& parts, bool atEnd, char32_t c) {
+    if (!hasMsgs()) {
+      setPending(parts, atEnd, c);
+      return;
+    }
+    if (pend.n && pend.n < PendingErr::kMax) {
+      pend.parts[pend.n++] = &parts;
+      return;
+    }
+    PendingErr p;
+    p.set(parts, atEnd, c);
+    mergeBack(p);
+  }
   // The frame's error becomes mergeError(its error, p), p standing at the frame's position.
   void mergeBack(const PendingErr& p) {
     if (!hasMsgs()) {
