@@ -521,6 +521,9 @@ struct SkipChars {
   // skipMany's outcome (COk or EOk; CErr only for white space) and error.
   Tag skip(Frame<S, U>& f) const {
     if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      if constexpr (std::is_same_v<S, std::u32string_view>) {
+        if (tabled) return skipContiguous(f);
+      }
       if (tabled) {
         char32_t c = 0;
         S in = f.st.stateInput;
@@ -543,6 +546,33 @@ struct SkipChars {
       }
     }
     return skipSlow(f);
+  }
+  // The same over characters in one array: the run is found first, and when it cannot hold a
+  // line break or a tab the column moves once by its length.
+  Tag skipContiguous(Frame<S, U>& f) const {
+    const S in = f.st.stateInput;
+    const char32_t* const b = in.data();
+    const char32_t* const e = b + in.size();
+    const char32_t* q = b;
+    auto takes = [this](char32_t c) { return c < 256 ? table[c] : acceptsHigh(c); };
+    if (!table[U'\n'] && !table[U'\t']) {
+      while (q != e && takes(*q)) ++q;
+      if (q != b) {
+        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), q - b));
+        f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
+      }
+    } else {
+      Line line = f.st.statePos.line();
+      Column column = f.st.statePos.column();
+      for (; q != e && takes(*q); ++q) SourcePos::step(*q, line, column);
+      if (q != b) {
+        f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
+        f.st.statePos.setLine(line);
+        f.st.statePos.setColumn(column);
+      }
+    }
+    f.setPending(parts, q == e, q == e ? 0 : *q);
+    return q != b ? Tag::COk : Tag::EOk;
   }
   virtual bool acceptsHigh(char32_t c) const = 0;
   virtual Tag skipSlow(Frame<S, U>& f) const = 0;
