@@ -160,6 +160,37 @@ const std::vector<Grammar>& grammars() {
          return parserPlus(apRight(w(char_(U'#')), chainl1(mayBeEmpty, op)), chainl1(trailing, op));
        },
        {U"", U"#", U"#+", U"#1+", U"#++2-", U"#1-x", U"1", U"1.", U"1.,;", U"1+2.,", U"1;+2;x", U"1+\u03bb", U"+"}},
+      {"maps over runs",
+       [](const Leaf& w) {
+         // The value depends on every character of a run, so a wrong run shows.
+         const auto text = [](std::u32string&& s) {
+           unsigned h = static_cast<unsigned>(s.size());
+           for (char32_t c : s) h = h * 31u + static_cast<unsigned>(c);
+           return static_cast<int>(h % 100000u);
+         };
+         auto digits = fmap(text, many1(w(digit())));
+         auto spaced = fmap(text, many1(w(satisfy([](char32_t c) { return c == U'a' || c == U'\t' || c == U'\n'; }))));
+         auto greek = fmap(text, many1(w(satisfy([](char32_t c) { return c == U'b' || c >= U'\u03bb'; }))));
+         auto upper = fmap(text, many1(w(fmap([](char32_t c) { return static_cast<char32_t>(c - 32); },
+                                               satisfy([](char32_t c) { return c == U'x' || c == U'y'; })))));
+         using Op = std::function<int(int, int)>;
+         return chainl1(choice({digits, spaced, greek, upper}), w(replaceWith(Op(std::plus<int>()), char_(U'+'))));
+       },
+       {U"", U"1", U"123+xy", U"1234+a\ta\n+b\u03bb", U"a\n\na+", U"\u03bc\u03bb+xy", U"xyx+12345678901234567+1", U"+",
+        U"12\u00e9", U"a\t\tb", U"\u03bb+", U"z"}},
+      {"plus with each side skipped",
+       [](const Leaf& w) {
+         // A left side that is never known, a right side that moves the position without
+         // consuming, and sides that are both known.
+         const Leaf hidden{true};
+         auto unknownA = count1(hidden(char_(U'a')));
+         auto knownCd = count1(w(string(U"cd")));
+         auto moved = replaceWith(5, apRight(setPosition<In, Unit, Identity>(newPos(U"", 5, 5)), w(char_(U'e'))));
+         auto nums = count1(many1(w(digit())));
+         return parserPlus(parserPlus(unknownA, knownCd),
+                           parserPlus(parserPlus(nums, moved), parserPlus(knownCd, count1(w(string(U"fg"))))));
+       },
+       {U"", U"a", U"cd", U"c", U"x", U"12", U"e", U"5e", U"fg", U"f", U"\u03bb", U"ca"}},
   };
   return all;
 }

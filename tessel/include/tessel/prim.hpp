@@ -1070,6 +1070,8 @@ std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, 
 namespace detail {
 template <class S, class U, class A>
 struct Many1CharsNode;
+template <class S, class U, class B, class F>
+struct MapCharsNode;
 }  // namespace detail
 
 template <class S, class U, class M, class A, class F>
@@ -1078,16 +1080,8 @@ auto tesselMap(F fn, const TesselT<S, U, M, A>& p) {
   if constexpr (std::is_same_v<A, std::u32string> && std::is_same_v<TokenOf<S>, char32_t>) {
     // A map over a run of characters: the run is collected and handed on in one node.
     using Run = detail::Many1CharsNode<S, U, char32_t>;
-    if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr())) {
-      return detail::make<S, U, M, B>(
-          [fn = std::move(fn), r = std::move(r)](detail::Frame<S, U>& f, std::optional<B>& out) {
-            std::u32string xs;
-            const detail::Tag t = r->collect(f, xs);
-            if (detail::isOk(t)) out.emplace(fn(std::move(xs)));
-            return t;
-          },
-          true, p.node().first);
-    }
+    if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr()))
+      return TesselT<S, U, M, B>(std::make_shared<const detail::MapCharsNode<S, U, B, F>>(std::move(r), std::move(fn)));
   }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const detail::CharNode<S, U>>(p.nodePtr()))
@@ -1179,52 +1173,115 @@ struct AltPlan {
 };
 }  // namespace detail
 
+namespace detail {
+// Which sides of a choice of two are known to fail at once on each next character, read with one
+// load: bit 1 the left, bit 2 the right.
+struct PlusPlan {
+  static constexpr std::uint8_t kLeft = 1, kRight = 2, kBoth = 3;
+  PlusPlan(const FirstInfo* l, const FirstInfo* r) {
+    auto bits = [&](auto excl) {
+      return static_cast<std::uint8_t>((l && excl(*l) ? kLeft : 0) | (r && excl(*r) ? kRight : 0));
+    };
+    for (std::size_t c = 0; c < 256; ++c) cls[c] = bits([c](const FirstInfo& x) { return !x.may.test(c); });
+    high = bits([](const FirstInfo& x) { return !x.mayHigh; });
+    end = bits([](const FirstInfo& x) { return !x.mayEnd; });
+    known = l || r;
+  }
+  [[gnu::always_inline]] std::uint8_t at(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return end;
+    return c < 256 ? cls[c] : high;
+  }
+  std::uint8_t cls[256];
+  std::uint8_t high, end;
+  bool known;
+};
+
+// m, else n: each side known to fail at once on the next character is not run, its static
+// error standing in for its failure.
+template <class S, class U, class A>
+struct PlusNode final : Node<S, U, A> {
+  using NodeP = std::shared_ptr<const Node<S, U, A>>;
+  PlusNode(NodeP m, NodeP n, std::shared_ptr<const FirstInfo> both)
+      : Node<S, U, A>(m->stable && n->stable, std::move(both)),
+        m(std::move(m)),
+        n(std::move(n)),
+        fm(this->m->first),
+        fn(this->n->first),
+        plan(fm.get(), fn.get()) {}
+
+  // The common case, m run, keeps little across its call: what else is needed is read again
+  // from the state, which m's empty failure leaves as it was.
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
+    bool atEnd = false;
+    char32_t c = 0;
+    std::uint8_t skip = 0;
+    if (plan.known && peekChar(f.st.stateInput, atEnd, c)) skip = plan.at(atEnd, c);
+    if (skip & PlusPlan::kLeft) return skipLeft(f, out, skip, atEnd, c);
+    const Tag t = m->run(f, out);
+    if (t != Tag::EErr) return t;
+    return leftFailed(f, out);
+  }
+  [[gnu::noinline]] Tag skipLeft(Frame<S, U>& f, std::optional<A>& out, std::uint8_t skip, bool atEnd,
+                                 char32_t c) const {
+    if (skip == PlusPlan::kBoth) {
+      f.setPending(this->first->parts, atEnd, c);
+      return Tag::EErr;
+    }
+    if (n->stable) {
+      // m's static error stays a description until n is done.
+      PendingErr p1;
+      p1.set(fm->parts, atEnd, c);
+      f.setHere();
+      const Tag t2 = n->run(f, out);
+      if (!isConsumed(t2)) mergeFrontPending(f, p1);
+      return t2;
+    }
+    f.setPending(fm->parts, atEnd, c);
+    return runRight(f, out);
+  }
+  // The frame holds m's empty failure, at the position the whole started at.
+  [[gnu::noinline]] Tag leftFailed(Frame<S, U>& f, std::optional<A>& out) const {
+    bool atEnd = false;
+    char32_t c = 0;
+    if (plan.known && peekChar(f.st.stateInput, atEnd, c) && (plan.at(atEnd, c) & PlusPlan::kRight)) {
+      const Err e1 = f.takeErr();
+      f.setPending(fn->parts, atEnd, c);
+      f.mergeFront(e1);
+      return Tag::EErr;
+    }
+    return runRight(f, out);
+  }
+  Tag runRight(Frame<S, U>& f, std::optional<A>& out) const {
+    Err e1;
+    PendingErr p1;
+    if (f.pending() && n->stable)
+      p1 = f.takePending();
+    else
+      e1 = f.takeErr();
+    f.setHere();
+    const Tag t2 = n->run(f, out);
+    if (isConsumed(t2)) return t2;
+    if (p1)
+      mergeFrontPending(f, p1);
+    else
+      f.mergeFront(e1);
+    return t2;
+  }
+
+  NodeP m, n;
+  std::shared_ptr<const FirstInfo> fm, fn;
+  PlusPlan plan;
+};
+}  // namespace detail
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> parserPlus(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
   if (auto fused = detail::fuseChars<S, U, M, A>({&m, &n})) return *fused;
   const auto& fm = m.node().first;
   const auto& fn = n.node().first;
   auto both = fm && fn ? detail::unionFirst({fm.get(), fn.get()}) : nullptr;
-  return detail::make<S, U, M, A>(
-      [m = m.nodePtr(), n = n.nodePtr(), fm, fn, both](detail::Frame<S, U>& f, std::optional<A>& out) {
-        bool atEnd = false;
-        char32_t c = 0;
-        const bool known = (fm || fn) && detail::peekChar(f.st.stateInput, atEnd, c);
-        const bool skipM = known && fm && fm->excludes(atEnd, c);
-        const bool skipN = known && fn && fn->excludes(atEnd, c);
-        if (skipM && skipN) {
-          f.setPending(both->parts, atEnd, c);
-          return detail::Tag::EErr;
-        }
-        if (skipM) {
-          f.setPending(fm->parts, atEnd, c);
-        } else {
-          const detail::Tag t = m->run(f, out);
-          if (t != detail::Tag::EErr) return t;
-        }
-        // The frame holds m's empty failure, at the position the whole started at.
-        if (skipN) {
-          const detail::Err e1 = f.takeErr();
-          f.setPending(fn->parts, atEnd, c);
-          f.mergeFront(e1);
-          return detail::Tag::EErr;
-        }
-        detail::Err e1;
-        detail::PendingErr p1;
-        if (f.pending() && n->stable)
-          p1 = f.takePending();
-        else
-          e1 = f.takeErr();
-        f.setHere();
-        const detail::Tag t2 = n->run(f, out);
-        if (detail::isConsumed(t2)) return t2;
-        if (p1)
-          detail::mergeFrontPending(f, p1);
-        else
-          f.mergeFront(e1);
-        return t2;
-      },
-      m.node().stable && n.node().stable, both);
+  return TesselT<S, U, M, A>(
+      std::make_shared<const detail::PlusNode<S, U, A>>(m.nodePtr(), n.nodePtr(), std::move(both)));
 }
 
 // The standard interfaces under their operator names.
@@ -2150,6 +2207,87 @@ struct Many1CharsNode final : Node<S, U, List<A>> {
     return t;
   }
   std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+
+// A run of input characters as a string of exactly its length. A run that fits the string's own
+// buffer is stored one known character at a time: with the string's code inlined (flatten) that
+// is a few moves, where the range constructor is a call with a copy call in it.
+[[gnu::noinline]] inline void assignRun(std::u32string& s, const char32_t* b, std::size_t n) { s.assign(b, n); }
+[[gnu::flatten]] inline std::u32string runString(const char32_t* b, std::size_t n) {
+  std::u32string s;  // one return, so that s is the result itself
+  switch (n) {
+    case 3:
+      s.push_back(b[0]);
+      s.push_back(b[1]);
+      s.push_back(b[2]);
+      break;
+    case 2:
+      s.push_back(b[0]);
+      s.push_back(b[1]);
+      break;
+    case 1: s.push_back(b[0]); break;
+    case 0: break;
+    default: assignRun(s, b, n);
+  }
+  return s;
+}
+
+// fn over many1 of a one-character parser whose value is the character. On a code-point string
+// the run is found in place by a table, its string made once from the input's own characters
+// and the column moved once when the run cannot hold a line feed or a tab; on other streams
+// the run is collected by the character parser's loop.
+template <class S, class U, class B, class F>
+struct MapCharsNode final : Node<S, U, B> {
+  MapCharsNode(std::shared_ptr<const Many1CharsNode<S, U, char32_t>> r, F fn)
+      : Node<S, U, B>(true, r->first), rep(std::move(r)), fn(std::move(fn)) {
+    const CharAltNode<S, U, char32_t>& c = *rep->c;
+    direct = std::is_same_v<S, std::u32string_view> && c.tabled && c.charValue;
+    if (!direct) return;
+    for (std::size_t i = 0; i < 256; ++i) table[i] = c.table.test(i);
+    high = c.mayHigh();
+    plainColumns = !c.table.test(U'\n') && !c.table.test(U'\t');
+  }
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      if (direct) return runDirect(f, out);
+    }
+    std::u32string xs;
+    const Tag t = rep->collect(f, xs);
+    if (isOk(t)) out.emplace(fn(std::move(xs)));
+    return t;
+  }
+  [[gnu::always_inline]] bool accepts(char32_t ch) const {
+    if (ch < 256) return table[ch];
+    return high && rep->c->test(ch);
+  }
+  Tag runDirect(Frame<S, U>& f, std::optional<B>& out) const {
+    const char32_t* const b = f.st.stateInput.data();
+    const char32_t* const e = b + f.st.stateInput.size();
+    const char32_t* p = b;
+    while (p != e && accepts(*p)) ++p;
+    const auto n = static_cast<std::size_t>(p - b);
+    const bool atEnd = p == e;
+    f.setPending(rep->c->parts, atEnd, atEnd ? char32_t(0) : *p);
+    if (n == 0) return Tag::EErr;
+    f.st.stateInput.remove_prefix(n);
+    if (plainColumns) {
+      f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), static_cast<std::int64_t>(n)));
+    } else {
+      Line line = f.st.statePos.line();
+      Column column = f.st.statePos.column();
+      for (const char32_t* q = b; q != p; ++q) SourcePos::step(*q, line, column);
+      f.st.statePos.setLine(line);
+      f.st.statePos.setColumn(column);
+    }
+    out.emplace(fn(runString(b, n)));
+    return Tag::COk;
+  }
+  std::shared_ptr<const Many1CharsNode<S, U, char32_t>> rep;
+  F fn;
+  bool direct = false;
+  bool high = false;
+  bool plainColumns = false;
+  bool table[256] = {};
 };
 }  // namespace detail
 
