@@ -36,6 +36,19 @@ class SourcePos {
       column = wrapAdd(column, 1);
     }
   }
+  // The advance over a run of characters held in memory; plain says it holds no line break
+  // and no tab, so that the column moves once by its length.
+  void advanceRun(const char32_t* b, const char32_t* e, bool plain) noexcept {
+    if (plain) {
+      column_ = wrapAdd(column_, e - b);
+      return;
+    }
+    Line line = line_;
+    Column column = column_;
+    for (; b != e; ++b) step(*b, line, column);
+    line_ = line;
+    column_ = column;
+  }
   void setLine(Line l) noexcept { line_ = l; }
   void setColumn(Column c) noexcept { column_ = c; }
   void setName(SourceName n);

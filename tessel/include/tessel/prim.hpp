@@ -547,29 +547,17 @@ struct SkipChars {
     }
     return skipSlow(f);
   }
-  // The same over characters in one array: the run is found first, and when it cannot hold a
-  // line break or a tab the column moves once by its length.
+  // The same over characters in one array: the run is found first, then the position moves
+  // over it at once.
   Tag skipContiguous(Frame<S, U>& f) const {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
     const char32_t* q = b;
-    auto takes = [this](char32_t c) { return c < 256 ? table[c] : acceptsHigh(c); };
-    if (!table[U'\n'] && !table[U'\t']) {
-      while (q != e && takes(*q)) ++q;
-      if (q != b) {
-        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), q - b));
-        f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
-      }
-    } else {
-      Line line = f.st.statePos.line();
-      Column column = f.st.statePos.column();
-      for (; q != e && takes(*q); ++q) SourcePos::step(*q, line, column);
-      if (q != b) {
-        f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
-        f.st.statePos.setLine(line);
-        f.st.statePos.setColumn(column);
-      }
+    while (q != e && (*q < 256 ? table[*q] : acceptsHigh(*q))) ++q;
+    if (q != b) {
+      f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
+      f.st.statePos.advanceRun(b, q, !table[U'\n'] && !table[U'\t']);
     }
     f.setPending(parts, q == e, q == e ? 0 : *q);
     return q != b ? Tag::COk : Tag::EOk;
@@ -2270,15 +2258,7 @@ struct MapCharsNode final : Node<S, U, B> {
     f.setPending(rep->c->parts, atEnd, atEnd ? char32_t(0) : *p);
     if (n == 0) return Tag::EErr;
     f.st.stateInput.remove_prefix(n);
-    if (plainColumns) {
-      f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), static_cast<std::int64_t>(n)));
-    } else {
-      Line line = f.st.statePos.line();
-      Column column = f.st.statePos.column();
-      for (const char32_t* q = b; q != p; ++q) SourcePos::step(*q, line, column);
-      f.st.statePos.setLine(line);
-      f.st.statePos.setColumn(column);
-    }
+    f.st.statePos.advanceRun(b, p, plainColumns);
     out.emplace(fn(runString(b, n)));
     return Tag::COk;
   }
