@@ -362,19 +362,8 @@ struct Frame {
       pend.parts[pend.n++] = &parts;
       return;
     }
-    PendingErr p;
-    p.set(parts, atEnd, c);
-    mergeBack(p);
-  }
-  // The frame's error becomes mergeError(its error, p), p standing at the frame's position.
-  void mergeBack(const PendingErr& p) {
-    if (!hasMsgs()) {
-      setPending(p);
-      return;
-    }
-    if (pend.n && pend.append(p)) return;
     Err e0 = takeErr();
-    setErr(pool->merge(e0, build(p)));
+    setErr(pool->merge(e0, pool->chars(st.statePos, parts, atEnd, c)));
   }
   // The same with a pending e1 at the frame's position.
   void mergeFront(const PendingErr& p) {
