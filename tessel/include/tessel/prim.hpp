@@ -362,6 +362,9 @@ struct Frame {
       pend.parts[pend.n++] = &parts;
       return;
     }
+    mergeBackBuilt(parts, atEnd, c);
+  }
+  [[gnu::noinline]] void mergeBackBuilt(const Parts& parts, bool atEnd, char32_t c) {
     Err e0 = takeErr();
     setErr(pool->merge(e0, pool->chars(st.statePos, parts, atEnd, c)));
   }
