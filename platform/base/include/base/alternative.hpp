@@ -21,12 +21,16 @@
 
 namespace base {
 
+/// The Alternative table of a tag: `empty` and `alt` (`<|>`), specialised per tag.
 template <class F>
 struct Alternative;
 
+/// Nothing is defaulted (`some`/`many` loop on most types; a parser defines its own), but
+/// instances inherit it so every table has the same shape.
 template <class F, class Self = Alternative<F>>
 struct AlternativeDefaults {};
 
+/// F has an Applicative and an Alternative instance with both slots.
 template <class F>
 concept IsAlternative = IsApplicative<F> && requires(const App<F, detail::Probe>& x) {
   { Alternative<F>::template empty<detail::Probe>() } -> std::same_as<App<F, detail::Probe>>;

@@ -25,6 +25,7 @@
 
 namespace base {
 
+/// The Applicative table of a tag, specialised per tag (slots listed above).
 template <class F>
 struct Applicative;
 
@@ -32,10 +33,13 @@ namespace detail {
 /// True when `Self` declares `ap` itself (the defaults base's marker overload is hidden).
 template <class Self>
 concept DefinesAp = Complete<Self> && !requires { Self::ap(Inherited{}); };
+/// True when `Self` declares `liftA2` itself.
 template <class Self>
 concept DefinesLiftA2 = Complete<Self> && !requires { Self::liftA2(Inherited{}); };
 }  // namespace detail
 
+/// Defaults for the Applicative slots, written through `Self`, so an instance inherits what it
+/// does not define.
 template <class F, class Self = Applicative<F>>
 struct ApplicativeDefaults {
   static void ap(detail::Inherited);      // marker: not defined, only looked up

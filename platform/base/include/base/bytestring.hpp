@@ -36,6 +36,7 @@ namespace base {
 using Word8 = std::uint8_t;
 class LazyByteString;
 
+/// Strict bytes: one shared immutable buffer, so copies and slices are O(1).
 class ByteString {
  public:
   using value_type = Word8;
@@ -272,7 +273,7 @@ class ByteString {
   std::size_t len_ = 0;
 };
 
-// FNV-1a style hash of the bytes (used by std::hash).
+/// FNV-1a style hash of the bytes (used by std::hash).
 std::size_t hashBytes(const void* p, std::size_t n) noexcept;
 
 // ---------------------------------------------------------------------------------------------
@@ -331,8 +332,8 @@ inline std::string_view chunkBytes(const ByteString& b) noexcept { return b.view
 
 namespace detail {
 
-// A LazyList of non-empty strict chunks (Chunk: ByteString or Text, which share the interface
-// length/take/drop/uncons/null/concat). Derived is the public type.
+/// A LazyList of non-empty strict chunks (Chunk: ByteString or Text, which share the interface
+/// length/take/drop/uncons/null/concat). Derived is the public type.
 template <class Chunk, class Derived>
 class Chunked {
  public:
@@ -475,7 +476,7 @@ class Chunked {
 
 }  // namespace detail
 
-// LazyByteString: non-empty strict chunks produced on demand.
+/// LazyByteString: non-empty strict chunks produced on demand.
 class LazyByteString : public detail::Chunked<ByteString, LazyByteString> {
  public:
   LazyByteString() noexcept = default;

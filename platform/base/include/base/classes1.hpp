@@ -29,10 +29,13 @@
 
 namespace base {
 
+/// Equality lifted over a tag: `liftEq(eq, fa, fb)` with the element equality given.
 template <class F>
 struct Eq1;
+/// Ordering lifted over a tag: `liftCompare(cmp, fa, fb)`, an `Ordering`.
 template <class F>
 struct Ord1;
+/// Display lifted over a tag: `liftShowsPrec(sp, sl, d, fa, out)`.
 template <class F>
 struct Show1;
 
@@ -45,10 +48,12 @@ struct ProbeCmp {
 };
 }  // namespace detail
 
+/// F has an Eq1 instance.
 template <class F>
 concept IsEq1 = requires(const App<F, detail::Probe>& x) {
   { Eq1<F>::liftEq(detail::ProbeEq{}, x, x) } -> std::same_as<bool>;
 };
+/// F has Eq1 and Ord1 instances.
 template <class F>
 concept IsOrd1 = IsEq1<F> && requires(const App<F, detail::Probe>& x) {
   { Ord1<F>::liftCompare(detail::ProbeCmp{}, x, x) } -> std::same_as<Ordering>;
@@ -107,6 +112,7 @@ void showsPrec1(int d, const FA& x, std::string& out) {
   using A = ElemOf<FA>;
   Show1<TagOf<FA>>::liftShowsPrec(&ShowFns<A>::sp, &ShowFns<A>::sl, d, x, out);
 }
+/// The text of x at precedence 0, its elements shown by their own Show.
 template <class FA>
 std::string show1(const FA& x) {
   std::string out;

@@ -32,7 +32,9 @@
 
 namespace base::data {
 
+/// How a constructor is written: before its fields or between them.
 enum class Fixity { Prefix, Infix };
+/// Whether a data type is algebraic (has constructors) or not.
 enum class DataRep { AlgRep, NoRep };
 
 struct DataType;
@@ -47,6 +49,7 @@ struct Constr {
   const DataType* dataType = nullptr;
 };
 
+/// An algebraic data type (its constructors) or a primitive one (no representation).
 struct DataType {
   std::string name;
   DataRep rep = DataRep::NoRep;
@@ -57,6 +60,7 @@ struct DataType {
 std::string showConstr(const Constr& c);
 /// The 1-based index of an algebraic constructor; raises ErrorCall for any other.
 int constrIndex(const Constr& c);
+/// The fields of a data type's description.
 std::string dataTypeName(const DataType& t);
 std::vector<const Constr*> dataTypeConstrs(const DataType& t);
 /// Raises the failure of taking the value of an absent optional value ("Maybe.fromJust: Nothing"),
@@ -86,7 +90,7 @@ class AlgebraicType {
 };
 
 namespace detail {
-// The constructor taking its children one at a time, as gfoldl and gunfold hand it to z.
+/// The constructor taking its children one at a time, as gfoldl and gunfold hand it to z.
 template <class D, class Tuple, class... Done>
 auto curried(Done... done) {
   constexpr std::size_t k = sizeof...(Done);

@@ -20,6 +20,7 @@
 
 namespace base {
 
+/// The root of the family's exceptions: a message, shown as `what()`.
 class Exception : public std::exception {
  public:
   explicit Exception(std::string message);
@@ -116,6 +117,7 @@ IOError errnoToIOError(std::string operation, std::optional<std::string> path = 
 /// `userError msg`: an IOError of cause UserError, shown "user error (msg)".
 IOError userError(std::string message);
 
+/// Whether e has the named cause.
 bool isAlreadyExistsError(const IOError& e) noexcept;
 bool isDoesNotExistError(const IOError& e) noexcept;
 bool isAlreadyInUseError(const IOError& e) noexcept;

@@ -31,12 +31,15 @@
 
 namespace base {
 
+/// The Foldable table of a tag, specialised per tag; define one of `foldr`/`foldMap`.
 template <class F>
 struct Foldable;
 
 namespace detail {
+/// True when `Self` declares `foldr` itself.
 template <class Self>
 concept DefinesFoldr = Complete<Self> && !requires { Self::foldr(Inherited{}); };
+/// True when `Self` declares `foldMap` itself.
 template <class Self>
 concept DefinesFoldMap = Complete<Self> && !requires { Self::foldMap(Inherited{}); };
 
@@ -101,6 +104,8 @@ struct Monoid<detail::Rope<A>> : MonoidDefaults<detail::Rope<A>> {
   static detail::Rope<A> mempty() { return {}; }
 };
 
+/// Defaults for every Foldable slot, written through `Self`; the O(n) ones loop over
+/// `toList` or `foldr` and never recurse with the size of the structure.
 template <class F, class Self = Foldable<F>>
 struct FoldableDefaults {
   static void foldr(detail::Inherited);   // marker
@@ -252,74 +257,92 @@ concept IsFoldable = TypeConstructor<F> &&
 // ---------------------------------------------------------------------------
 // Free functions (tag from the value type)
 
+/// `foldr f z t`: right fold.
 template <class Fn, class B, class TA>
 B foldr(Fn&& f, B z, const TA& t) {
   return Foldable<TagOf<TA>>::foldr(std::forward<Fn>(f), std::move(z), t);
 }
+/// `foldr' f z t`: right fold, strict in the accumulator.
 template <class Fn, class B, class TA>
 B foldrPrime(Fn&& f, B z, const TA& t) {
   return Foldable<TagOf<TA>>::foldrPrime(std::forward<Fn>(f), std::move(z), t);
 }
+/// `foldl f z t`: left fold.
 template <class Fn, class B, class TA>
 B foldl(Fn&& f, B z, const TA& t) {
   return Foldable<TagOf<TA>>::foldl(std::forward<Fn>(f), std::move(z), t);
 }
+/// `foldl' f z t`: left fold, strict in the accumulator.
 template <class Fn, class B, class TA>
 B foldlPrime(Fn&& f, B z, const TA& t) {
   return Foldable<TagOf<TA>>::foldlPrime(std::forward<Fn>(f), std::move(z), t);
 }
+/// `foldMap f t`: every element mapped into a monoid and combined, left to right.
 template <class Fn, class TA>
 auto foldMap(Fn&& f, const TA& t) {
   return Foldable<TagOf<TA>>::foldMap(std::forward<Fn>(f), t);
 }
+/// `foldMap' f t`: foldMap combining from the left, strictly.
 template <class Fn, class TA>
 auto foldMapPrime(Fn&& f, const TA& t) {
   return Foldable<TagOf<TA>>::foldMapPrime(std::forward<Fn>(f), t);
 }
+/// `fold t`: the monoid elements combined.
 template <class TA>
 auto fold(const TA& t) {
   return Foldable<TagOf<TA>>::fold(t);
 }
+/// `foldr1 f t`: right fold without a start value; an empty structure raises.
 template <class Fn, class TA>
 auto foldr1(Fn&& f, const TA& t) {
   return Foldable<TagOf<TA>>::foldr1(std::forward<Fn>(f), t);
 }
+/// `foldl1 f t`: left fold without a start value; an empty structure raises.
 template <class Fn, class TA>
 auto foldl1(Fn&& f, const TA& t) {
   return Foldable<TagOf<TA>>::foldl1(std::forward<Fn>(f), t);
 }
+/// The elements, in order, as a vector.
 template <class TA>
 auto toList(const TA& t) {
   return Foldable<TagOf<TA>>::toList(t);
 }
+/// Whether the structure has no element.
 template <class TA>
 bool null(const TA& t) {
   return Foldable<TagOf<TA>>::null(t);
 }
+/// The number of elements.
 template <class TA>
 std::size_t length(const TA& t) {
   return Foldable<TagOf<TA>>::length(t);
 }
+/// Whether some element equals x.
 template <class A, class TA>
 bool elem(const A& x, const TA& t) {
   return Foldable<TagOf<TA>>::elem(x, t);
 }
+/// Whether no element equals x.
 template <class A, class TA>
 bool notElem(const A& x, const TA& t) {
   return !Foldable<TagOf<TA>>::elem(x, t);
 }
+/// The largest element; an empty structure raises.
 template <class TA>
 auto maximum(const TA& t) {
   return Foldable<TagOf<TA>>::maximum(t);
 }
+/// The smallest element; an empty structure raises.
 template <class TA>
 auto minimum(const TA& t) {
   return Foldable<TagOf<TA>>::minimum(t);
 }
+/// The sum of the elements (0 for none).
 template <class TA>
 auto sum(const TA& t) {
   return Foldable<TagOf<TA>>::sum(t);
 }
+/// The product of the elements (1 for none).
 template <class TA>
 auto product(const TA& t) {
   return Foldable<TagOf<TA>>::product(t);

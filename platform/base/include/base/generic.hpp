@@ -108,6 +108,7 @@ struct IsGenericSum<std::variant<Cs...>> : std::bool_constant<(GenericProduct<Cs
 template <class V>
 concept GenericSum = detail::IsGenericSum<V>::value;
 
+/// The number of fields of a generic product.
 template <class T>
   requires GenericProduct<T>
 inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_const_t<decltype(Generic<T>::members)>>;
@@ -144,6 +145,7 @@ T fromFields(Vs&&... vs) {
 // ---------------------------------------------------------------------------
 // Sums
 
+/// The number of constructors of a generic sum.
 template <class V>
   requires GenericSum<V>
 inline constexpr std::size_t constructorCount = std::variant_size_v<V>;

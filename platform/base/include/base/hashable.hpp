@@ -25,14 +25,17 @@
 
 namespace base {
 
+/// The hashing table of T: `hashWithSalt(salt, x)`, specialised per type.
 template <class T, class Enable = void>
 struct Hashable;
 
+/// T has a Hashable instance.
 template <class T>
 concept IsHashable = requires(const T& x) {
   { Hashable<T>::hashWithSalt(std::uint64_t{0}, x) } -> std::same_as<std::uint64_t>;
 };
 
+/// The salt `hash` starts from (the FNV offset basis).
 inline constexpr std::uint64_t defaultSalt = 0xcbf29ce484222325ULL;
 
 /// Mixes a word into a salt (FNV-style multiply, then xor).
@@ -40,10 +43,12 @@ constexpr std::uint64_t hashCombine(std::uint64_t salt, std::uint64_t h) noexcep
   return (salt * 1099511628211ULL) ^ h;
 }
 
+/// The hash of x mixed into salt, by T's instance.
 template <class T>
 std::uint64_t hashWithSalt(std::uint64_t salt, const T& x) {
   return Hashable<T>::hashWithSalt(salt, x);
 }
+/// The hash of x from the default salt.
 template <class T>
 std::uint64_t hash(const T& x) {
   return Hashable<T>::hashWithSalt(defaultSalt, x);

@@ -37,8 +37,10 @@ concept TypeConstructor = requires { typename F::template apply<int>; };
 template <class T>
 struct TagTraits {};
 
+/// The tag of a value type: `TagOf<std::optional<int>>` is OptionalF.
 template <class T>
 using TagOf = typename TagTraits<std::remove_cvref_t<T>>::tag;
+/// The element type of a value type: `ElemOf<std::optional<int>>` is int.
 template <class T>
 using ElemOf = typename TagTraits<std::remove_cvref_t<T>>::elem;
 
@@ -89,6 +91,7 @@ struct LazyListF {
   template <class A>
   using apply = LazyList<A>;
 };
+/// Non-empty lists.
 struct NonEmptyF {
   template <class A>
   using apply = NonEmpty<A>;
@@ -98,6 +101,7 @@ struct TreeF {
   template <class A>
   using apply = Tree<A>;
 };
+/// The identity functor: `Identity<A>` holds one A.
 struct IdentityF {
   template <class A>
   using apply = Identity<A>;

@@ -14,6 +14,7 @@
 
 namespace base {
 
+/// One value, as a functor (the tag is IdentityF).
 template <class A>
 struct Identity {
   A runIdentity;
@@ -24,6 +25,7 @@ struct Identity {
 template <class A>
 Identity(A) -> Identity<A>;
 
+/// A C and no A: the functor that ignores its element (tag ConstF<C>).
 template <class C, class A>
 struct Const {
   C getConst;
@@ -32,6 +34,7 @@ struct Const {
   friend auto operator<=>(const Const& x, const Const& y) { return std::compare_three_way{}(x.getConst, y.getConst); }
 };
 
+/// F over G as one functor (tag ComposeF<F, G>).
 template <class F, class G, class A>
 struct Compose {
   App<F, App<G, A>> getCompose;

@@ -29,7 +29,7 @@
 namespace base {
 
 namespace detail {
-// The 128-bit integers are not std::is_integral in strict C++20 mode, so they are listed.
+/// The 128-bit integers are not std::is_integral in strict C++20 mode, so they are listed.
 template <class T>
 concept MachineInt = (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
                       !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
@@ -42,6 +42,7 @@ concept SmallSigned = MachineInt<T> && isSignedInt<T> && sizeof(T) <= sizeof(lon
 [[noreturn]] void throwDivideByZero();
 }  // namespace detail
 
+/// An integer of any size over GMP; `/` and `%` truncate, `div`/`mod` floor.
 class Integer {
  public:
   Integer() noexcept = default;
@@ -203,34 +204,45 @@ BASE_INTEGER_BINOP(&, mpz_and)
 BASE_INTEGER_BINOP(|, mpz_ior)
 BASE_INTEGER_BINOP(^, mpz_xor)
 #undef BASE_INTEGER_BINOP
+/// Truncating division; a zero divisor raises ArithException.
 inline Integer operator/(Integer a, const Integer& b) { return std::move(a /= b); }
+/// Remainder of the truncating division (the dividend's sign).
 inline Integer operator%(Integer a, const Integer& b) { return std::move(a %= b); }
+/// a * 2^n.
 inline Integer operator<<(Integer a, std::size_t n) { return std::move(a <<= n); }
+/// a / 2^n, rounded toward negative infinity.
 inline Integer operator>>(Integer a, std::size_t n) { return std::move(a >>= n); }
+/// Negation.
 inline Integer operator-(Integer a) {
   mpz_neg(a.get_mpz_t(), a.get_mpz_t());
   return a;
 }
+/// Two's-complement not: -a - 1.
 inline Integer operator~(Integer a) {
   mpz_com(a.get_mpz_t(), a.get_mpz_t());
   return a;
 }
+/// Absolute value.
 inline Integer abs(Integer a) {
   mpz_abs(a.get_mpz_t(), a.get_mpz_t());
   return a;
 }
+/// -1, 0 or 1.
 inline int signum(const Integer& a) noexcept { return a.signum(); }
 
 /// Truncating division and remainder (remainder has the dividend's sign).
 Integer quot(const Integer& a, const Integer& b);
+/// The remainder of quot, and both at once.
 Integer rem(const Integer& a, const Integer& b);
 std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 /// Floor division and modulus (modulus has the divisor's sign).
 Integer div(const Integer& a, const Integer& b);
+/// The remainder of div (the divisor's sign), and both at once.
 Integer mod(const Integer& a, const Integer& b);
 std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 /// Non-negative greatest common divisor / least common multiple.
 Integer gcd(const Integer& a, const Integer& b);
+/// Least common multiple, never negative.
 Integer lcm(const Integer& a, const Integer& b);
 /// a^n.
 Integer pow(const Integer& a, unsigned long n);
@@ -251,6 +263,7 @@ T fromInteger(const Integer& a) noexcept {
     return static_cast<T>(a.low128());
 }
 
+/// The machine integer v as an Integer.
 template <detail::MachineInt T>
 Integer toInteger(T v) {
   return Integer(v);
@@ -393,6 +406,7 @@ class Ratio {
   T den_;
 };
 
+/// Exact fractions of Integers, always in lowest terms with a positive denominator.
 using Rational = Ratio<Integer>;
 
 /// `n % d`: the normalised fraction.
@@ -400,10 +414,12 @@ template <class T>
 Ratio<T> ratio(T n, T d) {
   return Ratio<T>(std::move(n), std::move(d));
 }
+/// 1 / r; a zero ratio raises as the constructor does.
 template <class T>
 Ratio<T> recip(const Ratio<T>& r) {
   return Ratio<T>(r.denominator(), r.numerator());
 }
+/// Absolute value.
 template <class T>
 Ratio<T> abs(const Ratio<T>& r) {
   return detail::isNegative(r.numerator()) ? -r : r;
@@ -411,12 +427,14 @@ Ratio<T> abs(const Ratio<T>& r) {
 
 /// Correctly rounded conversion to double (to nearest, ties to even).
 double toDouble(const Rational& r);
+/// As toDouble: correctly rounded.
 inline double fromRational(const Rational& r) { return toDouble(r); }
 /// Correctly rounded conversions to float (not through double, which could round twice).
 float toFloat(const Integer& a);
 float toFloat(const Rational& r);
 /// The exact value of a finite double; NaN and infinities raise ErrorCall.
 Rational toRational(double d);
+/// The integer as a ratio over 1.
 inline Rational toRational(const Integer& a) { return Rational(a); }
 /// floor / ceiling / truncate / round (half to even) of a Rational.
 Integer floor(const Rational& r);
@@ -427,6 +445,7 @@ Integer round(const Rational& r);
 // ---------------------------------------------------------------------------
 // Show instances
 
+/// Appends x in decimal, in parentheses when negative and d > 6.
 void showInteger(int d, const Integer& x, std::string& out);
 
 template <>

@@ -169,6 +169,8 @@ class ThunkCell final : public LazyCell<T> {
 
 }  // namespace detail
 
+/// A deferred value: computed once, on first demand (safely from any thread), and shared by
+/// copies.
 template <class T>
 class Lazy {
   static_assert(!std::is_reference_v<T> && !std::is_void_v<T>, "Lazy<T> holds a value");

@@ -32,6 +32,8 @@
 
 namespace base {
 
+/// A list whose tail is computed on demand: endless lists are allowed and long ones are freed
+/// without recursion.
 template <class T>
 class LazyList {
  public:

@@ -19,9 +19,11 @@
 
 namespace base {
 
+/// The Monad table of a tag: `bind` (`>>=`), with `then` and `return_` defaulted.
 template <class F>
 struct Monad;
 
+/// Defaults for the Monad slots, written through `Self`.
 template <class F, class Self = Monad<F>>
 struct MonadDefaults {
   /// `ma >> mb`
@@ -44,6 +46,7 @@ struct ProbeK {
 };
 }  // namespace detail
 
+/// F has an Applicative and a Monad instance whose `bind` and `then` give values of F.
 template <class F>
 concept IsMonad = IsApplicative<F> && requires(const App<F, detail::Probe>& m, const App<F, detail::Probe2>& m2) {
   { Monad<F>::bind(m, detail::ProbeK<F>{}) } -> std::same_as<App<F, detail::Probe2>>;

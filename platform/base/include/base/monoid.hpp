@@ -24,11 +24,15 @@
 
 namespace base {
 
+/// The Monoid table of T: `mempty`, with `mappend` and `mconcat` defaulted; the second
+/// parameter admits constrained partial specialisations.
 template <class T, class Enable = void>
 struct Monoid;
 
+/// Defaults for the Monoid slots: `mappend` is the semigroup's `<>`.
 template <class T, class Self = Monoid<T>>
 struct MonoidDefaults {
+  /// `x <> y`, by the Semigroup instance.
   static T mappend(const T& x, const T& y) { return Semigroup<T>::sappend(x, y); }
   /// Right fold ending in mempty, over any sequence with begin/end.
   template <class Seq>
@@ -41,6 +45,7 @@ struct MonoidDefaults {
   }
 };
 
+/// T has a Semigroup and a Monoid instance.
 template <class T>
 concept IsMonoid = IsSemigroup<T> && requires(const T& x) {
   { Monoid<T>::mempty() } -> std::convertible_to<T>;
@@ -66,6 +71,7 @@ auto mconcat(const Seq& xs) {
   using T = std::remove_cvref_t<decltype(*std::begin(xs))>;
   return Monoid<T>::mconcat(xs);
 }
+/// The listed values combined, right-nested, ending in mempty.
 template <class T>
 T mconcat(std::initializer_list<T> xs) {
   return Monoid<T>::mconcat(xs);

@@ -29,15 +29,18 @@ struct NFData {
   static void rnf(const T&) {}
 };
 
+/// Evaluates x deeply: every `Lazy` inside it is forced.
 template <class T>
 void rnf(const T& x) {
   NFData<T>::rnf(x);
 }
+/// Evaluates a deeply, then gives b.
 template <class A, class B>
 B deepseq(const A& a, B b) {
   NFData<A>::rnf(a);
   return b;
 }
+/// x, evaluated deeply.
 template <class T>
 const T& force(const T& x) {
   NFData<T>::rnf(x);

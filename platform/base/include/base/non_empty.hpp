@@ -19,6 +19,7 @@
 
 namespace base {
 
+/// A list with at least one element: a head and a vector tail.
 template <class T>
 class NonEmpty {
  public:

@@ -30,6 +30,7 @@ struct Unit {
   friend constexpr bool operator==(Unit, Unit) noexcept { return true; }
   friend constexpr std::strong_ordering operator<=>(Unit, Unit) noexcept { return std::strong_ordering::equal; }
 };
+/// The one value of Unit.
 inline constexpr Unit unit{};
 
 /// The empty type: no value exists, so only empty containers of it do.
@@ -44,6 +45,7 @@ struct Void {
 
 /// The result of a comparison, ordered LT < EQ < GT.
 enum class Ordering : signed char { LT = -1, EQ = 0, GT = 1 };
+/// The three orderings by their usual names.
 inline constexpr Ordering LT = Ordering::LT;
 inline constexpr Ordering EQ = Ordering::EQ;
 inline constexpr Ordering GT = Ordering::GT;
@@ -78,6 +80,7 @@ constexpr Ordering toOrdering(std::partial_ordering c) noexcept {
   if (c == 0) return EQ;
   return GT;
 }
+/// The Ordering as a std::strong_ordering.
 constexpr std::strong_ordering toStdOrdering(Ordering o) noexcept {
   return o == LT ? std::strong_ordering::less : o == EQ ? std::strong_ordering::equal : std::strong_ordering::greater;
 }

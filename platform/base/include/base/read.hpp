@@ -35,6 +35,7 @@
 
 namespace base {
 
+/// One lexeme of the reader's input.
 struct Token {
   enum Kind : std::uint8_t { Ident, Symbol, Punc, Char, String, Number, End, Error };
   Kind kind = End;
@@ -85,13 +86,19 @@ class ReadInput {
   bool ambiguous_ = false;
 };
 
+/// The reading table of T (`readPrec`), specialised per type; the second parameter admits
+/// constrained partial specialisations.
 template <class T, class = void>
 struct Read;
 
+/// T has a `Read` instance.
 template <class T>
-concept Readable = requires(ReadInput& in) {
+concept IsRead = requires(ReadInput& in) {
   { Read<T>::readPrec(in, 0) } -> std::same_as<std::optional<T>>;
 };
+/// Deprecated spelling of `IsRead`, kept until every library says `IsRead`.
+template <class T>
+concept Readable = IsRead<T>;
 
 /// Reads a T at precedence d, in any number of parentheses; on failure the position is unchanged.
 template <class T>

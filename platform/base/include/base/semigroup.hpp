@@ -27,6 +27,8 @@
 
 namespace base {
 
+/// The Semigroup table of T: `sappend` (`<>`), with `sconcat` and `stimes` defaulted; the second
+/// parameter admits constrained partial specialisations.
 template <class T, class Enable = void>
 struct Semigroup;
 
@@ -85,6 +87,7 @@ struct SemigroupDefaults {
   }
 };
 
+/// T has a Semigroup instance.
 template <class T>
 concept IsSemigroup = requires(const T& x) {
   { Semigroup<T>::sappend(x, x) } -> std::convertible_to<T>;

@@ -29,11 +29,17 @@
 
 namespace base {
 
+/// The display table of T (`showsPrec`), specialised per type; the second parameter admits
+/// constrained partial specialisations.
 template <class T, class = void>
 struct Show;
 
+/// T has a `Show` instance.
 template <class T>
-concept Showable = requires(const T& x, std::string& out) { Show<T>::showsPrec(0, x, out); };
+concept IsShow = requires(const T& x, std::string& out) { Show<T>::showsPrec(0, x, out); };
+/// Deprecated spelling of `IsShow`, kept until every library says `IsShow`.
+template <class T>
+concept Showable = IsShow<T>;
 
 /// Appends the text of `x` at precedence `d`.
 template <class T>
@@ -71,6 +77,7 @@ void showStringLiteralUtf8(std::string_view s, std::string& out);
 /// character that follows (or -1), which decides a `\&`.
 void showLitChar(char32_t c, long next, std::string& out);
 
+/// Decimal integers; a negative one in parentheses when d > 6.
 void showSignedInt(int d, std::int64_t v, std::string& out);
 void showUnsignedInt(std::uint64_t v, std::string& out);
 /// Shortest text that reads back: `0.1`, `1.0e-2`, `1.0e7`, `-0.0`, `NaN`, `Infinity`;
@@ -78,6 +85,7 @@ void showUnsignedInt(std::uint64_t v, std::string& out);
 void showDouble(int d, double x, std::string& out);
 void showFloat(int d, float x, std::string& out);
 
+/// A record field for showRecord, type-erased: its name and how to show its value.
 struct ShowField {
   std::string_view name;
   const void* value;
@@ -98,10 +106,14 @@ void showRecord(std::string& out, int d, std::string_view con, std::initializer_
 // ---------------------------------------------------------------------------
 // Helpers
 
+/// Appends s as it is (no quotes).
 inline void showString(std::string& out, std::string_view s) { out.append(s); }
+/// Appends c as it is.
 inline void showChar(std::string& out, char c) { out.push_back(c); }
+/// Appends one space.
 inline void showSpace(std::string& out) { out.push_back(' '); }
 
+/// Appends body's text, in parentheses when paren.
 template <class F>
 void showParen(std::string& out, bool paren, F&& body) {
   if (paren) out.push_back('(');

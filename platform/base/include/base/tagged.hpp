@@ -10,11 +10,13 @@
 
 namespace base {
 
+/// An A with a phantom type S: the tag costs nothing at run time.
 template <class S, class A>
 struct Tagged {
   A unTagged;
   friend bool operator==(const Tagged&, const Tagged&) = default;
 };
+/// The tag of Tagged<S, A> in A.
 template <class S>
 struct TaggedF {
   template <class A>

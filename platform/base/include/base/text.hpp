@@ -31,6 +31,7 @@ namespace base {
 
 class LazyText;
 
+/// Strict text: valid UTF-8 in a shared buffer, so copies and slices are O(1).
 class Text {
  public:
   // Bidirectional iteration by code point.
@@ -290,8 +291,8 @@ class Text {
 // ---------------------------------------------------------------------------------------------
 inline std::string_view chunkBytes(const Text& t) noexcept { return t.utf8(); }
 
-// LazyText: non-empty strict Text chunks produced on demand. length, take, drop and uncons count
-// code points; comparison is by code points across chunk boundaries.
+/// LazyText: non-empty strict Text chunks produced on demand. length, take, drop and uncons count
+/// code points; comparison is by code points across chunk boundaries.
 class LazyText : public detail::Chunked<Text, LazyText> {
  public:
   LazyText() noexcept = default;

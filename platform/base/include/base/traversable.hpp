@@ -24,16 +24,21 @@
 
 namespace base {
 
+/// The Traversable table of a tag, specialised per tag.
 template <class F>
 struct Traversable;
 
 namespace detail {
+/// True when `Self` declares `traverse` itself.
 template <class Self>
 concept DefinesTraverse = Complete<Self> && !requires { Self::traverse(Inherited{}); };
+/// True when `Self` declares `sequenceA` itself.
 template <class Self>
 concept DefinesSequenceA = Complete<Self> && !requires { Self::sequenceA(Inherited{}); };
 }  // namespace detail
 
+/// Defaults for the Traversable slots, written through `Self`; `traverse` and `sequenceA`
+/// default to each other.
 template <class F, class Self = Traversable<F>>
 struct TraversableDefaults {
   static void traverse(detail::Inherited);   // marker
@@ -106,6 +111,7 @@ template <class G = void, class TA, class Fn>
 auto forM(const TA& t, Fn&& f) {
   return base::traverse<G>(std::forward<Fn>(f), t);
 }
+/// `mapM f t`: traverse, for monads.
 template <class G = void, class Fn, class TA>
 auto mapM(Fn&& f, const TA& t) {
   return base::traverse<G>(std::forward<Fn>(f), t);
@@ -116,6 +122,7 @@ auto sequenceA(const TGA& t) {
   using GT = std::conditional_t<std::is_void_v<G>, TagOf<ElemOf<TGA>>, G>;
   return Traversable<TagOf<TGA>>::template sequenceA<GT>(t);
 }
+/// `sequence t`: sequenceA, for monads.
 template <class G = void, class TGA>
 auto sequence(const TGA& t) {
   return base::sequenceA<G>(t);
@@ -133,14 +140,17 @@ auto traverse_(Fn f, const TA& t) {
     acc = Applicative<GT>::liftA2([](const U& u, const auto&) { return u; }, acc, f(static_cast<const A&>(a)));
   return acc;
 }
+/// `for_ t f`: traverse_ with the arguments flipped.
 template <class G = void, class TA, class Fn>
 auto for_(const TA& t, Fn f) {
   return base::traverse_<G>(std::move(f), t);
 }
+/// `mapM_ f t`: traverse_, for monads.
 template <class G = void, class Fn, class TA>
 auto mapM_(Fn f, const TA& t) {
   return base::traverse_<G>(std::move(f), t);
 }
+/// `sequenceA_ t`: the effects of every element, left to right; results discarded.
 template <class G = void, class TGA>
 auto sequenceA_(const TGA& t) {
   using GT = std::conditional_t<std::is_void_v<G>, TagOf<ElemOf<TGA>>, G>;

@@ -20,6 +20,7 @@
 
 namespace base {
 
+/// A rose tree: a label and a list of subtrees; walked and freed with explicit stacks.
 template <class T>
 struct Tree {
   using value_type = T;

@@ -41,15 +41,15 @@ struct Fingerprint {
 };
 Fingerprint fingerprintString(std::u32string_view s);
 Fingerprint fingerprintFingerprints(const std::vector<Fingerprint>& fs);
-// 32 lower-case hexadecimal digits, the first word first.
+/// 32 lower-case hexadecimal digits, the first word first.
 std::string showFingerprint(const Fingerprint& f);
 
 // ---- enumerations kept as positions --------------------------------------------------------------------
 namespace detail {
 [[noreturn]] void positionOutOfRange(const char* type, unsigned position, unsigned last);
 
-// A value stored as its position in the enumeration; a position past the last, which only
-// fromPosition makes, raises when the value is first used.
+/// A value stored as its position in the enumeration; a position past the last, which only
+/// fromPosition makes, raises when the value is first used.
 template <class Derived, std::uint8_t N>
 class PositionEnum {
  public:
@@ -70,7 +70,7 @@ class PositionEnum {
 };
 }  // namespace detail
 
-// The lane count of a vector representation.
+/// The lane count of a vector representation.
 class VecCount : public detail::PositionEnum<VecCount, 6> {
  public:
   enum Value : std::uint8_t { Vec2, Vec4, Vec8, Vec16, Vec32, Vec64 };
@@ -80,7 +80,7 @@ class VecCount : public detail::PositionEnum<VecCount, 6> {
   Value value() const { return static_cast<Value>(position()); }
 };
 
-// The element representation of a vector.
+/// The element representation of a vector.
 class VecElem : public detail::PositionEnum<VecElem, 10> {
  public:
   enum Value : std::uint8_t {
@@ -142,7 +142,7 @@ struct FloatRep {};
 struct DoubleRep {};
 }  // namespace runtime_rep
 
-// How values of a type are laid out at run time.
+/// How values of a type are laid out at run time.
 struct RuntimeRep {
   using Variant = std::variant<runtime_rep::VecRep, runtime_rep::TupleRep, runtime_rep::SumRep, runtime_rep::BoxedRep,
                                runtime_rep::IntRep, runtime_rep::Int8Rep, runtime_rep::Int16Rep, runtime_rep::Int32Rep,
@@ -174,7 +174,7 @@ using KindRepVariant = std::variant<kind_rep::KindRepTyConApp, kind_rep::KindRep
                                     kind_rep::KindRepFun, kind_rep::KindRepTYPE, kind_rep::KindRepTypeLitS,
                                     kind_rep::KindRepTypeLitD>;
 
-// The kind of a type constructor. A shared, immutable handle.
+/// The kind of a type constructor. A shared, immutable handle.
 class KindRep {
  public:
   struct Node;
@@ -219,7 +219,7 @@ struct KindRepFun {
 struct KindRepTYPE {
   RuntimeRep rep;
 };
-// The compact type-literal form: the literal's text as UTF-8 bytes.
+/// The compact type-literal form: the literal's text as UTF-8 bytes.
 struct KindRepTypeLitS {
   TypeLitSort sort;
   std::string utf8;
@@ -244,8 +244,8 @@ struct TyCon::Node {
   Fingerprint fingerprint;
 };
 
-// A type constructor from its package, module and name, the number of kind arguments it takes
-// and its kind. The fingerprint comes from the three names.
+/// A type constructor from its package, module and name, the number of kind arguments it takes
+/// and its kind. The fingerprint comes from the three names.
 TyCon mkTyCon(std::u32string package, std::u32string module, std::u32string name, std::int64_t kindArgs, KindRep kind);
 inline const std::u32string& tyConPackage(const TyCon& c) noexcept { return c.node().package; }
 inline const std::u32string& tyConModule(const TyCon& c) noexcept { return c.node().module; }
@@ -293,30 +293,30 @@ inline Fingerprint SomeTypeRep::fingerprint() const noexcept { return node_->fin
 
 inline bool sameTypeRep(const SomeTypeRep& a, const SomeTypeRep& b) noexcept { return a == b; }
 SomeTypeRep mkTrCon(const TyCon& c, std::vector<SomeTypeRep> kindArgs);
-// f applied to x; f's kind is checked only when the application's kind is demanded.
+/// f applied to x; f's kind is checked only when the application's kind is demanded.
 SomeTypeRep mkTrApp(const SomeTypeRep& f, const SomeTypeRep& x);
-// The same, for callers that have checked that f's kind is a function kind taking x's kind.
+/// The same, for callers that have checked that f's kind is a function kind taking x's kind.
 SomeTypeRep mkTrAppChecked(const SomeTypeRep& f, const SomeTypeRep& x);
-// The function type a -> b.
+/// The function type a -> b.
 SomeTypeRep mkFunTy(const SomeTypeRep& a, const SomeTypeRep& b);
 
-// Type, the kind of ordinary types, and its fingerprint.
+/// Type, the kind of ordinary types, and its fingerprint.
 const SomeTypeRep& typeRepType();
 Fingerprint fpTYPELiftedRep();
-// The constructor of function types.
+/// The constructor of function types.
 const TyCon& funTyCon();
 
-// Constructor-or-application view of a representation.
+/// Constructor-or-application view of a representation.
 using SplitApp = std::variant<TrCon, TrApp>;
 SplitApp splitApp(const SomeTypeRep& r);
-// The argument and result of a function type, or nothing for any other representation.
+/// The argument and result of a function type, or nothing for any other representation.
 std::optional<std::pair<SomeTypeRep, SomeTypeRep>> splitFunTy(const SomeTypeRep& r);
 
-// The representation of the kind k with the kind variables bound to vars.
+/// The representation of the kind k with the kind variables bound to vars.
 SomeTypeRep instantiateKindRep(const std::vector<SomeTypeRep>& vars, const KindRep& k);
 
-// Display of a representation at precedence d: "Maybe Int64", "[Char]", "(Bool,Char)",
-// "Int64 -> Bool", "Type".
+/// Display of a representation at precedence d: "Maybe Int64", "[Char]", "(Bool,Char)",
+/// "Int64 -> Bool", "Type".
 std::string showTypeable(int d, const SomeTypeRep& r);
 
 // ---- C++ types and their representations --------------------------------------------------------------------
@@ -333,7 +333,7 @@ SomeTypeRep someTypeRep() {
   return Typeable<T>::typeRep();
 }
 
-// The representation of the type T.
+/// The representation of the type T.
 template <class T>
 class TypeRep {
  public:
@@ -355,14 +355,14 @@ TypeRep<T> typeRep() {
   return TypeRep<T>();
 }
 
-// The constructor of a type without parameters, of kind Type.
+/// The constructor of a type without parameters, of kind Type.
 TyCon simpleTyCon(std::string_view package, std::string_view module, std::string_view name);
-// A constructor taking `arity` types and giving a type (Type -> ... -> Type).
+/// A constructor taking `arity` types and giving a type (Type -> ... -> Type).
 TyCon typeConstructor(std::string_view package, std::string_view module, std::string_view name, int arity);
-// The representation of c applied to the argument types.
+/// The representation of c applied to the argument types.
 SomeTypeRep applyTyCon(const TyCon& c, const std::vector<SomeTypeRep>& args);
 
-// Stands for Type itself: someTypeRep<Type>() is typeRepType().
+/// Stands for Type itself: someTypeRep<Type>() is typeRepType().
 struct Type {};
 template <>
 struct Typeable<Type> {
@@ -411,7 +411,7 @@ template <class T>
 struct Typeable<std::vector<T>> {
   static SomeTypeRep typeRep() { return applyTyCon(detail::listTyCon(), {someTypeRep<T>()}); }
 };
-// A character string is the list of its characters.
+/// A character string is the list of its characters.
 template <>
 struct Typeable<std::u32string> {
   static SomeTypeRep typeRep() { return someTypeRep<std::vector<char32_t>>(); }
@@ -435,7 +435,7 @@ struct Typeable<std::tuple<Ts...>> {
     return applyTyCon(detail::tupleTyCon(static_cast<int>(sizeof...(Ts))), {someTypeRep<Ts>()...});
   }
 };
-// Function types.
+/// Function types.
 template <class R, class A>
 struct Typeable<R(A)> {
   static SomeTypeRep typeRep() { return mkFunTy(someTypeRep<A>(), someTypeRep<R>()); }

@@ -9,8 +9,8 @@
 
 namespace base {
 
-// The Unicode general categories, in the standard order (Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl,
-// No, Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So, Zs, Zl, Zp, Cc, Cf, Cs, Co, Cn).
+/// The Unicode general categories, in the standard order (Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl,
+/// No, Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So, Zs, Zl, Zp, Cc, Cf, Cs, Co, Cn).
 enum class GeneralCategory : std::uint8_t {
   UppercaseLetter,
   LowercaseLetter,
@@ -44,17 +44,17 @@ enum class GeneralCategory : std::uint8_t {
   NotAssigned,
 };
 
-// The constructor's name ("UppercaseLetter", ...).
+/// The constructor's name ("UppercaseLetter", ...).
 const char* generalCategoryName(GeneralCategory c) noexcept;
 
 namespace detail {
-// The compiled side: table look-ups for any code point.
+/// The compiled side: table look-ups for any code point.
 GeneralCategory generalCategorySlow(char32_t c) noexcept;
 char32_t toUpperSlow(char32_t c) noexcept;
 char32_t toLowerSlow(char32_t c) noexcept;
 char32_t toTitleSlow(char32_t c) noexcept;
 
-// Categories of the 128 ASCII characters.
+/// Categories of the 128 ASCII characters.
 inline constexpr GeneralCategory asciiCategory(char32_t c) noexcept {
   using G = GeneralCategory;
   if (c < 0x20 || c == 0x7F) return G::Control;
@@ -79,11 +79,13 @@ inline constexpr bool inRange(GeneralCategory c, GeneralCategory lo, GeneralCate
 }
 }  // namespace detail
 
+/// The Unicode general category of c; ASCII from a table, the rest from utf8proc.
 inline GeneralCategory generalCategory(char32_t c) noexcept {
   if (c < 0x80) return detail::asciiCategory(c);
   return detail::generalCategorySlow(c);
 }
 
+/// Classification of single code points by their value (no tables needed).
 constexpr bool isAscii(char32_t c) noexcept { return c < 0x80; }
 constexpr bool isLatin1(char32_t c) noexcept { return c <= 0xFF; }
 constexpr bool isAsciiUpper(char32_t c) noexcept { return c >= 'A' && c <= 'Z'; }
@@ -94,77 +96,77 @@ constexpr bool isHexDigit(char32_t c) noexcept {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// ' ', '\t', '\n', '\r', '\f', '\v', U+00A0, and any other character of category Space.
+/// ' ', '\t', '\n', '\r', '\f', '\v', U+00A0, and any other character of category Space.
 inline bool isSpace(char32_t c) noexcept {
   if (c <= 0xFF) return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0;
   return generalCategory(c) == GeneralCategory::Space;
 }
-// UppercaseLetter or TitlecaseLetter.
+/// UppercaseLetter or TitlecaseLetter.
 inline bool isUpper(char32_t c) noexcept {
   if (c < 0x80) return isAsciiUpper(c);
   const auto g = generalCategory(c);
   return g == GeneralCategory::UppercaseLetter || g == GeneralCategory::TitlecaseLetter;
 }
-// LowercaseLetter.
+/// LowercaseLetter.
 inline bool isLower(char32_t c) noexcept {
   if (c < 0x80) return isAsciiLower(c);
   return generalCategory(c) == GeneralCategory::LowercaseLetter;
 }
-// Any letter category (Lu, Ll, Lt, Lm, Lo).
+/// Any letter category (Lu, Ll, Lt, Lm, Lo).
 inline bool isAlpha(char32_t c) noexcept {
   if (c < 0x80) return isAsciiUpper(c) || isAsciiLower(c);
   return detail::inRange(generalCategory(c), GeneralCategory::UppercaseLetter,
                          GeneralCategory::OtherLetter);
 }
 inline bool isLetter(char32_t c) noexcept { return isAlpha(c); }
-// Any number category (Nd, Nl, No).
+/// Any number category (Nd, Nl, No).
 inline bool isNumber(char32_t c) noexcept {
   if (c < 0x80) return isDigit(c);
   return detail::inRange(generalCategory(c), GeneralCategory::DecimalNumber,
                          GeneralCategory::OtherNumber);
 }
-// A letter or a number.
+/// A letter or a number.
 inline bool isAlphaNum(char32_t c) noexcept {
   if (c < 0x80) return isAsciiUpper(c) || isAsciiLower(c) || isDigit(c);
   const auto g = generalCategory(c);
   return detail::inRange(g, GeneralCategory::UppercaseLetter, GeneralCategory::OtherLetter) ||
          detail::inRange(g, GeneralCategory::DecimalNumber, GeneralCategory::OtherNumber);
 }
-// Category Control.
+/// Category Control.
 inline bool isControl(char32_t c) noexcept {
   if (c < 0x80) return c < 0x20 || c == 0x7F;
   return generalCategory(c) == GeneralCategory::Control;
 }
-// Not a separator other than Space, not Control, Format, Surrogate, PrivateUse or NotAssigned.
+/// Not a separator other than Space, not Control, Format, Surrogate, PrivateUse or NotAssigned.
 inline bool isPrint(char32_t c) noexcept {
   if (c < 0x80) return c >= 0x20 && c < 0x7F;
   const auto g = generalCategory(c);
   return !detail::inRange(g, GeneralCategory::LineSeparator, GeneralCategory::NotAssigned);
 }
-// Pc, Pd, Ps, Pe, Pi, Pf, Po.
+/// Pc, Pd, Ps, Pe, Pi, Pf, Po.
 inline bool isPunctuation(char32_t c) noexcept {
   return detail::inRange(generalCategory(c), GeneralCategory::ConnectorPunctuation,
                          GeneralCategory::OtherPunctuation);
 }
-// Sm, Sc, Sk, So.
+/// Sm, Sc, Sk, So.
 inline bool isSymbol(char32_t c) noexcept {
   return detail::inRange(generalCategory(c), GeneralCategory::MathSymbol,
                          GeneralCategory::OtherSymbol);
 }
-// Mn, Mc, Me.
+/// Mn, Mc, Me.
 inline bool isMark(char32_t c) noexcept {
   if (c < 0x80) return false;
   return detail::inRange(generalCategory(c), GeneralCategory::NonSpacingMark,
                          GeneralCategory::EnclosingMark);
 }
-// Zs, Zl, Zp.
+/// Zs, Zl, Zp.
 inline bool isSeparator(char32_t c) noexcept {
   if (c < 0x80) return c == ' ';
   return detail::inRange(generalCategory(c), GeneralCategory::Space,
                          GeneralCategory::ParagraphSeparator);
 }
 
-// Simple case mappings (one code point to one); a character without a mapping maps to itself.
+/// Simple case mappings (one code point to one); a character without a mapping maps to itself.
 inline char32_t toUpper(char32_t c) noexcept {
   if (c < 0x80) return isAsciiLower(c) ? c - 32 : c;
   return detail::toUpperSlow(c);
@@ -178,7 +180,7 @@ inline char32_t toTitle(char32_t c) noexcept {
   return detail::toTitleSlow(c);
 }
 
-// The value of a hexadecimal digit ('0'..'9', 'a'..'f', 'A'..'F'), or -1.
+/// The value of a hexadecimal digit ('0'..'9', 'a'..'f', 'A'..'F'), or -1.
 constexpr int digitToInt(char32_t c) noexcept {
   if (isDigit(c)) return static_cast<int>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);

@@ -22,20 +22,24 @@
 
 namespace base {
 
+/// Text as code points.
 using String = std::u32string;
 
+/// What malformed input decodes to.
 inline constexpr char32_t replacementChar = U'\uFFFD';
+/// The largest code point.
 inline constexpr char32_t maxCodePoint = 0x10FFFF;
 
-// True for the code points that UTF-8 can carry (not a surrogate, at most U+10FFFF).
+/// True for the code points that UTF-8 can carry (not a surrogate, at most U+10FFFF).
 constexpr bool isScalarValue(char32_t c) noexcept {
   return c < 0xD800 || (c > 0xDFFF && c <= maxCodePoint);
 }
+/// A UTF-16 surrogate: never a scalar value.
 constexpr bool isSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
-// A UTF-8 continuation byte (10xxxxxx).
+/// A UTF-8 continuation byte (10xxxxxx).
 constexpr bool isUtf8Continuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
 
-// Bytes taken by the UTF-8 form of c (3 for a surrogate or a value out of range: U+FFFD).
+/// Bytes taken by the UTF-8 form of c (3 for a surrogate or a value out of range: U+FFFD).
 constexpr std::size_t utf8Width(char32_t c) noexcept {
   if (c < 0x80) return 1;
   if (c < 0x800) return 2;
@@ -44,8 +48,8 @@ constexpr std::size_t utf8Width(char32_t c) noexcept {
   return 3;
 }
 
-// Writes the UTF-8 form of c at out (room for 4 bytes) and returns the count written.
-// A surrogate or a value above U+10FFFF is written as U+FFFD.
+/// Writes the UTF-8 form of c at out (room for 4 bytes) and returns the count written.
+/// A surrogate or a value above U+10FFFF is written as U+FFFD.
 inline std::size_t encodeUtf8Char(char32_t c, char* out) noexcept {
   if (c < 0x80) {
     out[0] = static_cast<char>(c);
@@ -70,7 +74,7 @@ inline std::size_t encodeUtf8Char(char32_t c, char* out) noexcept {
   return 4;
 }
 
-// Appends the UTF-8 form of c to s.
+/// Appends the UTF-8 form of c to s.
 inline void appendUtf8(std::string& s, char32_t c) {
   if (c < 0x80) {
     s.push_back(static_cast<char>(c));
@@ -80,16 +84,16 @@ inline void appendUtf8(std::string& s, char32_t c) {
   s.append(buf, encodeUtf8Char(c, buf));
 }
 
-// One decoded character: the code point (U+FFFD when not valid), the bytes it took (at least 1
-// whenever input remained) and whether the bytes were a well-formed sequence.
+/// One decoded character: the code point (U+FFFD when not valid), the bytes it took (at least 1
+/// whenever input remained) and whether the bytes were a well-formed sequence.
 struct Utf8Decoded {
   char32_t codePoint;
   std::uint8_t length;
   bool valid;
 };
 
-// Decodes the character at the start of [p, end) (p < end). An ill-formed start gives
-// {U+FFFD, length of its maximal subpart, false}.
+/// Decodes the character at the start of [p, end) (p < end). An ill-formed start gives
+/// {U+FFFD, length of its maximal subpart, false}.
 inline Utf8Decoded decodeUtf8Char(const char* p, const char* end) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
   const std::size_t n = static_cast<std::size_t>(end - p);
@@ -122,7 +126,7 @@ inline Utf8Decoded decodeUtf8Char(const char* p, const char* end) noexcept {
   return {replacementChar, 1, false};
 }
 
-// Decodes the character at p in text already known to be valid UTF-8 (no checks); sets len.
+/// Decodes the character at p in text already known to be valid UTF-8 (no checks); sets len.
 inline char32_t decodeValidUtf8Char(const char* p, std::size_t& len) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
   const unsigned b0 = s[0];
@@ -142,7 +146,7 @@ inline char32_t decodeValidUtf8Char(const char* p, std::size_t& len) noexcept {
   return ((b0 & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
 }
 
-// Byte offset of the start of the character that ends at `end` in valid UTF-8 (begin < end).
+/// Byte offset of the start of the character that ends at `end` in valid UTF-8 (begin < end).
 inline const char* utf8PreviousChar(const char* begin, const char* end) noexcept {
   const char* p = end - 1;
   while (p > begin && isUtf8Continuation(static_cast<unsigned char>(*p))) --p;
@@ -151,22 +155,23 @@ inline const char* utf8PreviousChar(const char* begin, const char* end) noexcept
 
 // ---- whole strings ----------------------------------------------------------------------------
 
-// The UTF-8 form of s; surrogates and values above U+10FFFF become U+FFFD.
+/// The UTF-8 form of s; surrogates and values above U+10FFFF become U+FFFD.
 std::string toUtf8(std::u32string_view s);
-// Lenient decoding: each maximal subpart of an ill-formed sequence becomes one U+FFFD.
+/// Lenient decoding: each maximal subpart of an ill-formed sequence becomes one U+FFFD.
 std::u32string fromUtf8(std::string_view s);
-// Strict decoding: nothing when s is not well-formed UTF-8.
+/// Strict decoding: nothing when s is not well-formed UTF-8.
 std::optional<std::u32string> decodeUtf8(std::string_view s);
 
-// Offset of the first byte of the first ill-formed sequence, or s.size() when s is valid UTF-8.
+/// Offset of the first byte of the first ill-formed sequence, or s.size() when s is valid UTF-8.
 std::size_t validateUtf8(std::string_view s) noexcept;
+/// Whether all of s is well-formed UTF-8.
 inline bool isValidUtf8(std::string_view s) noexcept { return validateUtf8(s) == s.size(); }
-// Validates and counts the code points in one pass; false (count unspecified) when ill-formed.
+/// Validates and counts the code points in one pass; false (count unspecified) when ill-formed.
 bool validateUtf8Count(std::string_view s, std::size_t& codePoints) noexcept;
-// The number of code points in valid UTF-8 (the bytes that are not continuation bytes).
+/// The number of code points in valid UTF-8 (the bytes that are not continuation bytes).
 std::size_t countUtf8CodePoints(std::string_view s) noexcept;
-// Writes the lenient decoding's UTF-8 (valid UTF-8: ill-formed parts replaced by U+FFFD) to out
-// and returns its code-point count.
+/// Writes the lenient decoding's UTF-8 (valid UTF-8: ill-formed parts replaced by U+FFFD) to out
+/// and returns its code-point count.
 std::size_t repairUtf8(std::string_view s, std::string& out);
 
 }  // namespace base

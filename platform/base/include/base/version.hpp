@@ -1,6 +1,6 @@
 #pragma once
 
 namespace base {
-// The family's version, as built.
+/// The family's version, as built.
 const char* version() noexcept;
 }  // namespace base
