@@ -1,6 +1,6 @@
 // The Comonad and ComonadApply interfaces, their instances for the base types and the
 // derived operations.
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
-#include "list_functor.hpp"
+#include "support.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/exception.hpp"
 #include "base/lazy.hpp"
-#include "list_functor.hpp"
+#include "support.hpp"
 
 namespace {
 

@@ -65,26 +65,32 @@ struct Assoc<ConstB> {
   }
 };
 
+/// ((a, b), c) regrouped as (a, (b, c)).
 template <class A, class B, class C>
 auto assoc(const std::pair<std::pair<A, B>, C>& x) {
   return Assoc<PairB>::assoc(x);
 }
+/// (a, (b, c)) regrouped as ((a, b), c).
 template <class A, class B, class C>
 auto unassoc(const std::pair<A, std::pair<B, C>>& x) {
   return Assoc<PairB>::unassoc(x);
 }
+/// Left (Left a) -> Left a, Left (Right b) -> Right (Left b), Right c -> Right (Right c).
 template <class A, class B, class C>
 auto assoc(const base::Either<base::Either<A, B>, C>& x) {
   return Assoc<EitherB>::assoc(x);
 }
+/// The inverse of assoc on alternatives.
 template <class A, class B, class C>
 auto unassoc(const base::Either<A, base::Either<B, C>>& x) {
   return Assoc<EitherB>::unassoc(x);
 }
+/// The stored value, under the regrouped type.
 template <class A, class B, class C>
 auto assoc(const base::Const<base::Const<A, B>, C>& x) {
   return Assoc<ConstB>::assoc(x);
 }
+/// The stored value, under the regrouped type.
 template <class A, class B, class C>
 auto unassoc(const base::Const<A, base::Const<B, C>>& x) {
   return Assoc<ConstB>::unassoc(x);

@@ -31,6 +31,7 @@ struct ConstB {
 template <class P, class A, class B>
 using App2 = typename P::template apply<A, B>;
 
+/// The Bifunctor table of a two-parameter tag: `bimap`, `first`, `second`.
 template <class P>
 struct Bifunctor;
 
@@ -58,6 +59,7 @@ struct Bifunctor<ConstB> {
   }
 };
 
+/// P has a Bifunctor instance.
 template <class P>
 concept IsBifunctor = requires { sizeof(Bifunctor<P>); };
 

@@ -4,6 +4,7 @@
 
 namespace assoc {
 
+/// An interface's name and the module that defines it.
 struct InterfaceInfo {
   std::string_view name;
   std::string_view module;

@@ -35,10 +35,12 @@ struct Swap<EitherB> {
   }
 };
 
+/// (a, b) as (b, a).
 template <class A, class B>
 std::pair<B, A> swap(const std::pair<A, B>& p) {
   return Swap<PairB>::swap(p);
 }
+/// Left a as Right a, Right b as Left b.
 template <class A, class B>
 base::Either<B, A> swap(const base::Either<A, B>& e) {
   return Swap<EitherB>::swap(e);

@@ -38,8 +38,10 @@
 
 namespace comonad {
 
+/// The Comonad table of a tag (slots listed above).
 template <class W>
 struct Comonad;
+/// The ComonadApply table of a tag: `apW` (`<@>`), `apWRight`, `apWLeft`.
 template <class W>
 struct ComonadApply;
 
@@ -52,6 +54,8 @@ template <class S>
 concept DefinesApW = base::detail::Complete<S> && !requires { S::apW(base::detail::Inherited{}); };
 }  // namespace detail
 
+/// Defaults for the Comonad slots, written through `Self`; `duplicate` and `extend` default
+/// to each other.
 template <class W, class Self = Comonad<W>>
 struct ComonadDefaults {
   /// The superclass slot: the Functor table of the same tag.
@@ -90,6 +94,7 @@ concept IsComonad = base::IsFunctor<W> && (detail::DefinesDuplicate<Comonad<W>> 
                       { Comonad<W>::extend(detail::ProbeExtend{}, w) } -> std::same_as<base::App<W, base::detail::Probe2>>;
                     };
 
+/// Defaults for the ComonadApply slots, written through `Self`.
 template <class W, class Self = ComonadApply<W>>
 struct ComonadApplyDefaults {
   /// The superclass slot: the Comonad table of the same tag.
@@ -131,14 +136,17 @@ concept IsComonadApply = IsComonad<W> && base::detail::Complete<ComonadApply<W>>
 // ---------------------------------------------------------------------------
 // Slots as free functions (the tag comes from the value type)
 
+/// The focused element.
 template <class WA>
 auto extract(const WA& w) {
   return Comonad<base::TagOf<WA>>::extract(w);
 }
+/// Every context of w, each focused where its element was.
 template <class WA>
 auto duplicate(const WA& w) {
   return Comonad<base::TagOf<WA>>::duplicate(w);
 }
+/// f run at every context of w.
 template <class Fn, class WA>
 auto extend(Fn&& f, const WA& w) {
   return Comonad<base::TagOf<WA>>::extend(std::forward<Fn>(f), w);

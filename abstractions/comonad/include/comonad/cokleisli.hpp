@@ -15,14 +15,16 @@
 #include "base/lazy.hpp"
 #include "base/monad.hpp"
 #include "base/prelude.hpp"
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 
 namespace comonad {
 
+/// `Cokleisli w a b`: a function from a whole context `w a` to one b.
 template <class W, class A, class B>
 struct Cokleisli {
   std::function<B(const base::App<W, A>&)> runCokleisli;
 };
+/// The tag of Cokleisli<W, A, B> in B.
 template <class W, class A>
 struct CokleisliF {
   template <class B>

@@ -15,6 +15,7 @@
 
 namespace comonad {
 
+/// The Distributive table of a tag: `distribute` and `collect`, each defaulted from the other.
 template <class G>
 struct Distributive;
 
@@ -25,6 +26,7 @@ template <class S>
 concept DefinesCollect = base::detail::Complete<S> && !requires { S::collect(base::detail::Inherited{}); };
 }  // namespace detail
 
+/// Defaults for the Distributive slots, written through `Self`.
 template <class G, class Self = Distributive<G>>
 struct DistributiveDefaults {
   static void distribute(base::detail::Inherited);  // markers
@@ -54,6 +56,7 @@ struct DistributiveDefaults {
   }
 };
 
+/// G has a Functor and a Distributive instance defining one of distribute and collect.
 template <class G>
 concept IsDistributive = base::IsFunctor<G> && (detail::DefinesDistribute<Distributive<G>> || detail::DefinesCollect<Distributive<G>>);
 
@@ -62,6 +65,7 @@ template <class G, class FGA>
 auto distribute(const FGA& fx) {
   return Distributive<G>::distribute(fx);
 }
+/// `collect k fa` = distribute (fmap k fa), with the distributive functor named.
 template <class G, class Fn, class FA>
 auto collect(Fn&& k, const FA& fa) {
   return Distributive<G>::collect(std::forward<Fn>(k), fa);

@@ -23,6 +23,7 @@ struct Arg {
 };
 template <class E, class A>
 Arg(E, A) -> Arg<E, A>;
+/// The tag of Arg<E, A> in A.
 template <class E>
 struct ArgF {
   template <class A>
@@ -39,6 +40,7 @@ struct IdentityT {
   base::App<W, A> runIdentityT;
   friend bool operator==(const IdentityT&, const IdentityT&) = default;
 };
+/// The tag of IdentityT<W, A> in A.
 template <class W>
 struct IdentityTF {
   template <class A>
@@ -56,6 +58,7 @@ struct InR {
   base::App<G, A> value;
   friend bool operator==(const InR&, const InR&) = default;
 };
+/// Either case of the functor sum.
 template <class F, class G, class A>
 struct Sum {
   std::variant<InL<F, G, A>, InR<F, G, A>> value;
@@ -63,6 +66,7 @@ struct Sum {
   Sum(InR<F, G, A> r) : value(std::move(r)) {}
   friend bool operator==(const Sum&, const Sum&) = default;
 };
+/// The tag of Sum<F, G, A> in A.
 template <class F, class G>
 struct SumF {
   template <class A>

@@ -32,10 +32,13 @@
 
 namespace foldknot {
 
+/// Reading lifted over a tag: `liftReadPrec` with the element reader given.
 template <class F>
 struct Read1;
+/// Hashing lifted over a tag: `liftHashWithSalt` with the element hash given.
 template <class F>
 struct Hashable1;
+/// Deep evaluation lifted over a tag: `liftRnf` with the element evaluation given.
 template <class F>
 struct NFData1;
 
@@ -54,16 +57,19 @@ struct ProbeRnf {
 };
 }  // namespace detail
 
+/// F has a Read1 instance.
 template <class F>
 concept IsRead1 = requires(base::ReadInput& in) {
   {
     Read1<F>::template liftReadPrec<base::detail::Probe>(detail::ProbeRp{}, detail::ProbeRl{}, in, 0)
   } -> std::same_as<std::optional<base::App<F, base::detail::Probe>>>;
 };
+/// F has Eq1 and Hashable1 instances.
 template <class F>
 concept IsHashable1 = base::IsEq1<F> && requires(const base::App<F, base::detail::Probe>& x) {
   { Hashable1<F>::liftHashWithSalt(detail::ProbeHash{}, std::uint64_t{0}, x) } -> std::same_as<std::uint64_t>;
 };
+/// F has an NFData1 instance.
 template <class F>
 concept IsNFData1 = requires(const base::App<F, base::detail::Probe>& x) { NFData1<F>::liftRnf(detail::ProbeRnf{}, x); };
 

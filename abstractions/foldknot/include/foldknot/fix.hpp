@@ -396,14 +396,17 @@ auto refold(Alg alg, Co coalg, const S& seed) {
                                        std::make_shared<const Co>(std::move(coalg)), seed);
 }
 
+/// `cata`: foldFix.
 template <class A = void, class Alg, class F>
 auto cata(Alg alg, const Fix<F>& v) {
   return foldFix<A>(std::move(alg), v);
 }
+/// `ana`: unfoldFix.
 template <class F = void, class Co, class S>
 auto ana(Co coalg, S seed) {
   return unfoldFix<F>(std::move(coalg), std::move(seed));
 }
+/// `hylo`: refold.
 template <class B = void, class Alg, class Co, class S>
 auto hylo(Alg alg, Co coalg, const S& seed) {
   return refold<B>(std::move(alg), std::move(coalg), seed);
@@ -534,6 +537,7 @@ template <class F>
 Mu<F> wrapMuOf(base::App<F, Mu<F>> layer) {
   return Mu<F>(std::make_shared<const detail::WrapProducer<F, Mu<F>>>(std::move(layer)));
 }
+/// wrapMuOf with the functor taken from the layer's type.
 template <class L>
 Mu<base::TagOf<L>> wrapMu(L layer) {
   return wrapMuOf<base::TagOf<L>>(std::move(layer));
@@ -567,6 +571,7 @@ template <class F>
 Nu<F> wrapNuOf(base::App<F, Nu<F>> layer) {
   return Nu<F>(std::make_shared<const detail::WrapProducer<F, Nu<F>>>(std::move(layer)));
 }
+/// wrapNuOf with the functor taken from the layer's type.
 template <class L>
 Nu<base::TagOf<L>> wrapNu(L layer) {
   return wrapNuOf<base::TagOf<L>>(std::move(layer));
@@ -612,8 +617,8 @@ Nu<F> fixToNu(const Fix<F>& v) {
 // one call per level of the structure: use the plain schemes for very deep structures.
 
 namespace detail {
-// The callables are shared by value: a computation type may keep the continuations it is given
-// (a reader, a deferred computation) past the call that built them.
+/// The callables are shared by value: a computation type may keep the continuations it is given
+/// (a reader, a deferred computation) past the call that built them.
 template <class M, class A, class F, class Alg>
 struct FoldM {
   using MA = base::App<M, A>;
@@ -677,14 +682,17 @@ auto refoldM(Alg alg, Co coalg, const S& seed) {
   return detail::RefoldM<base::TagOf<R>, base::ElemOf<R>, base::TagOf<base::ElemOf<MT>>, Alg, Co, S>::run(
       std::make_shared<const Alg>(std::move(alg)), std::make_shared<const Co>(std::move(coalg)), seed);
 }
+/// `cataM`: foldFixM.
 template <class MA = void, class Alg, class F>
 auto cataM(Alg alg, const Fix<F>& v) {
   return foldFixM<MA>(std::move(alg), v);
 }
+/// `anaM`: unfoldFixM.
 template <class Co, class S>
 auto anaM(Co coalg, const S& seed) {
   return unfoldFixM(std::move(coalg), seed);
 }
+/// `hyloM`: refoldM.
 template <class MB = void, class Alg, class Co, class S>
 auto hyloM(Alg alg, Co coalg, const S& seed) {
   return refoldM<MB>(std::move(alg), std::move(coalg), seed);

@@ -176,6 +176,7 @@ template <class F>
 bool operator==(const Mu<F>& a, const Mu<F>& b) {
   return muToFix(a) == muToFix(b);
 }
+/// Compares as the Fix values they fold to.
 template <class F>
   requires base::IsOrd1<F>
 base::Ordering compare(const Mu<F>& a, const Mu<F>& b) {
@@ -191,6 +192,7 @@ template <class F>
 bool operator==(const Nu<F>& a, const Nu<F>& b) {
   return nuToFix(a) == nuToFix(b);
 }
+/// Compares as the Fix values they unfold to.
 template <class F>
   requires base::IsOrd1<F>
 base::Ordering compare(const Nu<F>& a, const Nu<F>& b) {

@@ -36,6 +36,7 @@ using base::TaggedF;
 /// `Solo a`: the one-element tuple.
 template <class A>
 using Solo = std::tuple<A>;
+/// The tag of Solo<A>.
 struct SoloF {
   template <class A>
   using apply = std::tuple<A>;

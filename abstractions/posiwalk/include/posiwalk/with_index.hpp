@@ -34,10 +34,14 @@
 
 namespace posiwalk {
 
+/// The FunctorWithIndex table of a tag: `imap`; `index` names the index type.
 template <class F>
 struct FunctorWithIndex;
+/// The FoldableWithIndex table of a tag: the indexed folds, `ifoldr`/`ifoldMap` defaulted
+/// from each other.
 template <class F>
 struct FoldableWithIndex;
+/// The TraversableWithIndex table of a tag: `itraverse`.
 template <class F>
 struct TraversableWithIndex;
 
@@ -224,14 +228,17 @@ using TableElemOf = typename detail::Table<std::remove_cvref_t<T>>::elem;
 template <class T>
 using IndexOf = typename FunctorWithIndex<TableTagOf<T>>::index;
 
+/// f of each index and element.
 template <class Fn, class TA>
 auto imap(Fn&& f, const TA& t) {
   return FunctorWithIndex<TableTagOf<TA>>::imap(std::forward<Fn>(f), detail::view(t));
 }
+/// f of each index and element, combined in a monoid, left to right.
 template <class Fn, class TA>
 auto ifoldMap(Fn&& f, const TA& t) {
   return FoldableWithIndex<TableTagOf<TA>>::ifoldMap(std::forward<Fn>(f), detail::view(t));
 }
+/// ifoldMap combining from the left, strictly.
 template <class Fn, class TA>
 auto ifoldMapPrime(Fn&& f, const TA& t) {
   return FoldableWithIndex<TableTagOf<TA>>::ifoldMapPrime(std::forward<Fn>(f), detail::view(t));

@@ -6,13 +6,15 @@
 #include <concepts>
 #include <utility>
 
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 
 namespace comonad {
 
+/// The ComonadEnv table of a tag: `ask`, the environment; `env_type` names its type.
 template <class W>
 struct ComonadEnv;
 
+/// W is a comonad with a ComonadEnv instance.
 template <class W>
 concept IsComonadEnv = IsComonad<W> && requires(const base::App<W, base::detail::Probe>& w) {
   typename ComonadEnv<W>::env_type;

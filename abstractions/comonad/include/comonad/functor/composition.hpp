@@ -8,9 +8,11 @@
 
 namespace comonad {
 
+/// The Composition table of a composing tag: `decompose` and `compose`.
 template <class O>
 struct Composition;
 
+/// The composing tag of base::Compose.
 struct ComposeO {
   template <class F, class G, class X>
   using apply = base::Compose<F, G, X>;

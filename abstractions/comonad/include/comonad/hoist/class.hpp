@@ -7,6 +7,7 @@
 
 namespace comonad {
 
+/// The ComonadHoist table of a transformer tag: `cohoist`, changing the wrapped comonad.
 template <class T>
 struct ComonadHoist;
 

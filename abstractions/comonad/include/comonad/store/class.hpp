@@ -9,14 +9,17 @@
 #include <concepts>
 #include <utility>
 
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/trans/class.hpp"
 
 namespace comonad {
 
+/// The ComonadStore table of a tag: `pos`, `peek` and their defaulted relatives; `pos_type`
+/// names the position type.
 template <class W>
 struct ComonadStore;
 
+/// Defaults for the ComonadStore slots, written through `Self`.
 template <class W, class Self = ComonadStore<W>>
 struct ComonadStoreDefaults {
   /// The superclass slot: the Comonad table of the same tag.
@@ -42,6 +45,7 @@ struct ComonadStoreDefaults {
   }
 };
 
+/// W is a comonad with a ComonadStore instance.
 template <class W>
 concept IsComonadStore = IsComonad<W> && requires(const base::App<W, base::detail::Probe>& w,
                                                    const typename ComonadStore<W>::pos_type& s) {
@@ -49,26 +53,32 @@ concept IsComonadStore = IsComonad<W> && requires(const base::App<W, base::detai
   { ComonadStore<W>::peek(s, w) } -> std::same_as<base::detail::Probe>;
 };
 
+/// The focused position.
 template <class WA>
 auto pos(const WA& w) {
   return ComonadStore<base::TagOf<WA>>::pos(w);
 }
+/// The value at position s.
 template <class S, class WA>
 auto peek(const S& s, const WA& w) {
   return ComonadStore<base::TagOf<WA>>::peek(s, w);
 }
+/// The value at f of the focused position.
 template <class Fn, class WA>
 auto peeks(Fn&& f, const WA& w) {
   return ComonadStore<base::TagOf<WA>>::peeks(std::forward<Fn>(f), w);
 }
+/// w focused at s.
 template <class S, class WA>
 auto seek(const S& s, const WA& w) {
   return ComonadStore<base::TagOf<WA>>::seek(s, w);
 }
+/// w focused at f of its position.
 template <class Fn, class WA>
 auto seeks(Fn&& f, const WA& w) {
   return ComonadStore<base::TagOf<WA>>::seeks(std::forward<Fn>(f), w);
 }
+/// The values at every position h gives from the focused one, in h's functor.
 template <class Fn, class WA>
 auto experiment(Fn&& h, const WA& w) {
   return ComonadStore<base::TagOf<WA>>::experiment(std::forward<Fn>(h), w);

@@ -5,13 +5,16 @@
 #include <functional>
 #include <utility>
 
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 
 namespace comonad {
 
+/// The ComonadTraced table of a tag: `trace`, the value at a monoidal offset; `trace_type`
+/// names the offset type.
 template <class W>
 struct ComonadTraced;
 
+/// W is a comonad with a ComonadTraced instance.
 template <class W>
 concept IsComonadTraced = IsComonad<W> && requires(const base::App<W, base::detail::Probe>& w,
                                                      const typename ComonadTraced<W>::trace_type& m) {

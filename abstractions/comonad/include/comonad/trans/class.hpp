@@ -6,10 +6,11 @@
 // `lower(x)` finds the instance from the value.
 #include <utility>
 
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 
 namespace comonad {
 
+/// The ComonadTrans table of a transformer tag: `lower`, the wrapped comonad value.
 template <class T>
 struct ComonadTrans;
 
@@ -25,6 +26,7 @@ auto lower(const TWA& x) {
   return ComonadTrans<TransOf<TWA>>::lower(x);
 }
 
+/// The transformer tag of IdentityT.
 struct IdentityTT {
   template <class W>
   using apply = IdentityTF<W>;

@@ -15,7 +15,7 @@
 #include "base/foldable.hpp"
 #include "base/lazy.hpp"
 #include "base/traversable.hpp"
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
@@ -34,11 +34,13 @@ struct EnvT {
       : environment(base::Lazy<E>::ready(std::move(e))), wrapped(base::Lazy<base::App<W, A>>::ready(std::move(w))) {}
 };
 
+/// The tag of EnvT<E, W, A> in A.
 template <class E, class W>
 struct EnvTF {
   template <class A>
   using apply = EnvT<E, W, A>;
 };
+/// The transformer tag of EnvT over the inner tag.
 template <class E>
 struct EnvTT {
   template <class W>
@@ -60,6 +62,7 @@ template <class E, class W, class A>
 std::pair<E, base::App<W, A>> runEnvT(const EnvT<E, W, A>& x) {
   return {x.environment.force(), x.wrapped.force()};
 }
+/// The wrapped comonad value.
 template <class E, class W, class A>
 base::App<W, A> lowerEnvT(const EnvT<E, W, A>& x) {
   return x.wrapped.force();
@@ -69,6 +72,7 @@ template <class E, class W, class A>
 E ask(const EnvT<E, W, A>& x) {
   return x.environment.force();
 }
+/// f of the environment.
 template <class Fn, class E, class W, class A>
 auto asks(Fn&& f, const EnvT<E, W, A>& x) {
   return std::forward<Fn>(f)(x.environment.force());

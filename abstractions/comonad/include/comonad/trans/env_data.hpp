@@ -19,10 +19,12 @@ const data::Constr& envTConstr();
 /// The data-type description "Control.Comonad.Trans.Env.EnvT", algebraic, one constructor.
 const data::DataType& envTDataType();
 
+/// The EnvT constructor's description.
 template <class E, class W, class A>
 const data::Constr& toConstr(const EnvT<E, W, A>&) {
   return envTConstr();
 }
+/// The EnvT data type's description.
 template <class E, class W, class A>
 const data::DataType& dataTypeOf(const EnvT<E, W, A>&) {
   return envTDataType();
@@ -119,10 +121,12 @@ auto gmapMpo(Fn f, const EnvT<E, W, A>& x) {
 }
 }  // namespace detail
 
+/// f tried on every child; fails only when f succeeds on none.
 template <class M, class Fn, class E, class W, class A>
 auto gmapMp(Fn f, const EnvT<E, W, A>& x) {
   return detail::gmapMpo<M, false>(std::move(f), x);
 }
+/// f tried on the children in order, applied to the first that succeeds.
 template <class M, class Fn, class E, class W, class A>
 auto gmapMo(Fn f, const EnvT<E, W, A>& x) {
   return detail::gmapMpo<M, true>(std::move(f), x);

@@ -1,6 +1,6 @@
 #pragma once
 // The identity transformer IdentityT with every comonad-family instance it has.
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/applicative.hpp"
 #include "base/lazy.hpp"
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
@@ -31,11 +31,13 @@ struct StoreT {
       : accessor(base::Lazy<Accessor>::ready(std::move(g))), position(base::Lazy<S>::ready(std::move(s))) {}
 };
 
+/// The tag of StoreT<S, W, A> in A.
 template <class S, class W>
 struct StoreTF {
   template <class A>
   using apply = StoreT<S, W, A>;
 };
+/// The transformer tag of StoreT over the inner tag.
 template <class S>
 struct StoreTT {
   template <class W>
@@ -67,6 +69,7 @@ template <class S, class W, class A>
 StoreT<S, W, A> seek(S s2, const StoreT<S, W, A>& x) {
   return {x.accessor, base::Lazy<S>::ready(std::move(s2))};
 }
+/// x focused at f of its position (computed on demand).
 template <class Fn, class S, class W, class A>
 StoreT<S, W, A> seeks(Fn f, const StoreT<S, W, A>& x) {
   return {x.accessor, base::Lazy<S>([f, s = x.position]() mutable -> S { return f(s.force()); })};

@@ -12,7 +12,7 @@
 #include "base/applicative.hpp"
 #include "base/lazy.hpp"
 #include "base/monoid.hpp"
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/distributive.hpp"
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
@@ -31,11 +31,13 @@ struct TracedT {
   explicit TracedT(Field g) : wrapped(base::Lazy<Field>::ready(std::move(g))) {}
 };
 
+/// The tag of TracedT<M, W, A> in A.
 template <class M, class W>
 struct TracedTF {
   template <class A>
   using apply = TracedT<M, W, A>;
 };
+/// The transformer tag of TracedT over the inner tag.
 template <class M>
 struct TracedTT {
   template <class W>
