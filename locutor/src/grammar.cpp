@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "locutor/uri/static_check.hpp"
+#include "locutor/detail/static_check.hpp"
 #include "spans.hpp"
 #include "tessel/char.hpp"
 
 namespace locutor {
 namespace {
 
-namespace sc = static_check;
+namespace sc = detail::static_check;
 using tessel::Unit;
 using tessel::unit;
 using SV = std::u32string_view;

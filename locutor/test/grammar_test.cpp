@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "helpers.hpp"
+#include "support.hpp"
 #include "tessel/char.hpp"
 
 namespace locutor {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "helpers.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {

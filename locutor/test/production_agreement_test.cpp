@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "helpers.hpp"
+#include "support.hpp"
 #include "reference_grammar.hpp"
 
 namespace locutor {

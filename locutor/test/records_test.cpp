@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/identity.hpp"
-#include "helpers.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "helpers.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {

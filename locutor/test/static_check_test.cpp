@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 
-#include "helpers.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {
 using testing::u32;
+namespace static_check = detail::static_check;
 
 static_assert(static_check::isURI(U"foo://a/b?q#f"));
 static_assert(!static_check::isURI(U" foo://a/b"));

@@ -1,7 +1,7 @@
 // Escaping, printing and normalisation: text in, text out.
 #include <gtest/gtest.h>
 
-#include "helpers.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {

@@ -4,4 +4,3 @@
 #include "locutor/uri/grammar.hpp"
 #include "locutor/uri/lens.hpp"
 #include "locutor/uri/static.hpp"
-#include "locutor/uri/static_check.hpp"

@@ -27,6 +27,7 @@ namespace locutor {
 
 using String = std::u32string;
 
+/// The authority of a URI, each part with its delimiter as written.
 struct URIAuth {
   String uriUserInfo;  // "user:pass@", or empty
   String uriRegName;   // host as written, IP literals with their brackets
@@ -36,6 +37,7 @@ struct URIAuth {
   friend std::strong_ordering operator<=>(const URIAuth&, const URIAuth&) = default;
 };
 
+/// A URI or relative reference, split into its five parts, each with its delimiter as written.
 struct URI {
   String uriScheme;                      // "http:", or empty for a relative reference
   std::optional<URIAuth> uriAuthority;   // present exactly when the text had "//"
@@ -57,7 +59,9 @@ BASE_GENERIC_RECORD(URI, "URI", uriScheme, uriAuthority, uriPath, uriQuery, uriF
 #else
 #define LOCUTOR_CONSTANT constexpr
 #endif
+/// The URI with every part empty and no authority.
 inline LOCUTOR_CONSTANT URI nullURI{};
+/// The authority with every part empty.
 inline LOCUTOR_CONSTANT URIAuth nullURIAuth{};
 #undef LOCUTOR_CONSTANT
 
@@ -74,24 +78,28 @@ inline const String& uriPort(const URIAuth& a) noexcept { return a.uriPort; }
 // ---------------------------------------------------------------------------
 // Records
 
-// The fields without their delimiters (the last character of the scheme, the first of query
-// and fragment are dropped whatever they are).
+/// The fields without their delimiters (the last character of the scheme, the first of query
+/// and fragment are dropped whatever they are).
 String scheme(const URI& u);
-// User information, host and port concatenated, password included; no "//".
+/// User information, host and port concatenated, password included; no "//".
 String authority(const URI& u);
 String path(const URI& u);
 String query(const URI& u);
 String fragment(const URI& u);
 
+/// s, with suffix appended unless s already ends with it.
 String ensureSuffix(std::u32string_view suffix, std::u32string_view s);
+/// Puts the authority's missing delimiters back ("@" after user information, ":" before a port).
 URIAuth rectifyAuth(const URIAuth& a);
-// Puts missing delimiters back; an empty scheme becomes ":".
+/// Puts missing delimiters back; an empty scheme becomes ":".
 URI rectify(const URI& u);
 
+/// Whether u has a scheme.
 bool uriIsAbsolute(const URI& u) noexcept;
+/// Whether u has no scheme.
 bool uriIsRelative(const URI& u) noexcept;
 
-// Ordering with the standard tie rules: `max` gives the second argument on a tie, `min` the first.
+/// Ordering with the standard tie rules: `max` gives the second argument on a tie, `min` the first.
 std::strong_ordering compare(const URI& x, const URI& y);
 std::strong_ordering compare(const URIAuth& x, const URIAuth& y);
 const URI& max(const URI& x, const URI& y);
@@ -102,23 +110,33 @@ const URIAuth& min(const URIAuth& x, const URIAuth& y);
 // ---------------------------------------------------------------------------
 // Parsing and testing a whole string
 
+/// An absolute URI with an optional fragment, or nothing; the whole text must match.
 std::optional<URI> parseURI(std::u32string_view s);
+/// A URI or a relative reference, or nothing.
 std::optional<URI> parseURIReference(std::u32string_view s);
+/// A relative reference (no scheme), or nothing.
 std::optional<URI> parseRelativeReference(std::u32string_view s);
+/// An absolute URI without a fragment, or nothing.
 std::optional<URI> parseAbsoluteURI(std::u32string_view s);
+/// The older spelling of parseAbsoluteURI.
 std::optional<URI> parseabsoluteURI(std::u32string_view s);
 
+/// Whether parseURI accepts s.
 bool isURI(std::u32string_view s);
+/// Whether parseURIReference accepts s.
 bool isURIReference(std::u32string_view s);
+/// Whether parseRelativeReference accepts s.
 bool isRelativeReference(std::u32string_view s);
+/// Whether parseAbsoluteURI accepts s.
 bool isAbsoluteURI(std::u32string_view s);
-// Bare addresses: no brackets, no port, no zone identifier.
+/// Bare addresses: no brackets, no port, no zone identifier.
 bool isIPv4address(std::u32string_view s);
 bool isIPv6address(std::u32string_view s);
 
 // ---------------------------------------------------------------------------
 // Character classes (ASCII only) and percent-escaping
 
+/// A reserved character: a general or sub-delimiter.
 constexpr bool isReserved(char32_t c) noexcept {
   switch (c) {
     case U'!': case U'$': case U'&': case U'\'': case U'(': case U')': case U'*': case U'+': case U',':
@@ -128,26 +146,33 @@ constexpr bool isReserved(char32_t c) noexcept {
       return false;
   }
 }
+/// An unreserved character: ASCII letter, digit, "-", "_", "." or "~".
 constexpr bool isUnreserved(char32_t c) noexcept {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-' ||
          c == U'_' || c == U'.' || c == U'~';
 }
+/// The older spelling of isReserved.
 constexpr bool reserved(char32_t c) noexcept { return isReserved(c); }
+/// The older spelling of isUnreserved.
 constexpr bool unreserved(char32_t c) noexcept { return isUnreserved(c); }
+/// Whether c may stand unescaped somewhere in a URI.
 constexpr bool isUnescapedInURI(char32_t c) noexcept { return isReserved(c) || isUnreserved(c); }
+/// Whether c may stand unescaped in any one component.
 constexpr bool isUnescapedInURIComponent(char32_t c) noexcept { return isUnreserved(c); }
+/// Whether c may appear in a URI at all ("%" included).
 constexpr bool isAllowedInURI(char32_t c) noexcept { return isReserved(c) || isUnreserved(c) || c == U'%'; }
+/// Whether c may follow the first letter of a scheme.
 constexpr bool isSchemeChar(char32_t c) noexcept {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'+' ||
          c == U'-' || c == U'.';
 }
 
 namespace detail {
-// Appends the UTF-8 octets of c as "%XX" escapes.
+/// Appends the UTF-8 octets of c as "%XX" escapes.
 void appendEscaped(char32_t c, String& out);
 }  // namespace detail
 
-// c itself when p accepts it, else its UTF-8 octets as upper-case "%XX" escapes.
+/// c itself when p accepts it, else its UTF-8 octets as upper-case "%XX" escapes.
 template <class P>
 String escapeURIChar(P&& p, char32_t c) {
   String out;
@@ -157,6 +182,7 @@ String escapeURIChar(P&& p, char32_t c) {
     detail::appendEscaped(c, out);
   return out;
 }
+/// s with every character p rejects escaped as upper-case "%XX" UTF-8 octets.
 template <class P>
 String escapeURIString(P&& p, std::u32string_view s) {
   static constexpr char32_t hex[] = U"0123456789ABCDEF";
@@ -180,11 +206,12 @@ String escapeURIString(P&& p, std::u32string_view s) {
   }
   return out;
 }
+/// escapeURIString with the arguments flipped.
 template <class P>
 String escapeString(std::u32string_view s, P&& p) {
   return escapeURIString(std::forward<P>(p), s);
 }
-// Decodes "%XX" escapes as UTF-8; malformed sequences become U+FFFD, never an error.
+/// Decodes "%XX" escapes as UTF-8; malformed sequences become U+FFFD, never an error.
 String unEscapeString(std::u32string_view s);
 
 // ---------------------------------------------------------------------------
@@ -192,49 +219,63 @@ String unEscapeString(std::u32string_view s);
 
 using UserInfoMap = std::function<String(const String&)>;
 
-// The URI's text with the user information passed through f (not called when empty), then tail.
+/// The URI's text with the user information passed through f (not called when empty), then tail.
 String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail = {});
 String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a, std::u32string_view tail = {});
-// Hides a password: "user:secret@" becomes "user:...@".
+/// Hides a password: "user:secret@" becomes "user:...@".
 String defaultUserInfoMap(const String& userInfo);
 
-// The display text (passwords hidden), as code points; `show` in base::Show gives UTF-8.
+/// The display text (passwords hidden), as code points; `show` in base::Show gives UTF-8.
 String showURI(const URI& u);
 String showURIAuth(int d, const URIAuth& a);
 
 // ---------------------------------------------------------------------------
 // Reference resolution
 
+/// ref resolved against base; a scheme in ref is kept even when it equals base's.
 URI relativeTo(const URI& ref, const URI& base);
+/// ref resolved against base, as if a scheme in ref equal to base's were absent.
 URI nonStrictRelativeTo(const URI& ref, const URI& base);
-// The reference that leads from base to target.
+/// The reference that leads from base to target.
 URI relativeFrom(const URI& target, const URI& base);
+/// The path cut at each "/"; the empty segment before a leading "/" is dropped.
 std::vector<String> pathSegments(const URI& u);
+/// The path with "." and ".." segments removed.
 String removeDotSegments(std::u32string_view p);
-// The dot removal proper, on the remaining input with the segments already written.
+/// The dot removal proper, on the remaining input with the segments already written.
 String elimDots(std::u32string_view input, std::vector<String> stack);
+/// The path cut after its last "/" (all of it in the second part when it has none).
 std::pair<String, String> splitLast(std::u32string_view p);
 
 // ---------------------------------------------------------------------------
 // Normalisation
 
+/// The scheme in lower case and the two characters after each "%" in upper case.
 String normalizeCase(std::u32string_view s);
+/// Escapes of unreserved characters decoded.
 String normalizeEscape(std::u32string_view s);
+/// The dot segments removed from the path of a URI; any other text comes back unchanged.
 String normalizePathSegments(std::u32string_view s);
 
 // ---------------------------------------------------------------------------
 // Generic representation: nested pairs of the fields, in declaration order.
 
+/// The generic representation of URI: its fields as nested pairs, in order.
 using URIRep = std::pair<std::pair<String, std::optional<URIAuth>>, std::pair<String, std::pair<String, String>>>;
+/// The generic representation of URIAuth.
 using URIAuthRep = std::pair<String, std::pair<String, String>>;
 
+/// A URI as its generic representation.
 inline URIRep from(const URI& u) {
   return {{u.uriScheme, u.uriAuthority}, {u.uriPath, {u.uriQuery, u.uriFragment}}};
 }
+/// An authority as its generic representation.
 inline URIAuthRep from(const URIAuth& a) { return {a.uriUserInfo, {a.uriRegName, a.uriPort}}; }
+/// The URI of a generic representation.
 inline URI to(const URIRep& r) {
   return URI{r.first.first, r.first.second, r.second.first, r.second.second.first, r.second.second.second};
 }
+/// The authority of a generic representation.
 inline URIAuth to(const URIAuthRep& r) { return URIAuth{r.first, r.second.first, r.second.second}; }
 
 // ---------------------------------------------------------------------------
@@ -262,69 +303,76 @@ struct URIAuthDescription {
 };
 }  // namespace detail
 
+/// The reflection table of URI.
 using URIData = base::data::RecordData<detail::URIDescription>;
+/// The reflection table of URIAuth.
 using URIAuthData = base::data::RecordData<detail::URIAuthDescription>;
+/// The reflection table of a record type.
 template <class T>
 using DataOf = std::conditional_t<std::is_same_v<T, URI>, URIData, URIAuthData>;
+/// The two record types of the library.
 template <class T>
 concept Record = std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>;
 
+/// The data-type descriptions of the records.
 const base::data::DataType& dataTypeOf(const URI&);
 const base::data::DataType& dataTypeOf(const URIAuth&);
+/// The constructor descriptions of the records.
 const base::data::Constr& toConstr(const URI&);
 const base::data::Constr& toConstr(const URIAuth&);
 
-// k(...k(k(z(C), f0), f1)..., fn) with C the constructor taking one field at a time.
+/// k(...k(k(z(C), f0), f1)..., fn) with C the constructor taking one field at a time.
 template <class K, class Z, Record T>
 auto gfoldl(K k, Z z, const T& x) {
   return DataOf<T>::gfoldl(std::move(k), std::move(z), x);
 }
-// z(C), then k once for every field; the constructor description is not looked at.
+/// z(C), then k once for every field; the constructor description is not looked at.
 template <Record T, class K, class Z>
 auto gunfold(K k, Z z, const base::data::Constr& c) {
   return DataOf<T>::gunfold(std::move(k), std::move(z), c);
 }
-// Neither record has type parameters: never a cast.
+/// Neither record has type parameters: never a cast.
 template <Record T, class F>
 std::nullopt_t dataCast1(F&&) {
   return std::nullopt;
 }
+/// Never a cast.
 template <Record T, class F>
 std::nullopt_t dataCast2(F&&) {
   return std::nullopt;
 }
-// In the computation M: f on each field from the first to the last, then the record rebuilt.
+/// In the computation M: f on each field from the first to the last, then the record rebuilt.
 template <class M, class F, Record T>
 base::App<M, T> gmapM(F f, const T& x) {
   return DataOf<T>::gmapM(std::move(f), x);
 }
-// In a computation with failure and choice: for each field, first f's result, then the field
-// unchanged; fails when f succeeded on no field.
+/// In a computation with failure and choice: for each field, first f's result, then the field
+/// unchanged; fails when f succeeded on no field.
 template <class M, class F, Record T>
 base::App<M, T> gmapMp(F f, const T& x) {
   return DataOf<T>::gmapMp(std::move(f), x);
 }
-// As gmapMp, but once f has succeeded on a field the later ones stay as they are, unvisited.
+/// As gmapMp, but once f has succeeded on a field the later ones stay as they are, unvisited.
 template <class M, class F, Record T>
 base::App<M, T> gmapMo(F f, const T& x) {
   return DataOf<T>::gmapMo(std::move(f), x);
 }
-// f applied to each field, in order.
+/// f applied to each field, in order.
 template <class F, Record T>
 auto gmapQ(F f, const T& x) {
   return DataOf<T>::gmapQ(std::move(f), x);
 }
-// f applied to field i; an index outside the record raises "Maybe.fromJust: Nothing".
+/// f applied to field i; an index outside the record raises "Maybe.fromJust: Nothing".
 template <class F, Record T>
 auto gmapQi(int i, F f, const T& x) {
   return DataOf<T>::gmapQi(i, std::move(f), x);
 }
-// The record with every field replaced by f of it.
+/// The record with every field replaced by f of it.
 template <class F, Record T>
 T gmapT(F f, const T& x) {
   return DataOf<T>::gmapT(std::move(f), x);
 }
-// Left and right folds of op over f of the fields.
+/// Left and right folds of op over f of the fields.
 template <class Op, class R, class F, Record T>
 R gmapQl(Op op, R z, F f, const T& x) {
   return DataOf<T>::gmapQl(std::move(op), std::move(z), std::move(f), x);

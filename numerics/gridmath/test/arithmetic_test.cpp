@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "errors.hpp"
+#include "support.hpp"
 #include "gridmath/matrix.hpp"
 #include "gridmath/matrix/algorithms.hpp"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
+#include "support.hpp"
 #include "gridmath/matrix.hpp"
 
 using namespace gridmath;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/lazy.hpp"
-#include "errors.hpp"
+#include "support.hpp"
 #include "gridmath/matrix.hpp"
 #include "gridmath/matrix/function.hpp"
 #include "gridmath/matrix/mutable.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace locutor {
+namespace locutor::detail {
 // Hidden: every library or program that uses the rules keeps its own copy and calls it directly,
 // not through the dynamic linker's tables.
 namespace [[gnu::visibility("hidden")]] static_check {
@@ -358,4 +358,4 @@ constexpr bool isRelativeReference(std::u32string_view s) {
 }
 
 }  // namespace static_check
-}  // namespace locutor
+}  // namespace locutor::detail

@@ -24,8 +24,8 @@ using tessel::ParseError;
 using tessel::Reply;
 using St = tessel::State<std::u32string_view, tessel::Unit>;
 
-// The first `min` items are required, then at most max - min more; an item that fails after
-// consuming input fails the whole, and nothing is ever given back. A loop, not a recursion.
+/// The first `min` items are required, then at most max - min more; an item that fails after
+/// consuming input fails the whole, and nothing is ever given back. A loop, not a recursion.
 template <class A, class Sink>
 Consumed<Reply<std::u32string_view, tessel::Unit, tessel::Unit>> repeatLoop(std::int64_t min, std::int64_t max,
                                                                           const UriParser<A>& item, const St& st,
@@ -58,7 +58,7 @@ Consumed<Reply<std::u32string_view, tessel::Unit, tessel::Unit>> repeatLoop(std:
 }
 }  // namespace detail
 
-// Bounded repetition: min items required, then at most max - min optional ones; never backtracks.
+/// Bounded repetition: min items required, then at most max - min optional ones; never backtracks.
 template <class A>
 UriParser<std::vector<A>> repeatBetween(std::int64_t min, std::int64_t max, const UriParser<A>& item) {
   using L = std::vector<A>;
@@ -74,7 +74,7 @@ UriParser<std::vector<A>> repeatBetween(std::int64_t min, std::int64_t max, cons
                                                      tessel::Error{std::move(std::get<1>(c.reply).error)}};
   });
 }
-// The same bounds, keeping no values.
+/// The same bounds, keeping no values.
 template <class A>
 UriParser<tessel::Unit> skipBetween(std::int64_t min, std::int64_t max, const UriParser<A>& item) {
   return tessel::mkPT<std::u32string_view, tessel::Unit, tessel::Identity, tessel::Unit>(

@@ -13,13 +13,16 @@
 #include <string_view>
 
 #include "locutor/uri.hpp"
-#include "locutor/uri/static_check.hpp"
+#include "locutor/detail/static_check.hpp"
 
 namespace locutor {
 
+/// The URI of s; text that is not one raises "Invalid URI: " and the text.
 URI staticURI(std::u32string_view s);
+/// The relative reference of s; other text raises "Invalid relative reference: " and the text.
 URI staticRelativeReference(std::u32string_view s);
 
+/// A string literal as a template argument.
 template <std::size_t N>
 struct FixedText {
   char32_t s[N];
@@ -29,21 +32,23 @@ struct FixedText {
   constexpr std::u32string_view view() const { return {s, N - 1}; }
 };
 
+/// The URI of the literal S, checked while the program is compiled and parsed once.
 template <FixedText S>
 const URI& uri() {
-  static_assert(static_check::isURI(S.view()), "Invalid URI literal");
+  static_assert(detail::static_check::isURI(S.view()), "Invalid URI literal");
   static const URI u = staticURI(S.view());
   return u;
 }
+/// The relative reference of the literal S, checked while the program is compiled.
 template <FixedText S>
 const URI& relativeReference() {
-  static_assert(static_check::isRelativeReference(S.view()), "Invalid relative reference literal");
+  static_assert(detail::static_check::isRelativeReference(S.view()), "Invalid relative reference literal");
   static const URI u = staticRelativeReference(S.view());
   return u;
 }
 
 namespace literals {
-// U"http://example.org/"_uri, U"../x?y"_relativeReference
+/// U"http://example.org/"_uri, U"../x?y"_relativeReference
 inline URI operator""_uri(const char32_t* s, std::size_t n) { return staticURI(std::u32string_view(s, n)); }
 inline URI operator""_relativeReference(const char32_t* s, std::size_t n) {
   return staticRelativeReference(std::u32string_view(s, n));

@@ -12,13 +12,14 @@
 
 namespace bigdigits {
 
+/// The Integer the digits spell, each character counting its code minus 48, unchecked.
 base::Integer textToInteger(const base::Text& digits);
 base::Integer byteStringToInteger(const base::ByteString& digits);
 base::Integer stringToInteger(std::u32string_view digits);
-// The length must be the string's own; the string's true length is used whatever is
-// passed, so a wrong count can neither size the work array nor drop digits.
+/// The length must be the string's own; the string's true length is used whatever is
+/// passed, so a wrong count can neither size the work array nor drop digits.
 base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t length);
-// The digit value of one character: its code point minus 48.
+/// The digit value of one character: its code point minus 48.
 base::Integer fromChar(char32_t c);
 
 }  // namespace bigdigits

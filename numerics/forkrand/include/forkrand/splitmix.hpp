@@ -16,8 +16,10 @@
 
 namespace forkrand::splitmix {
 
+/// The golden-ratio gamma mkSMGen starts from.
 inline constexpr std::uint64_t defaultGamma = 0x9e3779b97f4a7c15ULL;
 
+/// The output mix: every input bit affects every output bit.
 constexpr std::uint64_t avalanche64(std::uint64_t z)
 {
     z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdULL;
@@ -25,6 +27,7 @@ constexpr std::uint64_t avalanche64(std::uint64_t z)
     return z ^ (z >> 33);
 }
 
+/// The mix that derives a gamma.
 constexpr std::uint64_t gammaAvalanche64(std::uint64_t z)
 {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -32,13 +35,14 @@ constexpr std::uint64_t gammaAvalanche64(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
+/// An odd gamma from x, with enough bit transitions to mix well.
 constexpr std::uint64_t makeOddGamma(std::uint64_t x)
 {
     const std::uint64_t z = gammaAvalanche64(x) | 1;
     return std::popcount(z ^ (z >> 1)) < 24 ? z ^ 0xaaaaaaaaaaaaaaaaULL : z;
 }
 
-// A process-wide generator cell: read, and replaced by one indivisible modification.
+/// A process-wide generator cell: read, and replaced by one indivisible modification.
 template <class G>
 class GeneratorRef {
 public:
@@ -63,6 +67,8 @@ private:
     G g_;
 };
 
+/// A generator: the current seed and an odd gamma added to it at every step. A value type;
+/// every draw returns the next generator and leaves this one as it was.
 class SMGen {
 public:
     // Builds the generator as given; the public constructors (seedSMGen, mkSMGen) make gamma odd.
@@ -76,11 +82,16 @@ private:
     std::uint64_t gamma_;
 };
 
+/// A generator from one word: the seed mixed, the gamma derived from it.
 constexpr SMGen mkSMGen(std::uint64_t x) { return SMGen(avalanche64(x), makeOddGamma(x + defaultGamma)); }
+/// A generator of this seed and gamma (made odd).
 constexpr SMGen seedSMGen(std::uint64_t seed, std::uint64_t gamma) { return SMGen(seed, gamma | 1); }
+/// seedSMGen of a (seed, gamma) pair.
 constexpr SMGen seedSMGenPrime(std::pair<std::uint64_t, std::uint64_t> p) { return seedSMGen(p.first, p.second); }
+/// The (seed, gamma) pair; seedSMGenPrime gives the generator back.
 constexpr std::pair<std::uint64_t, std::uint64_t> unseedSMGen(SMGen g) { return {g.seed(), g.gamma()}; }
 
+/// Two generators whose streams are independent of each other.
 constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g)
 {
     const std::uint64_t s1 = g.seed() + g.gamma();
@@ -88,43 +99,49 @@ constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g)
     return {SMGen(s2, g.gamma()), SMGen(avalanche64(s1), makeOddGamma(s2))};
 }
 
+/// A 64-bit word and the next generator.
 constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g)
 {
     const std::uint64_t s = g.seed() + g.gamma();
     return {avalanche64(s), SMGen(s, g.gamma())};
 }
 
+/// A 32-bit word and the next generator.
 constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g)
 {
     const auto [w, g2] = nextWord64(g);
     return {static_cast<std::uint32_t>(w), g2};
 }
 
+/// Two 32-bit words and the next generator.
 constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g)
 {
     const auto [w, g2] = nextWord64(g);
     return {static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w), g2};
 }
 
+/// A signed 64-bit integer and the next generator.
 constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g)
 {
     const auto [w, g2] = nextWord64(g);
     return {static_cast<std::int64_t>(w), g2};
 }
 
+/// A double in [0, 1) and the next generator.
 constexpr std::pair<double, SMGen> nextDouble(SMGen g)
 {
     const auto [w, g2] = nextWord64(g);
     return {static_cast<double>(w >> 11) * 0x1p-53, g2};
 }
 
+/// A float in [0, 1) and the next generator.
 constexpr std::pair<float, SMGen> nextFloat(SMGen g)
 {
     const auto [w, g2] = nextWord64(g);
     return {static_cast<float>(static_cast<std::uint32_t>(w) >> 8) * 0x1p-24f, g2};
 }
 
-// A value in [0, r]: draws masked to the bit length of r until one is not above r.
+/// A value in [0, r]: draws masked to the bit length of r until one is not above r.
 constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32Prime(std::uint32_t r, SMGen g)
 {
     const std::uint32_t mask = 0xffffffffU >> std::countl_zero(r | 1U);
@@ -149,40 +166,43 @@ constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64Prime(std::uint6
 
 [[noreturn]] void bitmaskWithRejectionZero(const char* message);
 
-// A value in [0, n); n = 0 raises "bitmaskWithRejection32 0".
+/// A value in [0, n); n = 0 raises "bitmaskWithRejection32 0".
 constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g)
 {
     if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection32 0");
     return bitmaskWithRejection32Prime(n - 1, g);
 }
 
+/// A value in [0, n); n = 0 raises "bitmaskWithRejection64 0".
 constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, SMGen g)
 {
     if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection64 0");
     return bitmaskWithRejection64Prime(n - 1, g);
 }
 
-// A value in the closed range between lo and hi (either order).
+/// A value in the closed range between lo and hi (either order).
 std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
 
-// The text "SMGen <seed> <gamma>", in parentheses at a precedence above 10.
+/// The text "SMGen <seed> <gamma>", in parentheses at a precedence above 10.
 void showsPrec(int d, SMGen g, std::string& out);
-// Reads that form (base::Read): parentheses optional at precedence 10 and below, required
-// above; the two numbers as the standard reader of unsigned words reads them. A text with
-// an even gamma has no reading, so every generator read has an odd gamma.
+/// Reads that form (base::Read): parentheses optional at precedence 10 and below, required
+/// above; the two numbers as the standard reader of unsigned words reads them. A text with
+/// an even gamma has no reading, so every generator read has an odd gamma.
 std::optional<SMGen> readPrec(base::ReadInput& in, int d);
-// The whole text must be one generator, with only white space around it.
+/// The whole text must be one generator, with only white space around it.
 std::optional<SMGen> read(std::string_view text);
 
 // ---- seeding and the process-wide generator ----
 
-// mkSMGen of a fresh seed from the system.
+/// mkSMGen of a fresh seed from the system.
 SMGen initSMGen();
 
+/// The process-wide generator's cell.
 using SMGenRef = GeneratorRef<SMGen>;
 
+/// The process-wide generator, seeded from the system on first use.
 SMGenRef& theSMGen();
-// A generator split off theSMGen, which keeps the other half.
+/// A generator split off theSMGen, which keeps the other half.
 SMGen newSMGen();
 
 }  // namespace forkrand::splitmix

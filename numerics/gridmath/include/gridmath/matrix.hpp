@@ -14,17 +14,20 @@
 namespace gridmath {
 
 // ---- construction ----
+/// An r x c matrix over v in row-major order; v must hold exactly r x c elements.
 Matrix fromVector(Index r, Index c, Vector v);
+/// fromVector of a list of elements.
 Matrix fromList(Index r, Index c, const std::vector<double>& xs);
+/// The matrix of these rows: at least one, all of one non-zero length.
 Matrix fromRows(const std::vector<Vector>& rows);
 Matrix fromRowLists(const std::vector<std::vector<double>>& rows);
 Matrix fromColumns(const std::vector<Vector>& columns);
 
 [[noreturn]] void negativeDimensions(Index r, Index c);
-// Fails with the slice error unless v holds at least rows x cols elements.
+/// Fails with the slice error unless v holds at least rows x cols elements.
 void requireElements(const Vector& v, Index rows, Index cols);
 
-// Element (i, j) is f(i, j), computed once each in row-major order.
+/// Element (i, j) is f(i, j), computed once each in row-major order.
 template <class F>
 Matrix generate(Index r, Index c, F&& f)
 {
@@ -35,7 +38,7 @@ Matrix generate(Index r, Index c, F&& f)
     return Matrix(r, c, Vector(std::move(store), 0, n));
 }
 
-// Symmetric n x n: f is called for i <= j only, row by row, and mirrored.
+/// Symmetric n x n: f is called for i <= j only, row by row, and mirrored.
 template <class F>
 Matrix generateSym(Index n, F&& f)
 {
@@ -53,10 +56,13 @@ Matrix generateSym(Index n, F&& f)
     });
 }
 
+/// The n x n identity matrix.
 Matrix ident(Index n);
+/// The square matrix with v on its diagonal and zeros elsewhere.
 Matrix diag(const Vector& v);
 
 // ---- conversion ----
+/// The elements in row-major order, and the same cut into rows or columns.
 const Vector& toVector(const Matrix& m);
 std::vector<double> toList(const Matrix& m);
 std::vector<Vector> toRows(const Matrix& m);
@@ -64,19 +70,25 @@ std::vector<std::vector<double>> toRowLists(const Matrix& m);
 std::vector<Vector> toColumns(const Matrix& m);
 
 // ---- shape, access, mapping ----
+/// (rows, columns).
 std::pair<Index, Index> dimension(const Matrix& m);
+/// The element at (rows / 2, columns / 2); a matrix without elements fails.
 double center(const Matrix& m);
+/// Row i and column j, bounds-checked.
 Vector row(const Matrix& m, Index i);
 Vector column(const Matrix& m, Index j);
 
+/// Element (i, j), not bounds-checked.
 inline double unsafeIndex(const Matrix& m, Index i, Index j) { return m._vector()[i * m.cols() + j]; }
 
+/// k of the element store and the index of (i, j), not bounds-checked.
 template <class K>
 decltype(auto) unsafeBounds(K&& k, const Matrix& m, Index i, Index j)
 {
     return k(m._vector(), i * m.cols() + j);
 }
 
+/// k of the element store and the index of (i, j), after testing i then j.
 template <class K>
 decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j)
 {
@@ -85,8 +97,10 @@ decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j)
     return k(m._vector(), i * m.cols() + j);
 }
 
+/// Whether some element is NaN.
 bool hasNaN(const Matrix& m);
 
+/// f of every element, in row-major order.
 template <class F>
 Matrix map(F&& f, const Matrix& m)
 {
@@ -94,11 +108,12 @@ Matrix map(F&& f, const Matrix& m)
     return Matrix(m.rows(), m.cols(), Vector::generate(v.length(), [&](Index k) { return f(v[k]); }));
 }
 
+/// Rows as columns.
 Matrix transpose(const Matrix& m);
 
 // ---- arithmetic (every sum compensated) ----
 
-// Kahan-Babuska-Neumaier summation: terms in the given order, value s + c at the end.
+/// Kahan-Babuska-Neumaier summation: terms in the given order, value s + c at the end.
 struct KBNSum {
     double s = 0.0;
     double c = 0.0;
@@ -112,9 +127,12 @@ struct KBNSum {
     double value() const { return s + c; }
 };
 
+/// The Euclidean norm, the squares summed with compensation.
 double norm(const Vector& v);
+/// Matrix products, each element a compensated sum.
 Vector multiplyV(const Matrix& m, const Vector& v);
 Matrix multiply(const Matrix& a, const Matrix& b);
+/// m to the power n >= 1 by repeated squaring; a smaller n fails.
 Matrix power(const Matrix& m, std::int64_t n);
 
 }  // namespace gridmath

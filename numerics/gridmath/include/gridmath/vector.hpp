@@ -12,20 +12,21 @@ using Index = std::int64_t;
 
 class MVector;
 
-// The largest element count a store may have.
+/// The largest element count a store may have.
 inline constexpr Index kMaxElements = (Index{1} << 60) - 1;
 
-// A fresh store of n elements, all `fill`. Raises "Primitive.basicUnsafeNew: length too large: n"
-// above kMaxElements and the negative-length error below 0.
+/// A fresh store of n elements, all `fill`. Raises "Primitive.basicUnsafeNew: length too large: n"
+/// above kMaxElements and the negative-length error below 0.
 std::shared_ptr<double[]> allocateStore(Index n, double fill = 0.0);
 
-// r x c as an element count; a product that does not fit in 64 bits fails like an
-// oversized allocation, with the true product in the message.
+/// r x c as an element count; a product that does not fit in 64 bits fails like an
+/// oversized allocation, with the true product in the message.
 Index elementCount(Index r, Index c);
 
 [[noreturn]] void indexError(Index i, Index n);
 [[noreturn]] void sliceError(Index start, Index len, Index n);
 
+/// An immutable slice of a shared store of doubles: copies and slices share it.
 class Vector {
 public:
     Vector() = default;
@@ -72,7 +73,7 @@ private:
     Index length_ = 0;
 };
 
-// The mutable form over a store of its own; unsafeFreeze views the same store.
+/// The mutable form over a store of its own; unsafeFreeze views the same store.
 class MVector {
 public:
     MVector() = default;

@@ -15,8 +15,8 @@
 
 namespace gridmath {
 
-// The state thread: mutable matrices are created only through it, so they stay inside the
-// scope of the runST call that owns it.
+/// The state thread: mutable matrices are created only through it, so they stay inside the
+/// scope of the runST call that owns it.
 class ST {
 public:
     ST(const ST&) = delete;
@@ -28,6 +28,7 @@ private:
     friend auto runST(F&& f) -> std::invoke_result_t<F&, ST&>;
 };
 
+/// Runs f with a fresh state thread and gives its result.
 template <class F>
 auto runST(F&& f) -> std::invoke_result_t<F&, ST&>
 {
@@ -44,15 +45,16 @@ struct Access {
     static const MVector& store(const MMatrix& m) { return m.store_; }
 };
 
-// r x c elements, all x (none when the product is not positive).
+/// r x c elements, all x (none when the product is not positive).
 MMatrix replicate(ST& st, Index r, Index c, double x);
-// A block copy of m's elements; later writes leave m alone.
+/// A block copy of m's elements; later writes leave m alone.
 MMatrix thaw(ST& st, const Matrix& m);
-// A view of mm's store; mm must not be written afterwards.
+/// A view of mm's store; mm must not be written afterwards.
 Matrix unsafeFreeze(const MMatrix& mm);
-// r x c elements, all 0.0; negative counts fail with fixed messages.
+/// r x c elements, all 0.0; negative counts fail with fixed messages.
 MMatrix unsafeNew(ST& st, Index r, Index c);
 
+/// Element access in place, not bounds-checked.
 inline double unsafeRead(const MMatrix& mm, Index i, Index j)
 {
     return Access::store(mm).read(i * Access::cols(mm) + j);
@@ -72,7 +74,7 @@ void unsafeModify(const MMatrix& mm, Index i, Index j, F&& f)
 [[noreturn]] void rowOutOfBounds();
 [[noreturn]] void columnOutOfBounds();
 
-// k applied to the store and the index of (i, j), after testing i then j.
+/// k applied to the store and the index of (i, j), after testing i then j.
 template <class K>
 decltype(auto) bounds(const MMatrix& mm, Index i, Index j, K&& k)
 {
@@ -86,9 +88,9 @@ decltype(auto) unsafeBounds(const MMatrix& mm, Index i, Index j, K&& k)
     return k(Access::store(mm), i * Access::cols(mm) + j);
 }
 
-// f of a view of mm's current contents, evaluated deeply (base::rnf) before returning, so
-// later writes to mm do not reach the result, deferred parts included (unless f returns
-// the view itself).
+/// f of a view of mm's current contents, evaluated deeply (base::rnf) before returning, so
+/// later writes to mm do not reach the result, deferred parts included (unless f returns
+/// the view itself).
 template <class F>
 auto immutably(const MMatrix& mm, F&& f) -> std::invoke_result_t<F&, const Matrix&>
 {

@@ -8,6 +8,7 @@
 
 namespace gridmath {
 
+/// A rows x cols matrix of doubles over a shared row-major Vector: immutable, cheap to copy.
 class Matrix {
 public:
     // Wraps the vector as given; the constructing operations test the length.
@@ -29,8 +30,8 @@ private:
     Vector vector_;
 };
 
-// The aligned multi-line text: header "(r,c) ", elements with four decimals, trailing zeros
-// dropped, decimal points lined up over the whole matrix; "" for a matrix without elements.
+/// The aligned multi-line text: header "(r,c) ", elements with four decimals, trailing zeros
+/// dropped, decimal points lined up over the whole matrix; "" for a matrix without elements.
 std::string debug(const Matrix& m);
 
 class ST;
@@ -38,7 +39,7 @@ namespace mutable_ {
 struct Access;
 }
 
-// A matrix that may be changed in place, within the state thread (ST) that created it.
+/// A matrix that may be changed in place, within the state thread (ST) that created it.
 class MMatrix {
 public:
     MMatrix(const MMatrix&) = default;
