@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "comonad/comonad.hpp"
+#include "comonad/class.hpp"
 #include "comonad/trans/store.hpp"
 
 namespace {

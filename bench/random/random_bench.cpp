@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
-#include <rollwell/rollwell.hpp>
+
+#include "rollwell/rollwell.hpp"
 
 using namespace rollwell;
 namespace dist = rollwell::distributions;
