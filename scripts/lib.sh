@@ -8,7 +8,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # Debian packages the build and the tests need.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-dev
-                googletest libgtest-dev libgmock-dev libncurses-dev)
+                googletest libgtest-dev libgmock-dev libncurses-dev clang-format-14)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev
                 tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev)
@@ -34,4 +34,11 @@ ensure_packages() {
 configure() { # configure BUILD_DIR [cmake args...]
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@"
+}
+
+# Fails, naming each file, where a tracked C or C++ source differs from what clang-format-14 writes
+# with the root .clang-format.
+check_format() {
+  (cd "$ROOT" && git ls-files -z -- '*.hpp' '*.cpp' '*.c' '*.h' ':(exclude)build/**' |
+     xargs -0 -r clang-format-14 --dry-run --Werror)
 }
