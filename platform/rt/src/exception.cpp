@@ -19,8 +19,8 @@ struct Registry {
   std::unordered_map<std::type_index, TypeEntry> types;
 };
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;  // threads still ending at exit use it: never destroyed
+  return *r;
 }
 TypeEntry find(const std::type_info& t) {
   Registry& r = registry();
