@@ -22,6 +22,7 @@ struct ReadEntry {
 struct WriteEntry {
   TVarCore* tv;
   std::shared_ptr<const void> value;
+  bool ownsLife;  // false: a read entry of the same TVar keeps it alive
 };
 struct UndoEntry {
   std::size_t index;                 // into writes
@@ -38,7 +39,8 @@ struct Transaction {
   ~Transaction() { clear(); }
   void clear() noexcept {
     for (auto& r : reads) r.tv->releaseLife();
-    for (auto& w : writes) w.tv->releaseLife();
+    for (auto& w : writes)
+      if (w.ownsLife) w.tv->releaseLife();
     reads.clear();
     writes.clear();
     undo.clear();
@@ -199,15 +201,14 @@ void TVarCore::releaseHandle() noexcept {
   releaseLife();
 }
 
-std::shared_ptr<const void> stmRead(TVarCore* tv) {
+void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out)) {
   Transaction& tx = current();
   for (auto it = tx.writes.rbegin(); it != tx.writes.rend(); ++it)
-    if (it->tv == tv) return it->value;
-  std::shared_ptr<const void> value;
+    if (it->tv == tv) return copy(it->value.get(), out);
   std::uint64_t version;
   {
     std::lock_guard<std::mutex> g(tv->lock);
-    value = tv->value;
+    copy(tv->value.get(), out);
     version = tv->version;
   }
   tv->retainLife();
@@ -218,7 +219,6 @@ std::shared_ptr<const void> stmRead(TVarCore* tv) {
     if (!validate(tx)) throw RestartSignal{};
     tx.readVersion = now;
   }
-  return value;
 }
 
 void stmWrite(TVarCore* tv, std::shared_ptr<const void> v) {
@@ -229,8 +229,10 @@ void stmWrite(TVarCore* tv, std::shared_ptr<const void> v) {
       tx.writes[i].value = std::move(v);
       return;
     }
-  tv->retainLife();
-  tx.writes.push_back({tv, std::move(v)});
+  bool read = false;
+  for (const auto& r : tx.reads) read = read || r.tv == tv;
+  if (!read) tv->retainLife();
+  tx.writes.push_back({tv, std::move(v), !read});
   if (tx.depth > 0) tx.undo.push_back({tx.writes.size() - 1, nullptr});
 }
 
@@ -259,7 +261,7 @@ void stmUndo(std::size_t mark) noexcept {
     if (u.prev) {
       tx->writes[u.index].value = std::move(u.prev);
     } else {  // the newest write entry: undone last-in first-out
-      tx->writes.back().tv->releaseLife();
+      if (tx->writes.back().ownsLife) tx->writes.back().tv->releaseLife();
       tx->writes.pop_back();
     }
   }

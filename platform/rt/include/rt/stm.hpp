@@ -60,8 +60,12 @@ class TVarCore {
   std::atomic<int> waiting{0};        // threads waiting in retry on it
 };
 
-/// Reads tv in the current transaction.
-std::shared_ptr<const void> stmRead(TVarCore* tv);
+/// Reads tv in the current transaction: copy(value, out) runs on the value seen.
+void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out));
+template <class T>
+void copyValueTo(const void* value, void* out) {
+  static_cast<std::optional<T>*>(out)->emplace(*static_cast<const T*>(value));
+}
 /// Writes tv in the current transaction.
 void stmWrite(TVarCore* tv, std::shared_ptr<const void> v);
 /// The committed value, outside any transaction.
@@ -129,7 +133,9 @@ TVar<std::decay_t<T>> newTVarIO(T&& v) {
 /// Inside a transaction.
 template <class T>
 T readTVar(const TVar<T>& tv) {
-  return *static_cast<const T*>(detail::stmRead(tv.core()).get());
+  std::optional<T> out;
+  detail::stmRead(tv.core(), &out, &detail::copyValueTo<T>);
+  return std::move(*out);
 }
 /// Inside a transaction.
 template <class T, class U>
