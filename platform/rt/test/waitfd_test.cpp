@@ -25,8 +25,10 @@ TEST_F(WaitFd, ReturnsWhenReadyOrAtTheDeadline) {
   Pipe p;
   EXPECT_EQ(rt::detail::waitFd(p.fd[0], POLLIN, rt::detail::deadlineAfter(1000)), 0);
   EXPECT_NE(rt::detail::waitFd(p.fd[1], POLLOUT) & POLLOUT, 0);
-  auto t = rt::forkIO([w = p.fd[1]] { EXPECT_EQ(::write(w, "x", 1), 1); });
+  auto wrote = rt::newEmptyMVar<int>();
+  rt::forkIO([w = p.fd[1], wrote] { rt::putMVar(wrote, static_cast<int>(::write(w, "x", 1))); });
   EXPECT_NE(rt::detail::waitFd(p.fd[0], POLLIN) & POLLIN, 0);
+  EXPECT_EQ(rt::takeMVar(wrote), 1);  // the writer is done with the pipe before it closes
 }
 
 TEST_F(WaitFd, StressThrowToDuringFdWaits) {
