@@ -301,5 +301,8 @@ void atomicallyRun(void (*body)(void*), void* ctx) {
 }  // namespace rt::detail
 
 namespace rt {
-void retry() { throw detail::RetrySignal{}; }
+void retry() {
+  detail::current();  // outside a transaction: an error, not a stray signal
+  throw detail::RetrySignal{};
+}
 }  // namespace rt

@@ -29,7 +29,9 @@ TEST_F(Stm, ReadWriteAndNesting) {
   } catch (const base::ErrorCall& e) {
     EXPECT_STREQ(e.what(), "Control.Concurrent.STM.atomically was nested");
   }
-  EXPECT_THROW(rt::readTVar(tv), base::ErrorCall);  // outside a transaction
+  // outside a transaction
+  EXPECT_THROW(rt::readTVar(tv), base::ErrorCall);
+  EXPECT_THROW(rt::retry(), base::ErrorCall);
 }
 
 TEST_F(Stm, ExceptionsDiscardWritesAndCatchSTMUndoesItsAction) {
