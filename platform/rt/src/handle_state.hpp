@@ -1,0 +1,51 @@
+#pragma once
+// The inside of a handle, shared by the handle sources.
+#include <mutex>
+
+#include "base/exception.hpp"
+#include "rt/handle.hpp"
+
+namespace rt::detail {
+
+enum class HandleStatus { Open, SemiClosed, Closed };
+
+struct HandleState {
+  HandleState(std::string n, IOMode m) : name(std::move(n)), mode(m) {}
+  HandleState(const HandleState&) = delete;
+  HandleState& operator=(const HandleState&) = delete;
+  ~HandleState();
+
+  std::string name;
+  IOMode mode;
+  std::mutex lock;
+  HandleStatus status = HandleStatus::Open;
+
+  int fd = -1;                     // -1: the device below
+  std::shared_ptr<Device> device;  // null for a descriptor
+  bool finaliser = false;
+  bool nonBlocking = false;
+  bool isTerminal = false;
+  bool isRegular = false;  // a regular file never makes a reader or writer wait
+  bool mayPipe = false;    // a pipe or socket: a write may meet EPIPE
+
+  std::optional<TextEncoding> encoding;
+  BufferMode buffering = BlockBuffering{};
+
+  std::string rbuf;  // bytes read and not yet consumed, from rpos on
+  std::size_t rpos = 0;
+  std::string wbuf;  // bytes written and not yet sent
+};
+
+/// The error of an operation on the handle: path = its name, handle = its text form.
+[[noreturn]] void handleError(const HandleState& s, base::IOErrorType t, std::string op, std::string desc);
+/// The error for errno `err` from the handle's device.
+[[noreturn]] void handleErrno(const HandleState& s, std::string op, int err);
+
+/// Sends wbuf to the device (lock held).
+void flushWrite(HandleState& s, const char* op);
+/// Reads more bytes after the unread ones (lock held); the count read, 0 at the end.
+std::size_t fillRead(HandleState& s, const char* op);
+/// Writes n raw bytes to the device (lock held), waiting as needed.
+void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n);
+
+}  // namespace rt::detail
