@@ -86,9 +86,9 @@ void putChars(HandleState& s, const char* op, std::u32string_view str) {
 
 enum class Decoded { Char, NeedMore, Invalid };
 
-/// Decodes the character at rpos without consuming it.
-Decoded decodeAt(const HandleState& s, char32_t& c, std::size_t& len) {
-  const char* p = s.rbuf.data() + s.rpos;
+/// Decodes the character at cur.
+Decoded decodeAt(const HandleState& s, std::size_t cur, char32_t& c, std::size_t& len) {
+  const char* p = s.rbuf.data() + cur;
   const char* end = s.rbuf.data() + s.rbuf.size();
   if (!s.encoding || *s.encoding == latin1) {
     c = static_cast<unsigned char>(*p);
@@ -114,14 +114,14 @@ Decoded decodeAt(const HandleState& s, char32_t& c, std::size_t& len) {
 
 /// Decodes the buffered bytes into out, up to and including a newline when stopAtNewline (the
 /// newline is consumed, not kept). True when it stopped at a newline.
-bool decodeRun(HandleState& s, const char* op, std::u32string& out, bool stopAtNewline) {
-  while (s.rpos < s.rbuf.size()) {
+bool decodeRun(HandleState& s, const char* op, std::size_t& cur, std::u32string& out, bool stopAtNewline) {
+  while (cur < s.rbuf.size()) {
     char32_t c;
     std::size_t len;
-    const Decoded d = decodeAt(s, c, len);
+    const Decoded d = decodeAt(s, cur, c, len);
     if (d == Decoded::NeedMore) return false;
     if (d == Decoded::Invalid) invalidBytes(s, op);
-    s.rpos += len;
+    cur += len;
     if (stopAtNewline && c == U'\n') return true;
     out.push_back(c);
   }
@@ -129,9 +129,9 @@ bool decodeRun(HandleState& s, const char* op, std::u32string& out, bool stopAtN
 }
 
 /// Reads more; at the end, bytes left over are a cut character.
-bool fillOrEnd(HandleState& s, const char* op) {
-  if (detail::fillRead(s, op) > 0) return true;
-  if (s.rpos < s.rbuf.size()) invalidBytes(s, op);
+bool fillOrEnd(HandleState& s, const char* op, std::size_t& cur) {
+  if (detail::fillRead(s, op, cur) > 0) return true;
+  if (cur < s.rbuf.size()) invalidBytes(s, op);
   return false;
 }
 
@@ -273,7 +273,8 @@ void hPutBuf(const Handle& h, const void* buf, std::size_t n) {
   // Big writes bypass the buffer; small ones join it.
   if (n >= bufferSize(s)) {
     detail::flushWrite(s, "hPutBuf");
-    detail::writeDevice(s, "hPutBuf", p, n);
+    std::size_t done = 0;
+    detail::writeDevice(s, "hPutBuf", p, n, done);
     return;
   }
   s.wbuf.append(p, n);
@@ -294,13 +295,15 @@ std::u32string hGetLine(const Handle& h) {
   Lock l(s.lock);
   checkReadable(s, "hGetLine");
   std::u32string out;
+  std::size_t cur = s.rpos;
   bool any = false;
   for (;;) {
-    const std::size_t before = s.rpos;
-    if (decodeRun(s, "hGetLine", out, true)) return out;
-    any |= s.rpos != before;
-    if (!fillOrEnd(s, "hGetLine")) {
+    const std::size_t before = cur;
+    const bool newline = decodeRun(s, "hGetLine", cur, out, true);
+    any |= cur != before;
+    if (newline || !fillOrEnd(s, "hGetLine", cur)) {
       if (!any) endOfFile(s, "hGetLine");
+      s.rpos = cur;
       return out;
     }
   }
@@ -310,18 +313,19 @@ char32_t hGetChar(const Handle& h) {
   HandleState& s = h.state();
   Lock l(s.lock);
   checkReadable(s, "hGetChar");
+  std::size_t cur = s.rpos;
   for (;;) {
-    if (s.rpos < s.rbuf.size()) {
+    if (cur < s.rbuf.size()) {
       char32_t c;
       std::size_t len;
-      const Decoded d = decodeAt(s, c, len);
+      const Decoded d = decodeAt(s, cur, c, len);
       if (d == Decoded::Char) {
-        s.rpos += len;
+        s.rpos = cur + len;
         return c;
       }
       if (d == Decoded::Invalid) invalidBytes(s, "hGetChar");
     }
-    if (!fillOrEnd(s, "hGetChar")) endOfFile(s, "hGetChar");
+    if (!fillOrEnd(s, "hGetChar", cur)) endOfFile(s, "hGetChar");
   }
 }
 
@@ -329,7 +333,8 @@ bool hIsEOF(const Handle& h) {
   HandleState& s = h.state();
   Lock l(s.lock);
   checkReadable(s, "hIsEOF");
-  return s.rpos == s.rbuf.size() && detail::fillRead(s, "hIsEOF") == 0;
+  std::size_t cur = s.rpos;
+  return cur == s.rbuf.size() && detail::fillRead(s, "hIsEOF", cur) == 0;
 }
 
 namespace {
@@ -338,18 +343,15 @@ std::size_t getBuf(const Handle& h, void* buf, std::size_t n, bool some, const c
   HandleState& s = h.state();
   Lock l(s.lock);
   checkReadable(s, op);
-  char* dst = static_cast<char*>(buf);
-  std::size_t got = 0;
-  while (got < n) {
-    if (s.rpos == s.rbuf.size()) {
-      if (some && got > 0) break;
-      if (detail::fillRead(s, op) == 0) break;
-    }
-    const std::size_t take = std::min(n - got, s.rbuf.size() - s.rpos);
-    std::copy_n(s.rbuf.data() + s.rpos, take, dst + got);
-    s.rpos += take;
-    got += take;
+  // The bytes are copied out only once all have arrived, so an interrupted call consumes none.
+  std::size_t cur = s.rpos;
+  while (s.rbuf.size() - cur < n) {
+    if (some && s.rbuf.size() > cur) break;
+    if (detail::fillRead(s, op, cur) == 0) break;
   }
+  const std::size_t got = std::min(n, s.rbuf.size() - cur);
+  std::copy_n(s.rbuf.data() + cur, got, static_cast<char*>(buf));
+  s.rpos = cur + got;
   return got;
 }
 
@@ -371,10 +373,14 @@ base::Lazy<base::LazyText> hGetContents(const Handle& h) {
     if (s.status == HandleStatus::Closed)
       handleError(s, IOErrorType::IllegalOperation, "hGetContents", "delayed read on closed handle");
     std::u32string chunk;
+    std::size_t cur = s.rpos;
     for (;;) {
-      decodeRun(s, "hGetContents", chunk, false);
-      if (!chunk.empty()) return std::pair(base::Text::pack(chunk), std::move(hh));
-      if (!fillOrEnd(s, "hGetContents")) {
+      decodeRun(s, "hGetContents", cur, chunk, false);
+      if (!chunk.empty()) {
+        s.rpos = cur;
+        return std::pair(base::Text::pack(chunk), std::move(hh));
+      }
+      if (!fillOrEnd(s, "hGetContents", cur)) {
         closeDevice(s);
         return std::nullopt;
       }

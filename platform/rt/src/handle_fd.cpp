@@ -64,9 +64,10 @@ void handleErrno(const HandleState& s, std::string op, int err) {
   throw base::errnoToIOError(std::move(op), s.name, err).withHandle("{handle: " + s.name + "}");
 }
 
-void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n) {
+void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n, std::size_t& done) {
   if (s.device) {
     s.device->write(p, n);
+    done += n;
     return;
   }
   while (n > 0) {
@@ -81,6 +82,7 @@ void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n) {
     if (w >= 0) {
       p += w;
       n -= static_cast<std::size_t>(w);
+      done += static_cast<std::size_t>(w);
       continue;
     }
     const int err = errno;
@@ -95,21 +97,27 @@ void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n) {
 
 void flushWrite(HandleState& s, const char* op) {
   if (s.wbuf.empty()) return;
+  std::size_t done = 0;
   try {
-    writeDevice(s, op, s.wbuf.data(), s.wbuf.size());
+    writeDevice(s, op, s.wbuf.data(), s.wbuf.size(), done);
   } catch (const base::IOError& e) {
     // Nothing will ever read what a vanished reader did not take; any other failure keeps the
-    // bytes for a later try.
-    if (e.errnoValue() == EPIPE) s.wbuf.clear();
+    // bytes not yet written for a later try.
+    if (e.errnoValue() == EPIPE) done = s.wbuf.size();
+    s.wbuf.erase(0, done);
+    throw;
+  } catch (...) {
+    s.wbuf.erase(0, done);  // interrupted: what went out is not sent twice
     throw;
   }
   s.wbuf.clear();
 }
 
-std::size_t fillRead(HandleState& s, const char* op) {
+std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
   if (s.mode == IOMode::ReadWriteMode) flushWrite(s, op);
   if (s.rpos > 0) {
     s.rbuf.erase(0, s.rpos);
+    cur -= s.rpos;
     s.rpos = 0;
   }
   const std::size_t old = s.rbuf.size();

@@ -43,9 +43,12 @@ struct HandleState {
 
 /// Sends wbuf to the device (lock held).
 void flushWrite(HandleState& s, const char* op);
-/// Reads more bytes after the unread ones (lock held); the count read, 0 at the end.
-std::size_t fillRead(HandleState& s, const char* op);
-/// Writes n raw bytes to the device (lock held), waiting as needed.
-void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n);
+/// Reads more bytes after the unread ones (lock held); the count read, 0 at the end. `cur`, the
+/// caller's read position (at or after rpos), follows the bytes when the consumed ones are dropped.
+/// Readers move rpos only once they return, so an operation that an exception ends consumes nothing.
+std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur);
+/// Writes n raw bytes to the device (lock held), waiting as needed; `done` counts the bytes
+/// written so far, also when an exception ends the write.
+void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n, std::size_t& done);
 
 }  // namespace rt::detail
