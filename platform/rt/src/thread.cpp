@@ -1,0 +1,321 @@
+// Thread records, forking, masking, throwTo and the capability count.
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "rt/detail/block.hpp"
+#include "thread_state.hpp"
+
+namespace rt {
+namespace detail {
+
+namespace {
+
+// Small enough for ten thousand threads at once; the sanitizers' larger frames get more room.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kStackSize = 1024 * 1024;
+#else
+constexpr std::size_t kStackSize = 256 * 1024;
+#endif
+// Bound threads (forkOS) get what a program's threads usually get.
+constexpr std::size_t kBoundStackSize = 8 * 1024 * 1024;
+
+thread_local ThreadState* tlSelf = nullptr;
+
+ThreadState* newState() {
+  static std::atomic<std::uint64_t> counter{0};
+  auto* t = new ThreadState;
+  t->number = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  return t;
+}
+
+struct Live {
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
+};
+Live& live() {
+  static Live l;
+  return l;
+}
+
+// Ends a thread rt did not start, when it exits.
+struct ForeignGuard {
+  ThreadState* t = nullptr;
+  ~ForeignGuard() {
+    if (t) {
+      finish(*t);
+      tlSelf = nullptr;
+      release(t);
+    }
+  }
+};
+
+std::vector<int> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &set)) cpus.push_back(i);
+  return cpus;
+}
+
+std::atomic<int>& capabilityCount() {
+  static std::atomic<int> n{[] {
+    auto k = static_cast<int>(allowedCpus().size());
+    return k > 0 ? k : 1;
+  }()};
+  return n;
+}
+
+enum class Handler { Default, Raw };
+
+struct Start {
+  ThreadState* state;
+  Task task;
+  Handler handler;
+};
+
+void report(const SomeException& e) {
+  if (fromException<ThreadKilled>(e) || e.exactly<BlockedIndefinitelyOnMVar>() || e.exactly<BlockedIndefinitelyOnSTM>())
+    return;
+  std::string text = program_invocation_short_name;
+  text += ": ";
+  text += e.displayException();
+  text += '\n';
+  [[maybe_unused]] auto n = ::write(2, text.data(), text.size());
+}
+
+void* threadMain(void* arg) {
+  Start* start = static_cast<Start*>(arg);
+  ThreadState* me = start->state;
+  tlSelf = me;
+  if (me->pinned) {
+    auto cpus = allowedCpus();
+    if (!cpus.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpus[static_cast<std::size_t>(me->capability) % cpus.size()], &set);
+      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    }
+  }
+  try {
+    start->task();
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    if (start->handler == Handler::Default) report(SomeException::current());
+  }
+  // The closure's captures go before the thread counts as ended, so that handles it held are
+  // released first.
+  try {
+    delete start;
+  } catch (...) {
+  }
+  finish(*me);
+  tlSelf = nullptr;
+  release(me);
+  Live& l = live();
+  {
+    std::lock_guard<std::mutex> g(l.m);
+    --l.count;
+  }
+  l.cv.notify_all();
+  return nullptr;
+}
+
+ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
+  ThreadState& parent = self();
+  ThreadState* t = newState();
+  t->mask.store(parent.mask.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  if (pinned) {
+    int n = getNumCapabilities();
+    t->capability = ((cap % n) + n) % n;
+    t->pinned = true;
+  }
+  ThreadId id(t);  // the record outlives the thread while the caller holds the id
+  auto* start = new Start{t, std::move(f), handler};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bound ? kBoundStackSize : kStackSize);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  {
+    std::lock_guard<std::mutex> g(live().m);
+    ++live().count;
+  }
+  pthread_t th;
+  int rc = pthread_create(&th, &attr, &threadMain, start);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    {
+      std::lock_guard<std::mutex> g(live().m);
+      --live().count;
+    }
+    start->task = Task();
+    delete start;
+    finish(*t);
+    release(t);  // the thread's own reference
+    base::throwErrno(bound ? "forkOS" : "forkIO", std::nullopt, rc);
+  }
+  return id;
+}
+
+}  // namespace
+
+void retain(ThreadState* t) noexcept { t->refs.fetch_add(1, std::memory_order_relaxed); }
+void release(ThreadState* t) noexcept {
+  if (t->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete t;
+}
+std::uint64_t threadNumber(const ThreadState* t) noexcept { return t->number; }
+
+ThreadState& self() {
+  if (tlSelf) [[likely]]
+    return *tlSelf;
+  static thread_local ForeignGuard guard;
+  ThreadState* t = newState();
+  guard.t = t;
+  tlSelf = t;
+  return *t;
+}
+
+int liveThreads() noexcept {
+  std::lock_guard<std::mutex> g(live().m);
+  return live().count;
+}
+
+void awaitLiveThreadsAtMost(int n) {
+  Live& l = live();
+  std::unique_lock<std::mutex> g(l.m);
+  l.cv.wait(g, [&] { return l.count <= n; });
+}
+
+MaskingState setMaskingState(MaskingState s) {
+  ThreadState& me = self();
+  auto old = static_cast<MaskingState>(me.mask.load(std::memory_order_relaxed));
+  me.mask.store(static_cast<int>(s), std::memory_order_relaxed);
+  if (s == MaskingState::Unmasked && old != MaskingState::Unmasked) {
+    // Unmasking is an interruption point; the exception leaves in the old state's scope.
+    try {
+      deliverPending(false);
+    } catch (...) {
+      me.mask.store(static_cast<int>(old), std::memory_order_relaxed);
+      throw;
+    }
+  }
+  return old;
+}
+
+MaskScope::~MaskScope() noexcept(false) {
+  ThreadState& me = self();
+  auto now = static_cast<MaskingState>(me.mask.load(std::memory_order_relaxed));
+  me.mask.store(static_cast<int>(old_), std::memory_order_relaxed);
+  // Leaving a masked region unmasked delivers what waited, unless an exception is already on its
+  // way out.
+  if (old_ == MaskingState::Unmasked && now != MaskingState::Unmasked && std::uncaught_exceptions() == 0)
+    deliverPending(false);
+}
+
+}  // namespace detail
+
+ThreadId myThreadId() { return ThreadId(&detail::self()); }
+
+MaskingState getMaskingState() noexcept {
+  return static_cast<MaskingState>(detail::self().mask.load(std::memory_order_relaxed));
+}
+
+void interruptionPoint() { detail::deliverPending(false); }
+
+void throwTo(const ThreadId& target, const SomeException& e) {
+  using namespace detail;
+  ThreadState& me = self();
+  ThreadState& t = *target.state();
+  if (&t == &me) e.rethrow();
+  PendingThrow p(e);
+  {
+    std::lock_guard<std::mutex> g(t.lock);
+    if (t.finished) return;
+    t.pending.push_back(&p);
+    t.hasPending.store(true);
+  }
+  wake(t);
+  for (;;) {
+    int r = park(p.waiter);
+    if (r == Completed) return;
+    {
+      std::lock_guard<std::mutex> g(t.lock);
+      if (p.waiter.state.load(std::memory_order_acquire) != Waiting) return;
+      for (auto it = t.pending.begin(); it != t.pending.end(); ++it)
+        if (*it == &p) {
+          t.pending.erase(it);
+          break;
+        }
+      t.hasPending.store(!t.pending.empty());
+    }
+    deliverPending(true);
+    // Not raised after all (cannot happen: only this thread takes its own exceptions); wait again.
+    std::lock_guard<std::mutex> g(t.lock);
+    if (t.finished) return;
+    t.pending.push_back(&p);
+    t.hasPending.store(true);
+  }
+}
+
+void killThread(const ThreadId& t) { throwTo(t, ThreadKilled()); }
+
+ThreadId forkIO(detail::Task f) { return detail::spawn(std::move(f), detail::Handler::Default, 0, false, false); }
+ThreadId rawForkIO(detail::Task f) { return detail::spawn(std::move(f), detail::Handler::Raw, 0, false, false); }
+ThreadId forkOn(int cap, detail::Task f) {
+  return detail::spawn(std::move(f), detail::Handler::Default, cap, true, false);
+}
+ThreadId rawForkOn(int cap, detail::Task f) {
+  return detail::spawn(std::move(f), detail::Handler::Raw, cap, true, false);
+}
+ThreadId forkOS(detail::Task f) { return detail::spawn(std::move(f), detail::Handler::Default, 0, false, true); }
+ThreadId forkIOWithUnmask(std::function<void(Restore)> f) {
+  return forkIO([f = std::move(f)] { f(Restore(MaskingState::Unmasked)); });
+}
+ThreadId forkOnWithUnmask(int cap, std::function<void(Restore)> f) {
+  return forkOn(cap, [f = std::move(f)] { f(Restore(MaskingState::Unmasked)); });
+}
+ThreadId forkOSWithUnmask(std::function<void(Restore)> f) {
+  return forkOS([f = std::move(f)] { f(Restore(MaskingState::Unmasked)); });
+}
+
+void threadDelay(std::int64_t us) {
+  if (us <= 0) {
+    interruptionPoint();
+    return;
+  }
+  auto deadline = detail::deadlineAfter(us);
+  detail::Waiter w;  // never published: only an exception or the deadline ends the wait
+  for (;;) {
+    int r = detail::park(w, deadline);
+    if (r == detail::TimedOut) return;
+    detail::deliverPending(true);
+  }
+}
+
+void yield() { sched_yield(); }
+
+int getNumCapabilities() noexcept { return detail::capabilityCount().load(std::memory_order_relaxed); }
+void setNumCapabilities(int n) {
+  if (n < 1) base::error("setNumCapabilities: Capability count (" + std::to_string(n) + ") must be positive");
+  detail::capabilityCount().store(n, std::memory_order_relaxed);
+}
+std::pair<int, bool> threadCapability(const ThreadId& t) { return {t.state()->capability, t.state()->pinned}; }
+
+}  // namespace rt
+
+void base::Show<rt::ThreadId>::showsPrec(int d, const rt::ThreadId& t, std::string& out) {
+  if (d >= 11) out += '(';
+  out += "ThreadId ";
+  out += std::to_string(t.number());
+  if (d >= 11) out += ')';
+}

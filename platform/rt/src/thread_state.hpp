@@ -1,0 +1,50 @@
+#pragma once
+// The per-thread record, shared by the runtime's sources.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "rt/detail/block.hpp"
+#include "rt/exception.hpp"
+#include "rt/thread.hpp"
+
+namespace rt::detail {
+
+/// A throwTo waiting for delivery; lives on the thrower's stack.
+struct PendingThrow {
+  explicit PendingThrow(SomeException e) : exception(std::move(e)) {}
+  SomeException exception;
+  Waiter waiter;  // completed once raised in the target (or the target has ended)
+};
+
+struct ThreadState {
+  std::atomic<int> refs{1};
+  std::uint64_t number = 0;
+  // Bumped by every wake; the owner sleeps on it with futex.
+  std::atomic<std::uint32_t> wakeSeq{0};
+  // Written by the owner only; read by throwers and wakers.
+  std::atomic<int> mask{static_cast<int>(MaskingState::Unmasked)};
+  std::atomic<bool> hasPending{false};
+  // Inside park or waitFd (read by tests).
+  std::atomic<bool> parked{false};
+  // An eventfd that wakes the owner out of poll (made on its first fd wait).
+  std::atomic<bool> inFdWait{false};
+  int wakeFd = -1;
+  int capability = 0;
+  bool pinned = false;
+  // Owner only: the transaction running on this thread, if any.
+  void* transaction = nullptr;
+
+  std::mutex lock;                    // guards pending and finished
+  std::deque<PendingThrow*> pending;  // in arrival order
+  bool finished = false;
+  Blockable* blockedOn = nullptr;  // guarded by lock
+};
+
+/// Wakes t out of park or waitFd.
+void wake(ThreadState& t) noexcept;
+/// The calling thread has ended: later throwTo calls return at once, waiting throwers are released.
+void finish(ThreadState& t) noexcept;
+
+}  // namespace rt::detail

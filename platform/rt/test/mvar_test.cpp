@@ -1,0 +1,181 @@
+#include "rt/mvar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+
+namespace {
+
+using MVars = RtTest;
+
+TEST_F(MVars, TakePutAndTryForms) {
+  auto m = rt::newEmptyMVar<std::string>();
+  EXPECT_TRUE(rt::isEmptyMVar(m));
+  EXPECT_FALSE(rt::tryTakeMVar(m));
+  EXPECT_FALSE(rt::tryReadMVar(m));
+  EXPECT_TRUE(rt::tryPutMVar(m, "a"));
+  EXPECT_FALSE(rt::tryPutMVar(m, "b"));
+  EXPECT_EQ(rt::readMVar(m), "a");
+  EXPECT_EQ(*rt::tryReadMVar(m), "a");
+  EXPECT_EQ(rt::swapMVar(m, std::string("c")), "a");
+  EXPECT_EQ(rt::takeMVar(m), "c");
+  EXPECT_TRUE(rt::isEmptyMVar(m));
+  auto copy = m;
+  EXPECT_TRUE(copy == m);
+  EXPECT_FALSE(copy == rt::newEmptyMVar<std::string>());
+}
+
+TEST_F(MVars, TakersAreServedInArrivalOrder) {
+  auto m = rt::newEmptyMVar<int>();
+  auto order = rt::newEmptyMVar<int>();
+  auto queued = rt::newEmptyMVar<int>();
+  constexpr int kTakers = 5;
+  for (int i = 0; i < kTakers; ++i) {
+    auto t = rt::forkIO([=] {
+      rt::putMVar(queued, i);
+      int v = rt::takeMVar(m);
+      rt::putMVar(order, i * 100 + v);
+    });
+    EXPECT_EQ(rt::takeMVar(queued), i);
+    while (!rt::detail::isBlocked(t)) rt::yield();
+  }
+  for (int i = 0; i < kTakers; ++i) {
+    rt::putMVar(m, i);
+    EXPECT_EQ(rt::takeMVar(order), i * 100 + i);
+  }
+}
+
+TEST_F(MVars, PutWakesEveryReaderAndOneTaker) {
+  auto m = rt::newEmptyMVar<int>();
+  auto results = rt::newEmptyMVar<int>();
+  std::vector<rt::ThreadId> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(rt::forkIO([=] { rt::putMVar(results, rt::readMVar(m)); }));
+  ids.push_back(rt::forkIO([=] { rt::putMVar(results, 1000 + rt::takeMVar(m)); }));
+  for (auto& t : ids)
+    while (!rt::detail::isBlocked(t)) rt::yield();
+  rt::putMVar(m, 7);
+  int sum = 0;
+  for (int i = 0; i < 4; ++i) sum += rt::takeMVar(results);
+  EXPECT_EQ(sum, 3 * 7 + 1007);
+  EXPECT_TRUE(rt::isEmptyMVar(m));
+}
+
+TEST_F(MVars, ModifyPutsTheOldValueBackOnFailure) {
+  auto m = rt::newMVar(1);
+  rt::modifyMVar_(m, [](int x) { return x + 1; });
+  EXPECT_EQ(rt::readMVar(m), 2);
+  EXPECT_THROW(rt::modifyMVar_(m, [](int) -> int { base::error("no"); }), base::ErrorCall);
+  EXPECT_EQ(rt::readMVar(m), 2);
+  EXPECT_EQ(rt::modifyMVar(m, [](int x) { return std::make_pair(x * 10, std::string("r")); }), "r");
+  EXPECT_EQ(rt::withMVar(m, [](int x) { return x + 1; }), 21);
+  EXPECT_THROW(rt::withMVar(m, [](int) { throw 1; }), int);
+  EXPECT_EQ(rt::readMVar(m), 20);
+  rt::modifyMVar_(m, [](int x) {
+    EXPECT_EQ(rt::getMaskingState(), rt::MaskingState::Unmasked);
+    return x;
+  });
+}
+
+TEST_F(MVars, ThrowToInterruptsATakeEvenMaskedInterruptibly) {
+  struct Case {
+    rt::MaskingState state;
+  };
+  for (auto state : {rt::MaskingState::Unmasked, rt::MaskingState::MaskedInterruptible}) {
+    auto m = rt::newEmptyMVar<int>();
+    auto out = rt::newEmptyMVar<std::string>();
+    auto t = rt::forkIO([=] {
+      rt::detail::MaskScope s(state);
+      try {
+        rt::takeMVar(m);
+        rt::putMVar(out, std::string("taken"));
+      } catch (...) {
+        rt::putMVar(out, rt::displayException(rt::SomeException::current()));
+      }
+    });
+    while (!rt::detail::isBlocked(t)) rt::yield();
+    rt::killThread(t);
+    EXPECT_EQ(rt::takeMVar(out), "thread killed");
+    // the interrupted taker left the queue: a later put stays in the cell
+    rt::putMVar(m, 1);
+    EXPECT_FALSE(rt::isEmptyMVar(m));
+  }
+}
+
+TEST_F(MVars, UninterruptiblyMaskedTakerSeesTheExceptionWhenItUnmasks) {
+  auto m = rt::newEmptyMVar<int>();
+  auto out = rt::newEmptyMVar<std::string>();
+  auto t = rt::forkIO([=] {
+    int v = 0;
+    try {
+      rt::uninterruptibleMask_([&] { v = rt::takeMVar(m); });
+      rt::putMVar(out, std::string("not killed"));
+    } catch (...) {
+      rt::putMVar(out, rt::displayException(rt::SomeException::current()) + " after " + std::to_string(v));
+    }
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  auto killer = rt::forkIO([=] { rt::killThread(t); });
+  while (!rt::detail::isBlocked(killer)) rt::yield();
+  rt::putMVar(m, 5);
+  EXPECT_EQ(rt::takeMVar(out), "thread killed after 5");
+}
+
+TEST_F(MVars, StressThrowToDuringWaits) {
+  // Killers and a putter race against takers: no value is lost or duplicated.
+  constexpr int kRounds = 300;
+  auto m = rt::newEmptyMVar<int>();
+  auto done = rt::newEmptyMVar<int>();
+  long taken = 0, put = 0;
+  for (int i = 1; i <= kRounds; ++i) {
+    auto t = rt::forkIO([=] {
+      int got = 0;
+      try {
+        got = rt::takeMVar(m);
+      } catch (...) {
+      }
+      rt::uninterruptibleMask_([&] { rt::putMVar(done, got); });
+    });
+    if (i % 2) rt::killThread(t);
+    if (rt::tryPutMVar(m, i)) put += i;
+    taken += rt::takeMVar(done);
+  }
+  if (auto left = rt::tryTakeMVar(m)) taken += *left;
+  EXPECT_EQ(taken, put);
+}
+
+TEST_F(MVars, DroppingTheLastOtherHandleWakesTheBlockedTaker) {
+  auto out = rt::newEmptyMVar<std::string>();
+  std::optional<rt::MVar<int>> m(rt::newEmptyMVar<int>());
+  auto t = rt::forkIO([mine = *m, out] {
+    try {
+      rt::takeMVar(mine);
+    } catch (...) {
+      rt::putMVar(out, rt::displayException(rt::SomeException::current()));
+    }
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  m.reset();
+  EXPECT_EQ(rt::takeMVar(out), "thread blocked indefinitely in an MVar operation");
+}
+
+TEST_F(MVars, DebugReportEndsAWaitOnALiveCell) {
+  auto m = rt::newEmptyMVar<int>();
+  auto out = rt::newEmptyMVar<bool>();
+  auto t = rt::forkIO([=] {
+    try {
+      rt::takeMVar(m);
+      rt::putMVar(out, false);
+    } catch (const rt::BlockedIndefinitelyOnMVar&) {
+      rt::putMVar(out, true);
+    }
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  EXPECT_TRUE(rt::debugReportBlocked(t));
+  EXPECT_TRUE(rt::takeMVar(out));
+  EXPECT_FALSE(rt::debugReportBlocked(rt::myThreadId()));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "rt/thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "fixture.hpp"
+
+namespace {
+
+using rt::MaskingState;
+
+using Threads = RtTest;
+
+TEST_F(Threads, IdentityIsStableAndDistinct) {
+  rt::ThreadId me = rt::myThreadId();
+  EXPECT_EQ(me, rt::myThreadId());
+  std::promise<rt::ThreadId> seen;
+  rt::ThreadId child = rt::forkIO([&] { seen.set_value(rt::myThreadId()); });
+  rt::ThreadId inside = seen.get_future().get();
+  EXPECT_EQ(child, inside);
+  EXPECT_NE(child, me);
+  EXPECT_NE(child.number(), me.number());
+  EXPECT_EQ(base::show(child), "ThreadId " + std::to_string(child.number()));
+  EXPECT_EQ(base::showPrec(11, child), "(ThreadId " + std::to_string(child.number()) + ")");
+  EXPECT_EQ(base::hash(child), base::hash(inside));
+  EXPECT_TRUE((me < child) != (child < me));
+}
+
+TEST_F(Threads, ForeignThreadGetsIdentityOnFirstUse) {
+  std::uint64_t a = 0, b = 0;
+  std::thread t([&] {
+    a = rt::myThreadId().number();
+    b = rt::myThreadId().number();
+  });
+  t.join();
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, rt::myThreadId().number());
+}
+
+TEST_F(Threads, ChildInheritsMaskingState) {
+  for (auto s : {MaskingState::Unmasked, MaskingState::MaskedInterruptible, MaskingState::MaskedUninterruptible}) {
+    std::promise<MaskingState> got;
+    rt::detail::MaskScope scope(s);
+    rt::forkIO([&] { got.set_value(rt::getMaskingState()); });
+    EXPECT_EQ(got.get_future().get(), s);
+  }
+  std::promise<MaskingState> unmasked;
+  rt::mask_(
+      [&] { rt::forkIOWithUnmask([&](rt::Restore u) { u([&] { unmasked.set_value(rt::getMaskingState()); }); }); });
+  EXPECT_EQ(unmasked.get_future().get(), MaskingState::Unmasked);
+}
+
+TEST_F(Threads, MaskAndRestore) {
+  EXPECT_EQ(rt::getMaskingState(), MaskingState::Unmasked);
+  rt::mask([](rt::Restore restore) {
+    EXPECT_EQ(rt::getMaskingState(), MaskingState::MaskedInterruptible);
+    restore([] { EXPECT_EQ(rt::getMaskingState(), MaskingState::Unmasked); });
+    rt::uninterruptibleMask([](rt::Restore r2) {
+      EXPECT_EQ(rt::getMaskingState(), MaskingState::MaskedUninterruptible);
+      r2([] { EXPECT_EQ(rt::getMaskingState(), MaskingState::MaskedInterruptible); });
+      // mask inside an uninterruptible mask keeps it
+      rt::mask([](rt::Restore r3) {
+        EXPECT_EQ(rt::getMaskingState(), MaskingState::MaskedUninterruptible);
+        EXPECT_EQ(r3.state(), MaskingState::MaskedUninterruptible);
+      });
+    });
+  });
+  EXPECT_THROW(rt::mask_([] { throw 1; }), int);
+  EXPECT_EQ(rt::getMaskingState(), MaskingState::Unmasked);
+}
+
+TEST_F(Threads, KillInterruptsAnEndlessDelay) {
+  std::promise<void> started;
+  std::promise<bool> killed;
+  auto t = rt::forkIO([&] {
+    try {
+      started.set_value();
+      rt::threadDelay(INT64_MAX);
+    } catch (...) {
+      killed.set_value(rt::fromException<rt::ThreadKilled>(rt::SomeException::current()).has_value());
+      throw;
+    }
+  });
+  started.get_future().wait();
+  rt::killThread(t);
+  EXPECT_TRUE(killed.get_future().get());
+  // to an ended thread: returns at once
+  rt::detail::awaitLiveThreadsAtMost(base_);
+  rt::killThread(t);
+}
+
+TEST_F(Threads, ThrowToSelfRaisesAtOnceEvenMasked) {
+  rt::uninterruptibleMask_([] { EXPECT_THROW(rt::throwTo(rt::myThreadId(), base::ErrorCall("x")), base::ErrorCall); });
+}
+
+TEST_F(Threads, UninterruptiblyMaskedDelayIsNotInterrupted) {
+  std::promise<void> started;
+  std::atomic<bool> finished{false};
+  std::promise<bool> sawKill;
+  auto t = rt::forkIO([&] {
+    try {
+      rt::uninterruptibleMask_([&] {
+        started.set_value();
+        rt::threadDelay(20000);
+        finished = true;
+      });
+    } catch (...) {
+      sawKill.set_value(finished.load());
+    }
+  });
+  started.get_future().wait();
+  rt::killThread(t);  // returns only once raised: after the delay and the unmask
+  EXPECT_TRUE(sawKill.get_future().get());
+}
+
+TEST_F(Threads, TenThousandAtOnce) {
+  constexpr int kThreads = 10000;
+  std::atomic<int> arrived{0};
+  std::promise<void> allIn;
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  for (int i = 0; i < kThreads; ++i)
+    rt::forkIO([&, go] {
+      if (arrived.fetch_add(1) + 1 == kThreads) allIn.set_value();
+      go.wait();
+    });
+  allIn.get_future().wait();
+  EXPECT_GE(rt::detail::liveThreads(), kThreads);
+  release.set_value();
+}
+
+TEST_F(Threads, ForkOnPinsModuloTheCount) {
+  int n = rt::getNumCapabilities();
+  EXPECT_GE(n, 1);
+  std::promise<void> done;
+  auto t = rt::forkOn(n + 1, [&] { done.set_value(); });
+  done.get_future().wait();
+  EXPECT_EQ(rt::threadCapability(t), std::make_pair(1 % n, true));
+  EXPECT_EQ(rt::threadCapability(rt::myThreadId()).second, false);
+  EXPECT_THROW(rt::setNumCapabilities(0), base::ErrorCall);
+}
+
+}  // namespace
