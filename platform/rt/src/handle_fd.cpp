@@ -10,18 +10,14 @@
 #include <cerrno>
 
 #include "handle_state.hpp"
+#include "rt/detail/block.hpp"
 #include "rt/io_wait.hpp"
 
 namespace rt {
 
 short waitFd(int fd, short events, int timeoutMs) {
-  struct pollfd p = {fd, events, 0};
-  for (;;) {
-    const int r = ::poll(&p, 1, timeoutMs);
-    if (r > 0) return p.revents;
-    if (r == 0) return 0;
-    if (errno != EINTR) base::throwErrno("waitFd");
-  }
+  if (timeoutMs < 0) return detail::waitFd(fd, events);
+  return detail::waitFd(fd, events, detail::Clock::now() + std::chrono::milliseconds(timeoutMs));
 }
 
 namespace detail {
@@ -152,11 +148,38 @@ std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
   return got;
 }
 
+namespace {
+
+// What a dropped handle still buffers goes out as far as the descriptor takes it now: a
+// destructor that waited for a reader might wait for ever, and could not be interrupted.
+void flushWithoutWaiting(HandleState& s) {
+  const char* p = s.wbuf.data();
+  std::size_t n = s.wbuf.size();
+  while (n > 0) {
+    std::size_t chunk = n;
+    if (!s.isRegular) {
+      struct pollfd pf = {s.fd, POLLOUT, 0};
+      if (::poll(&pf, 1, 0) <= 0 || !(pf.revents & POLLOUT)) return;
+      if (s.mayPipe && chunk > PIPE_BUF) chunk = PIPE_BUF;
+    }
+    const ssize_t w = s.mayPipe ? writeNoSigpipe(s.fd, p, chunk) : ::write(s.fd, p, chunk);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+}  // namespace
+
 HandleState::~HandleState() {
   if (status == HandleStatus::Closed) return;
-  // Dropping a handle loses nothing it buffered; the failure has nobody left to tell.
+  // The failure of a last write has nobody left to tell.
   try {
-    flushWrite(*this, "hClose");
+    if (device)
+      device->write(wbuf.data(), wbuf.size());
+    else
+      flushWithoutWaiting(*this);
   } catch (...) {
   }
   if (!finaliser) return;

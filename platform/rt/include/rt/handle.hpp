@@ -9,8 +9,9 @@
 // A handle is shared: copies are the same handle, and equality is identity (two handles over one
 // descriptor are different handles). One user at a time: every operation holds the handle's lock.
 // A handle is open, semi-closed (hGetContents owns its reading) or closed; closing twice does
-// nothing. A handle made with a finaliser closes its descriptor once the last copy is dropped;
-// every handle flushes what it still buffers when it is dropped.
+// nothing. A handle made with a finaliser closes its descriptor once the last copy is dropped.
+// A dropped handle writes out what it still buffers as far as its descriptor takes it without
+// waiting (a destructor that waited for a reader might never return); hClose and hFlush wait.
 //
 // Errors are base::IOError whose path is the handle's name and whose handle is its text form:
 //   "<stdin>: hGetLine: end of file", "fd:7: hPutStr: illegal operation (handle is closed)".
