@@ -4,12 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <future>
 
 #include "base/exception.hpp"
-#include "base/prelude.hpp"
 #include "rt/io_sigint.hpp"
 #include "rt/io_wait.hpp"
-#include "rt/mvar.hpp"
 
 namespace rt {
 
@@ -35,7 +34,9 @@ struct SigintBridge::State {
   int previousPipe = -1;
   struct sigaction previous {};
   std::optional<ThreadId> watcher;
-  MVar<base::Unit> done;
+  // Set by the watcher as it ends. A plain promise: the wait for it is uninterruptible anyway.
+  std::shared_ptr<std::promise<void>> done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
 
   ~State() {
     if (rd >= 0) ::close(rd);
@@ -51,21 +52,22 @@ SigintBridge::SigintBridge(ThreadId target, SomeException e) : s_(std::make_uniq
   State* s = s_.get();
   // The watcher runs masked except in its loop, so that telling the bridge it ended cannot be
   // interrupted. Its waits (waitFd, throwTo) are interruption points: uninstall kills it there.
+  // It holds its own reference to `done`: the bridge may be gone before set_value has returned.
   s->watcher = mask_([&] {
-    return forkIO([s, target = std::move(target), e = std::move(e)]() mutable {
+    return forkIO([rd = s->rd, done = s->done, target = std::move(target), e = std::move(e)]() mutable {
       try {
         unmask([&] {
           char buf[64];
           for (;;) {
-            threadWaitRead(s->rd);
+            threadWaitRead(rd);
             bool signalled = false;
-            while (::read(s->rd, buf, sizeof buf) > 0) signalled = true;
+            while (::read(rd, buf, sizeof buf) > 0) signalled = true;
             if (signalled) throwTo(target, e);
           }
         });
       } catch (...) {
       }
-      s->done.put(base::Unit{});
+      done->set_value();
     });
   });
   struct sigaction sa {};
@@ -78,7 +80,7 @@ SigintBridge::SigintBridge(ThreadId target, SomeException e) : s_(std::make_uniq
     currentPipe.store(s->previousPipe);
     uninterruptibleMask_([&] {
       killThread(*s->watcher);
-      s->done.take();
+      s->ended.wait();
     });
     base::throwErrno("installSigintBridge", std::nullopt, err);
   }
@@ -103,7 +105,7 @@ void SigintBridge::uninstall() noexcept {
   // way; killing the watcher withdraws that throw instead of letting it cut this call short.
   uninterruptibleMask_([&] {
     killThread(*s_->watcher);
-    s_->done.take();
+    s_->ended.wait();
   });
   s_.reset();
 }
