@@ -1,0 +1,223 @@
+#include "rt/stm.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "rt/io.hpp"
+#include "rt/ioref.hpp"
+#include "rt/mvar.hpp"
+
+namespace {
+
+using Stm = RtTest;
+
+TEST_F(Stm, ReadWriteAndNesting) {
+  auto tv = rt::newTVarIO(1);
+  EXPECT_EQ(rt::atomically([&] {
+              rt::writeTVar(tv, rt::readTVar(tv) + 1);
+              return rt::readTVar(tv);
+            }),
+            2);
+  EXPECT_EQ(rt::readTVarIO(tv), 2);
+  EXPECT_THROW(rt::atomically([&] { rt::atomically([] {}); }), base::ErrorCall);
+  try {
+    rt::atomically([&] { rt::atomically([] {}); });
+  } catch (const base::ErrorCall& e) {
+    EXPECT_STREQ(e.what(), "Control.Concurrent.STM.atomically was nested");
+  }
+  EXPECT_THROW(rt::readTVar(tv), base::ErrorCall);  // outside a transaction
+}
+
+TEST_F(Stm, ExceptionsDiscardWritesAndCatchSTMUndoesItsAction) {
+  auto tv = rt::newTVarIO(std::string("a"));
+  EXPECT_THROW(rt::atomically([&] {
+                 rt::writeTVar(tv, std::string("b"));
+                 rt::throwSTM(base::ErrorCall("x"));
+               }),
+               base::ErrorCall);
+  EXPECT_EQ(rt::readTVarIO(tv), "a");
+  std::string seen = rt::atomically([&] {
+    rt::writeTVar(tv, std::string("kept"));
+    return rt::catchSTM<base::ErrorCall>(
+        [&]() -> std::string {
+          rt::writeTVar(tv, std::string("undone"));
+          rt::throwSTM(base::ErrorCall("y"));
+        },
+        [&](const base::ErrorCall& e) { return rt::readTVar(tv) + e.message(); });
+  });
+  EXPECT_EQ(seen, "kepty");
+  EXPECT_EQ(rt::readTVarIO(tv), "kept");
+}
+
+TEST_F(Stm, OrElseTakesTheSecondBranchWhenTheFirstRetries) {
+  auto a = rt::newTVarIO(0);
+  auto b = rt::newTVarIO(5);
+  int r = rt::atomically([&] {
+    return rt::orElse(
+        [&] {
+          rt::writeTVar(b, 100);  // undone
+          rt::check(rt::readTVar(a) > 0);
+          return 1;
+        },
+        [&] { return rt::readTVar(b); });
+  });
+  EXPECT_EQ(r, 5);
+  EXPECT_EQ(rt::readTVarIO(b), 5);
+  // as values: empty is retry, alt is orElse
+  rt::STM<int> none = base::Alternative<rt::STMF>::empty<int>();
+  rt::STM<int> readB([b] { return rt::readTVar(b); });
+  EXPECT_EQ(rt::atomically(base::Alternative<rt::STMF>::alt(none, readB)), 5);
+  auto plusOne = base::Functor<rt::STMF>::fmap([](int x) { return x + 1; }, readB);
+  auto twice = base::Monad<rt::STMF>::bind(readB, [](int x) { return base::Applicative<rt::STMF>::pure(x * 2); });
+  EXPECT_EQ(rt::atomically(plusOne), 6);
+  EXPECT_EQ(rt::atomically(twice), 10);
+}
+
+TEST_F(Stm, RetrySleepsUntilAReadTVarChanges) {
+  auto flag = rt::newTVarIO(false);
+  auto out = rt::newEmptyMVar<int>();
+  auto t = rt::forkIO([=] {
+    rt::atomically([&] { rt::check(rt::readTVar(flag)); });
+    rt::putMVar(out, 1);
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  EXPECT_TRUE(rt::isEmptyMVar(out));
+  rt::atomically([&] { rt::writeTVar(flag, true); });
+  EXPECT_EQ(rt::takeMVar(out), 1);
+}
+
+TEST_F(Stm, ThrowToInterruptsRetryEvenMaskedInterruptibly) {
+  auto never = rt::newTVarIO(0);
+  auto out = rt::newEmptyMVar<std::string>();
+  auto t = rt::forkIO([=] {
+    rt::mask_([&] {
+      try {
+        rt::atomically([&] { rt::check(rt::readTVar(never) == 1); });
+      } catch (...) {
+        rt::putMVar(out, rt::displayException(rt::SomeException::current()));
+      }
+    });
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  rt::killThread(t);
+  EXPECT_EQ(rt::takeMVar(out), "thread killed");
+}
+
+TEST_F(Stm, BlockedIndefinitelyReports) {
+  // a retry that read nothing, the hook, and the last other handle going away
+  EXPECT_THROW(rt::atomically([] { rt::retry(); }), rt::BlockedIndefinitelyOnSTM);
+  auto out = rt::newEmptyMVar<std::string>();
+  std::optional<rt::TVar<int>> tv(rt::newTVarIO(0));
+  auto t = rt::forkIO([mine = *tv, out] {
+    try {
+      rt::atomically([&] { rt::check(rt::readTVar(mine) == 1); });
+      rt::putMVar(out, std::string("woken"));
+    } catch (...) {
+      rt::putMVar(out, rt::displayException(rt::SomeException::current()));
+    }
+  });
+  while (!rt::detail::isBlocked(t)) rt::yield();
+  tv.reset();
+  EXPECT_EQ(rt::takeMVar(out), "thread blocked indefinitely in an STM transaction");
+
+  auto live = rt::newTVarIO(0);
+  auto t2 = rt::forkIO([live, out] {
+    try {
+      rt::atomically([&] { rt::check(rt::readTVar(live) == 1); });
+    } catch (const rt::BlockedIndefinitelyOnSTM&) {
+      rt::putMVar(out, std::string("reported"));
+    }
+  });
+  while (!rt::detail::isBlocked(t2)) rt::yield();
+  EXPECT_TRUE(rt::debugReportBlocked(t2));
+  EXPECT_EQ(rt::takeMVar(out), "reported");
+}
+
+TEST_F(Stm, ConcurrentTransfersKeepTheSumAndNeverSeeItBroken) {
+  // Two accounts; writers move amounts between them, readers check the sum inside transactions.
+  constexpr int kWriters = 4, kMoves = 2000;
+  auto a = rt::newTVarIO(1000), b = rt::newTVarIO(0);
+  auto done = rt::newEmptyMVar<bool>();
+  for (int w = 0; w < kWriters; ++w)
+    rt::forkIO([=] {
+      bool ok = true;
+      for (int i = 0; i < kMoves; ++i) {
+        rt::atomically([&] {
+          int x = rt::readTVar(a), y = rt::readTVar(b);
+          int amount = (i % 7) - 3;
+          rt::writeTVar(a, x - amount);
+          rt::writeTVar(b, y + amount);
+        });
+        int sum = rt::atomically([&] { return rt::readTVar(a) + rt::readTVar(b); });
+        ok = ok && sum == 1000;
+      }
+      rt::putMVar(done, ok);
+    });
+  for (int w = 0; w < kWriters; ++w) EXPECT_TRUE(rt::takeMVar(done));
+  EXPECT_EQ(rt::readTVarIO(a) + rt::readTVarIO(b), 1000);
+}
+
+TEST_F(Stm, StressThrowToDuringRetry) {
+  constexpr int kRounds = 200;
+  auto gate = rt::newTVarIO(0);
+  auto done = rt::newEmptyMVar<int>();
+  int woken = 0;
+  for (int i = 1; i <= kRounds; ++i) {
+    auto t = rt::forkIO([=] {
+      int r = 0;
+      try {
+        r = rt::atomically([&] {
+          int g = rt::readTVar(gate);
+          rt::check(g == i);
+          return g;
+        });
+      } catch (...) {
+      }
+      rt::uninterruptibleMask_([&] { rt::putMVar(done, r); });
+    });
+    if (i % 2) rt::killThread(t);
+    rt::atomically([&] { rt::writeTVar(gate, i); });
+    woken += rt::takeMVar(done) == i;
+  }
+  EXPECT_GE(woken, kRounds / 2);
+}
+
+TEST_F(Stm, IORefCountersLoseNothing) {
+  constexpr int kThreads = 4, kAdds = 2000;
+  auto r = rt::newIORef(0);
+  rt::AtomicCell<int> bits;
+  auto done = rt::newEmptyMVar<int>();
+  for (int t = 0; t < kThreads; ++t)
+    rt::forkIO([=] {
+      for (int i = 0; i < kAdds; ++i) rt::atomicModifyIORefCAS(r, [](int x) { return std::make_pair(x + 1, x); });
+      bits.fetchOr(1 << t);
+      rt::putMVar(done, t);
+    });
+  for (int t = 0; t < kThreads; ++t) rt::takeMVar(done);
+  EXPECT_EQ(rt::readIORef(r), kThreads * kAdds);
+  EXPECT_EQ(bits.read(), 0xF);
+  EXPECT_EQ(bits.fetchAnd(0x3), 0xF);
+  EXPECT_EQ(bits.fetchAdd(1), 0x3);
+  EXPECT_EQ(bits.read(), 4);
+  rt::writeIORef(r, 7);
+  rt::modifyIORef(r, [](int x) { return x * 2; });
+  EXPECT_EQ(rt::readIORef(r), 14);
+  // a strict update's error comes out of the call
+  EXPECT_THROW(rt::atomicModifyIORefCAS(r, [](int) -> std::pair<int, int> { base::error("e"); }), base::ErrorCall);
+  EXPECT_EQ(rt::readIORef(r), 14);
+}
+
+TEST_F(Stm, IOIsAMonad) {
+  int runs = 0;
+  rt::IO<int> act([&] { return ++runs; });
+  auto both = base::Monad<rt::IOF>::bind(
+      act, [&](int x) { return base::Functor<rt::IOF>::fmap([x](int y) { return x * 10 + y; }, act); });
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(both(), 12);
+  EXPECT_EQ(base::Applicative<rt::IOF>::pure(3)(), 3);
+}
+
+}  // namespace
