@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kDefaultBufferSize = 8192;
 
-using Lock = std::unique_lock<std::mutex>;
+using detail::HandleLock;
 
 void checkOpen(const HandleState& s, const char* op) {
   if (s.status == HandleStatus::Closed) handleError(s, IOErrorType::IllegalOperation, op, "handle is closed");
@@ -179,8 +179,8 @@ Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions
 // stderr_ buffer is written out by an exit hook, unless another thread holds the handle then.
 void flushAtExit(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock, std::try_to_lock);
-  if (!l.owns_lock() || s.status != HandleStatus::Open) return;
+  HandleLock l(s, std::try_to_lock);
+  if (!l.ownsLock() || s.status != HandleStatus::Open) return;
   try {
     detail::flushWrite(s, "hFlush");
   } catch (...) {
@@ -236,14 +236,14 @@ const Handle& stderr_() {
 
 void hPutStr(const Handle& h, std::u32string_view str) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hPutStr");
   putChars(s, "hPutStr", str);
 }
 
 void hPutStrLn(const Handle& h, std::u32string_view str) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hPutStr");
   std::u32string line;
   line.reserve(str.size() + 1);
@@ -253,7 +253,7 @@ void hPutStrLn(const Handle& h, std::u32string_view str) {
 
 void hPutChar(const Handle& h, char32_t c) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hPutChar");
   encodeChar(s, "hPutChar", c);
   afterWrite(s, "hPutChar", c == U'\n');
@@ -267,7 +267,7 @@ void hPutStrUtf8(const Handle& h, std::string_view utf8) {
 
 void hPutBuf(const Handle& h, const void* buf, std::size_t n) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hPutBuf");
   const char* p = static_cast<const char*>(buf);
   // Big writes bypass the buffer; small ones join it.
@@ -283,7 +283,7 @@ void hPutBuf(const Handle& h, const void* buf, std::size_t n) {
 
 void hFlush(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hFlush");
   detail::flushWrite(s, "hFlush");
 }
@@ -292,7 +292,7 @@ void hFlush(const Handle& h) {
 
 std::u32string hGetLine(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkReadable(s, "hGetLine");
   std::u32string out;
   std::size_t cur = s.rpos;
@@ -311,7 +311,7 @@ std::u32string hGetLine(const Handle& h) {
 
 char32_t hGetChar(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkReadable(s, "hGetChar");
   std::size_t cur = s.rpos;
   for (;;) {
@@ -331,7 +331,7 @@ char32_t hGetChar(const Handle& h) {
 
 bool hIsEOF(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkReadable(s, "hIsEOF");
   std::size_t cur = s.rpos;
   return cur == s.rbuf.size() && detail::fillRead(s, "hIsEOF", cur) == 0;
@@ -341,7 +341,7 @@ namespace {
 
 std::size_t getBuf(const Handle& h, void* buf, std::size_t n, bool some, const char* op) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkReadable(s, op);
   // The bytes are copied out only once all have arrived, so an interrupted call consumes none.
   std::size_t cur = s.rpos;
@@ -363,13 +363,13 @@ std::size_t hGetBufSome(const Handle& h, void* buf, std::size_t n) { return getB
 base::Lazy<base::LazyText> hGetContents(const Handle& h) {
   {
     HandleState& s = h.state();
-    Lock l(s.lock);
+    HandleLock l(s);
     checkReadable(s, "hGetContents");
     s.status = HandleStatus::SemiClosed;
   }
   auto next = [](Handle hh) -> std::optional<std::pair<base::Text, Handle>> {
     HandleState& s = hh.state();
-    Lock l(s.lock);
+    HandleLock l(s);
     if (s.status == HandleStatus::Closed)
       handleError(s, IOErrorType::IllegalOperation, "hGetContents", "delayed read on closed handle");
     std::u32string chunk;
@@ -395,7 +395,7 @@ base::Lazy<base::LazyText> hGetContents(const Handle& h) {
 
 void hClose(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   if (s.status == HandleStatus::Closed) return;
   std::exception_ptr failure;
   try {
@@ -413,33 +413,33 @@ void hClose(const Handle& h) {
 
 bool hIsOpen(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   return s.status == HandleStatus::Open;
 }
 
 bool hIsClosed(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   return s.status == HandleStatus::Closed;
 }
 
 bool hIsReadable(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hIsReadable");
   return readable(s.mode);
 }
 
 bool hIsWritable(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hIsWritable");
   return writable(s.mode);
 }
 
 void hSetBuffering(const Handle& h, BufferMode mode) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hSetBuffering");
   if (const auto* b = std::get_if<BlockBuffering>(&mode); b && b->size && *b->size <= 0)
     throw base::IOError(IOErrorType::InvalidArgument, "hSetBuffering",
@@ -451,7 +451,7 @@ void hSetBuffering(const Handle& h, BufferMode mode) {
 
 BufferMode hGetBuffering(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hGetBuffering");
   return s.buffering;
 }
@@ -460,7 +460,7 @@ namespace {
 
 void setEncoding(const Handle& h, std::optional<TextEncoding> e, const char* op) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, op);
   detail::flushWrite(s, op);  // what was written goes out in the encoding it was written in
   s.encoding = e;
@@ -476,7 +476,7 @@ void hSetEncoding(const Handle& h, TextEncoding e) { setEncoding(h, e, "hSetEnco
 
 std::optional<TextEncoding> hGetEncoding(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hGetEncoding");
   return s.encoding;
 }
@@ -485,14 +485,14 @@ IOMode hGetMode(const Handle& h) { return h.state().mode; }
 
 bool hIsTerminalDevice(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, "hIsTerminalDevice");
   return s.isTerminal;
 }
 
 std::optional<int> hGetFdBlocking(const Handle& h, std::string_view fun) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkOpen(s, std::string(fun).c_str());
   if (s.device) return std::nullopt;
   const int fl = ::fcntl(s.fd, F_GETFL);
@@ -507,7 +507,7 @@ namespace {
 
 bool binaryForPut(const Handle& h) {
   HandleState& s = h.state();
-  Lock l(s.lock);
+  HandleLock l(s);
   checkWritable(s, "hPutStr");
   return !s.encoding;
 }

@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "base/exception.hpp"
+#include "base/prelude.hpp"
 #include "rt/handle.hpp"
+#include "rt/mvar.hpp"
 
 namespace rt::detail {
 
@@ -17,7 +19,7 @@ struct HandleState {
 
   std::string name;
   IOMode mode;
-  std::mutex lock;
+  MVar<base::Unit> lock{base::Unit{}};  // full while nobody uses the handle
   HandleStatus status = HandleStatus::Open;
 
   int fd = -1;                     // -1: the device below
@@ -34,6 +36,23 @@ struct HandleState {
   std::string rbuf;  // bytes read and not yet consumed, from rpos on
   std::size_t rpos = 0;
   std::string wbuf;  // bytes written and not yet sent
+};
+
+/// Holds a handle's lock for a scope. Waiting for it is an interruption point, like every wait of
+/// the runtime: a thread queued behind a reader blocked on a pipe can still be killed.
+class HandleLock {
+ public:
+  explicit HandleLock(HandleState& s) : s_(&s) { s.lock.take(); }
+  HandleLock(HandleState& s, std::try_to_lock_t) : s_(s.lock.tryTake() ? &s : nullptr) {}
+  HandleLock(const HandleLock&) = delete;
+  HandleLock& operator=(const HandleLock&) = delete;
+  ~HandleLock() {
+    if (s_) s_->lock.put(base::Unit{});  // the cell is empty: never waits
+  }
+  bool ownsLock() const noexcept { return s_ != nullptr; }
+
+ private:
+  HandleState* s_;
 };
 
 /// The error of an operation on the handle: path = its name, handle = its text form.

@@ -13,6 +13,7 @@
 #include "rt/handle.hpp"
 #include "rt/io_sigint.hpp"
 #include "rt/io_wait.hpp"
+#include "rt/mvar.hpp"
 #include "rt/thread.hpp"
 
 namespace {
@@ -113,6 +114,32 @@ TEST_F(HandleInterrupt, EveryBlockingCallIsAnInterruptionPoint) {
     if (c.fillFirst) p.fill();
     EXPECT_EQ(interruptIn([&] { c.op(p); }), "interrupted");
   }
+}
+
+// A device whose read holds the handle until the test opens the gate.
+struct GateDevice : rt::Device {
+  std::promise<void> entered;
+  rt::MVar<base::Unit> gate;
+  std::size_t read(char* buf, std::size_t) override {
+    entered.set_value();
+    gate.take();
+    buf[0] = '\n';
+    return 1;
+  }
+  void write(const char*, std::size_t) override {}
+};
+
+TEST_F(HandleInterrupt, WaitingForTheHandleIsAnInterruptionPoint) {
+  auto dev = std::make_shared<GateDevice>();
+  Handle h = rt::mkDeviceHandle("gate", IOMode::ReadMode, dev);
+  auto holder = std::make_shared<std::promise<std::string>>();
+  rt::forkIO([h, holder] { holder->set_value(outcome([&] { rt::hGetLine(h); })); });
+  ASSERT_EQ(dev->entered.get_future().wait_for(kBound), std::future_status::ready);
+  EXPECT_EQ(interruptIn([&] { rt::hGetLine(h); }), "interrupted");  // queued behind the holder
+  dev->gate.put(base::Unit{});
+  auto f = holder->get_future();
+  ASSERT_EQ(f.wait_for(kBound), std::future_status::ready);
+  EXPECT_EQ(f.get(), "returned");
 }
 
 TEST_F(HandleInterrupt, InterruptedReadConsumesNothingAndFreesTheHandle) {
