@@ -150,16 +150,16 @@ void closeDevice(HandleState& s) {
   }
 }
 
-Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions& o) {
+// A standard handle over a descriptor that is not open still exists; its operations fail.
+Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions& o, bool standard = false) {
   auto s = std::make_shared<HandleState>(std::move(name), mode);
   s->fd = fd;
-  s->finaliser = o.finaliser;
   s->encoding = o.encoding;
   struct stat st;
   if (::fstat(fd, &st) == 0) {
     s->isRegular = S_ISREG(st.st_mode);
     s->mayPipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  } else {
+  } else if (!standard) {
     base::throwErrno("mkFdHandle", s->name);
   }
   s->isTerminal = ::isatty(fd) == 1;
@@ -172,26 +172,25 @@ Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions
     s->buffering = *o.buffering;
   else if (s->isTerminal)
     s->buffering = LineBuffering{};
+  s->finaliser = o.finaliser;  // only now: a failed set-up leaves the descriptor to the caller
   return Handle(std::move(s));
 }
 
 // The standard handles are never destroyed (a thread may still write at exit); what stdout_ and
-// stderr_ buffer is written out by an exit hook, unless another thread holds the handle then.
+// stderr_ buffer is written out by an exit hook, unless another thread holds the handle then. The
+// hook keeps away from the runtime's waits: the calling thread's record may be gone by then.
 void flushAtExit(const Handle& h) {
   HandleState& s = h.state();
-  HandleLock l(s, std::try_to_lock);
-  if (!l.ownsLock() || s.status != HandleStatus::Open) return;
-  try {
-    detail::flushWrite(s, "hFlush");
-  } catch (...) {
-  }
+  if (!s.lock.tryTake()) return;
+  if (s.status == HandleStatus::Open && !s.device) detail::flushDirect(s, true);
+  s.lock.tryPut(base::Unit{});
 }
 
 const Handle& stdHandle(int fd, const char* name, IOMode mode, std::optional<BufferMode> buffering) {
   FdHandleOptions o;
   o.finaliser = false;
   o.buffering = buffering;
-  return *new Handle(makeFdHandle(fd, name, mode, o));
+  return *new Handle(makeFdHandle(fd, name, mode, o, true));
 }
 
 }  // namespace

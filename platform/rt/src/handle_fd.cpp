@@ -148,29 +148,26 @@ std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
   return got;
 }
 
-namespace {
-
-// What a dropped handle still buffers goes out as far as the descriptor takes it now: a
-// destructor that waited for a reader might wait for ever, and could not be interrupted.
-void flushWithoutWaiting(HandleState& s) {
+void flushDirect(HandleState& s, bool wait) {
   const char* p = s.wbuf.data();
   std::size_t n = s.wbuf.size();
   while (n > 0) {
     std::size_t chunk = n;
     if (!s.isRegular) {
       struct pollfd pf = {s.fd, POLLOUT, 0};
-      if (::poll(&pf, 1, 0) <= 0 || !(pf.revents & POLLOUT)) return;
+      const int r = ::poll(&pf, 1, wait ? -1 : 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || !(pf.revents & POLLOUT)) break;
       if (s.mayPipe && chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
     const ssize_t w = s.mayPipe ? writeNoSigpipe(s.fd, p, chunk) : ::write(s.fd, p, chunk);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
+    if (w <= 0) break;
     p += w;
     n -= static_cast<std::size_t>(w);
   }
+  s.wbuf.clear();
 }
-
-}  // namespace
 
 HandleState::~HandleState() {
   if (status == HandleStatus::Closed) return;
@@ -179,7 +176,7 @@ HandleState::~HandleState() {
     if (device)
       device->write(wbuf.data(), wbuf.size());
     else
-      flushWithoutWaiting(*this);
+      flushDirect(*this, false);
   } catch (...) {
   }
   if (!finaliser) return;

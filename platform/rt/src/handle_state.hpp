@@ -66,6 +66,10 @@ void flushWrite(HandleState& s, const char* op);
 /// caller's read position (at or after rpos), follows the bytes when the consumed ones are dropped.
 /// Readers move rpos only once they return, so an operation that an exception ends consumes nothing.
 std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur);
+/// Writes out wbuf straight to the descriptor, without the runtime and ignoring failures: for a
+/// dropped handle (wait = false: only what the descriptor takes now, as a destructor that waited
+/// for a reader might never return) and at exit (wait = true). What is not written is dropped.
+void flushDirect(HandleState& s, bool wait);
 /// Writes n raw bytes to the device (lock held), waiting as needed; `done` counts the bytes
 /// written so far, also when an exception ends the write.
 void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n, std::size_t& done);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -386,6 +388,31 @@ TEST(HandleOStreamView, BinaryHandleGetsTheBytes) {
   os << "\xC3";  // no UTF-8 here: the byte goes out as it is
   os.flush();
   EXPECT_EQ(dev->out, std::string("\xFF\x00x\xC3", 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HandleStandard, StdoutIsFlushedAtExit) {
+  Pipe p;
+  std::fflush(nullptr);  // the child's exit must not repeat what C's streams buffer
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(p.w, 1);
+    rt::hSetBuffering(rt::stdout_(), rt::BlockBuffering{});
+    rt::hPutStr(rt::stdout_(), U"bye");
+    std::exit(0);
+  }
+  p.closeWriteEnd();
+  std::string got;
+  char buf[64];
+  ssize_t n;
+  while ((n = ::read(p.r, buf, sizeof buf)) > 0) got.append(buf, std::size_t(n));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(got, "bye");
 }
 
 }  // namespace
