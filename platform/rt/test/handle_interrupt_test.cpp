@@ -10,6 +10,7 @@
 #include <future>
 
 #include "fixture.hpp"
+#include "handle_pipe.hpp"
 #include "rt/handle.hpp"
 #include "rt/io_sigint.hpp"
 #include "rt/io_wait.hpp"
@@ -23,38 +24,6 @@ using rt::IOMode;
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 20s;  // far beyond any wait here; reached only when a wake-up is lost
-
-struct Pipe {
-  int r = -1, w = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    r = fds[0];
-    w = fds[1];
-  }
-  ~Pipe() {
-    if (r >= 0) ::close(r);
-    if (w >= 0) ::close(w);
-  }
-  static rt::FdHandleOptions utf8() {
-    rt::FdHandleOptions o;
-    o.encoding = rt::utf8;
-    o.finaliser = false;
-    return o;
-  }
-  Handle reader() const { return rt::mkFdHandle(r, "fd:r", IOMode::ReadMode, utf8()); }
-  Handle writer() const { return rt::mkFdHandle(w, "fd:w", IOMode::WriteMode, utf8()); }
-  void put(std::string_view s) const { ASSERT_EQ(::write(w, s.data(), s.size()), ssize_t(s.size())); }
-  // Fills the pipe so that the next write waits.
-  void fill() const {
-    const int fl = ::fcntl(w, F_GETFL);
-    ::fcntl(w, F_SETFL, fl | O_NONBLOCK);
-    char buf[4096] = {};
-    while (::write(w, buf, sizeof buf) > 0) {
-    }
-    ::fcntl(w, F_SETFL, fl);
-  }
-};
 
 // What ended a call run in a thread of its own.
 std::string outcome(const std::function<void()>& f) {
@@ -86,26 +55,26 @@ TEST_F(HandleInterrupt, EveryBlockingCallIsAnInterruptionPoint) {
     bool fillFirst;  // a writer waits for room in a full pipe
     std::function<void(const Pipe&)> op;
   } cases[] = {
-      {"hGetLine", false, [](const Pipe& p) { rt::hGetLine(p.reader()); }},
-      {"hGetChar", false, [](const Pipe& p) { rt::hGetChar(p.reader()); }},
-      {"hIsEOF", false, [](const Pipe& p) { rt::hIsEOF(p.reader()); }},
+      {"hGetLine", false, [](const Pipe& p) { rt::hGetLine(p.readerView()); }},
+      {"hGetChar", false, [](const Pipe& p) { rt::hGetChar(p.readerView()); }},
+      {"hIsEOF", false, [](const Pipe& p) { rt::hIsEOF(p.readerView()); }},
       {"hGetBufSome", false,
        [](const Pipe& p) {
          char c;
-         rt::hGetBufSome(p.reader(), &c, 1);
+         rt::hGetBufSome(p.readerView(), &c, 1);
        }},
-      {"hGetContents", false, [](const Pipe& p) { rt::hGetContents(p.reader()).force().unpack(); }},
+      {"hGetContents", false, [](const Pipe& p) { rt::hGetContents(p.readerView()).force().unpack(); }},
       {"waitFd", false, [](const Pipe& p) { rt::waitFd(p.r, POLLIN); }},
       {"hPutStr", true,
        [](const Pipe& p) {
-         Handle h = p.writer();
+         Handle h = p.writerView();
          rt::hSetBuffering(h, rt::NoBuffering{});
          rt::hPutStr(h, U"x");
        }},
       {"hPutBuf", true,
        [](const Pipe& p) {
          std::string big(1 << 20, 'x');
-         rt::hPutBuf(p.writer(), big.data(), big.size());
+         rt::hPutBuf(p.writerView(), big.data(), big.size());
        }},
   };
   for (const auto& c : cases) {
@@ -144,7 +113,7 @@ TEST_F(HandleInterrupt, WaitingForTheHandleIsAnInterruptionPoint) {
 
 TEST_F(HandleInterrupt, InterruptedReadConsumesNothingAndFreesTheHandle) {
   Pipe p;
-  Handle h = p.reader();
+  Handle h = p.readerView();
   p.put("par");  // read into the handle's buffer by the call that is then interrupted
   EXPECT_EQ(interruptIn([&] { rt::hGetLine(h); }), "interrupted");
   p.put("tial\n");
@@ -153,7 +122,7 @@ TEST_F(HandleInterrupt, InterruptedReadConsumesNothingAndFreesTheHandle) {
 
 TEST_F(HandleInterrupt, KilledReaderLetsAnotherThreadClose) {
   Pipe p;
-  Handle h = p.reader();
+  Handle h = p.readerView();
   auto started = std::make_shared<std::promise<void>>();
   auto ended = std::make_shared<std::promise<std::string>>();
   rt::ThreadId reader = rt::forkIO([h, started, ended] {
@@ -202,7 +171,7 @@ struct OwnSigint {
 TEST_F(HandleInterrupt, SigintBridgeThrowsToTheTargetAndRestoresTheHandler) {
   OwnSigint own;
   Pipe p;
-  Handle h = p.reader();
+  Handle h = p.readerView();
   auto result = std::make_shared<std::promise<std::string>>();
   auto ready = std::make_shared<std::promise<rt::ThreadId>>();
   rt::ThreadId reader = rt::forkIO([h, result, ready] {
@@ -238,7 +207,7 @@ TEST_F(HandleInterrupt, NestedBridgesRestoreInReverseOrder) {
     // The outer bridge works again: Ctrl-C reaches this thread at its next interruption point.
     ::raise(SIGINT);
     Pipe p;
-    EXPECT_EQ(outcome([&] { rt::hGetLine(p.reader()); }), "interrupted");
+    EXPECT_EQ(outcome([&] { rt::hGetLine(p.readerView()); }), "interrupted");
   }
   EXPECT_EQ(OwnSigint::current(), &ownHandler);
 }
@@ -256,7 +225,7 @@ TEST_F(HandleInterrupt, BridgeUninstalledWhileAThrowIsOnItsWay) {
 
 TEST_F(HandleInterrupt, ConcurrentWritersKeepTheirLinesWhole) {
   Pipe p;
-  Handle h = p.writer();
+  Handle h = p.writerView();
   rt::hSetBuffering(h, rt::LineBuffering{});
   constexpr int kThreads = 4, kLines = 200;
   auto done = std::make_shared<std::promise<void>>();

@@ -10,53 +10,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "handle_pipe.hpp"
+
 namespace {
 
 using base::IOError;
 using base::IOErrorType;
 using rt::Handle;
 using rt::IOMode;
-
-// A pipe whose far end the test reads or writes with plain system calls.
-struct Pipe {
-  int r = -1, w = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    r = fds[0];
-    w = fds[1];
-  }
-  ~Pipe() {
-    if (r >= 0) ::close(r);
-    if (w >= 0) ::close(w);
-  }
-  // A handle over one end; the handle owns it from now on.
-  Handle writer(rt::FdHandleOptions o = utf8Options()) {
-    return rt::mkFdHandle(std::exchange(w, -1), "fd:w", IOMode::WriteMode, o);
-  }
-  Handle reader(rt::FdHandleOptions o = utf8Options()) {
-    return rt::mkFdHandle(std::exchange(r, -1), "fd:r", IOMode::ReadMode, o);
-  }
-  static rt::FdHandleOptions utf8Options() {
-    rt::FdHandleOptions o;
-    o.encoding = rt::utf8;
-    return o;
-  }
-  // Everything the pipe holds now, without waiting.
-  std::string drain() const {
-    const int fl = ::fcntl(r, F_GETFL);
-    ::fcntl(r, F_SETFL, fl | O_NONBLOCK);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(r, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::fcntl(r, F_SETFL, fl);
-    return out;
-  }
-  void put(std::string_view bytes) const { ASSERT_EQ(::write(w, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  void closeWriteEnd() { ::close(std::exchange(w, -1)); }
-  void closeReadEnd() { ::close(std::exchange(r, -1)); }
-};
 
 // A device that hands out its bytes `step` at a time, so characters arrive cut in pieces.
 struct ScriptDevice : rt::Device {
