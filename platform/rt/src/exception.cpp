@@ -10,35 +10,40 @@ namespace rt {
 
 namespace detail {
 namespace {
-struct ShowRegistry {
-  std::mutex m;
-  std::unordered_map<std::type_index, ShowExceptionFn> fns;
+struct TypeEntry {
+  ShowExceptionFn show;
+  CloneExceptionFn clone;
 };
-ShowRegistry& showRegistry() {
-  static ShowRegistry r;
-  return r;
+struct Registry {
+  std::mutex m;
+  std::unordered_map<std::type_index, TypeEntry> types;
+};
+Registry& registry() {
+  static Registry* r = new Registry;  // threads still ending at exit use it: never destroyed
+  return *r;
 }
-ShowExceptionFn findShow(const std::type_info& t) {
-  ShowRegistry& r = showRegistry();
+TypeEntry find(const std::type_info& t) {
+  Registry& r = registry();
   std::lock_guard<std::mutex> g(r.m);
-  auto it = r.fns.find(std::type_index(t));
-  return it == r.fns.end() ? nullptr : it->second;
+  auto it = r.types.find(std::type_index(t));
+  return it == r.types.end() ? TypeEntry{nullptr, nullptr} : it->second;
 }
 }  // namespace
 
-void registerExceptionShow(const std::type_info& type, ShowExceptionFn fn) noexcept {
-  ShowRegistry& r = showRegistry();
+void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone) noexcept {
+  Registry& r = registry();
   std::lock_guard<std::mutex> g(r.m);
-  r.fns.emplace(std::type_index(type), fn);
+  r.types.emplace(std::type_index(type), TypeEntry{show, clone});
 }
 }  // namespace detail
 
 // libstdc++'s exception_ptr is one pointer to the thrown object, and it names the object's type.
 static_assert(sizeof(std::exception_ptr) == sizeof(void*));
 
-SomeException::SomeException(std::exception_ptr p) noexcept : ptr_(std::move(p)), type_(ptr_.__cxa_exception_type()) {}
+SomeException::SomeException(std::exception_ptr p)
+    : ptr_(std::make_shared<const std::exception_ptr>(std::move(p))), type_(ptr_->__cxa_exception_type()) {}
 
-SomeException SomeException::current() noexcept {
+SomeException SomeException::current() {
   SomeException e(std::current_exception());
   if (const SomeException* inner = e.exactly<SomeException>()) return *inner;
   return e;
@@ -46,14 +51,17 @@ SomeException SomeException::current() noexcept {
 
 const void* SomeException::object() const noexcept {
   const void* obj;
-  std::memcpy(&obj, &ptr_, sizeof obj);
+  std::memcpy(&obj, ptr_.get(), sizeof obj);
   return obj;
 }
 
-void SomeException::rethrow() const { std::rethrow_exception(ptr_); }
+void SomeException::rethrow() const {
+  if (auto clone = detail::find(*type_).clone) std::rethrow_exception(clone(object()));
+  std::rethrow_exception(*ptr_);
+}
 
 void SomeException::showsPrec(int d, std::string& out) const {
-  if (auto fn = detail::findShow(*type_)) {
+  if (auto fn = detail::find(*type_).show) {
     fn(d, object(), out);
     return;
   }

@@ -34,14 +34,24 @@ void MVarCore::unlink(Waiter*& head, Waiter& w) noexcept {
 }
 
 void MVarCore::release() noexcept {
-  int left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    delete this;
+  int waiting = waiters_.load(std::memory_order_relaxed);
+  if (waiting > 0 && refs_.load(std::memory_order_relaxed) - 1 <= waiting) {
+    // Perhaps the last handle besides the blocked threads' own: decide under the lock, while this
+    // handle still keeps the cell alive.
+    int left;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+      if (left > 0 && left <= waiters_.load(std::memory_order_relaxed)) reportAllLocked();
+    }
+    if (left == 0) delete this;
     return;
   }
-  if (left <= waiters_.load(std::memory_order_relaxed)) {
-    std::lock_guard<std::mutex> g(lock_);
-    if (refs_.load(std::memory_order_acquire) <= waiters_.load(std::memory_order_relaxed)) reportAllLocked();
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // A releaser on the slow path may still hold the lock.
+    lock_.lock();
+    lock_.unlock();
+    delete this;
   }
 }
 

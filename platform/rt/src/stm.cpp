@@ -269,10 +269,14 @@ void stmUndo(std::size_t mark) noexcept {
 void atomicallyRun(void (*body)(void*), void* ctx) {
   ThreadState& me = self();
   if (me.transaction) base::error("Control.Concurrent.STM.atomically was nested");
-  Transaction tx;
+  // One log per thread, kept between transactions so that its vectors keep their room.
+  static thread_local Transaction tx;
   struct Scope {
     ThreadState& me;
-    ~Scope() { me.transaction = nullptr; }
+    ~Scope() {
+      me.transaction = nullptr;
+      tx.clear();
+    }
   } scope{me};
   for (int attempt = 0;; ++attempt) {
     tx.clear();

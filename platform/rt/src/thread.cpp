@@ -41,8 +41,8 @@ struct Live {
   int count = 0;
 };
 Live& live() {
-  static Live l;
-  return l;
+  static Live* l = new Live;  // threads still ending at exit use it: never destroyed
+  return *l;
 }
 
 // Ends a thread rt did not start, when it exits.
@@ -123,10 +123,8 @@ void* threadMain(void* arg) {
   tlSelf = nullptr;
   release(me);
   Live& l = live();
-  {
-    std::lock_guard<std::mutex> g(l.m);
-    --l.count;
-  }
+  std::lock_guard<std::mutex> g(l.m);
+  --l.count;
   l.cv.notify_all();
   return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,7 @@ TEST_F(MVars, StressThrowToDuringWaits) {
 
 TEST_F(MVars, DroppingTheLastOtherHandleWakesTheBlockedTaker) {
   auto out = rt::newEmptyMVar<std::string>();
-  std::optional<rt::MVar<int>> m(rt::newEmptyMVar<int>());
+  auto m = std::make_unique<rt::MVar<int>>();
   auto t = rt::forkIO([mine = *m, out] {
     try {
       rt::takeMVar(mine);

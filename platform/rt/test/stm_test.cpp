@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ TEST_F(Stm, BlockedIndefinitelyReports) {
   // a retry that read nothing, the hook, and the last other handle going away
   EXPECT_THROW(rt::atomically([] { rt::retry(); }), rt::BlockedIndefinitelyOnSTM);
   auto out = rt::newEmptyMVar<std::string>();
-  std::optional<rt::TVar<int>> tv(rt::newTVarIO(0));
+  auto tv = std::make_unique<rt::TVar<int>>(0);
   auto t = rt::forkIO([mine = *tv, out] {
     try {
       rt::atomically([&] { rt::check(rt::readTVar(mine) == 1); });

@@ -117,7 +117,12 @@ TEST_F(Threads, UninterruptiblyMaskedDelayIsNotInterrupted) {
 }
 
 TEST_F(Threads, TenThousandAtOnce) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer keeps about 1 MiB of its own per thread: ten thousand would take 10 GiB.
+  constexpr int kThreads = 2000;
+#else
   constexpr int kThreads = 10000;
+#endif
   std::atomic<int> arrived{0};
   std::promise<void> allIn;
   std::promise<void> release;

@@ -15,6 +15,7 @@
 #include <cxxabi.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -31,33 +32,43 @@ class SomeException;
 
 namespace detail {
 using ShowExceptionFn = void (*)(int d, const void* object, std::string& out);
-/// Remembers how to show objects of `type` (first registration wins).
-void registerExceptionShow(const std::type_info& type, ShowExceptionFn fn) noexcept;
+using CloneExceptionFn = std::exception_ptr (*)(const void* object);
+/// Remembers how to show (null: by what()) and copy objects of `type` (first registration wins).
+void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone) noexcept;
 
 template <class E>
 void showExceptionObject(int d, const void* object, std::string& out) {
   base::Show<E>::showsPrec(d, *static_cast<const E*>(object), out);
 }
 template <class E>
-void registerShowOnce() noexcept {
-  if constexpr (base::Showable<E>) {
-    static const bool done = (registerExceptionShow(typeid(E), &showExceptionObject<E>), true);
-    (void)done;
-  }
+std::exception_ptr cloneExceptionObject(const void* object) {
+  return std::make_exception_ptr(*static_cast<const E*>(object));
+}
+template <class E>
+void registerTypeOnce() noexcept {
+  static const bool done = [] {
+    ShowExceptionFn show = nullptr;
+    if constexpr (base::Showable<E>) show = &showExceptionObject<E>;
+    registerExceptionType(typeid(E), show, &cloneExceptionObject<E>);
+    return true;
+  }();
+  (void)done;
 }
 }  // namespace detail
 
-/// Any exception, with its exact type. Copies share the thrown object.
+/// Any exception, with its exact type. Copies share the thrown object (through a count that the
+/// sanitizers see); raising it throws a fresh copy when the type is known, so that an object shared
+/// by threads is never also in flight in one of them.
 class SomeException {
  public:
   /// Carries `p` (which must not be null).
-  explicit SomeException(std::exception_ptr p) noexcept;
+  explicit SomeException(std::exception_ptr p);
   /// The exception being handled (call inside a catch block). A thrown SomeException is unwrapped.
-  static SomeException current() noexcept;
+  static SomeException current();
   /// Carries a copy of `e` as an object of exactly type E.
   template <class E>
   static SomeException wrap(E e) {
-    detail::registerShowOnce<std::decay_t<E>>();
+    detail::registerTypeOnce<std::decay_t<E>>();
     return SomeException(std::make_exception_ptr(std::move(e)));
   }
 
@@ -65,7 +76,7 @@ class SomeException {
   const std::type_info& type() const noexcept { return *type_; }
   /// The carried object.
   const void* object() const noexcept;
-  const std::exception_ptr& ptr() const noexcept { return ptr_; }
+  const std::exception_ptr& ptr() const noexcept { return *ptr_; }
   /// The carried object when its type is exactly E.
   template <class E>
   const E* exactly() const noexcept {
@@ -81,7 +92,7 @@ class SomeException {
   std::string displayException() const;
 
  private:
-  std::exception_ptr ptr_;
+  std::shared_ptr<const std::exception_ptr> ptr_;
   const std::type_info* type_;
 };
 
