@@ -52,7 +52,7 @@ void wake(ThreadState& t) noexcept {
   futexWake(t.wakeSeq);
   if (t.inFdWait.load()) {
     std::uint64_t one = 1;
-    // The fd lives until the owner ends, and the owner cannot end while it is in an fd wait.
+    // Every waker holds a reference to t, and the fd lives as long as the record.
     [[maybe_unused]] auto n = ::write(t.wakeFd, &one, sizeof one);
   }
 }
@@ -115,6 +115,10 @@ void deliverPending(bool blocked) {
   e->rethrow();
 }
 
+ThreadState::~ThreadState() {
+  if (wakeFd >= 0) ::close(wakeFd);
+}
+
 void finish(ThreadState& t) noexcept {
   std::deque<PendingThrow*> throwers;
   {
@@ -123,11 +127,9 @@ void finish(ThreadState& t) noexcept {
     throwers.swap(t.pending);
     t.hasPending.store(false);
   }
+  // The wake-up eventfd stays open until the record is freed: a waker that saw the owner in an fd
+  // wait may still write to it after the owner has ended.
   for (PendingThrow* p : throwers) complete(p->waiter, Completed);
-  if (t.wakeFd >= 0) {
-    ::close(t.wakeFd);
-    t.wakeFd = -1;
-  }
 }
 
 short waitFd(int fd, short events, std::optional<Clock::time_point> deadline) {

@@ -19,6 +19,11 @@ struct PendingThrow {
 };
 
 struct ThreadState {
+  ThreadState() = default;
+  ThreadState(const ThreadState&) = delete;
+  ThreadState& operator=(const ThreadState&) = delete;
+  ~ThreadState();
+
   std::atomic<int> refs{1};
   std::uint64_t number = 0;
   // Bumped by every wake; the owner sleeps on it with futex.
