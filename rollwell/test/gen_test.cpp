@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <base/exception.hpp>
 #include <numeric>
-#include <rollwell/zez.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez.hpp"
 
 using namespace rollwell;
 
@@ -44,9 +44,9 @@ TEST(Step, WrappingAdditionCarriesIntoTheOutput) {
   Gen g = restore(Seed::fromWordsUnchecked(w));
   EXPECT_EQ(mwcStep(g), 1u);
   EXPECT_EQ(g.words()[0], 1u);
-  EXPECT_EQ(g.carryWord(), mwcMultiplier);
+  EXPECT_EQ(g.carryWord(), detail::mwcMultiplier);
   // save/restore keeps such a carry; toSeed reduces it modulo the multiplier.
-  EXPECT_EQ(fromSeed(save(restore(save(g))))[coff], mwcMultiplier);
+  EXPECT_EQ(fromSeed(save(restore(save(g))))[coff], detail::mwcMultiplier);
   EXPECT_EQ(fromSeed(toSeed(fromSeed(save(g))))[coff], 0u);
 }
 
@@ -74,8 +74,8 @@ TEST(Initialize, IndexAndCarryComeOnlyFromExactly258Words) {
     std::size_t n;
     std::uint32_t index, carry;
   };
-  const Case cases[] = {{256, 255, 362436}, {257, 255, 362436}, {258, 255, 1214335643}, {259, 255, 362436},
-                        {400, 255, 362436}};
+  const Case cases[] = {
+      {256, 255, 362436}, {257, 255, 362436}, {258, 255, 1214335643}, {259, 255, 362436}, {400, 255, 362436}};
   for (const Case& c : cases) {
     std::vector<std::uint32_t> words(c.n);
     std::iota(words.begin(), words.end(), 1000u);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <rollwell/zez.hpp>
+#include "rollwell/zez.hpp"
 
 using namespace rollwell;
 
@@ -24,7 +24,7 @@ Gen genGiving(const std::vector<std::uint32_t>& outs) {
     const std::uint64_t diff = (x + m - carry % m) % m;
     const auto q = static_cast<std::uint32_t>(static_cast<unsigned __int128>(diff) * inverse % m);
     w[k] = q;
-    const std::uint64_t t = std::uint64_t{mwcMultiplier} * q + carry;
+    const std::uint64_t t = std::uint64_t{detail::mwcMultiplier} * q + carry;
     std::uint32_t c = static_cast<std::uint32_t>(t >> 32);
     std::uint32_t out = static_cast<std::uint32_t>(t) + c;
     if (out < c) {
@@ -88,16 +88,51 @@ TEST(RangeDraws, KnownResultsFromAFreshGenerator) {
     std::uint32_t index;
   };
   const Case cases[] = {
-      {"Word32 0..9", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({0, 9}, g)}; }, 5, 0},
-      {"Word32 9..0", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({9, 0}, g)}; }, 5, 0},
-      {"Int8 -1..1", [](Gen& g) { return std::int64_t{uniformR<std::int8_t>({-1, 1}, g)}; }, 1, 0},
-      {"Word8 0..127", [](Gen& g) { return std::int64_t{uniformR<std::uint8_t>({0, 127}, g)}; }, 126, 2},
-      {"Int8 127..-128", [](Gen& g) { return std::int64_t{uniformR<std::int8_t>({127, -128}, g)}; }, -47, 0},
-      {"Word64 0..9", [](Gen& g) { return static_cast<std::int64_t>(uniformR<std::uint64_t>({0, 9}, g)); }, 5, 1},
-      {"Int64 -5..5", [](Gen& g) { return uniformR<std::int64_t>({-5, 5}, g); }, 0, 1},
-      {"Word32 0..2^31", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({0, 2147483648u}, g)}; },
+      {"Word32 0..9",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({0, 9}, g)};
+       },
+       5, 0},
+      {"Word32 9..0",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({9, 0}, g)};
+       },
+       5, 0},
+      {"Int8 -1..1",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int8_t>({-1, 1}, g)};
+       },
+       1, 0},
+      {"Word8 0..127",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint8_t>({0, 127}, g)};
+       },
+       126, 2},
+      {"Int8 127..-128",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int8_t>({127, -128}, g)};
+       },
+       -47, 0},
+      {"Word64 0..9",
+       [](Gen& g) {
+         return static_cast<std::int64_t>(uniformR<std::uint64_t>({0, 9}, g));
+       },
+       5, 1},
+      {"Int64 -5..5",
+       [](Gen& g) {
+         return uniformR<std::int64_t>({-5, 5}, g);
+       },
+       0, 1},
+      {"Word32 0..2^31",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({0, 2147483648u}, g)};
+       },
        562229898, 1},
-      {"Int16 7..7", [](Gen& g) { return std::int64_t{uniformR<std::int16_t>({7, 7}, g)}; }, 7, 0},
+      {"Int16 7..7",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int16_t>({7, 7}, g)};
+       },
+       7, 0},
   };
   for (const Case& c : cases) {
     Gen g = create();
@@ -169,8 +204,8 @@ TEST(FloatDraws, UnitDoubleIsAnOddMultipleOf2ToTheMinus53) {
     double expected;
   };
   const Case cases[] = {
-      {0x80000000u, 0x00000000u, 0x1p-53},        {0x80000000u, 0xFFF00000u, 0x1p-53},
-      {0x7FFFFFFFu, 0x000FFFFFu, 1.0 - 0x1p-53},  {0x00000000u, 0x00000000u, 0.5 + 0x1p-53},
+      {0x80000000u, 0x00000000u, 0x1p-53},       {0x80000000u, 0xFFF00000u, 0x1p-53},
+      {0x7FFFFFFFu, 0x000FFFFFu, 1.0 - 0x1p-53}, {0x00000000u, 0x00000000u, 0.5 + 0x1p-53},
       {0xFFFFFFFFu, 0x000FFFFFu, 0.5 - 0x1p-53},
   };
   for (const Case& c : cases) EXPECT_EQ(wordsToUnitDouble(c.x, c.y), c.expected) << std::hex << c.x;
@@ -182,10 +217,10 @@ TEST(FloatDraws, UnitFloatRoundsAtEveryOperation) {
     float expected;
   };
   const Case cases[] = {
-      {0x7FFFFFFFu, 1.0f},          {0x7FFFFF41u, 1.0f},          {0x7FFFFF40u, 1.0f - 0x1p-24f},
-      {0x80000000u, 0x1p-33f},      {0x80000040u, 0x1p-33f},      {0x80000041u, 0x1p-25f + 0x1p-33f},
-      {0x00000000u, 0.5f},          {0x00000001u, 0.5f},          {0xFFFFFFFFu, 0.5f},
-      {0x00FFFFFFu, 0.50390625f},   {0x01000000u, 0.50390625f},
+      {0x7FFFFFFFu, 1.0f},        {0x7FFFFF41u, 1.0f},        {0x7FFFFF40u, 1.0f - 0x1p-24f},
+      {0x80000000u, 0x1p-33f},    {0x80000040u, 0x1p-33f},    {0x80000041u, 0x1p-25f + 0x1p-33f},
+      {0x00000000u, 0.5f},        {0x00000001u, 0.5f},        {0xFFFFFFFFu, 0.5f},
+      {0x00FFFFFFu, 0.50390625f}, {0x01000000u, 0.50390625f},
   };
   for (const Case& c : cases) EXPECT_EQ(wordToUnitFloat(c.w), c.expected) << std::hex << c.w;
 }
@@ -201,8 +236,7 @@ TEST(FloatDraws, KnownValuesFromAFreshGenerator) {
   struct Case {
     double lo, hi, expected;
   };
-  for (const Case& c : {Case{1.0, 2.0, 1.024810362882962}, Case{2.0, 1.0, 1.975189637117038},
-                        Case{3.5, 3.5, 3.5}}) {
+  for (const Case& c : {Case{1.0, 2.0, 1.024810362882962}, Case{2.0, 1.0, 1.975189637117038}, Case{3.5, 3.5, 3.5}}) {
     Gen h = create();
     EXPECT_DOUBLE_EQ(uniformR<double>({c.lo, c.hi}, h), c.expected);
     EXPECT_EQ(h.indexWord(), 1u);
