@@ -100,9 +100,7 @@ base::ByteString genByteArray(std::int64_t n, Gen& g) {
 
 Gen create() { return detail::initializeWords({}); }
 
-Seed save(const Gen& g) {
-  return Seed::fromWordsUnchecked(std::vector<std::uint32_t>(g.words(), g.words() + g.size()));
-}
+Seed save(const Gen& g) { return detail::makeSeed(std::vector<std::uint32_t>(g.words(), g.words() + g.size())); }
 
 // A generator must hold all 258 words for its step to stay inside the array, so a seed of
 // any other length is refused rather than copied.

@@ -41,7 +41,7 @@ TEST(Step, WrappingAdditionCarriesIntoTheOutput) {
   w[0] = 0xFFFFFFFFu;
   w[256] = 255;
   w[257] = 1;
-  Gen g = restore(Seed::fromWordsUnchecked(w));
+  Gen g = restore(detail::makeSeed(w));
   EXPECT_EQ(mwcStep(g), 1u);
   EXPECT_EQ(g.words()[0], 1u);
   EXPECT_EQ(g.carryWord(), detail::mwcMultiplier);
@@ -101,7 +101,7 @@ TEST(SaveRestore, RestoredGeneratorContinuesTheSameStream) {
 }
 
 TEST(SaveRestore, RestoreRefusesASeedOfTheWrongLength) {
-  EXPECT_THROW(restore(Seed::fromWordsUnchecked(std::vector<std::uint32_t>(3, 0))), base::ErrorCall);
+  EXPECT_THROW(restore(detail::makeSeed(std::vector<std::uint32_t>(3, 0))), base::ErrorCall);
 }
 
 TEST(SeedText, PrefixAndParentheses) {
@@ -116,9 +116,9 @@ TEST(SeedText, PrefixAndParentheses) {
 
 TEST(SeedEquality, ComparesEveryWord) {
   std::vector<std::uint32_t> w = fromSeed(save(create()));
-  const Seed a = Seed::fromWordsUnchecked(w);
+  const Seed a = detail::makeSeed(w);
   w.back() ^= 1;
-  const Seed b = Seed::fromWordsUnchecked(w);
+  const Seed b = detail::makeSeed(w);
   EXPECT_FALSE(a == b);
   EXPECT_TRUE(a != b);
   EXPECT_TRUE(a == save(create()));

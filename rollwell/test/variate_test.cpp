@@ -34,7 +34,7 @@ Gen genGiving(const std::vector<std::uint32_t>& outs) {
     if (out != outs[k]) throw std::logic_error("no lag word gives that output");
     carry = c;
   }
-  return restore(Seed::fromWordsUnchecked(w));
+  return restore(detail::makeSeed(w));
 }
 }  // namespace
 
@@ -60,8 +60,8 @@ TEST(IntegerDraws, SixtyFourBitDrawsUseConsecutiveSlotsAcrossTheWrap) {
   for (std::uint32_t index : {254u, 255u}) {
     std::vector<std::uint32_t> w = fromSeed(save(create()));
     w[ioff] = index;
-    Gen a = restore(Seed::fromWordsUnchecked(w));
-    Gen b = restore(Seed::fromWordsUnchecked(w));
+    Gen a = restore(detail::makeSeed(w));
+    Gen b = restore(detail::makeSeed(w));
     const std::uint64_t hi = mwcStep(b), lo = mwcStep(b);
     EXPECT_EQ(uniform<std::uint64_t>(a), (hi << 32) | lo);
     EXPECT_EQ(a.indexWord(), (index + 2) & 255u);

@@ -20,9 +20,9 @@
 
 namespace rollwell {
 
-/// Lag words then the index word and the carry word.
-inline constexpr std::size_t ioff = 256;  // index word
-inline constexpr std::size_t coff = 257;  // carry word
+/// The positions of the index word and the carry word, after the 256 lag words.
+inline constexpr std::size_t ioff = 256;
+inline constexpr std::size_t coff = 257;
 
 class Seed;
 class Gen;
@@ -35,6 +35,9 @@ inline constexpr std::uint32_t defaultCarry = 362436u;
 inline constexpr std::size_t genWords = 258;
 /// The generator holding a copy of exactly 258 `words`.
 Gen makeGen(std::span<const std::uint32_t> words);
+/// The seed holding `words` as they are: the common constructor of toSeed, save and the
+/// system seeding.
+inline Seed makeSeed(std::vector<std::uint32_t> words);
 }  // namespace detail
 
 /// The generator: 256 lag words, the index word and the carry word, in one heap array.
@@ -68,14 +71,13 @@ class Seed {
 
   friend bool operator==(const Seed& a, const Seed& b) noexcept { return a.w_ == b.w_; }
 
-  /// Internal: the seed holding exactly `words`. Seeds are made by toSeed, save and the
-  /// system seeding; this is their common constructor.
-  static Seed fromWordsUnchecked(std::vector<std::uint32_t> words) { return Seed(std::move(words)); }
-
  private:
+  friend Seed detail::makeSeed(std::vector<std::uint32_t> words);
   explicit Seed(std::vector<std::uint32_t> w) : w_(std::move(w)) {}
   std::vector<std::uint32_t> w_;
 };
+
+inline Seed detail::makeSeed(std::vector<std::uint32_t> words) { return Seed(std::move(words)); }
 
 // ---------------------------------------------------------------------------------------------
 // The step
@@ -155,10 +157,10 @@ template <class R>
 requires std::ranges::input_range<R> && std::same_as<std::remove_cv_t<std::ranges::range_value_t<R>>, std::uint32_t>
     Seed toSeed(const R& words) {
   std::vector<std::uint32_t> v(std::ranges::begin(words), std::ranges::end(words));
-  return Seed::fromWordsUnchecked(detail::initialWords(v));
+  return detail::makeSeed(detail::initialWords(v));
 }
 inline Seed toSeed(std::initializer_list<std::uint32_t> words) {
-  return Seed::fromWordsUnchecked(detail::initialWords(std::span<const std::uint32_t>(words.begin(), words.size())));
+  return detail::makeSeed(detail::initialWords(std::span<const std::uint32_t>(words.begin(), words.size())));
 }
 
 /// A copy of all the generator's words.
