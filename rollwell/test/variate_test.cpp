@@ -2,9 +2,18 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+
 #include "rollwell/zez.hpp"
 
 using namespace rollwell;
+
+// The drawable types are the fixed-width integers, Bool, Float, Double and their tuples.
+static_assert(IsVariate<std::int8_t> && IsVariate<std::uint64_t> && IsVariate<bool> && IsVariate<float> &&
+              IsVariate<double> && IsVariate<std::tuple<std::int16_t, double, bool>>);
+static_assert(!IsVariate<char32_t> && !IsVariate<std::string> && !IsVariate<std::tuple<std::string, int>> &&
+              !IsVariate<std::pair<int, std::string>> && !IsVariate<std::tuple<int, int, int, int, int>>);
 
 namespace {
 std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }

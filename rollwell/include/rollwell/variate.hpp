@@ -135,9 +135,10 @@ struct Variate<bool> {
   }
 };
 
-// Tuples draw their components in order; braced initialisation fixes that order.
+// Tuples of drawable types draw their components in order; braced initialisation fixes that
+// order.
 template <class A, class B>
-struct Variate<std::pair<A, B>> {
+requires(IsVariate<A>&& IsVariate<B>) struct Variate<std::pair<A, B>> {
   static std::pair<A, B> uniform(Gen& g) { return std::pair<A, B>{Variate<A>::uniform(g), Variate<B>::uniform(g)}; }
   static std::pair<A, B> uniformR(const std::pair<std::pair<A, B>, std::pair<A, B>>& r, Gen& g) {
     return std::pair<A, B>{Variate<A>::uniformR({r.first.first, r.second.first}, g),
@@ -146,7 +147,7 @@ struct Variate<std::pair<A, B>> {
 };
 
 template <class... Ts>
-requires(sizeof...(Ts) >= 2 && sizeof...(Ts) <= 4) struct Variate<std::tuple<Ts...>> {
+requires(sizeof...(Ts) >= 2 && sizeof...(Ts) <= 4 && (IsVariate<Ts> && ...)) struct Variate<std::tuple<Ts...>> {
   using Tup = std::tuple<Ts...>;
   static Tup uniform(Gen& g) { return Tup{Variate<Ts>::uniform(g)...}; }
   static Tup uniformR(const std::pair<Tup, Tup>& r, Gen& g) { return drawR(r, g, std::index_sequence_for<Ts...>{}); }
