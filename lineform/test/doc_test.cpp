@@ -38,19 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Text 3 \"\\233\\233\\233\""},
         ShapeCase{"cat keeps empty", Cat(a, Empty()), "Cat (Char 'a') Empty"},
         ShapeCase{"mappend is Cat", mappend(a, b), "Cat (Char 'a') (Char 'b')"},
-        ShapeCase{"line", line(), "FlatAlt Line (Char ' ')"},
-        ShapeCase{"line'", linePrime(), "FlatAlt Line Empty"},
+        ShapeCase{"line", line(), "FlatAlt Line (Char ' ')"}, ShapeCase{"line'", linePrime(), "FlatAlt Line Empty"},
         ShapeCase{"softline", softline(), "Union (Char ' ') Line"},
         ShapeCase{"softline'", softlinePrime(), "Union Empty Line"},
         ShapeCase{"Nest 0 kept by constructor", Nest(0, a), "Nest 0 (Char 'a')"},
         ShapeCase{"mconcat none", mconcat(std::vector<Doc<>>{}), "Empty"},
         ShapeCase{"mconcat three", mconcat(std::vector<Doc<>>{a, b, c}), "Cat (Char 'a') (Cat (Char 'b') (Char 'c'))"},
-        ShapeCase{"stimes 0", stimes(0, a), "Empty"},
-        ShapeCase{"stimes -3", stimes(-3, a), "Empty"},
+        ShapeCase{"stimes 0", stimes(0, a), "Empty"}, ShapeCase{"stimes -3", stimes(-3, a), "Empty"},
         ShapeCase{"stimes char", stimes(3, Char(U'x')), "Text 3 \"xxx\""},
         ShapeCase{"stimes text", stimes(2, txt("ab")), "Text 4 \"abab\""},
-        ShapeCase{"stimes empty", stimes(5, Empty()), "Empty"},
-        ShapeCase{"stimes fail", stimes(5, Fail()), "Fail"},
+        ShapeCase{"stimes empty", stimes(5, Empty()), "Empty"}, ShapeCase{"stimes fail", stimes(5, Fail()), "Fail"},
         ShapeCase{"stimes line", stimes(2, line()), "Cat (FlatAlt Line (Char ' ')) (FlatAlt Line (Char ' '))"},
         ShapeCase{"stimes nest", stimes(3, Nest(2, a)),
                   "Cat (Nest 2 (Char 'a')) (Cat (Nest 2 (Char 'a')) (Nest 2 (Char 'a')))"},
@@ -60,14 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
     Grouping, DocShape,
     ::testing::Values(
         ShapeCase{"line", group(line()), "Union (Char ' ') Line"},
-        ShapeCase{"line'", group(linePrime()), "Union Empty Line"},
-        ShapeCase{"hardline", group(hardline()), "Line"},
+        ShapeCase{"line'", group(linePrime()), "Union Empty Line"}, ShapeCase{"hardline", group(hardline()), "Line"},
         ShapeCase{"a hardline", group(Cat(a, hardline())), "Cat (Char 'a') Line"},
         ShapeCase{"line hardline never flat", group(Cat(line(), hardline())), "Cat (FlatAlt Line (Char ' ')) Line"},
         ShapeCase{"a line", group(Cat(a, line())),
                   "Union (Cat (Char 'a') (Char ' ')) (Cat (Char 'a') (FlatAlt Line (Char ' ')))"},
-        ShapeCase{"char", group(a), "Char 'a'"},
-        ShapeCase{"fail", group(Fail()), "Fail"},
+        ShapeCase{"char", group(a), "Char 'a'"}, ShapeCase{"fail", group(Fail()), "Fail"},
         ShapeCase{"union unchanged", group(group(line())), "Union (Char ' ') Line"},
         ShapeCase{"flatalt never flat gives default", group(FlatAlt(line(), hardline())), "FlatAlt Line (Char ' ')"},
         ShapeCase{"and grouped again", group(group(FlatAlt(line(), hardline()))), "Union (Char ' ') Line"},
@@ -81,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Combinators, DocShape,
     ::testing::Values(
-        ShapeCase{"nest 0", nest(0, a), "Char 'a'"},
-        ShapeCase{"nest -2", nest(-2, a), "Nest -2 (Char 'a')"},
+        ShapeCase{"nest 0", nest(0, a), "Char 'a'"}, ShapeCase{"nest -2", nest(-2, a), "Nest -2 (Char 'a')"},
         ShapeCase{"hcat none", hcat(std::vector<Doc<>>{}), "Empty"},
         ShapeCase{"vsep one", vsep(std::vector<Doc<>>{a}), "Char 'a'"},
         ShapeCase{"sep one groups", sep(std::vector<Doc<>>{Cat(a, line())}),
@@ -93,9 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "(Char 'c'))))"},
         ShapeCase{"hsep two", hsep(std::vector<Doc<>>{a, b}), "Cat (Char 'a') (Cat (Char ' ') (Char 'b'))"},
         ShapeCase{"catWithSpace", catWithSpace(a, b), "Cat (Char 'a') (Cat (Char ' ') (Char 'b'))"},
-        ShapeCase{"fillCat two", fillCat(std::vector<Doc<>>{a, b}), "Cat (Char 'a') (Cat (Union Empty Line) (Char 'b'))"},
-        ShapeCase{"concatWith", concatWith([](const Doc<>& x, const Doc<>& y) { return Cat(x, y); },
-                                           std::vector<Doc<>>{a, b, c}),
+        ShapeCase{"fillCat two", fillCat(std::vector<Doc<>>{a, b}),
+                  "Cat (Char 'a') (Cat (Union Empty Line) (Char 'b'))"},
+        ShapeCase{"concatWith",
+                  concatWith([](const Doc<>& x, const Doc<>& y) { return Cat(x, y); }, std::vector<Doc<>>{a, b, c}),
                   "Cat (Char 'a') (Cat (Char 'b') (Char 'c'))"},
         ShapeCase{"encloseSep none", encloseSep(txt("<"), txt(">"), txt(","), std::vector<Doc<>>{}),
                   "Cat (Char '<') (Char '>')"},
@@ -119,15 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     TextRule, DocShape,
-    ::testing::Values(ShapeCase{"empty", fromString(""), "Empty"}, ShapeCase{"one", fromString("a"), "Char 'a'"},
-                      ShapeCase{"two", fromString("ab"), "Text 2 \"ab\""},
-                      ShapeCase{"a nl b", fromString("a\nb"), "Cat (Char 'a') (Cat (FlatAlt Line (Char ' ')) (Char 'b'))"},
-                      ShapeCase{"trailing newline", fromString("a\n"), "Cat (Char 'a') (Cat (FlatAlt Line (Char ' ')) Empty)"},
-                      ShapeCase{"lone newline", fromString("\n"), "Cat Empty (Cat (FlatAlt Line (Char ' ')) Empty)"},
-                      ShapeCase{"carriage return stays", pretty(base::Text("x\r\ny")),
-                                "Cat (Text 2 \"x\\r\") (Cat (FlatAlt Line (Char ' ')) (Char 'y'))"},
-                      ShapeCase{"viaShow cuts", viaShow(std::u32string(U"a")), "Text 3 \"\\\"a\\\"\""},
-                      ShapeCase{"unsafeViaShow of a digit", unsafeViaShow(7), "Char '7'"}));
+    ::testing::Values(
+        ShapeCase{"empty", fromString(""), "Empty"}, ShapeCase{"one", fromString("a"), "Char 'a'"},
+        ShapeCase{"two", fromString("ab"), "Text 2 \"ab\""},
+        ShapeCase{"a nl b", fromString("a\nb"), "Cat (Char 'a') (Cat (FlatAlt Line (Char ' ')) (Char 'b'))"},
+        ShapeCase{"trailing newline", fromString("a\n"), "Cat (Char 'a') (Cat (FlatAlt Line (Char ' ')) Empty)"},
+        ShapeCase{"lone newline", fromString("\n"), "Cat Empty (Cat (FlatAlt Line (Char ' ')) Empty)"},
+        ShapeCase{"carriage return stays", pretty(base::Text("x\r\ny")),
+                  "Cat (Text 2 \"x\\r\") (Cat (FlatAlt Line (Char ' ')) (Char 'y'))"},
+        ShapeCase{"viaShow cuts", viaShow(std::u32string(U"a")), "Text 3 \"\\\"a\\\"\""},
+        ShapeCase{"unsafeViaShow of a digit", unsafeViaShow(7), "Char '7'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Fusion, DocShape,
@@ -241,7 +237,7 @@ TEST(Fusion, LongLeftChainOfCharactersFusesWithoutRecursion) {
   EXPECT_EQ(f.textLength(), 20001);
 }
 
-TEST(Destruction, DeepNestingIsReleasedIteratively) {
+TEST(Doc, DeepNestingIsReleasedIteratively) {
   Doc<> d = Char(U'x');
   for (int k = 0; k < 200000; ++k) d = Nest(1, Cat(d, Empty()));
   EXPECT_EQ(lftest::renderAt(d, Unbounded{}), "x");

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
-#include <vector>
-#include <future>
 #include <thread>
+#include <vector>
 
 #include "test_util.hpp"
 
@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"width 0 accepts empty first line", Union(Empty(), Char(U'z')), apl(0), "SEmpty"},
         StreamCase{"width 0 rejects content", Union(Char(U'y'), Char(U'z')), apl(0), "SChar 'z' SEmpty"},
         StreamCase{"negative width rejects all", Union(Empty(), Char(U'z')), apl(-1), "SChar 'z' SEmpty"},
-        StreamCase{"trailing line has no indentation", Nest(4, Cat(txt("a"), Line())), apl(80), "SChar 'a' (SLine 0 SEmpty)"},
+        StreamCase{"trailing line has no indentation", Nest(4, Cat(txt("a"), Line())), apl(80),
+                   "SChar 'a' (SLine 0 SEmpty)"},
         StreamCase{"two lines: first bare, second indented", Nest(4, Cat(Line(), Cat(Line(), txt("x")))), apl(80),
                    "SLine 0 (SLine 4 (SChar 'x' SEmpty))"},
         StreamCase{"negative indentation", Nest(-2, Cat(Line(), txt("x"))), apl(80), "SLine (-2) (SChar 'x' SEmpty)"},
@@ -62,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "SChar 'b' SEmpty"},
         StreamCase{"unbounded: fail after break accepted", Union(Cat(Char(U'a'), Cat(Line(), Fail())), Char(U'b')),
                    Unbounded{}, "SChar 'a' (SLine 0 SFail)"},
-        StreamCase{"pretty: fail after break accepted", Union(Cat(Char(U'a'), Cat(Line(), Fail())), Char(U'b')), apl(80),
-                   "SChar 'a' (SLine 0 SFail)"}));
+        StreamCase{"pretty: fail after break accepted", Union(Cat(Char(U'a'), Cat(Line(), Fail())), Char(U'b')),
+                   apl(80), "SChar 'a' (SLine 0 SFail)"}));
 
 TEST(Layout, LineBeforeAnnotationKeepsIndentation) {
   Doc<int> d = Nest(4, Cat(Line(), Annotated(1, txt("x"))));
@@ -101,9 +102,9 @@ TEST(Layout, CallbacksSeeColumnNestingAndPageWidth) {
 TEST(Layout, NegativeNestingMovesTheColumnLeft) {
   std::int64_t seen = 0;
   Doc<> d = Nest(-2, Cat(Line(), Column([&](std::int64_t c) {
-                            seen = c;
-                            return Char(U'x');
-                          })));
+                           seen = c;
+                           return Char(U'x');
+                         })));
   (void)renderAt(d, apl(80));
   EXPECT_EQ(seen, -2);
 }
@@ -141,10 +142,11 @@ TEST(Layout, SmartLooksAtDeeperFollowingLines) {
 
 TEST(Layout, ByPredicateGivesTheCallbackItsArguments) {
   std::vector<std::tuple<std::int64_t, std::int64_t, std::optional<std::int64_t>>> calls;
-  FittingPredicate<void> p{[&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
-    calls.emplace_back(li, col, y());
-    return x.kind() == SKind::SChar;
-  }};
+  FittingPredicate<void> p{
+      [&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
+        calls.emplace_back(li, col, y());
+        return x.kind() == SKind::SChar;
+      }};
   Doc<> d = Cat(txt("xy"), Nest(2, Union(Char(U'p'), Cat(Line(), Char(U'q')))));
   EXPECT_EQ(showS(layoutByPredicate(p, apl(10), d)), "SText 2 \"xy\" (SChar 'p' SEmpty)");
   ASSERT_EQ(calls.size(), 1u);
@@ -159,9 +161,8 @@ TEST(Layout, ByPredicateReusesTheCandidateItRead) {
     ++built;
     return Char(U'c');
   });
-  FittingPredicate<void> p{[](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) {
-    return fits(80, x);
-  }};
+  FittingPredicate<void> p{
+      [](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) { return fits(80, x); }};
   auto s = layoutByPredicate(p, apl(80), Union(counted, Char(U'z')));
   std::string out;
   detail::renderIntoUtf8(s.cell(), out);
@@ -202,7 +203,7 @@ TEST(Layout, ShowOfDocumentUsesDefaultWidth) {
 
 // ---- production on demand --------------------------------------------------------------------
 
-TEST(Lazy, EndlessDocumentIsConsumedLineByLine) {
+TEST(Layout, EndlessDocumentIsConsumedLineByLine) {
   struct Gen {
     static base::LazyList<Doc<>> from(int n) {
       return base::LazyList<Doc<>>::cons(txt(("n" + std::to_string(n)).c_str()), [n] { return from(n + 1); });
@@ -218,7 +219,7 @@ TEST(Lazy, EndlessDocumentIsConsumedLineByLine) {
   EXPECT_EQ(first, "n999");
 }
 
-TEST(Lazy, FitsReadsOnlyTheFirstLine) {
+TEST(Layout, FitsReadsOnlyTheFirstLine) {
   std::atomic<int> reached{0};
   Doc<> after = Column([&](std::int64_t) {
     ++reached;
@@ -230,7 +231,7 @@ TEST(Lazy, FitsReadsOnlyTheFirstLine) {
   EXPECT_EQ(reached.load(), 0);
 }
 
-TEST(Lazy, NestedGroupsCostLinearTime) {
+TEST(Layout, NestedGroupsCostLinearTime) {
   // Each group's check reads at most a line; nesting 1000 deep stays fast (a few ms).
   Doc<> d = txt("x");
   for (int k = 0; k < 1000; ++k) d = group(Cat(txt("("), Cat(nest(1, Cat(linePrime(), d)), txt(")"))));
@@ -238,7 +239,7 @@ TEST(Lazy, NestedGroupsCostLinearTime) {
   EXPECT_EQ(out.size() > 2000u, true);
 }
 
-TEST(Lazy, TwoThreadsShareOneRest) {
+TEST(Layout, TwoThreadsShareOneRest) {
   std::atomic<int> computed{0};
   Doc<> d = Cat(Char(U'a'), Column([&](std::int64_t) {
                   ++computed;
@@ -260,7 +261,7 @@ TEST(Lazy, TwoThreadsShareOneRest) {
   EXPECT_EQ(computed.load(), 1);
 }
 
-TEST(Lazy, CallbackExceptionReachesTheConsumerAndStays) {
+TEST(Layout, CallbackExceptionReachesTheConsumerAndStays) {
   Doc<> d = Cat(Char(U'a'), Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); }));
   auto s = layoutPretty(defaultLayoutOptions(), d);
   EXPECT_EQ(s.kind(), SKind::SChar);
@@ -268,13 +269,13 @@ TEST(Lazy, CallbackExceptionReachesTheConsumerAndStays) {
   EXPECT_THROW(s.rest(), std::runtime_error);
 }
 
-TEST(Lazy, ManySoftlinesOnOneUnboundedLineNeedNoDeepStack) {
+TEST(Layout, ManySoftlinesOnOneUnboundedLineNeedNoDeepStack) {
   std::vector<Doc<>> ws(100000, Char(U'w'));
   const std::string out = renderAt(fillCat(ws), Unbounded{});
   EXPECT_EQ(out.size(), ws.size());
 }
 
-TEST(Lazy, LongRunsOfLineBreaksAndDeepNesting) {
+TEST(Layout, LongRunsOfLineBreaksAndDeepNesting) {
   std::vector<Doc<>> breaks(100000, hardline());
   breaks.push_back(txt("end"));
   const std::string out = renderAt(Nest(2, hcat(breaks)), apl(80));
@@ -311,17 +312,24 @@ FittingPredicate<void> smartPredicate(const PageWidth& pw) {
     for (;; s.advance()) {
       if (w < 0) return false;
       switch (s.kind()) {
-        case SKind::SFail: return false;
-        case SKind::SEmpty: return true;
-        case SKind::SChar: --w; break;
-        case SKind::SText: w -= s.textLength(); break;
+        case SKind::SFail:
+          return false;
+        case SKind::SEmpty:
+          return true;
+        case SKind::SChar:
+          --w;
+          break;
+        case SKind::SText:
+          w -= s.textLength();
+          break;
         case SKind::SLine: {
           const std::int64_t m = y() ? std::min(*y(), col) : col;
           if (m >= s.indentation()) return true;
           w = a->width - s.indentation();
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   }};
@@ -335,20 +343,20 @@ struct AgreeCase {
 TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
   const std::vector<AgreeCase> cases{
       {"nested lists", pretty(std::vector<std::vector<int>>{{1, 22, 333}, {4444, 5}, {}, {6, 7, 8, 9}})},
-      {"line break inside a callback of a group", group(Cat(txt("abcd"), Column([](std::int64_t c) {
-                                                     return Cat(line(), c > 3 ? hardline() : txt("z"));
-                                                   })))},
-      {"the same at a narrow column", group(Cat(txt("a"), Column([](std::int64_t c) {
-                                         return Cat(line(), c > 3 ? hardline() : txt("z"));
-                                       })))},
-      {"flat alternatives nested", group(Cat(FlatAlt(txt("wide form"), txt("n")),
-                                             Cat(line(), group(Cat(txt("x"), Cat(line(), txt("y")))))))},
+      {"line break inside a callback of a group",
+       group(Cat(txt("abcd"), Column([](std::int64_t c) { return Cat(line(), c > 3 ? hardline() : txt("z")); })))},
+      {"the same at a narrow column",
+       group(Cat(txt("a"), Column([](std::int64_t c) { return Cat(line(), c > 3 ? hardline() : txt("z")); })))},
+      {"flat alternatives nested",
+       group(Cat(FlatAlt(txt("wide form"), txt("n")), Cat(line(), group(Cat(txt("x"), Cat(line(), txt("y")))))))},
       {"explicit choice in a group", group(Cat(Union(Cat(txt("u"), hardline()), txt("v")), Cat(line(), txt("w"))))},
       {"flattened directly", Cat(flatten(Cat(line(), FlatAlt(txt("a"), txt("bb")))), Cat(softline(), txt("end")))},
-      {"align and hang in groups", group(Cat(txt("key: "), align(vsep(std::vector<Doc<>>{txt("one"), hang(2, sep(std::vector<Doc<>>{txt("two"), txt("three")}))}))))},
-      {"nesting callback under flattening", group(Cat(txt("n"), Nest(3, Nesting([](std::int64_t i) {
-                                                       return Cat(line(), txt(std::to_string(i).c_str()));
-                                                     }))))},
+      {"align and hang in groups",
+       group(Cat(txt("key: "), align(vsep(std::vector<Doc<>>{
+                                   txt("one"), hang(2, sep(std::vector<Doc<>>{txt("two"), txt("three")}))}))))},
+      {"nesting callback under flattening",
+       group(Cat(txt("n"),
+                 Nest(3, Nesting([](std::int64_t i) { return Cat(line(), txt(std::to_string(i).c_str())); }))))},
       {"page width callback", group(Cat(txt("p"), WithPageWidth([](const PageWidth& w) {
                                           return std::holds_alternative<Unbounded>(w) ? Cat(line(), txt("u"))
                                                                                       : Cat(line(), txt("b"));
@@ -367,11 +375,10 @@ TEST(BuiltInPredicates, AgreeWithTheLoopDrivenByTheSamePredicate) {
       {"failure deep inside a flattened part",
        Cat(txt("x"), group(Cat(txt("a"), Cat(line(), Cat(group(Cat(txt("b"), line())), flatten(hardline()))))))},
       {"flattened part wider than the line, callback after it",
-       Cat(group(Cat(txt("abcdefghij"), Cat(line(), txt("kl")))), Column([](std::int64_t c) {
-             return c > 9 ? Cat(txt("k"), line()) : txt("late");
-           }))},
+       Cat(group(Cat(txt("abcdefghij"), Cat(line(), txt("kl")))),
+           Column([](std::int64_t c) { return c > 9 ? Cat(txt("k"), line()) : txt("late"); }))},
       {"aligned parts in a group", group(Cat(txt("["), Cat(align(sep(std::vector<Doc<>>{txt("aa"), txt("bb")})),
-                                                         Cat(line(), align(vsep(std::vector<Doc<>>{txt("cc")}))))))},
+                                                           Cat(line(), align(vsep(std::vector<Doc<>>{txt("cc")}))))))},
       // The line break before each row is bare or indented according to how the row is decided.
       {"rows opening with a choice between a break and text",
        Nest(2, vsep(std::vector<Doc<>>{group(Cat(linePrime(), txt("abcd"))), group(Cat(line(), txt("ef"))),
@@ -435,7 +442,8 @@ TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
       const Doc<> joined = context(encloseSep(open, close, sep, parts));
       const Doc<> byHand = context(encloseSepByHand(open, close, sep, parts));
       EXPECT_EQ(showS(layoutCompact(joined)), showS(layoutCompact(byHand))) << name << " in context " << k;
-      for (const PageWidth& pw : {apl(4), apl(9), apl(11), apl(12), apl(13), apl(16), apl(30, 0.5), apl(80), PageWidth(Unbounded{})}) {
+      for (const PageWidth& pw :
+           {apl(4), apl(9), apl(11), apl(12), apl(13), apl(16), apl(30, 0.5), apl(80), PageWidth(Unbounded{})}) {
         const std::string at = std::string(name) + " in context " + std::to_string(k) + " at " + base::show(pw);
         const std::string pretty = showS(layoutPretty(LayoutOptions{pw}, byHand));
         EXPECT_EQ(showS(layoutPretty(LayoutOptions{pw}, joined)), pretty) << at;
@@ -451,7 +459,8 @@ TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
 TEST(ByPredicate, ManyRowsThatEachOpenWithAChoice) {
   const int rows = 200000;
   auto row = [](int k) {
-    return group(Cat(txt("key"), Nest(2, Cat(line(), txt(std::string(static_cast<std::size_t>(k % 40), 'v').c_str())))));
+    return group(
+        Cat(txt("key"), Nest(2, Cat(line(), txt(std::string(static_cast<std::size_t>(k % 40), 'v').c_str())))));
   };
   using Shape = std::function<Doc<>(int)>;
   const std::vector<std::pair<const char*, Shape>> shapes = {
@@ -506,7 +515,9 @@ const std::vector<std::pair<const char*, RowShape>>& rowsWithDifferentStarts() {
       {"line' then text", [](int) { return group(Cat(linePrime(), txt("row"))); }},
       {"nested line then text", [](int k) { return Nest(k % 3, group(Cat(line(), txt("row")))); }},
       {"aligned soft break then text of varying width",
-       [](int k) { return align(Cat(softlinePrime(), txt(std::string(static_cast<std::size_t>(k % 50), 'w').c_str()))); }},
+       [](int k) {
+         return align(Cat(softlinePrime(), txt(std::string(static_cast<std::size_t>(k % 50), 'w').c_str())));
+       }},
   };
   return shapes;
 }
@@ -558,15 +569,17 @@ TEST(ByPredicate, EndlessRowsWhoseChoicesStartDifferentlyAreConsumedLineByLine) 
 
 TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
   std::vector<Doc<>> ds;
-  for (int k = 0; k < 20000; ++k) ds.push_back(group(Cat(linePrime(), txt(std::string(static_cast<std::size_t>(k % 7), 'z').c_str()))));
+  for (int k = 0; k < 20000; ++k)
+    ds.push_back(group(Cat(linePrime(), txt(std::string(static_cast<std::size_t>(k % 7), 'z').c_str()))));
   const Doc<> d = Nest(4, vsep(ds));
   std::string expected;
   detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(5)}, d).cell(), expected);
   std::atomic<int> checks{0};
-  FittingPredicate<void> p{[&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
-    ++checks;
-    return prettyPredicate(apl(5)).fn(li, col, y, x);
-  }};
+  FittingPredicate<void> p{
+      [&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
+        ++checks;
+        return prettyPredicate(apl(5)).fn(li, col, y, x);
+      }};
   const auto s = layoutByPredicate(p, apl(5), d);
   std::promise<void> go;
   auto ready = go.get_future().share();
@@ -586,10 +599,11 @@ TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
   EXPECT_EQ(checks.load(), static_cast<int>(ds.size()));
 }
 
-TEST(Lazy, DocumentDroppedWhileItsStreamIsReadOn) {
+TEST(Layout, DocumentDroppedWhileItsStreamIsReadOn) {
   // The stream alone keeps what is still to be laid out alive.
-  auto s = layoutPretty(LayoutOptions{apl(10)},
-                        vsep(std::vector<Doc<>>{group(Cat(txt("a"), Cat(line(), txt("b")))), align(Cat(txt("c"), Cat(hardline(), txt("d"))))}));
+  auto s =
+      layoutPretty(LayoutOptions{apl(10)}, vsep(std::vector<Doc<>>{group(Cat(txt("a"), Cat(line(), txt("b")))),
+                                                                   align(Cat(txt("c"), Cat(hardline(), txt("d"))))}));
   std::string out;
   detail::renderIntoUtf8(s.cell(), out);
   EXPECT_EQ(out, "a b\nc\nd");
@@ -630,7 +644,8 @@ Doc<> freshRows(int n, bool raiseAtEnd) {
   }
   Doc<> d = vsep(rows);
   // Raising with more still to come: the layout holds the document's head when it stops.
-  if (raiseAtEnd) d = Cat(Cat(d, Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); })), freshText("never"));
+  if (raiseAtEnd)
+    d = Cat(Cat(d, Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); })), freshText("never"));
   return d;
 }
 
@@ -647,7 +662,7 @@ const std::vector<std::pair<const char*, Layout>>& everyLayout() {
   return layouts;
 }
 
-TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
+TEST(Layout, TextsOfCellsLiveAsLongAsTheCells) {
   const auto& layouts = everyLayout();
   for (const bool raise : {false, true}) {
     for (const auto& [name, layout] : layouts) {
@@ -670,17 +685,17 @@ TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
       const ReadBack rest = readTexts(mid);
       mid = SimpleDocStream<>();
       ASSERT_EQ(before + rest.texts.size(), expected.texts.size()) << name;
-      EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
+      EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(),
+                             expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
           << name;
       EXPECT_EQ(rest.raised, raise) << name;
     }
   }
   // Raising at the start of a later batch, before it lays out anything.
   auto s = layoutPretty(LayoutOptions{apl(80)},
-                        Cat(freshText("first"), Cat(hardline(), Cat(Column([](std::int64_t) -> Doc<> {
-                                                                      throw std::runtime_error("boom");
-                                                                    }),
-                                                                    freshText("never")))));
+                        Cat(freshText("first"),
+                            Cat(hardline(), Cat(Column([](std::int64_t) -> Doc<> { throw std::runtime_error("boom"); }),
+                                                freshText("never")))));
   ASSERT_EQ(s.kind(), SKind::SText);
   EXPECT_THROW(s.rest(), std::runtime_error);
   EXPECT_THROW(s.rest(), std::runtime_error);
@@ -688,7 +703,7 @@ TEST(Lazy, TextsOfCellsLiveAsLongAsTheCells) {
 }
 
 // The same for lists, whose separators and delimiters are laid out from inside the list.
-TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
+TEST(Layout, TextsOfListCellsLiveAsLongAsTheCells) {
   auto freshList = [](int n) {
     std::vector<Doc<>> outer;
     for (int k = 0; k < n; ++k) {
@@ -712,18 +727,20 @@ TEST(Lazy, TextsOfListCellsLiveAsLongAsTheCells) {
     readTexts(mid);  // lays out the rest: the layout lets go of everything
     const ReadBack rest = readTexts(mid);
     ASSERT_EQ(before + rest.texts.size(), expected.texts.size()) << name;
-    EXPECT_TRUE(std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
+    EXPECT_TRUE(
+        std::equal(rest.texts.begin(), rest.texts.end(), expected.texts.begin() + static_cast<std::ptrdiff_t>(before)))
         << name;
   }
 }
 
 // Nodes come from memory of the thread that makes them; they must outlive that thread and may be
 // let go of by any other.
-TEST(NodeMemory, DocumentsOutliveTheirThreadAndDieOnAnother) {
+TEST(Doc, DocumentsOutliveTheirThreadAndDieOnAnother) {
   auto build = [] {
     std::vector<Doc<>> rows;
     for (int k = 0; k < 20000; ++k)
-      rows.push_back(list(std::vector<Doc<>>{txt(std::to_string(k).c_str()), group(Cat(txt("x"), Cat(line(), txt("y"))))}));
+      rows.push_back(
+          list(std::vector<Doc<>>{txt(std::to_string(k).c_str()), group(Cat(txt("x"), Cat(line(), txt("y"))))}));
     return vsep(rows);
   };
   std::string expected;
@@ -746,7 +763,7 @@ TEST(NodeMemory, DocumentsOutliveTheirThreadAndDieOnAnother) {
 
 // A long document dropped at thread exit after the thread's own reclaim list is gone (it was made
 // later, so it is destroyed first) is still destroyed without nesting.
-TEST(NodeMemory, LongDocumentDroppedAtThreadExitIsDestroyedIteratively) {
+TEST(Doc, LongDocumentDroppedAtThreadExitIsDestroyedIteratively) {
   auto worker = std::async(std::launch::async, [] {
     static thread_local Doc<> held;  // made before the reclaim list, destroyed after it
     { Doc<> warm = Cat(txt("a"), Nest(1, txt("b"))); }

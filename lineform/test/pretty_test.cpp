@@ -13,6 +13,29 @@ using lftest::st;
 
 namespace {
 
+struct NoPretty {};
+/// Only `pretty` given: prettyList comes from the defaults through this instance's own `pretty`.
+struct Point {
+  int x;
+};
+}  // namespace
+
+template <>
+struct lineform::Pretty<Point> : lineform::PrettyDefaults<Point> {
+  static Doc<> pretty(const Point& p) { return Cat(Char(U'p'), lineform::pretty(p.x)); }
+};
+
+static_assert(IsPretty<int>);
+static_assert(IsPretty<std::vector<std::pair<bool, base::Text>>>);
+static_assert(IsPretty<Point>);
+static_assert(!IsPretty<NoPretty>);
+
+namespace {
+
+TEST(Pretty, DefaultListUsesTheInstancesOwnPretty) {
+  EXPECT_EQ(base::show(pretty(std::vector<Point>{{1}, {2}})), "[p1, p2]");
+}
+
 struct RenderCase {
   const char* name;
   Doc<> doc;
@@ -20,7 +43,9 @@ struct RenderCase {
 };
 
 class PrettyRender : public ::testing::TestWithParam<RenderCase> {};
-TEST_P(PrettyRender, LaysOutAtDefaultWidth) { EXPECT_EQ(base::show(GetParam().doc), GetParam().text) << GetParam().name; }
+TEST_P(PrettyRender, LaysOutAtDefaultWidth) {
+  EXPECT_EQ(base::show(GetParam().doc), GetParam().text) << GetParam().name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Instances, PrettyRender,
@@ -30,17 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"max word64", pretty(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
         RenderCase{"int8 all bits", pretty(std::int8_t(-1)), "-1"},
         RenderCase{"word8 all bits", pretty(std::uint8_t(255)), "255"},
-        RenderCase{"negative double", pretty(-1.5), "-1.5"},
-        RenderCase{"negative zero", pretty(-0.0), "-0.0"},
-        RenderCase{"integer", pretty(base::Integer(-42)), "-42"},
-        RenderCase{"unit", pretty(base::unit), "()"},
+        RenderCase{"negative double", pretty(-1.5), "-1.5"}, RenderCase{"negative zero", pretty(-0.0), "-0.0"},
+        RenderCase{"integer", pretty(base::Integer(-42)), "-42"}, RenderCase{"unit", pretty(base::unit), "()"},
         RenderCase{"strings unquoted", pretty(std::vector<std::u32string>{U"ab", U"c"}), "[ab, c]"},
         RenderCase{"optional absent", pretty(std::optional<int>()), ""},
         RenderCase{"optionals in list", pretty(std::vector<std::optional<int>>{1, std::nullopt, 3}), "[1, 3]"},
         RenderCase{"only absent", pretty(std::vector<std::optional<int>>{std::nullopt}), "[]"},
         RenderCase{"optional chars", pretty(std::vector<std::optional<char32_t>>{U'a', std::nullopt, U'b'}), "ab"},
-        RenderCase{"identity chars bracketed",
-                   pretty(std::vector<base::Identity<char32_t>>{{U'a'}, {U'b'}}), "[a, b]"},
+        RenderCase{"identity chars bracketed", pretty(std::vector<base::Identity<char32_t>>{{U'a'}, {U'b'}}), "[a, b]"},
         RenderCase{"const", pretty(base::Const<int, bool>{7}), "7"},
         RenderCase{"empty int list", pretty(std::vector<int>{}), "[]"},
         RenderCase{"empty void list", pretty(std::vector<Void>{}), "[]"},
@@ -56,7 +78,8 @@ TEST(Pretty, DocumentShapes) {
   EXPECT_EQ(st(pretty(-7)), "Text 2 \"-7\"");
   EXPECT_EQ(st(pretty(U'\n')), "FlatAlt Line (Char ' ')");
   EXPECT_EQ(st(pretty(U'\t')), "Char '\\t'");
-  EXPECT_EQ(st(pretty(std::u32string(U"ab\ncd"))), "Cat (Text 2 \"ab\") (Cat (FlatAlt Line (Char ' ')) (Text 2 \"cd\"))");
+  EXPECT_EQ(st(pretty(std::u32string(U"ab\ncd"))),
+            "Cat (Text 2 \"ab\") (Cat (FlatAlt Line (Char ' ')) (Text 2 \"cd\"))");
   EXPECT_EQ(st(pretty(std::u32string())), "Empty");
   EXPECT_EQ(st(pretty(base::Text(""))), "Empty");
 }

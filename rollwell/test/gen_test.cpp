@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <base/exception.hpp>
 #include <numeric>
-#include <rollwell/zez.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez.hpp"
 
 using namespace rollwell;
 
@@ -41,12 +41,12 @@ TEST(Step, WrappingAdditionCarriesIntoTheOutput) {
   w[0] = 0xFFFFFFFFu;
   w[256] = 255;
   w[257] = 1;
-  Gen g = restore(Seed::fromWordsUnchecked(w));
+  Gen g = restore(detail::makeSeed(w));
   EXPECT_EQ(mwcStep(g), 1u);
   EXPECT_EQ(g.words()[0], 1u);
-  EXPECT_EQ(g.carryWord(), mwcMultiplier);
+  EXPECT_EQ(g.carryWord(), detail::mwcMultiplier);
   // save/restore keeps such a carry; toSeed reduces it modulo the multiplier.
-  EXPECT_EQ(fromSeed(save(restore(save(g))))[coff], mwcMultiplier);
+  EXPECT_EQ(fromSeed(save(restore(save(g))))[coff], detail::mwcMultiplier);
   EXPECT_EQ(fromSeed(toSeed(fromSeed(save(g))))[coff], 0u);
 }
 
@@ -74,8 +74,8 @@ TEST(Initialize, IndexAndCarryComeOnlyFromExactly258Words) {
     std::size_t n;
     std::uint32_t index, carry;
   };
-  const Case cases[] = {{256, 255, 362436}, {257, 255, 362436}, {258, 255, 1214335643}, {259, 255, 362436},
-                        {400, 255, 362436}};
+  const Case cases[] = {
+      {256, 255, 362436}, {257, 255, 362436}, {258, 255, 1214335643}, {259, 255, 362436}, {400, 255, 362436}};
   for (const Case& c : cases) {
     std::vector<std::uint32_t> words(c.n);
     std::iota(words.begin(), words.end(), 1000u);
@@ -101,7 +101,7 @@ TEST(SaveRestore, RestoredGeneratorContinuesTheSameStream) {
 }
 
 TEST(SaveRestore, RestoreRefusesASeedOfTheWrongLength) {
-  EXPECT_THROW(restore(Seed::fromWordsUnchecked(std::vector<std::uint32_t>(3, 0))), base::ErrorCall);
+  EXPECT_THROW(restore(detail::makeSeed(std::vector<std::uint32_t>(3, 0))), base::ErrorCall);
 }
 
 TEST(SeedText, PrefixAndParentheses) {
@@ -116,9 +116,9 @@ TEST(SeedText, PrefixAndParentheses) {
 
 TEST(SeedEquality, ComparesEveryWord) {
   std::vector<std::uint32_t> w = fromSeed(save(create()));
-  const Seed a = Seed::fromWordsUnchecked(w);
+  const Seed a = detail::makeSeed(w);
   w.back() ^= 1;
-  const Seed b = Seed::fromWordsUnchecked(w);
+  const Seed b = detail::makeSeed(w);
   EXPECT_FALSE(a == b);
   EXPECT_TRUE(a != b);
   EXPECT_TRUE(a == save(create()));

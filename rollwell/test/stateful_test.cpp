@@ -38,8 +38,7 @@ TEST(StatefulGen, BoundedDraws) {
       {"32R max-1", [](Gen& g) -> std::uint64_t { return uniformWord32R(4294967294u, g); }, 2254043345u, 0},
       {"64R 9", [](Gen& g) { return uniformWord64R(9, g); }, 5, 1},
       {"64R max", [](Gen& g) { return uniformWord64R(~std::uint64_t{0}, g); }, 9681042451103675018ull, 1},
-      {"64R 2^63", [](Gen& g) { return uniformWord64R(9223372036854775808ull, g); }, 4443157817804305558ull,
-       3},
+      {"64R 2^63", [](Gen& g) { return uniformWord64R(9223372036854775808ull, g); }, 4443157817804305558ull, 3},
   };
   for (const Case& c : cases) {
     Gen g = create();
@@ -70,8 +69,8 @@ TEST(StatefulGen, ByteArrays) {
   std::vector<int> b12 = first8, b16 = first8;
   b12.insert(b12.end(), {0x96, 0xB4, 0x39, 0x93});
   b16.insert(b16.end(), {0x96, 0xB4, 0x39, 0x93, 0x7E, 0x44, 0xA9, 0x3D});
-  const Case cases[] = {{8, first8, 1},   {3, {0x8A, 0xF2, 0x82}, 1}, {12, b12, 3},
-                        {16, b16, 3},     {0, {}, 255},               {-5, {}, 255}};
+  const Case cases[] = {{8, first8, 1}, {3, {0x8A, 0xF2, 0x82}, 1}, {12, b12, 3}, {16, b16, 3}, {0, {}, 255},
+                        {-5, {}, 255}};
   for (const Case& c : cases) {
     for (bool pinned : {false, true}) {
       Gen g = create();
@@ -113,7 +112,7 @@ TEST(FrozenGen, OverwriteAndModifyCheckTheLength) {
   overwriteGen(h, s);
   EXPECT_EQ(wordsOf(h), wordsOf(g));
 
-  const Seed bad = Seed::fromWordsUnchecked({1, 2, 3});
+  const Seed bad = detail::makeSeed({1, 2, 3});
   try {
     overwriteGen(h, bad);
     FAIL() << "no error";

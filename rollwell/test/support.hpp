@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <rollwell/zez.hpp>
+#include "rollwell/zez.hpp"
 
 namespace rollwell_test {
 
@@ -35,12 +35,10 @@ inline std::uint64_t wordFor(double u) {
 }  // namespace rollwell_test
 
 template <>
-struct rollwell::StatefulGenOps<rollwell_test::ScriptGen>
-    : rollwell::StatefulGenDefaults<rollwell::StatefulGenOps<rollwell_test::ScriptGen>,
-                                    rollwell_test::ScriptGen> {
+struct rollwell::StatefulGen<rollwell_test::ScriptGen> : rollwell::StatefulGenDefaults<rollwell_test::ScriptGen> {
   static std::uint32_t uniformWord32(rollwell_test::ScriptGen& g) { return g.next32(); }
   static std::uint64_t uniformWord64(rollwell_test::ScriptGen& g) { return g.next64(); }
 };
 
-static_assert(rollwell::StatefulGen<rollwell::Gen>);
-static_assert(rollwell::StatefulGen<rollwell_test::ScriptGen>);
+static_assert(rollwell::IsStatefulGen<rollwell::Gen>);
+static_assert(rollwell::IsStatefulGen<rollwell_test::ScriptGen>);

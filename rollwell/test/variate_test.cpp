@@ -2,9 +2,18 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <rollwell/zez.hpp>
+#include <string>
+#include <tuple>
+
+#include "rollwell/zez.hpp"
 
 using namespace rollwell;
+
+// The drawable types are the fixed-width integers, Bool, Float, Double and their tuples.
+static_assert(IsVariate<std::int8_t> && IsVariate<std::uint64_t> && IsVariate<bool> && IsVariate<float> &&
+              IsVariate<double> && IsVariate<std::tuple<std::int16_t, double, bool>>);
+static_assert(!IsVariate<char32_t> && !IsVariate<std::string> && !IsVariate<std::tuple<std::string, int>> &&
+              !IsVariate<std::pair<int, std::string>> && !IsVariate<std::tuple<int, int, int, int, int>>);
 
 namespace {
 std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }
@@ -24,7 +33,7 @@ Gen genGiving(const std::vector<std::uint32_t>& outs) {
     const std::uint64_t diff = (x + m - carry % m) % m;
     const auto q = static_cast<std::uint32_t>(static_cast<unsigned __int128>(diff) * inverse % m);
     w[k] = q;
-    const std::uint64_t t = std::uint64_t{mwcMultiplier} * q + carry;
+    const std::uint64_t t = std::uint64_t{detail::mwcMultiplier} * q + carry;
     std::uint32_t c = static_cast<std::uint32_t>(t >> 32);
     std::uint32_t out = static_cast<std::uint32_t>(t) + c;
     if (out < c) {
@@ -34,7 +43,7 @@ Gen genGiving(const std::vector<std::uint32_t>& outs) {
     if (out != outs[k]) throw std::logic_error("no lag word gives that output");
     carry = c;
   }
-  return restore(Seed::fromWordsUnchecked(w));
+  return restore(detail::makeSeed(w));
 }
 }  // namespace
 
@@ -60,8 +69,8 @@ TEST(IntegerDraws, SixtyFourBitDrawsUseConsecutiveSlotsAcrossTheWrap) {
   for (std::uint32_t index : {254u, 255u}) {
     std::vector<std::uint32_t> w = fromSeed(save(create()));
     w[ioff] = index;
-    Gen a = restore(Seed::fromWordsUnchecked(w));
-    Gen b = restore(Seed::fromWordsUnchecked(w));
+    Gen a = restore(detail::makeSeed(w));
+    Gen b = restore(detail::makeSeed(w));
     const std::uint64_t hi = mwcStep(b), lo = mwcStep(b);
     EXPECT_EQ(uniform<std::uint64_t>(a), (hi << 32) | lo);
     EXPECT_EQ(a.indexWord(), (index + 2) & 255u);
@@ -88,16 +97,51 @@ TEST(RangeDraws, KnownResultsFromAFreshGenerator) {
     std::uint32_t index;
   };
   const Case cases[] = {
-      {"Word32 0..9", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({0, 9}, g)}; }, 5, 0},
-      {"Word32 9..0", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({9, 0}, g)}; }, 5, 0},
-      {"Int8 -1..1", [](Gen& g) { return std::int64_t{uniformR<std::int8_t>({-1, 1}, g)}; }, 1, 0},
-      {"Word8 0..127", [](Gen& g) { return std::int64_t{uniformR<std::uint8_t>({0, 127}, g)}; }, 126, 2},
-      {"Int8 127..-128", [](Gen& g) { return std::int64_t{uniformR<std::int8_t>({127, -128}, g)}; }, -47, 0},
-      {"Word64 0..9", [](Gen& g) { return static_cast<std::int64_t>(uniformR<std::uint64_t>({0, 9}, g)); }, 5, 1},
-      {"Int64 -5..5", [](Gen& g) { return uniformR<std::int64_t>({-5, 5}, g); }, 0, 1},
-      {"Word32 0..2^31", [](Gen& g) { return std::int64_t{uniformR<std::uint32_t>({0, 2147483648u}, g)}; },
+      {"Word32 0..9",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({0, 9}, g)};
+       },
+       5, 0},
+      {"Word32 9..0",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({9, 0}, g)};
+       },
+       5, 0},
+      {"Int8 -1..1",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int8_t>({-1, 1}, g)};
+       },
+       1, 0},
+      {"Word8 0..127",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint8_t>({0, 127}, g)};
+       },
+       126, 2},
+      {"Int8 127..-128",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int8_t>({127, -128}, g)};
+       },
+       -47, 0},
+      {"Word64 0..9",
+       [](Gen& g) {
+         return static_cast<std::int64_t>(uniformR<std::uint64_t>({0, 9}, g));
+       },
+       5, 1},
+      {"Int64 -5..5",
+       [](Gen& g) {
+         return uniformR<std::int64_t>({-5, 5}, g);
+       },
+       0, 1},
+      {"Word32 0..2^31",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::uint32_t>({0, 2147483648u}, g)};
+       },
        562229898, 1},
-      {"Int16 7..7", [](Gen& g) { return std::int64_t{uniformR<std::int16_t>({7, 7}, g)}; }, 7, 0},
+      {"Int16 7..7",
+       [](Gen& g) {
+         return std::int64_t{uniformR<std::int16_t>({7, 7}, g)};
+       },
+       7, 0},
   };
   for (const Case& c : cases) {
     Gen g = create();
@@ -169,8 +213,8 @@ TEST(FloatDraws, UnitDoubleIsAnOddMultipleOf2ToTheMinus53) {
     double expected;
   };
   const Case cases[] = {
-      {0x80000000u, 0x00000000u, 0x1p-53},        {0x80000000u, 0xFFF00000u, 0x1p-53},
-      {0x7FFFFFFFu, 0x000FFFFFu, 1.0 - 0x1p-53},  {0x00000000u, 0x00000000u, 0.5 + 0x1p-53},
+      {0x80000000u, 0x00000000u, 0x1p-53},       {0x80000000u, 0xFFF00000u, 0x1p-53},
+      {0x7FFFFFFFu, 0x000FFFFFu, 1.0 - 0x1p-53}, {0x00000000u, 0x00000000u, 0.5 + 0x1p-53},
       {0xFFFFFFFFu, 0x000FFFFFu, 0.5 - 0x1p-53},
   };
   for (const Case& c : cases) EXPECT_EQ(wordsToUnitDouble(c.x, c.y), c.expected) << std::hex << c.x;
@@ -182,10 +226,10 @@ TEST(FloatDraws, UnitFloatRoundsAtEveryOperation) {
     float expected;
   };
   const Case cases[] = {
-      {0x7FFFFFFFu, 1.0f},          {0x7FFFFF41u, 1.0f},          {0x7FFFFF40u, 1.0f - 0x1p-24f},
-      {0x80000000u, 0x1p-33f},      {0x80000040u, 0x1p-33f},      {0x80000041u, 0x1p-25f + 0x1p-33f},
-      {0x00000000u, 0.5f},          {0x00000001u, 0.5f},          {0xFFFFFFFFu, 0.5f},
-      {0x00FFFFFFu, 0.50390625f},   {0x01000000u, 0.50390625f},
+      {0x7FFFFFFFu, 1.0f},        {0x7FFFFF41u, 1.0f},        {0x7FFFFF40u, 1.0f - 0x1p-24f},
+      {0x80000000u, 0x1p-33f},    {0x80000040u, 0x1p-33f},    {0x80000041u, 0x1p-25f + 0x1p-33f},
+      {0x00000000u, 0.5f},        {0x00000001u, 0.5f},        {0xFFFFFFFFu, 0.5f},
+      {0x00FFFFFFu, 0.50390625f}, {0x01000000u, 0.50390625f},
   };
   for (const Case& c : cases) EXPECT_EQ(wordToUnitFloat(c.w), c.expected) << std::hex << c.w;
 }
@@ -201,8 +245,7 @@ TEST(FloatDraws, KnownValuesFromAFreshGenerator) {
   struct Case {
     double lo, hi, expected;
   };
-  for (const Case& c : {Case{1.0, 2.0, 1.024810362882962}, Case{2.0, 1.0, 1.975189637117038},
-                        Case{3.5, 3.5, 3.5}}) {
+  for (const Case& c : {Case{1.0, 2.0, 1.024810362882962}, Case{2.0, 1.0, 1.975189637117038}, Case{3.5, 3.5, 3.5}}) {
     Gen h = create();
     EXPECT_DOUBLE_EQ(uniformR<double>({c.lo, c.hi}, h), c.expected);
     EXPECT_EQ(h.indexWord(), 1u);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <rollwell/zez.hpp>
+#include "rollwell/zez.hpp"
 
 namespace rollwell::condensed_table {
 
@@ -37,7 +37,7 @@ const A& lookupTable(const CondensedTable<A>& t, std::uint32_t word) noexcept {
 }
 
 /// One outcome for one 32-bit word drawn from g.
-template <class A, StatefulGen G>
+template <class A, IsStatefulGen G>
 A genFromTable(const CondensedTable<A>& t, G& g) {
   const std::uint32_t w = uniformWord32(g);
   return lookupTable(t, w);
@@ -83,8 +83,13 @@ CondensedTable<A> tableFromIntWeights(const std::vector<std::pair<A, std::uint32
     return CondensedTable<A>{all, std::vector<A>(256, outcomes[0]), all, {}, all, {}, {}};
   }
   weights = weightCorrection(std::move(weights));
-  CondensedTable<A> t{0, digitTable(0, outcomes, weights), 0, digitTable(1, outcomes, weights), 0,
-                      digitTable(2, outcomes, weights), digitTable(3, outcomes, weights)};
+  CondensedTable<A> t{0,
+                      digitTable(0, outcomes, weights),
+                      0,
+                      digitTable(1, outcomes, weights),
+                      0,
+                      digitTable(2, outcomes, weights),
+                      digitTable(3, outcomes, weights)};
   t.threshold1 = static_cast<std::uint64_t>(t.table1.size()) << 24;
   t.threshold2 = t.threshold1 + (static_cast<std::uint64_t>(t.table2.size()) << 16);
   t.threshold3 = t.threshold2 + (static_cast<std::uint64_t>(t.table3.size()) << 8);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <rollwell/zez.hpp>
+#include "rollwell/zez.hpp"
 
 namespace rollwell::distributions {
 
@@ -69,14 +69,14 @@ inline double wordToDouble(std::uint64_t w) noexcept {
 }  // namespace detail
 
 /// One 64-bit word to [0, 1]: 0 for the word 0, 1 for the top 1024 words.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double unitDouble01(G& g) {
   const std::uint64_t w = uniformWord64(g);
   return detail::wordToDouble(w) * 0x1p-64;  // exact: the same as dividing by 2^64
 }
 
 /// As unitDouble01 plus 2^-65, so its logarithm is always finite.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double unitDoublePositive01(G& g) {
   return unitDouble01(g) + 0x1p-65;
 }
@@ -87,7 +87,7 @@ double unitDoublePositive01(G& g) {
 namespace detail {
 inline constexpr double zigR = 3.442619855899;
 
-template <StatefulGen G>
+template <IsStatefulGen G>
 double normalTail(bool negative, G& g) {
   for (;;) {
     const double x = std::log(unitDoublePositive01(g)) / zigR;
@@ -110,7 +110,7 @@ inline const double* ratiosTable() noexcept {
 }  // namespace detail
 
 /// One standard normal value.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double standard(G& g) {
   const double* blocks = detail::blocksTable();
   const double* ratios = detail::ratiosTable();
@@ -129,7 +129,7 @@ double standard(G& g) {
 }
 
 /// mean + stdDev * z for one standard value z; neither parameter is checked.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double normal(double mean, double stdDev, G& g) {
   const double z = standard(g);
   return mean + stdDev * z;
@@ -140,7 +140,7 @@ double normal(double mean, double stdDev, G& g) {
 
 namespace detail {
 // The shape check is the caller's; a NaN shape flows through to a NaN result.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double gammaUnchecked(double a, double b, G& g) {
   const bool boost = a < 1.0;
   const double ap = boost ? a + 1.0 : a;
@@ -168,14 +168,14 @@ double gammaUnchecked(double a, double b, G& g) {
 }  // namespace detail
 
 /// Gamma with shape a > 0 and scale b.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double gamma(double a, double b, G& g) {
   if (a <= 0.0) pkgError("gamma", "negative alpha parameter");
   return detail::gammaUnchecked(a, b, g);
 }
 
 /// Chi-square with n > 0 degrees of freedom: twice a gamma of shape n / 2.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double chiSquare(std::int64_t n, G& g) {
   if (n <= 0) pkgError("chiSquare", "number of degrees of freedom must be positive");
   const double x = detail::gammaUnchecked(static_cast<double>(n) * 0.5, 1.0, g);
@@ -183,7 +183,7 @@ double chiSquare(std::int64_t n, G& g) {
 }
 
 /// Beta(alpha, beta) from two gamma draws; each shape is checked when its draw starts.
-template <StatefulGen G>
+template <IsStatefulGen G>
 double beta(double alpha, double betaShape, G& g) {
   const double x = gamma(alpha, 1.0, g);
   const double y = gamma(betaShape, 1.0, g);
@@ -192,7 +192,7 @@ double beta(double alpha, double betaShape, G& g) {
 
 /// A Dirichlet draw: one gamma per weight in the container's order, each divided by their sum.
 /// The result has the container's type, shape and order.
-template <class C, StatefulGen G>
+template <class C, IsStatefulGen G>
 C dirichlet(const C& weights, G& g) {
   C out = weights;
   double total = 0.0;
@@ -207,14 +207,14 @@ C dirichlet(const C& weights, G& g) {
 // ---------------------------------------------------------------------------------------------
 // Exponential, geometric, Bernoulli
 
-template <StatefulGen G>
+template <IsStatefulGen G>
 double exponential(double rate, G& g) {
   const double u = unitDoublePositive01(g);
   return -(std::log(u) / rate);
 }
 
 /// Exponential with rate `scale` restricted to the interval (a, b).
-template <StatefulGen G>
+template <IsStatefulGen G>
 double truncatedExp(double scale, const std::pair<double, double>& interval, G& g) {
   const double u = unitDoublePositive01(g);
   const double d = scale * (interval.second - interval.first);
@@ -236,7 +236,7 @@ inline std::int64_t geometricCount(double quotient) noexcept {
 }  // namespace detail
 
 /// Failures before the first success, for 0 < p <= 1.
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::int64_t geometric0(double p, G& g) {
   if (p == 1.0) return 0;
   if (p > 0.0 && p < 1.0) {
@@ -248,13 +248,13 @@ std::int64_t geometric0(double p, G& g) {
 }
 
 /// Trials up to and including the first success, for 0 < p <= 1.
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::int64_t geometric1(double p, G& g) {
   const std::int64_t k = geometric0(p, g);
   return k == std::numeric_limits<std::int64_t>::max() ? k : k + 1;
 }
 
-template <StatefulGen G>
+template <IsStatefulGen G>
 bool bernoulli(double p, G& g) {
   const double u = unitDoublePositive01(g);
   return p > u;
@@ -278,7 +278,7 @@ struct Btpe {
 
 inline std::int64_t floorToInt(double x) noexcept { return static_cast<std::int64_t>(std::floor(x)); }
 
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::int64_t btpe(std::int64_t n, double p, G& g) {
   const Btpe k(n, p);
   for (;;) {
@@ -302,13 +302,12 @@ std::int64_t btpe(std::int64_t n, double p, G& g) {
       if (y > n) continue;
       v = (v * (u - k.p3)) * k.lamr;
     }
-    const double a =
-        ((k.lfmm - logFactorial(y)) - logFactorial(n - y)) + static_cast<double>(y - k.m) * k.lpq;
+    const double a = ((k.lfmm - logFactorial(y)) - logFactorial(n - y)) + static_cast<double>(y - k.m) * k.lpq;
     if (std::log(v) <= a) return y;
   }
 }
 
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::int64_t binomialLow(std::int64_t n, double p, G& g) {
   if (static_cast<double>(n) * p < 10.0) return invertBinomial(n, p, unitDoublePositive01(g));
   return btpe(n, p, g);
@@ -316,7 +315,7 @@ std::int64_t binomialLow(std::int64_t n, double p, G& g) {
 }  // namespace detail
 
 /// Successes in n > 0 trials of probability p in [0, 1].
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::int64_t binomial(std::int64_t n, double p, G& g) {
   if (n <= 0) pkgError("binomial", "number of trials must be positive");
   if (p < 0.0 || p > 1.0) pkgError("binomial", "probability must be >= 0 and <= 1");
@@ -351,18 +350,16 @@ std::int64_t categoricalScan(const R& w, double u) {
 }  // namespace detail
 
 /// The index of a weight, chosen with probability proportional to it.
-template <class R, StatefulGen G>
-  requires std::ranges::sized_range<R>
-std::int64_t categorical(const R& weights, G& g) {
+template <class R, IsStatefulGen G>
+requires std::ranges::sized_range<R> std::int64_t categorical(const R& weights, G& g) {
   if (std::ranges::size(weights) == 0) pkgError("categorical", "empty weights!");
   const double u = unitDoublePositive01(g);
   return detail::categoricalScan(weights, u);
 }
 
 /// As categorical, from the natural logarithms of the weights.
-template <class R, StatefulGen G>
-  requires std::ranges::sized_range<R>
-std::int64_t logCategorical(const R& logWeights, G& g) {
+template <class R, IsStatefulGen G>
+requires std::ranges::sized_range<R> std::int64_t logCategorical(const R& logWeights, G& g) {
   if (std::ranges::size(logWeights) == 0) pkgError("logCategorical", "empty weights!");
   auto it = std::ranges::begin(logWeights);
   double m = static_cast<double>(*it);
@@ -377,7 +374,7 @@ std::int64_t logCategorical(const R& logWeights, G& g) {
 
 namespace detail {
 // The offset in [0, r] for r >= 1: the smallest all-ones mask over r, redrawn past r.
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::uint64_t maskedOffset(std::uint64_t r, G& g) {
   const int k = std::bit_width(r);
   const std::uint64_t mask = k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
@@ -390,7 +387,7 @@ std::uint64_t maskedOffset(std::uint64_t r, G& g) {
 }  // namespace detail
 
 /// Shuffles a mutable vector in place (Fisher-Yates from the front).
-template <class V, StatefulGen G>
+template <class V, IsStatefulGen G>
 void uniformShuffleM(V& v, G& g) {
   const std::size_t n = std::size(v);
   if (n <= 1) return;
@@ -432,7 +429,7 @@ void uniformShuffleM(V& v, G& g) {
 }
 
 /// A shuffled copy of v; v itself is not changed.
-template <class V, StatefulGen G>
+template <class V, IsStatefulGen G>
 V uniformShuffle(const V& v, G& g) {
   V out = v;
   uniformShuffleM(out, g);
@@ -440,7 +437,7 @@ V uniformShuffle(const V& v, G& g) {
 }
 
 /// 0 .. n-1 in random order, for n >= 0.
-template <StatefulGen G>
+template <IsStatefulGen G>
 std::vector<std::int64_t> uniformPermutation(std::int64_t n, G& g) {
   if (n < 0) pkgError("uniformPermutation", "size must be >=0");
   std::vector<std::int64_t> v(static_cast<std::size_t>(n));
