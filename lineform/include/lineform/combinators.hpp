@@ -264,10 +264,10 @@ inline Doc<> fromString(const char* utf8) { return fromText(base::Text(std::stri
 
 /// The shown form of x through the text rule.
 template <class T>
-requires base::Showable<T> Doc<> viaShow(const T& x) { return fromText(base::Text(std::string_view(base::show(x)))); }
+requires base::IsShow<T> Doc<> viaShow(const T& x) { return fromText(base::Text(std::string_view(base::show(x)))); }
 /// The shown form of x as one text, newlines kept inside it.
 template <class T>
-requires base::Showable<T> Doc<> unsafeViaShow(const T& x) {
+requires base::IsShow<T> Doc<> unsafeViaShow(const T& x) {
   return unsafeTextWithoutNewlines(base::Text(std::string_view(base::show(x))));
 }
 

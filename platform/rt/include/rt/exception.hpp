@@ -48,7 +48,7 @@ template <class E>
 void registerTypeOnce() noexcept {
   static const bool done = [] {
     ShowExceptionFn show = nullptr;
-    if constexpr (base::Showable<E>) show = &showExceptionObject<E>;
+    if constexpr (base::IsShow<E>) show = &showExceptionObject<E>;
     registerExceptionType(typeid(E), show, &cloneExceptionObject<E>);
     return true;
   }();
