@@ -51,12 +51,13 @@ endfunction()
 # Builds lib<name>.so from src/, exports include/ and installs headers, the
 # library, a CMake package (find_package(name)) and a pkg-config file.
 # PKG_DEPS and PRIVATE_PKG_DEPS name system libraries by their pkg-config modules (gmpxx, tinfo,
-# libedit): they are linked through pkg-config here, in the installed CMake package and in the
-# installed .pc file alike, so that no installed file holds a path of the machine that built it.
+# libedit), linked through pkg-config so that no installed file holds a path of the machine that
+# built it. The public ones are found again by the installed CMake package and required by the
+# .pc file; the private ones are the shared object's own business (its DT_NEEDED), so a user
+# needs neither their headers nor their flags.
 function(family_library)
   cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
   set(FAMILY_PKG_FIND "")
-  set(FAMILY_PC_REQUIRES_PRIVATE "")
   foreach(module IN LISTS L_PKG_DEPS)
     family_pkg_target(prefix ${module})
     list(APPEND L_DEPS PkgConfig::${prefix})
@@ -65,7 +66,6 @@ function(family_library)
   foreach(module IN LISTS L_PRIVATE_PKG_DEPS)
     family_pkg_target(prefix ${module})
     list(APPEND L_PRIVATE_DEPS PkgConfig::${prefix})
-    list(APPEND FAMILY_PC_REQUIRES_PRIVATE ${module})
   endforeach()
   if(FAMILY_PKG_FIND)
     set(FAMILY_PKG_FIND "find_dependency(PkgConfig)\n${FAMILY_PKG_FIND}")
@@ -126,7 +126,6 @@ function(family_library)
                 ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}ConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${L_NAME})
   list(JOIN FAMILY_PC_REQUIRES " " FAMILY_PC_REQUIRES)
-  list(JOIN FAMILY_PC_REQUIRES_PRIVATE " " FAMILY_PC_REQUIRES_PRIVATE)
   configure_file(${FAMILY_CMAKE_DIR}/family.pc.in
     ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc
