@@ -22,12 +22,59 @@ endif()
 
 set(FAMILY_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# The prefix as seen from the installed pkg-config files, so that an installed tree can be moved
+# (cmake --install --prefix DIR) and its .pc files still point into it.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(FAMILY_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _pc_up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" _pc_up "${_pc_up}")
+  set(FAMILY_PC_PREFIX "\${pcfiledir}/${_pc_up}")
+endif()
+set(FAMILY_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+set(FAMILY_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+foreach(_v LIBDIR INCLUDEDIR)
+  if(NOT IS_ABSOLUTE "${FAMILY_PC_${_v}}")
+    set(FAMILY_PC_${_v} "\${prefix}/${FAMILY_PC_${_v}}")
+  endif()
+endforeach()
+
+# family_pkg_target(OUT module): the imported target PkgConfig::<MODULE> of a system library with a
+# pkg-config file, made once for the whole build. Its name in upper case, non-alphanumerics as _.
+function(family_pkg_target out module)
+  string(TOUPPER "${module}" prefix)
+  string(MAKE_C_IDENTIFIER "${prefix}" prefix)
+  if(NOT TARGET PkgConfig::${prefix})
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${module})
+  endif()
+  set(${out} ${prefix} PARENT_SCOPE)
+endfunction()
+
 # family_library(NAME name SOURCES ... [DEPS target...] [PRIVATE_DEPS ...]
-#                [PKG_REQUIRES "gmp ..."] [FIND_DEPS "GMP..."])
+#                [PKG_DEPS module...] [PRIVATE_PKG_DEPS module...])
 # Builds lib<name>.so from src/, exports include/ and installs headers, the
 # library, a CMake package (find_package(name)) and a pkg-config file.
+# PKG_DEPS and PRIVATE_PKG_DEPS name system libraries by their pkg-config modules (gmpxx, tinfo,
+# libedit), linked through pkg-config so that no installed file holds a path of the machine that
+# built it. The public ones are found again by the installed CMake package and required by the
+# .pc file; the private ones are the shared object's own business (its DT_NEEDED), so a user
+# needs neither their headers nor their flags.
 function(family_library)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_LIBS;PKG_REQUIRES" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
+  set(FAMILY_PKG_FIND "")
+  foreach(module IN LISTS L_PKG_DEPS)
+    family_pkg_target(prefix ${module})
+    list(APPEND L_DEPS PkgConfig::${prefix})
+    string(APPEND FAMILY_PKG_FIND "pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET ${module})\n")
+  endforeach()
+  foreach(module IN LISTS L_PRIVATE_PKG_DEPS)
+    family_pkg_target(prefix ${module})
+    list(APPEND L_PRIVATE_DEPS PkgConfig::${prefix})
+  endforeach()
+  if(FAMILY_PKG_FIND)
+    set(FAMILY_PKG_FIND "find_dependency(PkgConfig)\n${FAMILY_PKG_FIND}")
+  endif()
   add_library(${L_NAME} SHARED ${L_SOURCES})
   add_library(family::${L_NAME} ALIAS ${L_NAME})
   target_compile_features(${L_NAME} PUBLIC cxx_std_20)
@@ -46,7 +93,9 @@ function(family_library)
   endif()
   set_target_properties(${L_NAME} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
-    EXPORT_NAME ${L_NAME})
+    EXPORT_NAME ${L_NAME}
+    # Installed side by side, the libraries find each other wherever the tree is put.
+    INSTALL_RPATH "$ORIGIN")
 
   install(TARGETS ${L_NAME} EXPORT ${L_NAME}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -59,7 +108,7 @@ function(family_library)
   # Package config: pull in the family dependencies first.
   set(FAMILY_PKG_NAME ${L_NAME})
   set(FAMILY_PKG_DEPS "")
-  set(FAMILY_PC_REQUIRES "${L_PKG_REQUIRES}")
+  set(FAMILY_PC_REQUIRES ${L_PKG_DEPS})
   foreach(dep IN LISTS L_DEPS)
     if(TARGET ${dep})
       get_target_property(_aliased ${dep} ALIASED_TARGET)
@@ -69,11 +118,10 @@ function(family_library)
       get_target_property(_type ${dep} TYPE)
       if(_type STREQUAL "SHARED_LIBRARY" AND NOT dep MATCHES "::")
         string(APPEND FAMILY_PKG_DEPS "find_dependency(${dep})\n")
-        string(APPEND FAMILY_PC_REQUIRES " ${dep}")
+        list(APPEND FAMILY_PC_REQUIRES ${dep})
       endif()
     endif()
   endforeach()
-  set(FAMILY_PC_LIBS "${L_PKG_LIBS}")
   configure_file(${FAMILY_CMAKE_DIR}/PackageConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}Config.cmake @ONLY)
   include(CMakePackageConfigHelpers)
@@ -82,6 +130,7 @@ function(family_library)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}Config.cmake
                 ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}ConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${L_NAME})
+  list(JOIN FAMILY_PC_REQUIRES " " FAMILY_PC_REQUIRES)
   configure_file(${FAMILY_CMAKE_DIR}/family.pc.in
     ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.pc
