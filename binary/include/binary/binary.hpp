@@ -11,11 +11,11 @@
 
 #include "base/prelude.hpp"
 #include "binary/builder.hpp"
-#include "binary/class.hpp"
 #include "binary/float_cast.hpp"
 #include "binary/generic.hpp"
-#include "binary/instances/more.hpp"
 #include "binary/get.hpp"
+#include "binary/instances/more.hpp"
+#include "binary/instances/standard.hpp"
 #include "binary/put.hpp"
 
 namespace binary {
