@@ -256,7 +256,7 @@ internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t
     if (!wait) {
       internal::Decoder d = elementByG<T, true>(left, seg, len, cx, rest);
       if (!d.isPartial()) return d;
-      byG = std::move(std::get<1>(d.v).resume);
+      byG = std::move(std::get<internal::Partial>(d.v).resume);
     }
     return internal::detail::requestInput(
         [left, seg, len, cx, rest, byG](std::optional<ByteString> c) -> internal::Decoder {

@@ -65,22 +65,18 @@ struct Continue {
 struct Decoder {
   std::variant<Fail, Partial, Done, BytesRead, Continue> v;
 
-  Decoder(Fail f) : v(std::in_place_index<0>, std::move(f)) {}
-  Decoder(Partial p) : v(std::in_place_index<1>, std::move(p)) {}
-  Decoder(Done d) : v(std::in_place_index<2>, std::move(d)) {}
-  Decoder(BytesRead b) : v(std::in_place_index<3>, std::move(b)) {}
-  Decoder(Continue c) : v(std::in_place_index<4>, std::move(c)) {}
+  Decoder(Fail f) : v(std::in_place_type<Fail>, std::move(f)) {}
+  Decoder(Partial p) : v(std::in_place_type<Partial>, std::move(p)) {}
+  Decoder(Done d) : v(std::in_place_type<Done>, std::move(d)) {}
+  Decoder(BytesRead b) : v(std::in_place_type<BytesRead>, std::move(b)) {}
+  Decoder(Continue c) : v(std::in_place_type<Continue>, std::move(c)) {}
 
-  bool isFail() const noexcept { return v.index() == 0; }
-  bool isPartial() const noexcept { return v.index() == 1; }
-  bool isDone() const noexcept { return v.index() == 2; }
-  bool isBytesRead() const noexcept { return v.index() == 3; }
-  bool isContinue() const noexcept { return v.index() == 4; }
-  const Fail& fail() const { return std::get<0>(v); }
-  const Partial& partial() const { return std::get<1>(v); }
-  const Done& done() const { return std::get<2>(v); }
-  const BytesRead& bytesRead() const { return std::get<3>(v); }
-  const Continue& cont() const { return std::get<4>(v); }
+  bool isFail() const noexcept { return std::holds_alternative<Fail>(v); }
+  bool isPartial() const noexcept { return std::holds_alternative<Partial>(v); }
+  bool isDone() const noexcept { return std::holds_alternative<Done>(v); }
+  const Fail& fail() const { return std::get<Fail>(v); }
+  const Partial& partial() const { return std::get<Partial>(v); }
+  const Done& done() const { return std::get<Done>(v); }
 };
 
 // "Fail: msg", "Partial _", "Done: <value>", "BytesRead"; the value through showValue.
