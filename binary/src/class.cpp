@@ -1,8 +1,8 @@
-#include "binary/class.hpp"
+#include "binary/instances/standard.hpp"
 
+#include <gmp.h>
 #include <cmath>
 #include <cstring>
-#include <gmp.h>
 
 namespace binary {
 
@@ -43,7 +43,8 @@ Put Binary<bool>::putList(const std::vector<bool>& xs) {
 }
 
 Get<base::Ordering> Binary<base::Ordering>::get() {
-  return mapTag<base::Ordering>("Ordering", 3, [](std::uint8_t b) { return static_cast<base::Ordering>(static_cast<int>(b) - 1); });
+  return mapTag<base::Ordering>("Ordering", 3,
+                                [](std::uint8_t b) { return static_cast<base::Ordering>(static_cast<int>(b) - 1); });
 }
 
 // ---- characters -------------------------------------------------------------------------------------
@@ -73,7 +74,8 @@ Get<char32_t> Binary<char32_t>::get() {
   return Get<char32_t>([](ByteString i, const internal::Success<char32_t>& ks) -> internal::Decoder {
     const std::uint8_t* p = i.data();
     char32_t c;
-    if (readDirect(p, i.data() + i.size(), c)) return internal::callK<char32_t>(ks, i.drop(static_cast<std::size_t>(p - i.data())), c);
+    if (readDirect(p, i.data() + i.size(), c))
+      return internal::callK<char32_t>(ks, i.drop(static_cast<std::size_t>(p - i.data())), c);
     return slow.runCont(std::move(i), ks);
   });
 }
@@ -82,7 +84,6 @@ Get<std::u32string> Binary<std::u32string>::get() {
   return internal::fmap([](std::vector<char32_t> v) { return std::u32string(v.begin(), v.end()); },
                         Binary<std::vector<char32_t>>::get());
 }
-
 
 // ---- byte strings -------------------------------------------------------------------------------------
 Put Binary<ByteString>::put(const ByteString& s) {
@@ -144,10 +145,12 @@ Get<mpz_class> integerReader() {
     return internal::bind(getWord8(), [](std::uint8_t sign) {
       return internal::bind(getInt(), [sign](std::int64_t n) -> Get<mpz_class> {
         // A negative count can never be satisfied: it is the end of input at once.
-        if (n < 0) return Get<mpz_class>([](ByteString i, const internal::Success<mpz_class>&) {
-          return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
-        });
-        return internal::fmap([sign](const ByteString& b) { return integerFromMagnitude(b, sign != 1); }, getByteString(n));
+        if (n < 0)
+          return Get<mpz_class>([](ByteString i, const internal::Success<mpz_class>&) {
+            return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
+          });
+        return internal::fmap([sign](const ByteString& b) { return integerFromMagnitude(b, sign != 1); },
+                              getByteString(n));
       });
     });
   });
@@ -173,7 +176,8 @@ template <class F>
 std::pair<std::int64_t, std::int64_t> decompose(F x) {
   constexpr int digits = std::numeric_limits<F>::digits;
   if (std::isnan(x)) return {-(std::int64_t{3} << (digits - 2)), std::numeric_limits<F>::max_exponent - digits + 1};
-  if (std::isinf(x)) return {(x < 0 ? -1 : 1) * (std::int64_t{1} << (digits - 1)), std::numeric_limits<F>::max_exponent - digits + 1};
+  if (std::isinf(x))
+    return {(x < 0 ? -1 : 1) * (std::int64_t{1} << (digits - 1)), std::numeric_limits<F>::max_exponent - digits + 1};
   if (x == 0) return {0, 0};
   int e = 0;
   const F f = std::frexp(x, &e);
@@ -187,7 +191,8 @@ F compose(const mpz_class& m, std::int64_t e) {
   long exp2 = 0;
   const double d = mpz_get_d_2exp(&exp2, m.get_mpz_t());
   // e comes from the input: bound it before adding, so the sum cannot overflow.
-  const std::int64_t total = std::clamp<std::int64_t>(std::clamp<std::int64_t>(e, -100000, 100000) + exp2, -100000, 100000);
+  const std::int64_t total =
+      std::clamp<std::int64_t>(std::clamp<std::int64_t>(e, -100000, 100000) + exp2, -100000, 100000);
   return static_cast<F>(std::ldexp(static_cast<long double>(d), static_cast<int>(total)));
 }
 template <class F>
@@ -197,7 +202,8 @@ Put putFloating(F x) {
 }
 template <class F>
 Get<F> getFloating() {
-  return internal::liftA2([](const mpz_class& m, std::int64_t e) { return compose<F>(m, e); }, integerReader(), getInt());
+  return internal::liftA2([](const mpz_class& m, std::int64_t e) { return compose<F>(m, e); }, integerReader(),
+                          getInt());
 }
 }  // namespace
 

@@ -25,9 +25,9 @@ Decoder tailCall(std::function<Decoder()> next) {
 Decoder drive(Decoder d) {
   int& depth = callDepth();
   const int saved = depth;
-  while (d.isContinue()) {
+  while (std::holds_alternative<Continue>(d.v)) {
     depth = 0;
-    std::function<Decoder()> k = std::move(std::get<4>(d.v).resume);
+    std::function<Decoder()> k = std::move(std::get<Continue>(d.v).resume);
     d = k();
   }
   depth = saved;
@@ -53,9 +53,7 @@ struct ChunkCons {
 };
 using Chunks = std::shared_ptr<const ChunkCons>;
 
-Chunks cons(ByteString c, Chunks t) {
-  return std::make_shared<const ChunkCons>(ChunkCons{std::move(c), std::move(t)});
-}
+Chunks cons(ByteString c, Chunks t) { return std::make_shared<const ChunkCons>(ChunkCons{std::move(c), std::move(t)}); }
 std::vector<ByteString> toVector(const Chunks& c) {
   std::vector<ByteString> v;
   for (const ChunkCons* p = c.get(); p; p = p->tail.get()) v.push_back(p->head);
@@ -79,8 +77,7 @@ ByteString concatAll(const std::vector<ByteString>& cs) {
 using OnEnough = std::function<Decoder(std::vector<ByteString>, ByteString)>;
 using OnEof = std::function<Decoder(std::vector<ByteString>)>;
 
-Decoder gatherFrom(Chunks acc, const GatherStep& step, ByteString i, const OnEnough& onEnough,
-                   const OnEof& onEof);
+Decoder gatherFrom(Chunks acc, const GatherStep& step, ByteString i, const OnEnough& onEnough, const OnEof& onEof);
 
 Decoder requestGather(Chunks acc, GatherStep step, OnEnough onEnough, OnEof onEof) {
   return Partial{[acc, step, onEnough, onEof](std::optional<ByteString> c) -> Decoder {
@@ -90,8 +87,7 @@ Decoder requestGather(Chunks acc, GatherStep step, OnEnough onEnough, OnEof onEo
   }};
 }
 
-Decoder gatherFrom(Chunks acc, const GatherStep& step, ByteString i, const OnEnough& onEnough,
-                   const OnEof& onEof) {
+Decoder gatherFrom(Chunks acc, const GatherStep& step, ByteString i, const OnEnough& onEnough, const OnEof& onEof) {
   Gather g = step(i);
   if (g.enough) {
     std::vector<ByteString> v = toVector(acc);
@@ -141,24 +137,24 @@ namespace {
 using Finish = std::function<Decoder(Decoder, ByteString)>;
 
 Decoder track(Decoder d, ByteString i, Chunks rec, Finish finish) {
-  switch (d.v.index()) {
-    case 1: {
-      Resume k = std::get<1>(d.v).resume;
+  {
+    if (std::holds_alternative<Partial>(d.v)) {
+      Resume k = std::get<Partial>(d.v).resume;
       return Partial{[k, i, rec, finish](std::optional<ByteString> c) {
         Chunks rec2 = c ? cons(*c, rec) : rec;
         return track(k(std::move(c)), i, std::move(rec2), finish);
       }};
     }
-    case 3: {
-      auto& b = std::get<3>(d.v);
+    if (std::holds_alternative<BytesRead>(d.v)) {
+      auto& b = std::get<BytesRead>(d.v);
       auto k = b.resume;
       return BytesRead{b.count, [k, i, rec, finish](std::int64_t u) { return track(k(u), i, rec, finish); }};
     }
-    case 4: {
-      auto k = std::get<4>(d.v).resume;
+    if (std::holds_alternative<Continue>(d.v)) {
+      auto k = std::get<Continue>(d.v).resume;
       return Continue{[k, i, rec, finish] { return track(k(), i, rec, finish); }};
     }
-    default: {
+    {
       ByteString restored;
       if (!rec) {
         restored = std::move(i);
@@ -173,24 +169,24 @@ Decoder track(Decoder d, ByteString i, Chunks rec, Finish finish) {
 }
 
 Decoder labelled(Decoder d, std::string name, std::function<Decoder(const Done&)> onDone) {
-  switch (d.v.index()) {
-    case 0: {
+  {
+    if (std::holds_alternative<Fail>(d.v)) {
       const Fail& f = d.fail();
       return Fail{f.input, f.message + "\n" + name};
     }
-    case 1: {
-      Resume k = std::get<1>(d.v).resume;
-      return Partial{[k, name, onDone](std::optional<ByteString> c) { return labelled(k(std::move(c)), name, onDone); }};
+    if (std::holds_alternative<Partial>(d.v)) {
+      Resume k = std::get<Partial>(d.v).resume;
+      return Partial{
+          [k, name, onDone](std::optional<ByteString> c) { return labelled(k(std::move(c)), name, onDone); }};
     }
-    case 2:
-      return onDone(d.done());
-    case 3: {
-      auto& b = std::get<3>(d.v);
+    if (std::holds_alternative<Done>(d.v)) return onDone(d.done());
+    if (std::holds_alternative<BytesRead>(d.v)) {
+      auto& b = std::get<BytesRead>(d.v);
       auto k = b.resume;
       return BytesRead{b.count, [k, name, onDone](std::int64_t u) { return labelled(k(u), name, onDone); }};
     }
-    default: {
-      auto k = std::get<4>(d.v).resume;
+    {
+      auto k = std::get<Continue>(d.v).resume;
       return Continue{[k, name, onDone] { return labelled(k(), name, onDone); }};
     }
   }
@@ -212,31 +208,31 @@ Decoder handOver(const Resume& k, ByteString c, std::int64_t r, std::shared_ptr<
 
 Decoder isolated(Decoder d, std::int64_t r, ByteString outer, std::shared_ptr<const Isolation> iso) {
   for (;;) {
-    switch (d.v.index()) {
-      case 0: {
+    {
+      if (std::holds_alternative<Fail>(d.v)) {
         const Fail& f = d.fail();
         return Fail{f.input + outer, f.message};
       }
-      case 2: {
+      if (std::holds_alternative<Done>(d.v)) {
         const Done& done = d.done();
         if (r == 0 && done.input.null()) return iso->onDone(done.value, std::move(outer));
         const std::int64_t consumed = iso->n - r - static_cast<std::int64_t>(done.input.size());
         return Fail{done.input + outer, "isolate: the decoder consumed " + std::to_string(consumed) +
-                                            " bytes which is less than the expected " +
-                                            std::to_string(iso->n) + " bytes"};
+                                            " bytes which is less than the expected " + std::to_string(iso->n) +
+                                            " bytes"};
       }
-      case 3: {
-        auto& b = std::get<3>(d.v);
+      if (std::holds_alternative<BytesRead>(d.v)) {
+        auto& b = std::get<BytesRead>(d.v);
         auto k = b.resume;
         d = k(iso->n - r - b.count);
         continue;
       }
-      case 4: {
-        auto k = std::get<4>(d.v).resume;
+      if (std::holds_alternative<Continue>(d.v)) {
+        auto k = std::get<Continue>(d.v).resume;
         return Continue{[k, r, outer, iso] { return isolated(k(), r, outer, iso); }};
       }
-      default: {  // Partial
-        Resume k = std::get<1>(d.v).resume;
+      {  // Partial
+        Resume k = std::get<Partial>(d.v).resume;
         if (r == 0) {
           d = k(std::nullopt);
           continue;
@@ -306,13 +302,13 @@ Decoder drain(Decoder d) {
       d = k(std::nullopt);
       continue;
     }
-    if (d.isBytesRead()) {
-      auto& b = std::get<3>(d.v);
+    if (std::holds_alternative<BytesRead>(d.v)) {
+      auto& b = std::get<BytesRead>(d.v);
       auto k = b.resume;
       return BytesRead{b.count, [k](std::int64_t u) {
-        detail::OneShotScope scope(false);
-        return drain(detail::enter([&] { return k(u); }));
-      }};
+                         detail::OneShotScope scope(false);
+                         return drain(detail::enter([&] { return k(u); }));
+                       }};
     }
     return d;
   }
@@ -321,24 +317,23 @@ Decoder drain(Decoder d) {
 Decoder latch(Decoder d) {
   if (d.isPartial()) {
     Resume k = d.partial().resume;
-    auto eof = std::make_shared<const base::Lazy<Decoder>>(
-        [k] {
-          detail::OneShotScope scope(false);
-          return drain(detail::enter([&] { return k(std::nullopt); }));
-        });
+    auto eof = std::make_shared<const base::Lazy<Decoder>>([k] {
+      detail::OneShotScope scope(false);
+      return drain(detail::enter([&] { return k(std::nullopt); }));
+    });
     return Partial{[k, eof](std::optional<ByteString> c) -> Decoder {
       if (!c) return eof->force();
       detail::OneShotScope scope(false);
       return latch(detail::enter([&] { return k(std::move(c)); }));
     }};
   }
-  if (d.isBytesRead()) {
-    auto& b = std::get<3>(d.v);
+  if (std::holds_alternative<BytesRead>(d.v)) {
+    auto& b = std::get<BytesRead>(d.v);
     auto k = b.resume;
     return BytesRead{b.count, [k](std::int64_t u) {
-      detail::OneShotScope scope(false);
-      return latch(detail::enter([&] { return k(u); }));
-    }};
+                       detail::OneShotScope scope(false);
+                       return latch(detail::enter([&] { return k(u); }));
+                     }};
   }
   return d;
 }
@@ -389,7 +384,8 @@ Decoder remainingFrom(ByteString i, detail::Chunks rec, Success<std::int64_t> ks
 }  // namespace
 
 Get<std::int64_t> remaining() {
-  return Get<std::int64_t>([](ByteString i, const Success<std::int64_t>& ks) { return remainingFrom(std::move(i), nullptr, ks); });
+  return Get<std::int64_t>(
+      [](ByteString i, const Success<std::int64_t>& ks) { return remainingFrom(std::move(i), nullptr, ks); });
 }
 
 Get<bool> isEmpty() {
@@ -403,15 +399,11 @@ Get<bool> isEmpty() {
 }
 
 std::string showDecoder(const Decoder& d, const std::function<std::string(const std::any&)>& showValue) {
-  switch (d.v.index()) {
-    case 0:
-      return "Fail: " + d.fail().message;
-    case 1:
-      return "Partial _";
-    case 2:
-      return "Done: " + showValue(d.done().value);
-    default:
-      return "BytesRead";
+  {
+    if (std::holds_alternative<Fail>(d.v)) return "Fail: " + d.fail().message;
+    if (std::holds_alternative<Partial>(d.v)) return "Partial _";
+    if (std::holds_alternative<Done>(d.v)) return "Done: " + showValue(d.done().value);
+    return "BytesRead";
   }
 }
 

@@ -3,8 +3,11 @@
 // the exact bytes, whole and fed one byte at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support.hpp"
 
@@ -57,4 +60,66 @@ std::string errorOf(F f) {
   return "";
 }
 
+// Eight zero bytes: the count of an empty list.
+inline const Bytes kCount0(8, 0);
+
+struct FailCase {
+  const char* what;
+  Bytes input;
+  std::string message;
+  std::int64_t offset;
+};
+
+template <class T>
+void expectFailures(const std::vector<FailCase>& cases) {
+  for (const auto& c : cases) {
+    auto r = binary::decodeOrFail<T>(lazyOf({c.input}));
+    ASSERT_TRUE(r.isLeft()) << c.what;
+    EXPECT_EQ(std::get<2>(r.left()), c.message) << c.what;
+    EXPECT_EQ(std::get<1>(r.left()), c.offset) << c.what;
+  }
+}
+
+struct Entry {
+  std::int32_t id;
+  bool flag;
+  std::u32string name;
+  bool operator==(const Entry&) const = default;
+};
+BASE_GENERIC_RECORD(Entry, "Entry", id, flag, name)
+
+// The input cut into chunks of `size` bytes.
+inline std::vector<Bytes> cutInto(const Bytes& all, std::size_t size) {
+  std::vector<Bytes> out;
+  for (std::size_t at = 0; at < all.size(); at += size) {
+    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                     all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + size)));
+  }
+  return out;
+}
+
+// However the input is cut, the one-call decoder and the chunk-fed decoder agree with the
+// decoding of one chunk: the value and offset, or the message and offset of the failure.
+template <class T>
+void expectEveryCutAlike(const Bytes& input, const char* what) {
+  auto whole = binary::decodeOrFail<T>(lazyOf({input}));
+  for (std::size_t size : {1, 2, 3, 5, 8, 13, 100}) {
+    const std::vector<Bytes> chunks = cutInto(input, size);
+    auto cut = binary::decodeOrFail<T>(lazyOf(chunks));
+    auto fed = feed(binary::get<T>(), chunks);
+    ASSERT_EQ(cut.isRight(), whole.isRight()) << what << " cut " << size;
+    ASSERT_EQ(fed.isDone(), whole.isRight()) << what << " fed " << size;
+    if (whole.isRight()) {
+      EXPECT_EQ(std::get<2>(cut.right()), std::get<2>(whole.right())) << what << " cut " << size;
+      EXPECT_EQ(std::get<1>(cut.right()), std::get<1>(whole.right())) << what << " cut " << size;
+      EXPECT_EQ(fed.done().value, std::get<2>(whole.right())) << what << " fed " << size;
+      EXPECT_EQ(fed.done().offset, std::get<1>(whole.right())) << what << " fed " << size;
+    } else {
+      EXPECT_EQ(std::get<2>(cut.left()), std::get<2>(whole.left())) << what << " cut " << size;
+      EXPECT_EQ(std::get<1>(cut.left()), std::get<1>(whole.left())) << what << " cut " << size;
+      EXPECT_EQ(fed.fail().message, std::get<2>(whole.left())) << what << " fed " << size;
+      EXPECT_EQ(fed.fail().offset, std::get<1>(whole.left())) << what << " fed " << size;
+    }
+  }
+}
 }  // namespace binary_test

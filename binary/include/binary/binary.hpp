@@ -11,11 +11,11 @@
 
 #include "base/prelude.hpp"
 #include "binary/builder.hpp"
-#include "binary/class.hpp"
 #include "binary/float_cast.hpp"
 #include "binary/generic.hpp"
-#include "binary/instances/more.hpp"
 #include "binary/get.hpp"
+#include "binary/instances/more.hpp"
+#include "binary/instances/standard.hpp"
 #include "binary/put.hpp"
 
 namespace binary {
@@ -68,7 +68,7 @@ base::Either<std::pair<std::int64_t, std::string>, T> decodeFileOrFail(const std
     if (c.null()) return std::nullopt;
     return c;
   });
-  if (d.isDone()) return base::Right(std::move(std::get<2>(d.v).value));
+  if (d.isDone()) return base::Right(std::move(std::get<Done<T>>(d.v).value));
   return base::Left(std::pair<std::int64_t, std::string>{d.fail().offset, d.fail().message});
 }
 

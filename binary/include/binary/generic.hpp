@@ -16,7 +16,7 @@
 #include <variant>
 
 #include "base/generic.hpp"
-#include "binary/class.hpp"
+#include "binary/instances/standard.hpp"
 
 namespace binary {
 
@@ -89,23 +89,22 @@ template <class T, class Seq>
 struct AllFieldsDirect;
 template <class T, std::size_t... K>
 struct AllFieldsDirect<T, std::index_sequence<K...>>
-    : std::bool_constant<(HasDirectWrite<typename MemberType<std::remove_cv_t<
-                              std::tuple_element_t<K, FieldsOf<T>>>>::type> && ...)> {};
+    : std::bool_constant<(
+          HasWriteDirect<typename MemberType<std::remove_cv_t<std::tuple_element_t<K, FieldsOf<T>>>>::type> && ...)> {};
 }  // namespace detail
 
 template <GenericRecord T>
 struct Binary<T> {
   using Idx = std::make_index_sequence<std::tuple_size_v<detail::FieldsOf<T>>>;
   static Put put(const T& x) { return detail::putRecord(x, Idx{}); }
-  static std::size_t directSize(const T& x)
-    requires detail::AllFieldsDirect<T, Idx>::value
-  {
-    return std::apply([&x](auto... m) { return (std::size_t{0} + ... + Binary<std::remove_cvref_t<decltype(x.*m)>>::directSize(x.*m)); },
-                      base::Generic<T>::members);
+  static std::size_t directSize(const T& x) requires detail::AllFieldsDirect<T, Idx>::value {
+    return std::apply(
+        [&x](auto... m) {
+          return (std::size_t{0} + ... + Binary<std::remove_cvref_t<decltype(x.*m)>>::directSize(x.*m));
+        },
+        base::Generic<T>::members);
   }
-  static std::uint8_t* writeDirect(std::uint8_t* p, const T& x)
-    requires detail::AllFieldsDirect<T, Idx>::value
-  {
+  static std::uint8_t* writeDirect(std::uint8_t* p, const T& x) requires detail::AllFieldsDirect<T, Idx>::value {
     std::apply([&](auto... m) { ((p = Binary<std::remove_cvref_t<decltype(x.*m)>>::writeDirect(p, x.*m)), ...); },
                base::Generic<T>::members);
     return p;
@@ -129,8 +128,7 @@ Get<C> getConstructor() {
 }  // namespace detail
 
 template <class... Cs>
-  requires(sizeof...(Cs) >= 1)
-struct Binary<std::variant<Cs...>> {
+requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
   using V = std::variant<Cs...>;
   static constexpr std::uint64_t kCount = sizeof...(Cs);
   // Constructors without fields (an enumeration) need no per-constructor reader or writer.

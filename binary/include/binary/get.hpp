@@ -15,20 +15,20 @@
 
 namespace binary {
 
-using internal::Get;
+using internal::alt;
+using internal::bytesRead;
 using internal::fail;
+using internal::Get;
+using internal::isEmpty;
+using internal::isolate;
+using internal::label;
 using internal::lookAhead;
 using internal::lookAheadE;
 using internal::lookAheadM;
-using internal::label;
-using internal::isolate;
-using internal::bytesRead;
-using internal::remaining;
-using internal::isEmpty;
 using internal::many;
-using internal::some;
-using internal::alt;
 using internal::readN;
+using internal::remaining;
+using internal::some;
 
 // ---- the public Decoder ------------------------------------------------------------------------
 template <class A>
@@ -54,51 +54,51 @@ template <class A>
 struct Decoder {
   std::variant<Fail, Partial<A>, Done<A>> v;
 
-  Decoder(Fail f) : v(std::in_place_index<0>, std::move(f)) {}
-  Decoder(Partial<A> p) : v(std::in_place_index<1>, std::move(p)) {}
-  Decoder(Done<A> d) : v(std::in_place_index<2>, std::move(d)) {}
+  Decoder(Fail f) : v(std::in_place_type<Fail>, std::move(f)) {}
+  Decoder(Partial<A> p) : v(std::in_place_type<Partial<A>>, std::move(p)) {}
+  Decoder(Done<A> d) : v(std::in_place_type<Done<A>>, std::move(d)) {}
 
-  bool isFail() const noexcept { return v.index() == 0; }
-  bool isPartial() const noexcept { return v.index() == 1; }
-  bool isDone() const noexcept { return v.index() == 2; }
-  const Fail& fail() const { return std::get<0>(v); }
-  const Partial<A>& partial() const { return std::get<1>(v); }
-  const Done<A>& done() const { return std::get<2>(v); }
+  bool isFail() const noexcept { return std::holds_alternative<Fail>(v); }
+  bool isPartial() const noexcept { return std::holds_alternative<Partial<A>>(v); }
+  bool isDone() const noexcept { return std::holds_alternative<Done<A>>(v); }
+  const Fail& fail() const { return std::get<Fail>(v); }
+  const Partial<A>& partial() const { return std::get<Partial<A>>(v); }
+  const Done<A>& done() const { return std::get<Done<A>>(v); }
 };
 
 namespace detail {
 template <class A>
 Decoder<A> toPublic(internal::Decoder d, std::int64_t total) {
   for (;;) {
-    switch (d.v.index()) {
-      case 0: {
+    {
+      if (std::holds_alternative<internal::Fail>(d.v)) {
         const internal::Fail& f = d.fail();
         return Fail{f.input, total - static_cast<std::int64_t>(f.input.size()), f.message};
       }
-      case 2: {
-        internal::Done& x = std::get<2>(d.v);
+      if (std::holds_alternative<internal::Done>(d.v)) {
+        internal::Done& x = std::get<internal::Done>(d.v);
         const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
         return Done<A>{x.input, off, std::any_cast<A>(std::move(x.value))};
       }
-      case 3: {
+      if (std::holds_alternative<internal::BytesRead>(d.v)) {
         // The position question never reaches the caller: we know the answer.
-        auto& b = std::get<3>(d.v);
+        auto& b = std::get<internal::BytesRead>(d.v);
         auto k = b.resume;
         d = k(total - b.count);
         continue;
       }
-      case 1: {
+      if (std::holds_alternative<internal::Partial>(d.v)) {
         internal::Resume k = d.partial().resume;
-        auto eof = std::make_shared<const base::Lazy<Decoder<A>>>([k, total] { return toPublic<A>(k(std::nullopt), total); });
+        auto eof =
+            std::make_shared<const base::Lazy<Decoder<A>>>([k, total] { return toPublic<A>(k(std::nullopt), total); });
         return Partial<A>{[k, total, eof](std::optional<ByteString> c) -> Decoder<A> {
           if (!c) return eof->force();
           const auto t = total + static_cast<std::int64_t>(c->size());
           return toPublic<A>(k(std::move(c)), t);
         }};
       }
-      default:
-        d = internal::detail::drive(std::move(d));
-        continue;
+      d = internal::detail::drive(std::move(d));
+      continue;
     }
   }
 }
@@ -111,14 +111,13 @@ Decoder<A> runGetIncremental(const Get<A>& g) {
 
 template <class A>
 Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
-  switch (d.v.index()) {
-    case 1:
-      return d.partial().resume(c);
-    case 2: {
+  {
+    if (std::holds_alternative<Partial<A>>(d.v)) return d.partial().resume(c);
+    if (std::holds_alternative<Done<A>>(d.v)) {
       const Done<A>& x = d.done();
       return Done<A>{x.input + c, x.offset, x.value};
     }
-    default: {
+    {
       const Fail& f = d.fail();
       return Fail{f.input + c, f.offset, f.message};
     }
@@ -158,32 +157,32 @@ inline std::optional<ByteString> takeHeadChunk(const LazyByteString& s) {
 }
 
 template <class A>
-using RunResult = base::Either<std::tuple<LazyByteString, std::int64_t, std::string>,
-                               std::tuple<LazyByteString, std::int64_t, A>>;
+using RunResult =
+    base::Either<std::tuple<LazyByteString, std::int64_t, std::string>, std::tuple<LazyByteString, std::int64_t, A>>;
 
 namespace detail {
 // Runs g over the chunks `next` gives (nullopt: the end) until it finishes. No Partial of this
 // run ever reaches a caller, so each is resumed once: the run is one-shot.
 template <class A, class Next>
 Decoder<A> runOneShot(const Get<A>& g, Next&& next) {
-  internal::Decoder d = internal::detail::startOneShot(
-      [&g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); });
+  internal::Decoder d =
+      internal::detail::startOneShot([&g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); });
   std::int64_t total = 0;
   bool ended = false;
   for (;;) {
-    switch (d.v.index()) {
-      case 0: {
-        internal::Fail& f = std::get<0>(d.v);
+    {
+      if (std::holds_alternative<internal::Fail>(d.v)) {
+        internal::Fail& f = std::get<internal::Fail>(d.v);
         const std::int64_t off = total - static_cast<std::int64_t>(f.input.size());
         return Fail{std::move(f.input), off, std::move(f.message)};
       }
-      case 2: {
-        internal::Done& x = std::get<2>(d.v);
+      if (std::holds_alternative<internal::Done>(d.v)) {
+        internal::Done& x = std::get<internal::Done>(d.v);
         const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
         return Done<A>{std::move(x.input), off, std::any_cast<A>(std::move(x.value))};
       }
-      case 1: {
-        internal::Resume k = std::move(std::get<1>(d.v).resume);
+      if (std::holds_alternative<internal::Partial>(d.v)) {
+        internal::Resume k = std::move(std::get<internal::Partial>(d.v).resume);
         std::optional<ByteString> c;
         // After the end of input every later request is answered at once.
         if (!ended) {
@@ -197,15 +196,14 @@ Decoder<A> runOneShot(const Get<A>& g, Next&& next) {
         d = internal::detail::resumeOneShot(k, std::move(c));
         continue;
       }
-      case 3: {
-        auto k = std::move(std::get<3>(d.v).resume);
-        const std::int64_t consumed = total - std::get<3>(d.v).count;
+      if (std::holds_alternative<internal::BytesRead>(d.v)) {
+        auto k = std::move(std::get<internal::BytesRead>(d.v).resume);
+        const std::int64_t consumed = total - std::get<internal::BytesRead>(d.v).count;
         d = internal::detail::answerOneShot(k, consumed);
         continue;
       }
-      default:
-        d = internal::detail::drive(std::move(d));
-        continue;
+      d = internal::detail::drive(std::move(d));
+      continue;
     }
   }
 }
@@ -228,17 +226,19 @@ template <class A>
 RunResult<A> runGetOrFail(const Get<A>& g, const LazyByteString& input) {
   auto [d, rest] = detail::feed(g, input);
   if (d.isDone()) {
-    Done<A>& x = std::get<2>(d.v);
-    return base::Right(std::tuple<LazyByteString, std::int64_t, A>{lazyCons(x.input, rest), x.offset, std::move(x.value)});
+    Done<A>& x = std::get<Done<A>>(d.v);
+    return base::Right(
+        std::tuple<LazyByteString, std::int64_t, A>{lazyCons(x.input, rest), x.offset, std::move(x.value)});
   }
   const Fail& f = d.fail();
-  return base::Left(std::tuple<LazyByteString, std::int64_t, std::string>{lazyCons(f.input, rest), f.offset, f.message});
+  return base::Left(
+      std::tuple<LazyByteString, std::int64_t, std::string>{lazyCons(f.input, rest), f.offset, f.message});
 }
 
 template <class A>
 A runGet(const Get<A>& g, const LazyByteString& input) {
   auto [d, rest] = detail::feed(g, input);
-  if (d.isDone()) return std::move(std::get<2>(d.v).value);
+  if (d.isDone()) return std::move(std::get<Done<A>>(d.v).value);
   detail::raiseRunError("Data.Binary.Get.runGet", d.fail().offset, d.fail().message);
 }
 
@@ -247,7 +247,7 @@ std::tuple<A, LazyByteString, std::int64_t> runGetState(const Get<A>& g, const L
                                                         std::int64_t start) {
   auto [d, rest] = detail::feed(g, input);
   if (d.isDone()) {
-    Done<A>& x = std::get<2>(d.v);
+    Done<A>& x = std::get<Done<A>>(d.v);
     return {std::move(x.value), lazyCons(x.input, rest), x.offset + start};
   }
   detail::raiseRunError("Data.Binary.Get.runGetState", d.fail().offset, d.fail().message);
@@ -321,11 +321,19 @@ inline Get<std::int64_t> getInt64le() { return detail::getFixed<std::int64_t, fa
 inline Get<std::int64_t> getInt64host() { return detail::getFixed<std::int64_t, false>(); }
 inline Get<std::uint64_t> getWordhost() { return detail::getFixed<std::uint64_t, false>(); }
 inline Get<std::int64_t> getInthost() { return detail::getFixed<std::int64_t, false>(); }
-inline Get<float> getFloatbe() { return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32be()); }
-inline Get<float> getFloatle() { return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32le()); }
+inline Get<float> getFloatbe() {
+  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32be());
+}
+inline Get<float> getFloatle() {
+  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32le());
+}
 inline Get<float> getFloathost() { return getFloatle(); }
-inline Get<double> getDoublebe() { return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64be()); }
-inline Get<double> getDoublele() { return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64le()); }
+inline Get<double> getDoublebe() {
+  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64be());
+}
+inline Get<double> getDoublele() {
+  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64le());
+}
 inline Get<double> getDoublehost() { return getDoublele(); }
 
 // n <= 0: the empty string, nothing asked for.

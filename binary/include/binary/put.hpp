@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/hkt.hpp"
 #include "base/lazy.hpp"
+#include "base/monad.hpp"
+#include "base/monoid.hpp"
 #include "base/prelude.hpp"
 #include "binary/builder.hpp"
 #include "binary/float_cast.hpp"
@@ -159,6 +162,103 @@ Put stimes(N n, const Put& p) {
   if (n <= 0) base::error("stimes: positive multiplier expected");
   return stimesPut(static_cast<std::uint64_t>(n), p);
 }
+
+/// The encoder's tag: `PutM` as a type with a hole, for the kernel's interfaces.
+struct PutMF {
+  template <class A>
+  using apply = PutM<A>;
+};
+
+}  // namespace binary
+
+template <class A>
+struct base::TagTraits<binary::PutM<A>> {
+  using tag = binary::PutMF;
+  using elem = A;
+};
+
+namespace base {
+
+template <>
+struct Functor<binary::PutMF> : FunctorDefaults<binary::PutMF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const binary::PutM<A>& m) {
+    return binary::fmap(std::forward<Fn>(f), m);
+  }
+  template <class B, class A>
+  static binary::PutM<B> replaceWith(const B& x, const binary::PutM<A>& m) {
+    return binary::replaceWith(x, m);
+  }
+};
+
+template <>
+struct Applicative<binary::PutMF> : ApplicativeDefaults<binary::PutMF> {
+  template <class A>
+  static binary::PutM<std::decay_t<A>> pure(A&& x) {
+    return binary::PutM<std::decay_t<A>>::pure(std::forward<A>(x));
+  }
+  template <class F, class A>
+  static auto ap(const binary::PutM<F>& mf, const binary::PutM<A>& mx) {
+    return binary::ap(mf, mx);
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const binary::PutM<A>& ma, const binary::PutM<B>& mb) {
+    return binary::liftA2(std::move(f), ma, mb);
+  }
+  template <class A, class B>
+  static binary::PutM<B> apRight(const binary::PutM<A>& ma, const binary::PutM<B>& mb) {
+    return binary::apRight(ma, mb);
+  }
+  template <class A, class B>
+  static binary::PutM<A> apLeft(const binary::PutM<A>& ma, const binary::PutM<B>& mb) {
+    return binary::apLeft(ma, mb);
+  }
+};
+
+template <>
+struct Monad<binary::PutMF> : MonadDefaults<binary::PutMF> {
+  template <class A, class K>
+  static auto bind(const binary::PutM<A>& m, K k) {
+    return binary::bind(m, std::move(k));
+  }
+  template <class A, class B>
+  static binary::PutM<B> then(const binary::PutM<A>& ma, const binary::PutM<B>& mb) {
+    return binary::apRight(ma, mb);
+  }
+};
+
+template <>
+struct Semigroup<binary::Put> : SemigroupDefaults<binary::Put> {
+  static binary::Put sappend(const binary::Put& p, const binary::Put& q) { return binary::mappend(p, q); }
+  /// One combination of all of them, not a chain of appends.
+  template <class Seq>
+  static binary::Put sconcat(const Seq& xs) {
+    std::vector<binary::Put> all(std::begin(xs), std::end(xs));
+    if (all.empty()) detail::raiseErrorCall("sconcat: empty structure");
+    return binary::mconcat(all);
+  }
+  template <class N>
+  static binary::Put stimes(const N& n, const binary::Put& p) {
+    if constexpr (std::integral<N>) {
+      return binary::stimes(n, p);
+    } else {
+      return SemigroupDefaults<binary::Put>::stimes(n, p);
+    }
+  }
+};
+
+template <>
+struct Monoid<binary::Put> : MonoidDefaults<binary::Put> {
+  static binary::Put mempty() noexcept { return binary::mempty(); }
+  template <class Seq>
+  static binary::Put mconcat(const Seq& xs) {
+    return binary::mconcat(std::vector<binary::Put>(std::begin(xs), std::end(xs)));
+  }
+};
+
+}  // namespace base
+
+namespace binary {
 
 // ---- writers ---------------------------------------------------------------------------------------
 inline Put putWord8(std::uint8_t w) noexcept { return Put(builder::singleton(w)); }

@@ -22,7 +22,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/alternative.hpp"
 #include "base/bytestring.hpp"
+#include "base/hkt.hpp"
+#include "base/monad.hpp"
 #include "base/prelude.hpp"
 
 namespace binary {
@@ -62,22 +65,18 @@ struct Continue {
 struct Decoder {
   std::variant<Fail, Partial, Done, BytesRead, Continue> v;
 
-  Decoder(Fail f) : v(std::in_place_index<0>, std::move(f)) {}
-  Decoder(Partial p) : v(std::in_place_index<1>, std::move(p)) {}
-  Decoder(Done d) : v(std::in_place_index<2>, std::move(d)) {}
-  Decoder(BytesRead b) : v(std::in_place_index<3>, std::move(b)) {}
-  Decoder(Continue c) : v(std::in_place_index<4>, std::move(c)) {}
+  Decoder(Fail f) : v(std::in_place_type<Fail>, std::move(f)) {}
+  Decoder(Partial p) : v(std::in_place_type<Partial>, std::move(p)) {}
+  Decoder(Done d) : v(std::in_place_type<Done>, std::move(d)) {}
+  Decoder(BytesRead b) : v(std::in_place_type<BytesRead>, std::move(b)) {}
+  Decoder(Continue c) : v(std::in_place_type<Continue>, std::move(c)) {}
 
-  bool isFail() const noexcept { return v.index() == 0; }
-  bool isPartial() const noexcept { return v.index() == 1; }
-  bool isDone() const noexcept { return v.index() == 2; }
-  bool isBytesRead() const noexcept { return v.index() == 3; }
-  bool isContinue() const noexcept { return v.index() == 4; }
-  const Fail& fail() const { return std::get<0>(v); }
-  const Partial& partial() const { return std::get<1>(v); }
-  const Done& done() const { return std::get<2>(v); }
-  const BytesRead& bytesRead() const { return std::get<3>(v); }
-  const Continue& cont() const { return std::get<4>(v); }
+  bool isFail() const noexcept { return std::holds_alternative<Fail>(v); }
+  bool isPartial() const noexcept { return std::holds_alternative<Partial>(v); }
+  bool isDone() const noexcept { return std::holds_alternative<Done>(v); }
+  const Fail& fail() const { return std::get<Fail>(v); }
+  const Partial& partial() const { return std::get<Partial>(v); }
+  const Done& done() const { return std::get<Done>(v); }
 };
 
 // "Fail: msg", "Partial _", "Done: <value>", "BytesRead"; the value through showValue.
@@ -113,9 +112,7 @@ class OneShotScope {
 template <class A>
 inline Decoder callK(const Success<A>& ks, ByteString i, A a) {
   if (++detail::callDepth() > detail::kMaxDepth) {
-    return Continue{[ks, i = std::move(i), a = std::move(a)]() mutable {
-      return ks(std::move(i), std::move(a));
-    }};
+    return Continue{[ks, i = std::move(i), a = std::move(a)]() mutable { return ks(std::move(i), std::move(a)); }};
   }
   return ks(std::move(i), std::move(a));
 }
@@ -132,12 +129,13 @@ class Get {
 
   Get() = default;
   template <class F>
-    requires std::is_invocable_r_v<internal::Decoder, F&, ByteString, const internal::Success<A>&> &&
-             (!std::is_same_v<std::decay_t<F>, Get>)
-  explicit Get(F&& f) : runCont(std::forward<F>(f)) {}
+  requires std::is_invocable_r_v < internal::Decoder, F&, ByteString, const internal::Success<A>
+  & > &&(!std::is_same_v<std::decay_t<F>, Get>)explicit Get(F&& f) : runCont(std::forward<F>(f)) {}
 
   static Get pure(A x) {
-    return Get([x = std::move(x)](ByteString i, const internal::Success<A>& ks) { return internal::callK(ks, std::move(i), x); });
+    return Get([x = std::move(x)](ByteString i, const internal::Success<A>& ks) {
+      return internal::callK(ks, std::move(i), x);
+    });
   }
 
   template <class F>
@@ -163,12 +161,9 @@ template <class F, class A>
 auto fmap(F f, const Get<A>& m) -> Get<std::decay_t<std::invoke_result_t<F&, A>>> {
   using B = std::decay_t<std::invoke_result_t<F&, A>>;
   return Get<B>([f = std::move(f), m](ByteString i, const internal::Success<B>& ks) {
-    return m.runCont(std::move(i), [f, ks](ByteString r, A a) { return internal::callK<B>(ks, std::move(r), f(std::move(a))); });
+    return m.runCont(std::move(i),
+                     [f, ks](ByteString r, A a) { return internal::callK<B>(ks, std::move(r), f(std::move(a))); });
   });
-}
-template <class F, class A>
-auto fmapG(F f, const Get<A>& m) {
-  return fmap(std::move(f), m);
 }
 template <class B, class A>
 Get<B> replaceWith(B x, const Get<A>& m) {
@@ -181,10 +176,6 @@ auto bind(const Get<A>& m, K k) -> std::invoke_result_t<K&, A> {
   return GB([m, k = std::move(k)](ByteString i, const internal::Success<B>& ks) {
     return m.runCont(std::move(i), [k, ks](ByteString r, A a) { return k(std::move(a)).runCont(std::move(r), ks); });
   });
-}
-template <class K, class A>
-auto bindG(const Get<A>& m, K k) {
-  return bind(m, std::move(k));
 }
 template <class A, class B>
 Get<B> apRight(const Get<A>& ma, const Get<B>& mb) {
@@ -200,7 +191,9 @@ template <class A, class B>
 Get<A> apLeft(const Get<A>& ma, const Get<B>& mb) {
   return Get<A>([ma, mb](ByteString i, const internal::Success<A>& ks) {
     return ma.runCont(std::move(i), [mb, ks](ByteString r, A a) {
-      return mb.runCont(std::move(r), [ks, a = std::move(a)](ByteString r2, const B&) { return internal::callK<A>(ks, std::move(r2), a); });
+      return mb.runCont(std::move(r), [ks, a = std::move(a)](ByteString r2, const B&) {
+        return internal::callK<A>(ks, std::move(r2), a);
+      });
     });
   });
 }
@@ -218,10 +211,6 @@ auto liftA2(F f, const Get<A>& ma, const Get<B>& mb) -> Get<std::decay_t<std::in
 template <class F, class A>
 auto ap(const Get<F>& mf, const Get<A>& mx) {
   return liftA2([](const F& f, A a) { return f(std::move(a)); }, mf, mx);
-}
-template <class F, class A>
-auto apG(const Get<F>& mf, const Get<A>& mx) {
-  return ap(mf, mx);
 }
 
 template <class A>
@@ -242,12 +231,77 @@ Get<B> Get<A>::then(const Get<B>& next) const {
 
 template <class A>
 Get<A> fail(std::string msg) {
-  return Get<A>([msg = std::move(msg)](ByteString i, const internal::Success<A>&) { return internal::Decoder(internal::Fail{std::move(i), msg}); });
+  return Get<A>([msg = std::move(msg)](ByteString i, const internal::Success<A>&) {
+    return internal::Decoder(internal::Fail{std::move(i), msg});
+  });
 }
+
+/// The decoder's tag: `Get` as a type with a hole, for the kernel's interfaces.
+struct GetF {
+  template <class A>
+  using apply = Get<A>;
+};
 }  // namespace binary
 
-namespace binary::internal {
+template <class A>
+struct base::TagTraits<binary::Get<A>> {
+  using tag = binary::GetF;
+  using elem = A;
+};
 
+namespace base {
+
+template <>
+struct Functor<binary::GetF> : FunctorDefaults<binary::GetF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const binary::Get<A>& m) {
+    return binary::fmap(std::forward<Fn>(f), m);
+  }
+  template <class B, class A>
+  static binary::Get<B> replaceWith(const B& x, const binary::Get<A>& m) {
+    return binary::replaceWith(x, m);
+  }
+};
+
+template <>
+struct Applicative<binary::GetF> : ApplicativeDefaults<binary::GetF> {
+  template <class A>
+  static binary::Get<std::decay_t<A>> pure(A&& x) {
+    return binary::Get<std::decay_t<A>>::pure(std::forward<A>(x));
+  }
+  template <class F, class A>
+  static auto ap(const binary::Get<F>& mf, const binary::Get<A>& mx) {
+    return binary::ap(mf, mx);
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const binary::Get<A>& ma, const binary::Get<B>& mb) {
+    return binary::liftA2(std::move(f), ma, mb);
+  }
+  template <class A, class B>
+  static binary::Get<B> apRight(const binary::Get<A>& ma, const binary::Get<B>& mb) {
+    return binary::apRight(ma, mb);
+  }
+  template <class A, class B>
+  static binary::Get<A> apLeft(const binary::Get<A>& ma, const binary::Get<B>& mb) {
+    return binary::apLeft(ma, mb);
+  }
+};
+
+template <>
+struct Monad<binary::GetF> : MonadDefaults<binary::GetF> {
+  template <class A, class K>
+  static auto bind(const binary::Get<A>& m, K k) {
+    return binary::bind(m, std::move(k));
+  }
+  template <class A, class B>
+  static binary::Get<B> then(const binary::Get<A>& ma, const binary::Get<B>& mb) {
+    return binary::apRight(ma, mb);
+  }
+};
+
+}  // namespace base
+
+namespace binary::internal {
 
 // ---- failing, the current chunk -------------------------------------------------------------
 inline const std::string& notEnoughBytes() {
@@ -371,7 +425,8 @@ Get<bool> isEmpty();
 
 namespace binary {
 
-// ---- combinators (module Data.Binary.Get.Internal, exported by Data.Binary.Get too) -----------------------------------------------------------------------------
+// ---- combinators (module Data.Binary.Get.Internal, exported by Data.Binary.Get too)
+// -----------------------------------------------------------------------------
 
 template <class A>
 Get<A> lookAhead(const Get<A>& g) {
@@ -476,14 +531,15 @@ std::vector<A> consToVector(const std::shared_ptr<const Cons<A>>& c, std::vector
 }
 template <class A>
 internal::Decoder manyFrom(const Get<A>& p, std::shared_ptr<const Cons<A>> acc, ByteString i,
-                 const internal::Success<std::vector<A>>& ks) {
+                           const internal::Success<std::vector<A>>& ks) {
   return internal::detail::runTracked(
       i, [p](ByteString c) { return p.runCont(std::move(c), internal::doneK<A>()); },
       [p, acc, ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
         if (d.isFail()) return internal::callK<std::vector<A>>(ks, std::move(restored), consToVector(acc));
         auto acc2 = std::make_shared<const Cons<A>>(std::any_cast<A>(d.done().value), acc);
         ByteString rest = d.done().input;
-        if (rest.size() == restored.size()) return internal::callK<std::vector<A>>(ks, std::move(rest), consToVector(acc2));
+        if (rest.size() == restored.size())
+          return internal::callK<std::vector<A>>(ks, std::move(rest), consToVector(acc2));
         return internal::detail::tailCall([p, acc2, rest, ks] { return manyFrom(p, acc2, rest, ks); });
       });
 }
@@ -500,12 +556,39 @@ Get<std::vector<A>> many(const Get<A>& p) {
 template <class A>
 Get<std::vector<A>> some(const Get<A>& p) {
   return bind(p, [p](A first) {
-    return fmap([first](std::vector<A> rest) {
-      rest.insert(rest.begin(), first);
-      return rest;
-    }, many(p));
+    return fmap(
+        [first](std::vector<A> rest) {
+          rest.insert(rest.begin(), first);
+          return rest;
+        },
+        many(p));
   });
 }
+
+}  // namespace binary
+
+/// Choice with backtracking: the right decoder starts on the input the left one was given.
+template <>
+struct base::Alternative<binary::GetF> : base::AlternativeDefaults<binary::GetF> {
+  template <class A>
+  static binary::Get<A> empty() {
+    return binary::empty<A>();
+  }
+  template <class A>
+  static binary::Get<A> alt(const binary::Get<A>& f, const binary::Get<A>& g) {
+    return binary::alt(f, g);
+  }
+  template <class A>
+  static binary::Get<std::vector<A>> some(const binary::Get<A>& p) {
+    return binary::some(p);
+  }
+  template <class A>
+  static binary::Get<std::vector<A>> many(const binary::Get<A>& p) {
+    return binary::many(p);
+  }
+};
+
+namespace binary {
 
 template <class A>
 Get<A> label(std::string name, const Get<A>& d) {
@@ -521,7 +604,9 @@ Get<A> isolate(std::int64_t n, const Get<A>& d) {
   return Get<A>([n, d](ByteString i, const internal::Success<A>& ks) {
     return internal::detail::runIsolated(
         n, std::move(i), [d](ByteString c) { return d.runCont(std::move(c), internal::doneK<A>()); },
-        [ks](const std::any& v, ByteString rest) { return internal::callK<A>(ks, std::move(rest), std::any_cast<A>(v)); });
+        [ks](const std::any& v, ByteString rest) {
+          return internal::callK<A>(ks, std::move(rest), std::any_cast<A>(v));
+        });
   });
 }
 
@@ -529,29 +614,26 @@ Get<A> isolate(std::int64_t n, const Get<A>& d) {
 
 namespace binary::internal {
 
-using binary::Get;
-using binary::fmap;
-using binary::fmapG;
-using binary::replaceWith;
-using binary::bind;
-using binary::bindG;
-using binary::apRight;
-using binary::then;
-using binary::apLeft;
-using binary::liftA2;
+using binary::alt;
 using binary::ap;
-using binary::apG;
+using binary::apLeft;
+using binary::apRight;
+using binary::bind;
+using binary::empty;
 using binary::fail;
+using binary::fmap;
+using binary::Get;
+using binary::isolate;
+using binary::label;
+using binary::liftA2;
 using binary::lookAhead;
 using binary::lookAheadE;
 using binary::lookAheadM;
-using binary::empty;
-using binary::mzero;
-using binary::alt;
-using binary::mplus;
 using binary::many;
+using binary::mplus;
+using binary::mzero;
+using binary::replaceWith;
 using binary::some;
-using binary::label;
-using binary::isolate;
+using binary::then;
 
 }  // namespace binary::internal

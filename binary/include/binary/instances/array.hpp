@@ -19,7 +19,7 @@
 
 #include "base/exception.hpp"
 #include "base/lazy.hpp"
-#include "binary/class.hpp"
+#include "binary/instances/standard.hpp"
 
 namespace binary {
 
@@ -30,8 +30,7 @@ template <class I, class Enable = void>
 struct Ix;
 
 template <class I>
-  requires(std::integral<I> || std::same_as<I, char32_t>)
-struct Ix<I> {
+requires(std::integral<I> || std::same_as<I, char32_t>) struct Ix<I> {
   // A range wider than a signed 64-bit count saturates: no array of it can be stored anyway.
   static std::int64_t rangeSize(I l, I u) noexcept {
     if (u < l) return 0;
@@ -82,8 +81,9 @@ class ArrayOf {
   // The array of the range (l, u) holding elems in position order; as with a stored array,
   // extra elements are dropped and missing ones leave positions unfilled.
   static ArrayOf listArray(I l, I u, std::vector<E> elems) {
-    return ArrayOf(base::Lazy<Body>(
-        [l = std::move(l), u = std::move(u), elems = std::move(elems)]() mutable { return build(l, u, std::move(elems)); }));
+    return ArrayOf(base::Lazy<Body>([l = std::move(l), u = std::move(u), elems = std::move(elems)]() mutable {
+      return build(l, u, std::move(elems));
+    }));
   }
   // Bounds (I{}, I{}) with nothing stored: for integral indices one unfilled position.
   ArrayOf() : ArrayOf(listArray(I{}, I{}, {})) {}
@@ -147,8 +147,9 @@ struct ArrayBinary {
     const std::int64_t n = a.numElements();
     Builder head = append(append(Binary<I>::put(l).builder(), Binary<I>::put(u).builder()),
                           builder::putInt64be(Ix<I>::rangeSize(l, u)));
-    return Put(append(head, builder::sequence(static_cast<std::size_t>(n),
-                                              [a](std::size_t p) { return Binary<E>::put(a.unsafeAt(static_cast<std::int64_t>(p))).builder(); })));
+    return Put(append(head, builder::sequence(static_cast<std::size_t>(n), [a](std::size_t p) {
+                        return Binary<E>::put(a.unsafeAt(static_cast<std::int64_t>(p))).builder();
+                      })));
   }
   static Get<Arr> get() {
     return internal::bind(Binary<I>::get(), [](I l) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/integer.hpp"
-#include "binary/class.hpp"
+#include "binary/instances/standard.hpp"
 
 namespace binary {
 
@@ -14,8 +14,7 @@ namespace binary {
 // A number with a fixed resolution, held as the number times Resolution (3.14 at resolution 100
 // is 314).
 template <std::uint64_t Resolution>
-  requires(Resolution > 0)
-class Fixed {
+requires(Resolution > 0) class Fixed {
  public:
   static constexpr std::uint64_t resolution = Resolution;
   Fixed() = default;

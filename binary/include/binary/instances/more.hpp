@@ -15,9 +15,9 @@
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/tree.hpp"
-#include "binary/class.hpp"
 #include "binary/instances/array.hpp"
 #include "binary/instances/fixed.hpp"
+#include "binary/instances/standard.hpp"
 #include "binary/instances/typerep.hpp"
 
 namespace binary {
@@ -136,7 +136,8 @@ struct Binary<base::Last<T>> : detail::WrapperBinary<base::Last<T>, &base::Last<
 template <class T>
 struct Binary<base::Dual<T>> : detail::WrapperBinary<base::Dual<T>, &base::Dual<T>::getDual> {};
 template <class T>
-struct Binary<base::monoid::First<T>> : detail::WrapperBinary<base::monoid::First<T>, &base::monoid::First<T>::getFirst> {};
+struct Binary<base::monoid::First<T>>
+    : detail::WrapperBinary<base::monoid::First<T>, &base::monoid::First<T>::getFirst> {};
 template <class T>
 struct Binary<base::monoid::Last<T>> : detail::WrapperBinary<base::monoid::Last<T>, &base::monoid::Last<T>::getLast> {};
 template <class T>
@@ -164,8 +165,11 @@ template <class T>
 struct Binary<std::deque<T>> {
   static Put put(const std::deque<T>& s) { return binary::putList<T>(std::vector<T>(s.begin(), s.end())); }
   static Get<std::deque<T>> get() {
-    return internal::fmap([](std::vector<T> xs) { return std::deque<T>(std::make_move_iterator(xs.begin()), std::make_move_iterator(xs.end())); },
-                          Binary<std::vector<T>>::get());
+    return internal::fmap(
+        [](std::vector<T> xs) {
+          return std::deque<T>(std::make_move_iterator(xs.begin()), std::make_move_iterator(xs.end()));
+        },
+        Binary<std::vector<T>>::get());
   }
 };
 

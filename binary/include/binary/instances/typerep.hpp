@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/typerep.hpp"
-#include "binary/class.hpp"
+#include "binary/instances/standard.hpp"
 
 namespace binary {
 

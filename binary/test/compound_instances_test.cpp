@@ -1,0 +1,69 @@
+// The standard instances of non-empty lists, tuples, containers, byte strings and numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "instance_support.hpp"
+
+namespace {
+using namespace binary;
+using binary_test::bs;
+using binary_test::Bytes;
+using binary_test::bytesOf;
+using binary_test::cat;
+using binary_test::count;
+using binary_test::cutInto;
+using binary_test::Entry;
+using binary_test::expectEveryCutAlike;
+using binary_test::expectFailures;
+using binary_test::FailCase;
+using binary_test::kCount0;
+using binary_test::roundTrip;
+
+TEST(Instances, NonEmptyLists) {
+  roundTrip(base::NonEmpty<std::uint8_t>(7), cat({count(1), {7}}), "singleton");
+  roundTrip(base::NonEmpty<std::uint8_t>(1, {2, 3}), cat({count(3), {1, 2, 3}}), "three");
+  expectFailures<base::NonEmpty<std::uint8_t>>({{"empty", kCount0, "NonEmpty is empty!", 8}});
+  EXPECT_TRUE(decode<std::vector<std::uint8_t>>(binary_test::lazyOf({kCount0})).empty());
+}
+
+TEST(Instances, TuplesAndContainers) {
+  roundTrip(std::pair<std::uint8_t, bool>{7, true}, {7, 1}, "pair");
+  roundTrip(std::tuple<std::uint8_t, std::int16_t, bool>{1, -2, false}, {1, 0xFF, 0xFE, 0}, "triple");
+  roundTrip(std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                       std::uint8_t, std::uint8_t, std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "10-tuple");
+  roundTrip(std::map<std::uint8_t, bool>{{1, true}, {2, false}}, cat({count(2), {1, 1, 2, 0}}), "map");
+  roundTrip(std::set<std::uint8_t>{3, 1}, cat({count(2), {1, 3}}), "set");
+  roundTrip(std::vector<std::vector<std::uint8_t>>{{}, {}}, cat({count(2), kCount0, kCount0}), "list of lists");
+}
+
+TEST(Instances, ByteStrings) {
+  roundTrip(bs({1, 2, 3}), cat({count(3), {1, 2, 3}}), "strict");
+  roundTrip(ByteString(), kCount0, "empty strict");
+  EXPECT_EQ(bytesOf(encode(binary_test::lazyOf({{1}, {2, 3}}))), cat({count(3), {1, 2, 3}}));
+  roundTrip(ShortByteString({9}), cat({count(1), {9}}), "short");
+  // Lengths of zero or less read as the empty string.
+  EXPECT_TRUE(decode<ByteString>(binary_test::lazyOf({Bytes(8, 0xFF)})).null());
+}
+
+TEST(Instances, IntegersAndFloatingPoint) {
+  roundTrip(base::Integer(5), {0, 0, 0, 0, 5}, "small Integer");
+  roundTrip(base::Integer(-2147483648LL), {0, 0x80, 0, 0, 0}, "Int32 min");
+  roundTrip(base::Integer(2147483648LL), cat({{1, 1}, count(4), {0, 0, 0, 0x80}}), "2^31");
+  roundTrip(base::Integer(-256), {0, 0xFF, 0xFF, 0xFF, 0}, "-256");
+  roundTrip(-(base::Integer(1) << 64), cat({{1, 0xFF}, count(9), {0, 0, 0, 0, 0, 0, 0, 0, 1}}), "-2^64");
+  roundTrip(1.0f, {0, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE9}, "Float 1");
+  roundTrip(1.0, cat({{1, 1}, count(7), {0, 0, 0, 0, 0, 0, 0x10}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC}}),
+            "Double 1");
+  for (double d : {0.1, -3.75, 5e-324, 1.7976931348623157e308, 1e-310}) {
+    EXPECT_EQ(decode<double>(encode(d)), d) << d;
+  }
+  EXPECT_EQ(std::signbit(decode<double>(encode(-0.0))), false);
+  EXPECT_TRUE(std::isinf(decode<double>(encode(std::numeric_limits<double>::infinity()))));
+  // Any tag but 00 is the long form, any sign but 01 negative.
+  Bytes negative = cat({{2, 0xFF}, count(1), {3}, Bytes(8, 0)});
+  EXPECT_EQ(decode<double>(binary_test::lazyOf({negative})), -3.0);
+}
+
+}  // namespace

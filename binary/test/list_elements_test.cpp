@@ -1,0 +1,93 @@
+// Elements read with a given decoder, lists resumed twice, encoded lists.
+#include <gtest/gtest.h>
+
+#include "instance_support.hpp"
+
+namespace {
+using namespace binary;
+using binary_test::bs;
+using binary_test::Bytes;
+using binary_test::bytesOf;
+using binary_test::cat;
+using binary_test::count;
+using binary_test::cutInto;
+using binary_test::Entry;
+using binary_test::expectEveryCutAlike;
+using binary_test::expectFailures;
+using binary_test::FailCase;
+using binary_test::kCount0;
+using binary_test::roundTrip;
+
+TEST(Lists, ElementsReadWithTheGivenDecoder) {
+  // A decoder other than the type's own is used as given, in one chunk and across chunks.
+  const Bytes le = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  for (std::size_t size : {16, 3}) {
+    auto d = binary_test::feed(getElements<std::int64_t>(2, getInt64le()), cutInto(le, size));
+    ASSERT_TRUE(d.isDone()) << size;
+    EXPECT_EQ(d.done().value, (std::vector<std::int64_t>{1, 2})) << size;
+    auto w = binary_test::feed(getElements<std::uint16_t>(4, getWord16le()),
+                               cutInto(Bytes(le.begin(), le.begin() + 8), size));
+    ASSERT_TRUE(w.isDone()) << size;
+    EXPECT_EQ(w.done().value, (std::vector<std::uint16_t>{1, 0, 0, 0})) << size;
+  }
+  auto own = binary_test::feed(getElements<std::int64_t>(2, getInt64be()), cutInto(le, 5));
+  ASSERT_TRUE(own.isDone());
+  EXPECT_EQ(own.done().value, (std::vector<std::int64_t>{0x0100000000000000, 0x0200000000000000}));
+}
+
+TEST(Lists, ResumingAcrossAStringTwiceKeepsEachRunApart) {
+  // Cut inside the second string; each resumption finishes its own list.
+  const Bytes all = bytesOf(encode(std::vector<std::u32string>{U"abc", U"de"}));
+  auto d = runGetIncremental(get<std::vector<std::u32string>>());
+  d = pushChunk(d, bs(Bytes(all.begin(), all.begin() + 8 + 11 + 9)));
+  ASSERT_TRUE(d.isPartial());
+  auto x = pushEndOfInput(pushChunk(d, bs({0x65})));
+  auto y = pushEndOfInput(pushChunk(d, bs({0x7A, 0x21})));
+  ASSERT_TRUE(x.isDone());
+  EXPECT_EQ(x.done().value, (std::vector<std::u32string>{U"abc", U"de"}));
+  ASSERT_TRUE(y.isDone());
+  EXPECT_EQ(y.done().value, (std::vector<std::u32string>{U"abc", U"dz"}));
+  EXPECT_EQ(y.done().input.unpack(), Bytes{0x21});
+  auto again = pushEndOfInput(pushChunk(d, bs({0x65})));
+  ASSERT_TRUE(again.isDone());
+  EXPECT_EQ(again.done().value, x.done().value);
+}
+
+TEST(Lists, EncodedListsKeepTheirOwnBytes) {
+  // Elements that own memory are written when the list is put: the input may go away first.
+  Put p;
+  {
+    std::vector<Entry> entries = {{1, true, U"\x20AC"}, {2, false, U""}};
+    p = put(entries);
+    entries.clear();
+  }
+  EXPECT_EQ(bytesOf(p), cat({count(2), {0, 0, 0, 1, 1}, count(1), {0xE2, 0x82, 0xAC}, {0, 0, 0, 2, 0}, kCount0}));
+  // So are a map's and a set's entries.
+  Put pm;
+  Put ps;
+  {
+    std::map<std::u32string, base::Integer> m = {{U"b", base::Integer(1) << 40}, {U"a", -3}};
+    std::set<std::u32string> s = {U"y", U"x"};
+    pm = put(m);
+    ps = put(s);
+    m.clear();
+    s.clear();
+  }
+  EXPECT_EQ(bytesOf(pm), cat({count(2),
+                              count(1),
+                              {'a'},
+                              {0, 0xFF, 0xFF, 0xFF, 0xFD},
+                              count(1),
+                              {'b'},
+                              {1, 1},
+                              count(6),
+                              {0, 0, 0, 0, 0, 1}}));
+  EXPECT_EQ(bytesOf(ps), cat({count(2), count(1), {'x'}, count(1), {'y'}}));
+  // A long list of strings: every element whole, in order, however the output is chunked.
+  std::vector<std::u32string> many(20000, U"\x3B1\x3B2");
+  Bytes out = bytesOf(put(many));
+  ASSERT_EQ(out.size(), 8 + many.size() * 12);
+  EXPECT_EQ(decode<std::vector<std::u32string>>(binary_test::lazyOf({out})), many);
+}
+
+}  // namespace
