@@ -213,6 +213,20 @@ auto ap(const Get<F>& mf, const Get<A>& mx) {
   return liftA2([](const F& f, A a) { return f(std::move(a)); }, mf, mx);
 }
 
+// The decoder module's own names for fmap, ap and bind, kept for its users; the same functions.
+template <class F, class A>
+auto fmapG(F f, const Get<A>& m) {
+  return fmap(std::move(f), m);
+}
+template <class F, class A>
+auto apG(const Get<F>& mf, const Get<A>& mx) {
+  return ap(mf, mx);
+}
+template <class K, class A>
+auto bindG(const Get<A>& m, K k) {
+  return bind(m, std::move(k));
+}
+
 template <class A>
 template <class F>
 auto Get<A>::map(F f) const {
