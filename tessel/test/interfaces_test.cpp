@@ -46,11 +46,11 @@ TEST(Interfaces, TraverseAndSequenceAsTheListSequence) {
     std::string expected;
   };
   const Case cases[] = {
-      {U"abc", "ok consumed ['a','b','c'] rest  (line 1, column 4) 1:4 "},
-      {U"abcd", "ok consumed ['a','b','c'] rest d (line 1, column 4) 1:4 "},
-      {U"abd", "error consumed 1:3 S:\"d\"|E:\"c\""},
-      {U"xbc", "error empty 1:1 S:\"x\"|E:\"a\""},
-      {U"", "error empty 1:1 S:|E:\"a\""},
+      {U"abc", "ok consumed \"abc\" rest  (line 1, column 4) 1:4 "},
+      {U"abcd", "ok consumed \"abc\" rest d (line 1, column 4) 1:4 "},
+      {U"abd", "error consumed 1:3 E:\"c\"|S:\"d\""},
+      {U"xbc", "error empty 1:1 E:\"a\"|S:\"x\""},
+      {U"", "error empty 1:1 E:\"a\"|S:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.input));
@@ -59,7 +59,7 @@ TEST(Interfaces, TraverseAndSequenceAsTheListSequence) {
     EXPECT_EQ(describe(runOn(composed, c.input)), c.expected);
   }
   EXPECT_EQ(describe(runOn(base::traverse<F>([](char32_t c) { return char_(c); }, Chars{}), U"x")),
-            "ok empty [] rest x (line 1, column 1) 1:1 ");
+            "ok empty \"\" rest x (line 1, column 1) 1:1 ");
 }
 
 TEST(Interfaces, SlotsAreTheParsersOwnOperations) {
