@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "tessel/char.hpp"
+#include "tessel/detail/quote.hpp"
 
 namespace tessel::detail {
 

@@ -5,15 +5,10 @@
 #include <string_view>
 
 #include "base/unicode.hpp"
+#include "tessel/detail/quote.hpp"
 #include "tessel/prim.hpp"
 
 namespace tessel {
-
-// The quoted display of a string ("...") and of a character ('.'), with escapes.
-std::u32string showQuotedString(std::u32string_view s);
-std::u32string showQuotedChar(char32_t c);
-// The message text of an unexpected character: its quoted display, shared for ASCII.
-std::shared_ptr<const std::u32string> unexpectedCharText(char32_t c);
 
 namespace detail {
 // satisfy, with its label fused in so that a character step is one virtual call.
@@ -125,21 +120,31 @@ TesselT<S, U, M, char32_t> noneOf(std::u32string cs) {
   return satisfy<S, U, M>([cs = std::move(cs)](char32_t x) { return cs.find(x) == std::u32string::npos; });
 }
 
-#define TESSEL_CLASS_PARSER(name, pred, text)                                 \
+#define TESSEL_CLASS_PARSER(name, pred, text)                                  \
   template <class S = std::u32string_view, class U = Unit, class M = Identity> \
-  TesselT<S, U, M, char32_t> name() {                                         \
-    return detail::satisfyLabelled<S, U, M>(pred, std::u32string(text));      \
+  TesselT<S, U, M, char32_t> name() {                                          \
+    return detail::satisfyLabelled<S, U, M>(pred, std::u32string(text));       \
   }
-TESSEL_CLASS_PARSER(space, [](char32_t c) { return base::isSpace(c); }, U"space")
-TESSEL_CLASS_PARSER(upper, [](char32_t c) { return base::isUpper(c); }, U"uppercase letter")
-TESSEL_CLASS_PARSER(lower, [](char32_t c) { return base::isLower(c); }, U"lowercase letter")
-TESSEL_CLASS_PARSER(alphaNum, [](char32_t c) { return base::isAlphaNum(c); }, U"letter or digit")
-TESSEL_CLASS_PARSER(letter, [](char32_t c) { return base::isAlpha(c); }, U"letter")
-TESSEL_CLASS_PARSER(digit, [](char32_t c) { return base::isDigit(c); }, U"digit")
-TESSEL_CLASS_PARSER(hexDigit, [](char32_t c) { return base::isHexDigit(c); }, U"hexadecimal digit")
-TESSEL_CLASS_PARSER(octDigit, [](char32_t c) { return base::isOctDigit(c); }, U"octal digit")
-TESSEL_CLASS_PARSER(newline, [](char32_t c) { return c == U'\n'; }, U"lf new-line")
-TESSEL_CLASS_PARSER(tab, [](char32_t c) { return c == U'\t'; }, U"tab")
+TESSEL_CLASS_PARSER(
+    space, [](char32_t c) { return base::isSpace(c); }, U"space")
+TESSEL_CLASS_PARSER(
+    upper, [](char32_t c) { return base::isUpper(c); }, U"uppercase letter")
+TESSEL_CLASS_PARSER(
+    lower, [](char32_t c) { return base::isLower(c); }, U"lowercase letter")
+TESSEL_CLASS_PARSER(
+    alphaNum, [](char32_t c) { return base::isAlphaNum(c); }, U"letter or digit")
+TESSEL_CLASS_PARSER(
+    letter, [](char32_t c) { return base::isAlpha(c); }, U"letter")
+TESSEL_CLASS_PARSER(
+    digit, [](char32_t c) { return base::isDigit(c); }, U"digit")
+TESSEL_CLASS_PARSER(
+    hexDigit, [](char32_t c) { return base::isHexDigit(c); }, U"hexadecimal digit")
+TESSEL_CLASS_PARSER(
+    octDigit, [](char32_t c) { return base::isOctDigit(c); }, U"octal digit")
+TESSEL_CLASS_PARSER(
+    newline, [](char32_t c) { return c == U'\n'; }, U"lf new-line")
+TESSEL_CLASS_PARSER(
+    tab, [](char32_t c) { return c == U'\t'; }, U"tab")
 #undef TESSEL_CLASS_PARSER
 
 template <class S = std::u32string_view, class U = Unit, class M = Identity>

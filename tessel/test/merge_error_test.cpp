@@ -12,7 +12,7 @@ Parser<char32_t> ch(char32_t c) { return char_(c); }
 
 ParseError errAt(Line l, Column c, std::initializer_list<Message> ms) { return ParseError(newPos(U"", l, c), ms); }
 
-TEST(CarriedErrors, BuiltListMatchesEagerRules) {
+TEST(MergeError, BuiltListMatchesEagerRules) {
   const Message ea = Expect(U"\"a\""), eb = Expect(U"\"b\""), ec = Expect(U"\"c\"");
   const Message unX = SysUnExpect(U"\"x\"");
   const ParseError fa = errAt(1, 1, {ea, unX}), fb = errAt(1, 1, {eb, unX}), fc = errAt(1, 1, {ec, unX});
@@ -48,7 +48,7 @@ TEST(CarriedErrors, BuiltListMatchesEagerRules) {
   }
 }
 
-TEST(CarriedErrors, ErrorOfASuccessIsBuiltTheSame) {
+TEST(MergeError, ErrorOfASuccessIsBuiltTheSame) {
   // many stops at 'x' with digit's error, which the success carries.
   auto o = runOn(label(many(digit()), U"digits"), U"12x");
   ASSERT_TRUE(o.ok);
@@ -60,7 +60,7 @@ TEST(CarriedErrors, ErrorOfASuccessIsBuiltTheSame) {
   EXPECT_EQ(msgs(e.error), "E:digits|S:\"x\"");
 }
 
-TEST(CarriedErrors, UnexpectedCharactersAreShownWhenBuilt) {
+TEST(MergeError, UnexpectedCharactersAreShownWhenBuilt) {
   struct Case {
     std::u32string input;
     std::string want;
@@ -78,7 +78,7 @@ TEST(CarriedErrors, UnexpectedCharactersAreShownWhenBuilt) {
   }
 }
 
-TEST(CarriedErrors, LongChainsNeedNoDeepStack) {
+TEST(MergeError, LongChainsNeedNoDeepStack) {
   // A choice of many failing labelled alternatives merges them all at one position; building
   // and dropping that chain must not recurse once per link.
   constexpr int kAlternatives = 100000;

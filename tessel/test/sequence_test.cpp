@@ -153,7 +153,7 @@ const std::vector<Grammar>& grammars() {
   return all;
 }
 
-TEST(FlatSequence, SameAsSequencingThroughBind) {
+TEST(Sequence, SameAsSequencingThroughBind) {
   const Seq flat{true}, nested{false};
   const SourcePos away = newPos(U"f", 4, 9);
   for (const auto& g : grammars()) {
@@ -171,7 +171,7 @@ TEST(FlatSequence, SameAsSequencingThroughBind) {
 }
 
 // One grammar value run from several threads at once gives each the same outcome.
-TEST(FlatSequence, SharedAcrossThreads) {
+TEST(Sequence, SharedAcrossThreads) {
   const G g = lexemes(Seq{true});
   const std::string want = describe(runOn(g, U"\"key\" : -12.5  "));
   std::vector<std::string> got(4);

@@ -195,7 +195,7 @@ const std::vector<Grammar>& grammars() {
   return all;
 }
 
-TEST(FirstDispatch, SameAsTheGrammarThatRunsEverything) {
+TEST(Choice, SameAsTheGrammarThatRunsEverything) {
   const Leaf known{false}, hidden{true};
   const SourcePos away = newPos(U"f", 4, 9);
   for (const auto& g : grammars()) {
@@ -217,7 +217,7 @@ TEST(FirstDispatch, SameAsTheGrammarThatRunsEverything) {
 
 // A grammar with a step that moves the position without consuming: the error of the step
 // before it stays where that step failed.
-TEST(FirstDispatch, ErrorBeforeAPositionMoveStaysWhereItWas) {
+TEST(Choice, ErrorBeforeAPositionMoveStaysWhereItWas) {
   const G moved = replaceWith(0, setPosition<In, Unit, Identity>(newPos(U"", 5, 5)));
   const G g = fix<int>([&](const G& self) {
     return parserPlus(apRight(char_(U'('), apRight(many(digit()), self)), moved);
@@ -234,7 +234,7 @@ TEST(FirstDispatch, ErrorBeforeAPositionMoveStaysWhereItWas) {
 }
 
 // A long run through skipped alternatives and repetitions keeps a flat stack.
-TEST(FirstDispatch, LongInputRunsInALoop) {
+TEST(Choice, LongInputRunsInALoop) {
   const std::u32string in = [] {
     std::u32string s;
     for (int i = 0; i < 200000; ++i) s += U"<a> ";

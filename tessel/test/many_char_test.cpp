@@ -9,7 +9,7 @@ using namespace tessel_test;
 
 namespace {
 
-TEST(CharRepetition, SameAsTheGeneralLoop) {
+TEST(ManyOfChar, SameAsTheGeneralLoop) {
   const auto dig = digit();
   // The same character parser behind a choice, which has no loop of its own.
   const auto general = parserPlus(dig, parserZero<In, Unit, Identity, char32_t>());

@@ -24,7 +24,7 @@ struct Alternation {
   std::function<P(std::function<P(const P&)>)> build;  // the grammar, with each leaf passed through
 };
 
-TEST(FusedCharChoice, SameAsThePlainAlternation) {
+TEST(CharChoice, SameAsThePlainAlternation) {
   const std::vector<Alternation> cases = {
       {"letter|_", [](auto w) { return parserPlus(w(letter()), w(char_(U'_'))); }},
       {"(alphaNum|oneOf)|char",
@@ -66,7 +66,7 @@ TEST(FusedCharChoice, SameAsThePlainAlternation) {
 }
 
 // Mapped one-character parsers (operators as values) fuse too; the map runs on the chosen one.
-TEST(FusedCharChoice, MappedAlternativesSameAsThePlainAlternation) {
+TEST(CharChoice, MappedAlternativesSameAsThePlainAlternation) {
   using Q = Parser<int>;
   using W = std::function<Q(const Q&)>;
   const auto build = [](const W& w) {
@@ -91,7 +91,7 @@ TEST(FusedCharChoice, MappedAlternativesSameAsThePlainAlternation) {
 }
 
 // A position whose line and column the fused failure must keep, away from the start.
-TEST(FusedCharChoice, FailureKeepsThePosition) {
+TEST(CharChoice, FailureKeepsThePosition) {
   const P fused = parserPlus(digit(), char_(U'.'));
   const P general = parserPlus(plain(digit()), plain(char_(U'.')));
   const SourcePos start = newPos(U"src", 7, 3);

@@ -41,7 +41,7 @@ std::vector<RunCase> runCases() {
   };
 }
 
-TEST(MapOverRun, SameAsTheGeneralRepetition) {
+TEST(MapMany1, SameAsTheGeneralRepetition) {
   const SourcePos away = newPos(U"f", 4, 9);
   for (const RunCase& rc : runCases()) {
     // The same item behind a choice, which has no loop of its own: the general path.
@@ -61,7 +61,7 @@ TEST(MapOverRun, SameAsTheGeneralRepetition) {
 }
 
 // The values themselves, independently of the general path.
-TEST(MapOverRun, HandsOnTheValues) {
+TEST(MapMany1, HandsOnTheValues) {
   struct Case {
     Parser<char32_t> item;
     Str in;
@@ -109,7 +109,7 @@ TEST(MapOverRun, HandsOnTheValues) {
 }
 
 // Streams that are not one contiguous code-point string collect the run through the loop.
-TEST(MapOverRun, OtherStreams) {
+TEST(MapMany1, OtherStreams) {
   const auto p = fmap([](Str&& s) { return s; }, many1(digit<base::Text>()));
   EXPECT_EQ(parse(p, "", base::Text(U"12\u00e93")).right(), U"12");
   const auto e = parse(apLeft(p, eof<base::Text>()), "", base::Text(U"12\u00e93"));

@@ -63,7 +63,7 @@ const Inputs& sampleInputs() {
   return ins;
 }
 
-TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
+TEST(MakeTokenParser, SameOutcomesAsTheComposedDefinitions) {
   const auto defs = definitions();
   const auto& spaceIns = sampleInputs().space;
   const auto& wordIns = sampleInputs().word;
@@ -99,7 +99,7 @@ TEST(TokenReference, SameOutcomesAsTheComposedDefinitions) {
 // What a lexer written by a user runs: tokens whose values are dropped (read without making
 // them) and the white space after a token skipped in place, alone and in a loop over a choice
 // of tokens.
-TEST(TokenReference, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
+TEST(MakeTokenParser, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
   const auto defs = definitions();
   const auto& ins = sampleInputs();
   std::vector<std::u32string> mixed = ins.word;
@@ -176,7 +176,7 @@ void expectFirstInfo(const P<A>& p, const char* what) {
   }
 }
 
-TEST(TokenReference, DeclaredFirstCharactersMatchTheRun) {
+TEST(MakeTokenParser, DeclaredFirstCharactersMatchTheRun) {
   for (const auto& d : definitions()) {
     const auto t = makeTokenParser(d);
     expectFirstInfo(t.identifier, "identifier");
@@ -199,7 +199,7 @@ TEST(TokenReference, DeclaredFirstCharactersMatchTheRun) {
 }
 
 // Long tokens and runs of white space are loops: a million characters take no stack.
-TEST(TokenReference, LongTokensRunInConstantStack) {
+TEST(MakeTokenParser, LongTokensRunInConstantStack) {
   const auto& t = lambda();
   const std::size_t n = 1000000;
   const std::u32string spaces(n, U' ');

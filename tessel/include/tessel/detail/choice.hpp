@@ -1,0 +1,178 @@
+#pragma once
+// Choice: alternatives that cannot start on the next character are skipped, their static errors
+// standing in for their failures.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tessel/detail/char_nodes.hpp"
+#include "tessel/detail/node.hpp"
+
+namespace tessel::detail {
+
+// What a list of alternatives does on each next character: which of them run, in order, and
+// in between the static errors of those that cannot start there (one parts list for a run of
+// consecutive ones), merged where the plain composition would merge their failures.
+struct AltPlan {
+  struct Step {
+    std::int32_t alt;  // the alternative to run, or -1 for the static error of `parts`
+    std::shared_ptr<const std::vector<Message>> parts;
+  };
+  using Steps = std::vector<Step>;
+
+  explicit AltPlan(const std::vector<const FirstInfo*>& fs) {
+    std::vector<std::vector<bool>> sigs;
+    auto classOf = [&](auto mayOf) {
+      std::vector<bool> sig(fs.size());
+      for (std::size_t i = 0; i < fs.size(); ++i) sig[i] = !fs[i] || mayOf(*fs[i]);
+      for (std::size_t k = 0; k < sigs.size(); ++k)
+        if (sigs[k] == sig) return static_cast<std::uint16_t>(k);
+      sigs.push_back(sig);
+      plans.push_back(stepsFor(fs, sig));
+      return static_cast<std::uint16_t>(sigs.size() - 1);
+    };
+    for (std::size_t c = 0; c < 256; ++c) cls[c] = classOf([c](const FirstInfo& x) { return x.may.test(c); });
+    high = classOf([](const FirstInfo& x) { return x.mayHigh; });
+    end = classOf([](const FirstInfo& x) { return x.mayEnd; });
+    all = classOf([](const FirstInfo&) { return true; });
+  }
+  const Steps& forChar(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return plans[end];
+    return plans[c < 256 ? cls[c] : high];
+  }
+  static Steps stepsFor(const std::vector<const FirstInfo*>& fs, const std::vector<bool>& sig) {
+    Steps out;
+    std::shared_ptr<std::vector<Message>> run;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      if (sig[i]) {
+        run.reset();
+        out.push_back({static_cast<std::int32_t>(i), nullptr});
+        continue;
+      }
+      if (!run) {
+        run = std::make_shared<std::vector<Message>>();
+        out.push_back({-1, run});
+      }
+      run->insert(run->end(), fs[i]->parts->begin(), fs[i]->parts->end());
+    }
+    return out;
+  }
+
+  std::vector<Steps> plans;
+  std::uint16_t cls[256];
+  std::uint16_t high = 0, end = 0, all = 0;
+};
+
+// Which sides of a choice of two are known to fail at once on each next character, read with one
+// load: bit 1 the left, bit 2 the right.
+struct PlusPlan {
+  static constexpr std::uint8_t kLeft = 1, kRight = 2, kBoth = 3;
+  PlusPlan(const FirstInfo* l, const FirstInfo* r) {
+    auto bits = [&](auto excl) {
+      return static_cast<std::uint8_t>((l && excl(*l) ? kLeft : 0) | (r && excl(*r) ? kRight : 0));
+    };
+    for (std::size_t c = 0; c < 256; ++c) cls[c] = bits([c](const FirstInfo& x) { return !x.may.test(c); });
+    high = bits([](const FirstInfo& x) { return !x.mayHigh; });
+    end = bits([](const FirstInfo& x) { return !x.mayEnd; });
+    known = l || r;
+  }
+  [[gnu::always_inline]] std::uint8_t at(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return end;
+    return c < 256 ? cls[c] : high;
+  }
+  std::uint8_t cls[256];
+  std::uint8_t high, end;
+  bool known;
+};
+
+// m, else n: each side known to fail at once on the next character is not run, its static
+// error standing in for its failure.
+template <class S, class U, class A>
+struct PlusNode final : Node<S, U, A> {
+  using NodeP = std::shared_ptr<const Node<S, U, A>>;
+  PlusNode(NodeP m, NodeP n, std::shared_ptr<const FirstInfo> both)
+      : Node<S, U, A>(m->stable && n->stable, std::move(both)),
+        m(std::move(m)),
+        n(std::move(n)),
+        fm(this->m->first),
+        fn(this->n->first),
+        plan(fm.get(), fn.get()) {}
+
+  // The common case, m run, keeps little across its call: what else is needed is read again
+  // from the state, which m's empty failure leaves as it was.
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
+    bool atEnd = false;
+    char32_t c = 0;
+    std::uint8_t skip = 0;
+    if (plan.known && peekChar(f.st.stateInput, atEnd, c)) skip = plan.at(atEnd, c);
+    if (skip & PlusPlan::kLeft) return skipLeft(f, out, skip, atEnd, c);
+    const Tag t = m->run(f, out);
+    if (t != Tag::EErr) return t;
+    return leftFailed(f, out);
+  }
+  [[gnu::noinline]] Tag skipLeft(Frame<S, U>& f, std::optional<A>& out, std::uint8_t skip, bool atEnd,
+                                 char32_t c) const {
+    if (skip == PlusPlan::kBoth) {
+      f.setPending(this->first->parts, atEnd, c);
+      return Tag::EErr;
+    }
+    if (n->stable) {
+      // m's static error stays a description until n is done.
+      PendingErr p1;
+      p1.set(fm->parts, atEnd, c);
+      f.setHere();
+      const Tag t2 = n->run(f, out);
+      if (!isConsumed(t2)) mergeFrontPending(f, p1);
+      return t2;
+    }
+    f.setPending(fm->parts, atEnd, c);
+    return runRight(f, out);
+  }
+  // The frame holds m's empty failure, at the position the whole started at.
+  [[gnu::noinline]] Tag leftFailed(Frame<S, U>& f, std::optional<A>& out) const {
+    bool atEnd = false;
+    char32_t c = 0;
+    if (plan.known && peekChar(f.st.stateInput, atEnd, c) && (plan.at(atEnd, c) & PlusPlan::kRight)) {
+      const Err e1 = f.takeErr();
+      f.setPending(fn->parts, atEnd, c);
+      f.mergeFront(e1);
+      return Tag::EErr;
+    }
+    return runRight(f, out);
+  }
+  Tag runRight(Frame<S, U>& f, std::optional<A>& out) const {
+    Err e1;
+    PendingErr p1;
+    if (f.pending() && n->stable)
+      p1 = f.takePending();
+    else
+      e1 = f.takeErr();
+    f.setHere();
+    const Tag t2 = n->run(f, out);
+    if (isConsumed(t2)) return t2;
+    if (p1)
+      mergeFrontPending(f, p1);
+    else
+      f.mergeFront(e1);
+    return t2;
+  }
+
+  NodeP m, n;
+  std::shared_ptr<const FirstInfo> fm, fn;
+  PlusPlan plan;
+};
+
+// m, else n: one-character alternatives fuse into one node; otherwise a choice of two that reads
+// which sides to skip from its plan.
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> plusParser(const TesselT<S, U, M, A>& m, const TesselT<S, U, M, A>& n) {
+  if (auto fused = fuseChars<S, U, M, A>({&m, &n})) return *fused;
+  const auto& fm = m.node().first;
+  const auto& fn = n.node().first;
+  auto both = fm && fn ? unionFirst({fm.get(), fn.get()}) : nullptr;
+  return TesselT<S, U, M, A>(std::make_shared<const PlusNode<S, U, A>>(m.nodePtr(), n.nodePtr(), std::move(both)));
+}
+
+}  // namespace tessel::detail

@@ -1,0 +1,64 @@
+#pragma once
+// Maps over a parser's value. A one-character parser stays one (so it still fuses and repeats
+// in its own loop), a map over a run of characters takes the run in one node, and a constant
+// over a fixed string never makes the string.
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "tessel/detail/char_nodes.hpp"
+#include "tessel/detail/node.hpp"
+#include "tessel/detail/repeat.hpp"
+
+namespace tessel::detail {
+
+template <class S, class U, class M, class A, class F>
+auto mapParser(F fn, const TesselT<S, U, M, A>& p) {
+  using B = std::decay_t<std::invoke_result_t<F&, A&&>>;
+  if constexpr (std::is_same_v<A, std::u32string> && std::is_same_v<TokenOf<S>, char32_t>) {
+    // A map over a run of characters: the run is collected and handed on in one node.
+    using Run = Many1CharsNode<S, U, char32_t>;
+    if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr()))
+      return TesselT<S, U, M, B>(std::make_shared<const MapCharsNode<S, U, B, F>>(std::move(r), std::move(fn)));
+  }
+  if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr()))
+      return TesselT<S, U, M, B>(std::make_shared<const MappedCharNode<S, U, B, F>>(std::move(c), std::move(fn)));
+  }
+  return make<S, U, M, B>(
+      [fn = std::move(fn), p = p.nodePtr()](Frame<S, U>& f, std::optional<B>& out) {
+        std::optional<A> x;
+        const Tag t = p->run(f, x);
+        if (isOk(t)) out.emplace(fn(std::move(*x)));
+        return t;
+      },
+      p.node().stable, p.node().first);
+}
+
+template <class S, class U, class M, class A, class V>
+auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
+  if constexpr (std::is_same_v<A, List<TokenOf<S>>>) {
+    // A fixed string's value is dropped here: it is never made.
+    if (auto tm = std::dynamic_pointer_cast<const TokensMatch<S, U>>(p.nodePtr())) {
+      using B = std::decay_t<V>;
+      return make<S, U, M, B>(
+          [v = B(std::move(v)), tm = std::move(tm)](Frame<S, U>& f, std::optional<B>& out) {
+            const Tag t = tm->match(f);
+            if (isOk(t)) out.emplace(v);
+            return t;
+          },
+          p.node().stable, p.node().first);
+    }
+  }
+  if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr())) {
+      using B = std::decay_t<V>;
+      return TesselT<S, U, M, B>(std::make_shared<const ConstCharNode<S, U, B>>(std::move(c), B(std::move(v))));
+    }
+  }
+  return mapParser([v = std::move(v)](A&&) { return v; }, p);
+}
+
+}  // namespace tessel::detail

@@ -1,0 +1,216 @@
+#pragma once
+// A parser's node and what combinators know of it before running it: whether it leaves the state
+// alone on an empty success, and which next characters it can start on.
+
+#include <bitset>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/show.hpp"
+#include "tessel/detail/frame.hpp"
+
+namespace tessel::detail {
+
+// What a node does on the next character, known before it runs. On a character it cannot
+// start with (or at the end of input when !mayEnd) it fails at once, empty, with no effect,
+// and its error is exactly the one `ErrPool::chars(position, parts, atEnd, c)` builds: `parts`
+// in order, a message-less SysUnExpect standing for the character seen. Combinators use it to
+// skip alternatives that cannot start here; a node without it is always run.
+struct FirstInfo {
+  std::bitset<256> may;  // the characters below 256 on which the node may do anything else
+  bool mayHigh = true;   // whether it may on characters from 256 up
+  bool mayEnd = false;   // whether it may at the end of input
+  std::shared_ptr<const std::vector<Message>> parts;
+
+  bool excludes(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return !mayEnd;
+    return c < 256 ? !may[c] : !mayHigh;
+  }
+};
+
+// The parts a label puts in front of a known node's static error: the label's Expect messages,
+// then the node's own parts without their Expect messages, as a rendered label lists them.
+inline std::shared_ptr<const FirstInfo> labelledFirst(const std::shared_ptr<const FirstInfo>& in,
+                                                      const std::vector<Message>& ms) {
+  if (!in) return nullptr;
+  auto fi = std::make_shared<FirstInfo>(*in);
+  auto ps = std::make_shared<std::vector<Message>>(ms);
+  for (const Message& m : *in->parts)
+    if (m.kind() != MessageKind::Expect) ps->push_back(m);
+  fi->parts = std::move(ps);
+  return fi;
+}
+// The info of alternatives tried in order, when every one is known.
+inline std::shared_ptr<const FirstInfo> unionFirst(const std::vector<const FirstInfo*>& fs) {
+  if (fs.empty()) return nullptr;
+  auto fi = std::make_shared<FirstInfo>();
+  fi->mayHigh = false;
+  auto ps = std::make_shared<std::vector<Message>>();
+  for (const FirstInfo* x : fs) {
+    if (!x) return nullptr;
+    fi->may |= x->may;
+    fi->mayHigh = fi->mayHigh || x->mayHigh;
+    fi->mayEnd = fi->mayEnd || x->mayEnd;
+    ps->insert(ps->end(), x->parts->begin(), x->parts->end());
+  }
+  fi->parts = std::move(ps);
+  return fi;
+}
+
+// The next character of a stream of characters, or the end.
+template <class S>
+[[gnu::always_inline]] inline bool peekChar(const S& in, bool& atEnd, char32_t& c) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    atEnd = !Stream<S>::peek(in, c);
+    return true;
+  } else {
+    return false;
+  }
+}
+
+template <class S, class U, class A>
+struct Node {
+  explicit Node(bool stable, std::shared_ptr<const FirstInfo> first = nullptr)
+      : stable(stable), first(std::move(first)) {}
+  virtual ~Node() = default;
+  virtual Tag run(Frame<S, U>& f, std::optional<A>& out) const = 0;
+  // Runs the node as the repetition `many` runs it, appending each value to *into when into
+  // is given, in one call. Nodes that read one character offer it; the others return false
+  // and leave everything untouched.
+  virtual bool repeat(Frame<S, U>&, List<A>*, Tag&) const { return false; }
+  // An empty-ok outcome leaves the state as it was: callers need not save it.
+  const bool stable;
+  // Only for streams of characters; null when unknown. Set while the node is built, then fixed.
+  std::shared_ptr<const FirstInfo> first;
+};
+
+// Whether p is known to fail at once on the frame's next character; atEnd and c say what it is.
+template <class S, class U, class A>
+[[gnu::always_inline]] inline bool excludedHere(const Node<S, U, A>& p, const Frame<S, U>& f, bool& atEnd,
+                                                char32_t& c) {
+  const FirstInfo* fi = p.first.get();
+  if (!fi) return false;
+  return peekChar(f.st.stateInput, atEnd, c) && fi->excludes(atEnd, c);
+}
+// Fails as an excluded node does, leaving its error pending.
+template <class S, class U, class A>
+[[gnu::always_inline]] inline Tag failExcluded(const Node<S, U, A>& p, Frame<S, U>& f, bool atEnd, char32_t c) {
+  f.setPending(p.first->parts, atEnd, c);
+  return Tag::EErr;
+}
+
+template <class S, class U, class A, class F>
+struct FnNode final : Node<S, U, A> {
+  FnNode(F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr)
+      : Node<S, U, A>(stable, std::move(first)), fn(std::move(fn)) {}
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return fn(f, out); }
+  F fn;
+};
+
+[[noreturn]] void manyErrThrow();
+
+// A node that can also match without making its value, for callers that drop it (a fixed run
+// of tokens, or a token parser whose value is the text it read).
+template <class S, class U>
+struct TokensMatch {
+  virtual ~TokensMatch() = default;
+  // The node's outcome and error, without the value.
+  virtual Tag match(Frame<S, U>& f) const = 0;
+};
+
+// The repetition skipMany makes of a one-character parser: one loop over the characters the
+// parser accepts, known as such so that sequences can run it in place. White space with comments
+// takes this form too, and can fail after consuming (a comment that does not end).
+template <class S, class U>
+struct SkipChars {
+  virtual ~SkipChars() = default;
+  // skipMany's outcome (COk or EOk; CErr only for white space) and error.
+  Tag skip(Frame<S, U>& f) const {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      if constexpr (std::is_same_v<S, std::u32string_view>) {
+        if (tabled) return skipContiguous(f);
+      }
+      if (tabled) {
+        char32_t c = 0;
+        S in = f.st.stateInput;
+        Line line = f.st.statePos.line();
+        Column column = f.st.statePos.column();
+        bool consumed = false;
+        while (Stream<S>::peek(in, c) && (c < 256 ? table[c] : acceptsHigh(c))) {
+          Stream<S>::advance(in);
+          SourcePos::step(c, line, column);
+          consumed = true;
+        }
+        if (consumed) {
+          f.st.stateInput = std::move(in);
+          f.st.statePos.setLine(line);
+          f.st.statePos.setColumn(column);
+        }
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        f.setPending(parts, atEnd, c);
+        return consumed ? Tag::COk : Tag::EOk;
+      }
+    }
+    return skipSlow(f);
+  }
+  // The same over characters in one array: the run is found first, then the position moves
+  // over it at once.
+  Tag skipContiguous(Frame<S, U>& f) const {
+    const S in = f.st.stateInput;
+    const char32_t* const b = in.data();
+    const char32_t* const e = b + in.size();
+    const char32_t* q = b;
+    while (q != e && (*q < 256 ? table[*q] : acceptsHigh(*q))) ++q;
+    if (q != b) {
+      f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
+      f.st.statePos.advanceRun(b, q, !table[U'\n'] && !table[U'\t']);
+    }
+    f.setPending(parts, q == e, q == e ? 0 : *q);
+    return q != b ? Tag::COk : Tag::EOk;
+  }
+  virtual bool acceptsHigh(char32_t c) const = 0;
+  virtual Tag skipSlow(Frame<S, U>& f) const = 0;
+  std::bitset<256> table;
+  bool tabled = false;
+  std::shared_ptr<const std::vector<Message>> parts;
+};
+
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> make(F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr) {
+  return TesselT<S, U, M, A>(std::make_shared<const FnNode<S, U, A, F>>(std::move(fn), stable, std::move(first)));
+}
+template <class P, class A, class F>
+TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, A> makeLike(
+    F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr) {
+  return make<typename P::stream_type, typename P::user_type, typename P::monad_type, A>(std::move(fn), stable,
+                                                                                         std::move(first));
+}
+
+// After a first step ended ok with tag t1 (its error still in the frame), run q and combine
+// by the sequencing rules. `saved` is the state before the first step when that step may
+// have changed the state without consuming.
+
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> stateOp(F fn, bool stable) {
+  return make<S, U, M, A>(
+      [fn = std::move(fn)](Frame<S, U>& f, std::optional<A>& out) {
+        fn(f, out);
+        return Tag::EOk;
+      },
+      stable);
+}
+
+template <class A>
+void showValue(const A& x, std::string& out) {
+  if constexpr (base::Showable<A>)
+    base::showsPrec(0, x, out);
+  else
+    static_assert(base::Showable<A>, "parseTest needs a displayable result type");
+}
+
+}  // namespace tessel::detail

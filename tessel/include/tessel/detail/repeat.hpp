@@ -1,0 +1,247 @@
+#pragma once
+// Repetition: the guarded loop of many, the loops one-character parsers run themselves, and a map
+// over a run of characters that hands on the run as one string.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "tessel/detail/char_nodes.hpp"
+#include "tessel/detail/node.hpp"
+
+namespace tessel::detail {
+
+// Repeats p while it consumes; each result goes to sink. Returns the tag of the whole.
+template <class S, class U, class A, class Sink>
+Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
+  std::optional<A> x;
+  bool atEnd = false;
+  char32_t c = 0;
+  Tag t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
+  if (t == Tag::CErr) return t;
+  if (t == Tag::EOk) manyErrThrow();
+  if (t == Tag::EErr) {
+    if (!f.hasMsgs()) f.setHere();
+    return Tag::EOk;
+  }
+  for (;;) {
+    sink(std::move(*x));
+    x.reset();
+    f.setHere();
+    t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
+    if (t == Tag::CErr) return t;
+    if (t == Tag::EOk) manyErrThrow();
+    if (t == Tag::EErr) {
+      if (!f.hasMsgs()) f.setHere();
+      return Tag::COk;
+    }
+  }
+}
+
+// repeatLoop into a list, or into nothing, by the node's own loop when it has one.
+template <class S, class U, class A>
+Tag repeatInto(const Node<S, U, A>& p, Frame<S, U>& f, List<A>* into) {
+  Tag t;
+  if (p.repeat(f, into, t)) return t;
+  if (into) return repeatLoop(p, f, [into](A&& x) { into->push_back(std::move(x)); });
+  return repeatLoop(p, f, [](A&&) {});
+}
+
+template <class S, class U, class A>
+struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
+  explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
+    this->table = this->c->table;
+    this->tabled = this->c->tabled;
+    this->parts = this->c->parts;
+  }
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = this->skip(f);
+    out.emplace(unit);
+    return t;
+  }
+  bool acceptsHigh(char32_t ch) const override { return c->test(ch); }
+  Tag skipSlow(Frame<S, U>& f) const override { return repeatInto(*c, f, static_cast<List<A>*>(nullptr)); }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+
+// many1 of a one-character parser: one call to its loop; finding nothing is its own failure,
+// the same pending error at the same state.
+template <class S, class U, class A>
+struct Many1CharsNode final : Node<S, U, List<A>> {
+  explicit Many1CharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c)
+      : Node<S, U, List<A>>(true, c->first), c(std::move(c)) {}
+  // The outcome, the list in xs when ok.
+  [[gnu::always_inline]] Tag collect(Frame<S, U>& f, List<A>& xs) const {
+    Tag t = Tag::EErr;
+    c->repeat(f, &xs, t);
+    return t == Tag::EOk ? Tag::EErr : t;
+  }
+  Tag run(Frame<S, U>& f, std::optional<List<A>>& out) const override {
+    List<A> xs;
+    const Tag t = collect(f, xs);
+    if (isOk(t)) out.emplace(std::move(xs));
+    return t;
+  }
+  std::shared_ptr<const CharAltNode<S, U, A>> c;
+};
+
+// A run of input characters as a string of exactly its length. A run that fits the string's own
+// buffer is stored one known character at a time: with the string's code inlined (flatten) that
+// is a few moves, where the range constructor is a call with a copy call in it.
+[[gnu::noinline]] inline void assignRun(std::u32string& s, const char32_t* b, std::size_t n) { s.assign(b, n); }
+[[gnu::flatten]] inline std::u32string runString(const char32_t* b, std::size_t n) {
+  std::u32string s;  // one return, so that s is the result itself
+  switch (n) {
+    case 3:
+      s.push_back(b[0]);
+      s.push_back(b[1]);
+      s.push_back(b[2]);
+      break;
+    case 2:
+      s.push_back(b[0]);
+      s.push_back(b[1]);
+      break;
+    case 1:
+      s.push_back(b[0]);
+      break;
+    case 0:
+      break;
+    default:
+      assignRun(s, b, n);
+  }
+  return s;
+}
+
+// fn over many1 of a one-character parser whose value is the character. On a code-point string
+// the run is found in place by a table, its string made once from the input's own characters
+// and the column moved once when the run cannot hold a line feed or a tab; on other streams
+// the run is collected by the character parser's loop.
+template <class S, class U, class B, class F>
+struct MapCharsNode final : Node<S, U, B> {
+  MapCharsNode(std::shared_ptr<const Many1CharsNode<S, U, char32_t>> r, F fn)
+      : Node<S, U, B>(true, r->first), rep(std::move(r)), fn(std::move(fn)) {
+    const CharAltNode<S, U, char32_t>& c = *rep->c;
+    direct = std::is_same_v<S, std::u32string_view> && c.tabled && c.charValue;
+    if (!direct) return;
+    for (std::size_t i = 0; i < 256; ++i) table[i] = c.table.test(i);
+    high = c.mayHigh();
+    plainColumns = !c.table.test(U'\n') && !c.table.test(U'\t');
+  }
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      if (direct) return runDirect(f, out);
+    }
+    std::u32string xs;
+    const Tag t = rep->collect(f, xs);
+    if (isOk(t)) out.emplace(fn(std::move(xs)));
+    return t;
+  }
+  [[gnu::always_inline]] bool accepts(char32_t ch) const {
+    if (ch < 256) return table[ch];
+    return high && rep->c->test(ch);
+  }
+  Tag runDirect(Frame<S, U>& f, std::optional<B>& out) const {
+    const char32_t* const b = f.st.stateInput.data();
+    const char32_t* const e = b + f.st.stateInput.size();
+    const char32_t* p = b;
+    while (p != e && accepts(*p)) ++p;
+    const auto n = static_cast<std::size_t>(p - b);
+    const bool atEnd = p == e;
+    f.setPending(rep->c->parts, atEnd, atEnd ? char32_t(0) : *p);
+    if (n == 0) return Tag::EErr;
+    f.st.stateInput.remove_prefix(n);
+    f.st.statePos.advanceRun(b, p, plainColumns);
+    out.emplace(fn(runString(b, n)));
+    return Tag::COk;
+  }
+  std::shared_ptr<const Many1CharsNode<S, U, char32_t>> rep;
+  F fn;
+  bool direct = false;
+  bool high = false;
+  bool plainColumns = false;
+  bool table[256] = {};
+};
+
+template <class S, class U, class M, class A, class Acc>
+TesselT<S, U, M, std::vector<A>> manyAccumParser(Acc acc, const TesselT<S, U, M, A>& p) {
+  using L = std::vector<A>;
+  return make<S, U, M, L>(
+      [acc = std::move(acc), p = p.nodePtr()](Frame<S, U>& f, std::optional<L>& out) {
+        L xs;
+        const Tag t = repeatLoop(*p, f, [&](A&& x) { xs = acc(std::move(x), std::move(xs)); });
+        if (isOk(t)) out.emplace(std::move(xs));
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> manyParser(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  return make<S, U, M, L>(
+      [p = p.nodePtr()](Frame<S, U>& f, std::optional<L>& out) {
+        L xs;
+        const Tag t = repeatInto(*p, f, &xs);
+        if (isOk(t)) out.emplace(std::move(xs));
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, Unit> skipManyParser(const TesselT<S, U, M, A>& p) {
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, Unit>(std::make_shared<const SkipCharsNode<S, U, A>>(std::move(c)));
+  }
+  return make<S, U, M, Unit>(
+      [p = p.nodePtr()](Frame<S, U>& f, std::optional<Unit>& out) {
+        const Tag t = repeatInto(*p, f, static_cast<List<A>*>(nullptr));
+        if (isOk(t)) out.emplace(unit);
+        return t;
+      },
+      true);
+}
+
+template <class S, class U, class M, class A>
+TesselT<S, U, M, List<A>> many1Parser(const TesselT<S, U, M, A>& p) {
+  using L = List<A>;
+  if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+    // A one-character parser repeats in one call; finding nothing is its own failure, the
+    // same pending error at the same state.
+    if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
+      return TesselT<S, U, M, L>(std::make_shared<const Many1CharsNode<S, U, A>>(std::move(c)));
+  }
+  return make<S, U, M, L>(
+      [p = p.nodePtr()](Frame<S, U>& f, std::optional<L>& out) {
+        std::optional<A> x;
+        const Tag t = p->run(f, x);
+        if (!isOk(t)) return t;
+        L xs;
+        xs.push_back(std::move(*x));
+        // The repetition's empty success leaves the state as it was: a pending error stands.
+        const bool e1msgs = f.hasMsgs();
+        Err e1;
+        PendingErr p1;
+        if (f.pending())
+          p1 = f.takePending();
+        else if (e1msgs)
+          e1 = f.takeErr();
+        f.setHere();
+        const Tag t2 = repeatInto(*p, f, &xs);
+        if (t2 == Tag::CErr) return t2;
+        out.emplace(std::move(xs));
+        if (t2 == Tag::COk) return t2;
+        if (p1)
+          mergeFrontPending(f, p1);
+        else if (e1msgs)
+          f.mergeFront(e1);
+        return t;
+      },
+      true, p.node().first);
+}
+
+}  // namespace tessel::detail
