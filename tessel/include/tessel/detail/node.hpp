@@ -207,10 +207,10 @@ TesselT<S, U, M, A> stateOp(F fn, bool stable) {
 
 template <class A>
 void showValue(const A& x, std::string& out) {
-  if constexpr (base::Showable<A>)
+  if constexpr (base::IsShow<A>)
     base::showsPrec(0, x, out);
   else
-    static_assert(base::Showable<A>, "parseTest needs a displayable result type");
+    static_assert(base::IsShow<A>, "parseTest needs a displayable result type");
 }
 
 }  // namespace tessel::detail
