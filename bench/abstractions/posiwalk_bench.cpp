@@ -25,8 +25,8 @@ const std::vector<std::int64_t>& sample() {
 }
 
 void perElement(benchmark::State& state) {
-  state.counters["ns_per_element"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kElements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kElements,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same function in both: element times its position plus one.

@@ -44,7 +44,8 @@ const base::ByteString& blob() {
 const std::vector<std::u32string>& strings() {
   static const std::vector<std::u32string> v = [] {
     std::vector<std::u32string> out;
-    for (int i = 0; i < 100000; ++i) out.push_back(U"name-" + std::u32string(1 + i % 12, U'a' + static_cast<char32_t>(i % 26)));
+    for (int i = 0; i < 100000; ++i)
+      out.push_back(U"name-" + std::u32string(1 + i % 12, U'a' + static_cast<char32_t>(i % 26)));
     return out;
   }();
   return v;
@@ -52,7 +53,8 @@ const std::vector<std::u32string>& strings() {
 const std::vector<Record>& records() {
   static const std::vector<Record> v = [] {
     std::vector<Record> out;
-    for (int i = 0; i < 100000; ++i) out.push_back({i * 7, -i, i % 2 == 0, U"record-" + std::u32string(1 + i % 9, U'x')});
+    for (int i = 0; i < 100000; ++i)
+      out.push_back({i * 7, -i, i % 2 == 0, U"record-" + std::u32string(1 + i % 9, U'x')});
     return out;
   }();
   return v;

@@ -83,7 +83,8 @@ const std::vector<std::u32string>& strings20() {
     std::vector<std::u32string> out;
     for (int i = 0; i < kCount; ++i) {
       std::u32string s;
-      for (int k = 0; k < 20; ++k) s += g() % 4 ? static_cast<char32_t>(U'a' + g() % 26) : static_cast<char32_t>(0x3B1 + g() % 24);
+      for (int k = 0; k < 20; ++k)
+        s += g() % 4 ? static_cast<char32_t>(U'a' + g() % 26) : static_cast<char32_t>(0x3B1 + g() % 24);
       out.push_back(std::move(s));
     }
     return out;
@@ -95,7 +96,8 @@ const std::map<std::int64_t, std::int64_t>& intMap() {
   static const std::map<std::int64_t, std::int64_t> m = [] {
     std::mt19937_64 g(4);
     std::map<std::int64_t, std::int64_t> out;
-    while (out.size() < static_cast<std::size_t>(kCount)) out.emplace(static_cast<std::int64_t>(g()), static_cast<std::int64_t>(g()));
+    while (out.size() < static_cast<std::size_t>(kCount))
+      out.emplace(static_cast<std::int64_t>(g()), static_cast<std::int64_t>(g()));
     return out;
   }();
   return m;

@@ -82,8 +82,7 @@ BENCHMARK(BM_TextBuilder_PushBackAscii)->Arg(4096)->Arg(1 << 20);
 std::vector<std::string> samplePieces(std::size_t n) {
   std::vector<std::string> v;
   const auto chars = sampleChars(n * 7);
-  for (std::size_t i = 0; i < n; ++i)
-    v.push_back(base::toUtf8(std::u32string_view(chars).substr(i * 7, 1 + i % 7)));
+  for (std::size_t i = 0; i < n; ++i) v.push_back(base::toUtf8(std::u32string_view(chars).substr(i * 7, 1 + i % 7)));
   return v;
 }
 

@@ -88,15 +88,12 @@ void BM_LayoutRender(benchmark::State& state) {
     bytes = out.lengthBytes();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(nodes) / 1e9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_LayoutRender)
-    ->ArgsProduct({{100000, 1000000}, {40, 80, 0}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutRender)->ArgsProduct({{100000, 1000000}, {40, 80, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_HandPrinter(benchmark::State& state) {
   const Shape shape = shapeFor(state.range(0));
@@ -109,9 +106,8 @@ void BM_HandPrinter(benchmark::State& state) {
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(nodes) / 1e9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_HandPrinter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -127,9 +123,8 @@ void BM_FmtFloor(benchmark::State& state) {
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(nodes) / 1e9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_FmtFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -156,8 +151,8 @@ void BM_Reflow1MB(benchmark::State& state) {
   }
   const base::Text text{std::string_view(prose)};
   for (auto _ : state) {
-    base::Text out = render::text::renderStrict(
-        layoutPretty(LayoutOptions{AvailablePerLine{80, 1.0}}, util::reflow(text)));
+    base::Text out =
+        render::text::renderStrict(layoutPretty(LayoutOptions{AvailablePerLine{80, 1.0}}, util::reflow(text)));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(prose.size()) * state.iterations());
@@ -167,8 +162,7 @@ BENCHMARK(BM_Reflow1MB)->Unit(benchmark::kMillisecond);
 
 void BM_NestedGroups1000(benchmark::State& state) {
   Doc<> d = fromString("x");
-  for (int k = 0; k < 1000; ++k)
-    d = group(Cat(fromString("("), Cat(nest(1, Cat(linePrime(), d)), fromString(")"))));
+  for (int k = 0; k < 1000; ++k) d = group(Cat(fromString("("), Cat(nest(1, Cat(linePrime(), d)), fromString(")"))));
   for (auto _ : state) {
     base::Text out = render::text::renderStrict(layoutPretty(LayoutOptions{AvailablePerLine{80, 1.0}}, d));
     benchmark::DoNotOptimize(out.data());
@@ -235,9 +229,12 @@ void BM_HandLoop100MB(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
     for (SimpleDocStream<> c = BigStream::get(); c.kind() != SKind::SEmpty; c.advance()) {
-      if (c.kind() == SKind::SText) out.append(c.textValue().utf8());
-      else if (c.kind() == SKind::SChar) out.push_back(static_cast<char>(c.charValue()));
-      else if (c.kind() == SKind::SLine) out.push_back('\n');
+      if (c.kind() == SKind::SText)
+        out.append(c.textValue().utf8());
+      else if (c.kind() == SKind::SChar)
+        out.push_back(static_cast<char>(c.charValue()));
+      else if (c.kind() == SKind::SLine)
+        out.push_back('\n');
     }
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());

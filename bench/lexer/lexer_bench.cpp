@@ -14,8 +14,8 @@ constexpr std::size_t kSize = 1 << 20;
 
 std::u32string source() {
   std::mt19937 g(3);
-  const char* words[] = {"foo", "bar'", "x1", "let", "where", "<+>", "->", "42", "0x1F", "3.25", "\"str\"",
-                         "'c'", "-- note\n", "{- block -}", "(", ")", ",", ";"};
+  const char* words[] = {"foo",  "bar'",    "x1",  "let",       "where",       "<+>", "->", "42", "0x1F",
+                         "3.25", "\"str\"", "'c'", "-- note\n", "{- block -}", "(",   ")",  ",",  ";"};
   std::string s;
   while (s.size() < kSize) {
     s += words[g() % std::size(words)];
@@ -26,7 +26,9 @@ std::u32string source() {
 
 // One token of the lambda language, by hand: the count of tokens is the result.
 std::size_t handLex(std::u32string_view in) {
-  auto isOp = [](char32_t c) { return std::u32string_view(U":!#$%&*+./<=>?@\\^|-~").find(c) != std::u32string_view::npos; };
+  auto isOp = [](char32_t c) {
+    return std::u32string_view(U":!#$%&*+./<=>?@\\^|-~").find(c) != std::u32string_view::npos;
+  };
   std::size_t i = 0, n = 0;
   auto skip = [&] {
     for (;;) {
@@ -36,9 +38,12 @@ std::size_t handLex(std::u32string_view in) {
       } else if (in.substr(i, 2) == U"{-") {
         int depth = 0;
         do {
-          if (in.substr(i, 2) == U"{-") ++depth, i += 2;
-          else if (in.substr(i, 2) == U"-}") --depth, i += 2;
-          else ++i;
+          if (in.substr(i, 2) == U"{-")
+            ++depth, i += 2;
+          else if (in.substr(i, 2) == U"-}")
+            --depth, i += 2;
+          else
+            ++i;
         } while (depth > 0 && i < in.size());
       } else {
         return;
@@ -72,13 +77,13 @@ std::size_t handLex(std::u32string_view in) {
 void BM_Lex_Tessel(benchmark::State& st) {
   const auto in = source();
   const auto& l = lambda();
-  auto tok = choice({replaceWith(unit, l.identifier), replaceWith(unit, l.operator_),
-                     replaceWith(unit, l.naturalOrFloat), replaceWith(unit, l.stringLiteral),
-                     replaceWith(unit, l.charLiteral), replaceWith(unit, try_(l.reservedOp(U"->"))),
-                     replaceWith(unit, l.reserved(U"let")), replaceWith(unit, l.reserved(U"where")),
-                     replaceWith(unit, oneOf(U"(),;"))});
-  auto toks = fmap([](std::vector<Unit>&& xs) { return xs.size(); },
-                   apRight(l.whiteSpace, many(apLeft(tok, l.whiteSpace))));
+  auto tok =
+      choice({replaceWith(unit, l.identifier), replaceWith(unit, l.operator_), replaceWith(unit, l.naturalOrFloat),
+              replaceWith(unit, l.stringLiteral), replaceWith(unit, l.charLiteral),
+              replaceWith(unit, try_(l.reservedOp(U"->"))), replaceWith(unit, l.reserved(U"let")),
+              replaceWith(unit, l.reserved(U"where")), replaceWith(unit, oneOf(U"(),;"))});
+  auto toks =
+      fmap([](std::vector<Unit>&& xs) { return xs.size(); }, apRight(l.whiteSpace, many(apLeft(tok, l.whiteSpace))));
   const auto p = apLeft(toks, eof());
   if (parse(p, "", in).isLeft()) st.SkipWithError(show(parse(p, "", in).left()).c_str());
   for (auto _ : st) benchmark::DoNotOptimize(parse(p, "", in).right());
@@ -101,11 +106,18 @@ void BM_Expr_Tessel(benchmark::State& st) {
   using L = long;
   using B = std::function<L(L, L)>;
   using Op = Operator<std::u32string_view, Unit, Identity, L>;
-  auto bin = [](char32_t c, B f, Assoc a) { return Op(Infix<std::u32string_view, Unit, Identity, L>{replaceWith(f, char_(c)), a}); };
+  auto bin = [](char32_t c, B f, Assoc a) {
+    return Op(Infix<std::u32string_view, Unit, Identity, L>{replaceWith(f, char_(c)), a});
+  };
   const auto p = buildExpressionParser<std::u32string_view, Unit, Identity, L>(
-      {{bin(U'^', [](L a, L b) { return a ^ b; }, AssocRight)},
-       {bin(U'*', [](L a, L b) { return a * b; }, AssocLeft)},
-       {bin(U'+', [](L a, L b) { return a + b; }, AssocLeft), bin(U'-', [](L a, L b) { return a - b; }, AssocLeft)}},
+      {{bin(
+           U'^', [](L a, L b) { return a ^ b; }, AssocRight)},
+       {bin(
+           U'*', [](L a, L b) { return a * b; }, AssocLeft)},
+       {bin(
+            U'+', [](L a, L b) { return a + b; }, AssocLeft),
+        bin(
+            U'-', [](L a, L b) { return a - b; }, AssocLeft)}},
       fmap([](char32_t c) { return static_cast<L>(c - U'0'); }, digit()));
   for (auto _ : st) benchmark::DoNotOptimize(parse(p, "", in).right());
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in.size()));

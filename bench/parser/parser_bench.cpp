@@ -66,9 +66,9 @@ Parser<std::int64_t> tesselArith() {
       many1(digit()));
   auto addop = parserPlus(replaceWith(Op(std::plus<std::int64_t>()), char_(U'+')),
                           replaceWith(Op(std::minus<std::int64_t>()), char_(U'-')));
-  auto mulop = parserPlus(replaceWith(Op(std::multiplies<std::int64_t>()), char_(U'*')),
-                          replaceWith(Op([](std::int64_t a, std::int64_t b) { return b == 0 ? a : a / b; }),
-                                      char_(U'/')));
+  auto mulop =
+      parserPlus(replaceWith(Op(std::multiplies<std::int64_t>()), char_(U'*')),
+                 replaceWith(Op([](std::int64_t a, std::int64_t b) { return b == 0 ? a : a / b; }), char_(U'/')));
   return fix<std::int64_t>([=](const Parser<std::int64_t>& expr) {
     auto factor = parserPlus(number, between(char_(U'('), char_(U')'), expr));
     auto term = chainl1(factor, mulop);
@@ -81,13 +81,13 @@ Parser<std::int64_t> tesselJson() {
   auto lex = [ws](auto p) { return apLeft(p, ws); };
   auto sym = [lex](char32_t c) { return lex(char_(c)); };
   auto str = lex(between(char_(U'"'), char_(U'"'), skipMany(noneOf(U"\"\\"))));
-  auto num = lex(apRight(optional(char_(U'-')),
-                         apRight(skipMany1(digit()), apRight(optional(apRight(char_(U'.'), skipMany1(digit()))),
-                                                            optional(apRight(oneOf(U"eE"),
-                                                                             apRight(optional(oneOf(U"+-")),
-                                                                                     skipMany1(digit()))))))));
-  auto lit = lex(choice({replaceWith(unit, string(U"true")), replaceWith(unit, string(U"false")),
-                         replaceWith(unit, string(U"null"))}));
+  auto num = lex(
+      apRight(optional(char_(U'-')),
+              apRight(skipMany1(digit()),
+                      apRight(optional(apRight(char_(U'.'), skipMany1(digit()))),
+                              optional(apRight(oneOf(U"eE"), apRight(optional(oneOf(U"+-")), skipMany1(digit()))))))));
+  auto lit = lex(choice(
+      {replaceWith(unit, string(U"true")), replaceWith(unit, string(U"false")), replaceWith(unit, string(U"null"))}));
   // The value is the number of scalar values seen.
   return fix<std::int64_t>([=](const Parser<std::int64_t>& value) {
     auto total = [](std::vector<std::int64_t>&& xs) {
@@ -119,8 +119,7 @@ template <class R>
 struct jLex : pg::seq<R, jWs> {};
 struct jValue;
 struct jString : jLex<pg::seq<pg::one<'"'>, pg::star<pg::not_one<'"', '\\'>>, pg::one<'"'>>> {};
-struct jNumber : jLex<pg::seq<pg::opt<pg::one<'-'>>, pg::plus<pg::digit>,
-                              pg::opt<pg::one<'.'>, pg::plus<pg::digit>>,
+struct jNumber : jLex<pg::seq<pg::opt<pg::one<'-'>>, pg::plus<pg::digit>, pg::opt<pg::one<'.'>, pg::plus<pg::digit>>,
                               pg::opt<pg::one<'e', 'E'>, pg::opt<pg::one<'+', '-'>>, pg::plus<pg::digit>>>> {};
 struct jLit : jLex<pg::sor<TAO_PEGTL_STRING("true"), TAO_PEGTL_STRING("false"), TAO_PEGTL_STRING("null")>> {};
 struct jMember : pg::seq<jString, jLex<pg::one<':'>>, jValue> {};

@@ -19,9 +19,10 @@ struct Rng {
 };
 
 const char* const kSchemes[] = {"http", "https", "ftp", "file", "urn", "mailto", "svn+ssh", "git", "ws", "x-custom.1"};
-const char* const kWords[] = {"index", "api",  "v1",      "users", "a",  "docs", "img",   "%7Euser",
-                              "caf%C3%A9", "x-y_z", "search", "2024", "..", ".",    "file.txt", "q=1"};
-const char* const kHosts[] = {"example.com", "www.example.org", "localhost", "a.b.c.d.e", "Host-1.LAN", "xn--bcher-kva.ch"};
+const char* const kWords[] = {"index",     "api",   "v1",     "users", "a",  "docs", "img",      "%7Euser",
+                              "caf%C3%A9", "x-y_z", "search", "2024",  "..", ".",    "file.txt", "q=1"};
+const char* const kHosts[] = {"example.com", "www.example.org", "localhost",
+                              "a.b.c.d.e",   "Host-1.LAN",      "xn--bcher-kva.ch"};
 
 std::string word(Rng& r) { return kWords[r.below(sizeof kWords / sizeof *kWords)]; }
 
@@ -30,9 +31,12 @@ std::string host(Rng& r) {
     case 0:
       return std::to_string(r.below(256)) + "." + std::to_string(r.below(256)) + "." + std::to_string(r.below(256)) +
              "." + std::to_string(r.below(256));
-    case 1: return "[2001:db8::" + std::to_string(r.below(9999)) + "]";
-    case 2: return "[fe80::1:2:3:4]";
-    default: return kHosts[r.below(sizeof kHosts / sizeof *kHosts)];
+    case 1:
+      return "[2001:db8::" + std::to_string(r.below(9999)) + "]";
+    case 2:
+      return "[fe80::1:2:3:4]";
+    default:
+      return kHosts[r.below(sizeof kHosts / sizeof *kHosts)];
   }
 }
 
@@ -81,11 +85,21 @@ Corpus makeCorpus(std::size_t n, unsigned seed) {
 
     std::string ref;
     switch (r.below(6)) {
-      case 0: ref = "//" + host(r) + path(r, true); break;
-      case 1: ref = path(r, true); break;
-      case 2: ref = "../" + path(r, false); break;
-      case 3: ref = ""; break;
-      default: ref = path(r, false); break;
+      case 0:
+        ref = "//" + host(r) + path(r, true);
+        break;
+      case 1:
+        ref = path(r, true);
+        break;
+      case 2:
+        ref = "../" + path(r, false);
+        break;
+      case 3:
+        ref = "";
+        break;
+      default:
+        ref = path(r, false);
+        break;
     }
     ref += tail(r);
     c.relative.push_back(std::move(ref));

@@ -42,8 +42,8 @@ Builder Builder::fromBytes(const std::uint8_t* p, std::size_t n) {
     b.starts_ = 1;
     return b;
   }
-  return fromNode(std::make_shared<detail::RawNode>(ByteString::fromString(
-      std::string_view(reinterpret_cast<const char*>(p), n))));
+  return fromNode(
+      std::make_shared<detail::RawNode>(ByteString::fromString(std::string_view(reinterpret_cast<const char*>(p), n))));
 }
 
 Builder Builder::join(const Builder& a, const Builder& b) {
@@ -76,8 +76,7 @@ Builder fromByteString(const ByteString& s) {
 }
 
 Builder fromLazyByteString(const base::LazyByteString& s) {
-  return Builder::fromNode(
-      std::make_shared<detail::LazyNode>(std::make_shared<const base::LazyByteString>(s)));
+  return Builder::fromNode(std::make_shared<detail::LazyNode>(std::make_shared<const base::LazyByteString>(s)));
 }
 
 Builder fromShortByteString(const ShortByteString& s) {
@@ -87,9 +86,7 @@ Builder fromShortByteString(const ShortByteString& s) {
 
 Builder flush() { return Builder::fromNode(std::make_shared<detail::FlushNode>()); }
 
-Builder fromBuildFn(BuildFn f) {
-  return Builder::fromNode(std::make_shared<detail::ProtoNode>(std::move(f)));
-}
+Builder fromBuildFn(BuildFn f) { return Builder::fromNode(std::make_shared<detail::ProtoNode>(std::move(f))); }
 
 Builder deferred(std::function<Builder()> make) {
   return Builder::fromNode(std::make_shared<detail::DeferNode>(std::move(make)));
@@ -143,8 +140,8 @@ constexpr std::size_t kBuffer = 32 * 1024 - 64;
 }  // namespace
 
 struct BuilderRun::Frame {
-  Builder b;            // the builder (keeps its node alive)
-  std::size_t idx = 0;  // progress inside a Seq, Bulk, Raw or inline builder
+  Builder b;                                             // the builder (keeps its node alive)
+  std::size_t idx = 0;                                   // progress inside a Seq, Bulk, Raw or inline builder
   std::shared_ptr<const base::LazyByteString> lazyRest;  // progress inside a Lazy node
 };
 
@@ -349,8 +346,8 @@ bool BuilderRun::next(ByteString& out) {
 
 LazyByteString toLazyByteString(const Builder& b) {
   auto run = std::make_shared<detail::BuilderRun>(b);
-  return lazyGenerate(std::make_shared<std::function<bool(ByteString&)>>(
-      [run](ByteString& out) { return run->next(out); }));
+  return lazyGenerate(
+      std::make_shared<std::function<bool(ByteString&)>>([run](ByteString& out) { return run->next(out); }));
 }
 
 ByteString toStrictByteString(const Builder& b) {

@@ -20,10 +20,14 @@ std::uint64_t sumCode(std::uint64_t n, std::uint64_t index) {
 Put putSumTag(std::uint64_t n, std::uint64_t index) {
   const std::uint64_t code = sumCode(n, index);
   switch (sumTagWidth(n)) {
-    case 1: return putWord8(static_cast<std::uint8_t>(code));
-    case 2: return putWord16be(static_cast<std::uint16_t>(code));
-    case 4: return putWord32be(static_cast<std::uint32_t>(code));
-    default: return putWord64be(code);
+    case 1:
+      return putWord8(static_cast<std::uint8_t>(code));
+    case 2:
+      return putWord16be(static_cast<std::uint16_t>(code));
+    case 4:
+      return putWord32be(static_cast<std::uint32_t>(code));
+    default:
+      return putWord64be(code);
   }
 }
 
@@ -55,10 +59,14 @@ Get<std::uint64_t> tagReader(std::uint64_t n, Get<W> word) {
 
 Get<std::uint64_t> getSumTag(std::uint64_t n) {
   switch (sumTagWidth(n)) {
-    case 1: return tagReader(n, getWord8());
-    case 2: return tagReader(n, getWord16be());
-    case 4: return tagReader(n, getWord32be());
-    default: return tagReader(n, getWord64be());
+    case 1:
+      return tagReader(n, getWord8());
+    case 2:
+      return tagReader(n, getWord16be());
+    case 4:
+      return tagReader(n, getWord32be());
+    default:
+      return tagReader(n, getWord64be());
   }
 }
 

@@ -27,9 +27,10 @@ Get<Natural> Binary<Natural>::get() {
     if (tag == 0) return internal::fmap([](std::uint64_t w) { return Natural(base::Integer(w)); }, getWord64be());
     return internal::bind(getInt(), [](std::int64_t n) -> Get<Natural> {
       // A negative count can never be satisfied: it is the end of input at once.
-      if (n < 0) return Get<Natural>([](ByteString i, const internal::Success<Natural>&) {
-        return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
-      });
+      if (n < 0)
+        return Get<Natural>([](ByteString i, const internal::Success<Natural>&) {
+          return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
+        });
       return internal::fmap(
           [](const ByteString& b) {
             mpz_class m;
@@ -48,7 +49,9 @@ Put Binary<Version>::put(const Version& v) {
 }
 Get<Version> Binary<Version>::get() {
   return internal::liftA2(
-      [](std::vector<std::int64_t> b, std::vector<std::u32string> t) { return Version{std::move(b), std::move(t)}; },
+      [](std::vector<std::int64_t> b, std::vector<std::u32string> t) {
+        return Version{std::move(b), std::move(t)};
+      },
       Binary<std::vector<std::int64_t>>::get(), Binary<std::vector<std::u32string>>::get());
 }
 

@@ -35,7 +35,8 @@ Builder runtimeRepBuilder(const RuntimeRep& r) {
         if constexpr (std::is_same_v<X, base::runtime_rep::VecRep>) {
           const std::uint8_t head[2] = {0, x.count.position()};
           return append(Builder::fromBytes(head, 2), byte(x.elem.position()));
-        } else if constexpr (std::is_same_v<X, base::runtime_rep::TupleRep> || std::is_same_v<X, base::runtime_rep::SumRep>) {
+        } else if constexpr (std::is_same_v<X, base::runtime_rep::TupleRep> ||
+                             std::is_same_v<X, base::runtime_rep::SumRep>) {
           return append(byte(std::is_same_v<X, base::runtime_rep::TupleRep> ? 1 : 2),
                         counted(x.reps, [](const RuntimeRep& e) { return runtimeRepBuilder(e); }));
         } else if constexpr (std::is_same_v<X, base::runtime_rep::BoxedRep>) {
@@ -50,9 +51,9 @@ Builder runtimeRepBuilder(const RuntimeRep& r) {
 const std::vector<RuntimeRep>& plainByTag() {
   using namespace base::runtime_rep;
   // Tags 5 to 17.
-  static const std::vector<RuntimeRep> reps = {IntRep{},   WordRep{},   Int64Rep{},  Word64Rep{}, AddrRep{},
-                                               FloatRep{}, DoubleRep{}, Int8Rep{},   Word8Rep{},  Int16Rep{},
-                                               Word16Rep{}, Int32Rep{}, Word32Rep{}};
+  static const std::vector<RuntimeRep> reps = {IntRep{},    WordRep{},   Int64Rep{}, Word64Rep{}, AddrRep{},
+                                               FloatRep{},  DoubleRep{}, Int8Rep{},  Word8Rep{},  Int16Rep{},
+                                               Word16Rep{}, Int32Rep{},  Word32Rep{}};
   return reps;
 }
 
@@ -68,7 +69,9 @@ Get<RuntimeRep> runtimeRepReader(int depth) {
     switch (tag) {
       case 0:
         return internal::liftA2(
-            [](std::uint8_t c, VecElem e) { return RuntimeRep(base::runtime_rep::VecRep{VecCount::fromPosition(c), e}); },
+            [](std::uint8_t c, VecElem e) {
+              return RuntimeRep(base::runtime_rep::VecRep{VecCount::fromPosition(c), e});
+            },
             getWord8(), Binary<VecElem>::get());
       case 1:
       case 2:
@@ -108,7 +111,8 @@ Builder kindRepBuilder(const KindRep& k) {
       [](const auto& x) -> Builder {
         using X = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<X, KindRepTyConApp>) {
-          return append(append(byte(0), tyConBuilder(x.tycon)), counted(x.args, [](const KindRep& a) { return kindRepBuilder(a); }));
+          return append(append(byte(0), tyConBuilder(x.tycon)),
+                        counted(x.args, [](const KindRep& a) { return kindRepBuilder(a); }));
         } else if constexpr (std::is_same_v<X, KindRepVar>) {
           std::uint8_t b[9] = {1};
           detail::storeBE(b + 1, x.index);
@@ -144,8 +148,9 @@ auto withNames(K k) {
 Get<TyCon> tyConReader(int depth) {
   return withNames([depth](std::u32string pkg, std::u32string mod, std::u32string name) {
     return internal::bind(getInt(), [depth, pkg, mod, name](std::int64_t kindArgs) {
-      return internal::fmap([pkg, mod, name, kindArgs](KindRep k) { return base::mkTyCon(pkg, mod, name, kindArgs, std::move(k)); },
-                            kindRepReader(depth + 1));
+      return internal::fmap(
+          [pkg, mod, name, kindArgs](KindRep k) { return base::mkTyCon(pkg, mod, name, kindArgs, std::move(k)); },
+          kindRepReader(depth + 1));
     });
   });
 }
@@ -158,8 +163,11 @@ Get<KindRep> kindRepReader(int depth) {
       case 0:
         return internal::bind(tyConReader(depth), [depth](TyCon c) {
           return internal::bind(getInt(), [depth, c](std::int64_t n) {
-            return internal::fmap([c](std::vector<KindRep> args) { return KindRep(KindRepTyConApp{c, std::move(args)}); },
-                                  getElements<KindRep>(n, kindRepReader(depth + 1)));
+            return internal::fmap(
+                [c](std::vector<KindRep> args) {
+                  return KindRep(KindRepTyConApp{c, std::move(args)});
+                },
+                getElements<KindRep>(n, kindRepReader(depth + 1)));
           });
         });
       case 1:
@@ -168,14 +176,20 @@ Get<KindRep> kindRepReader(int depth) {
       case 3:
         return internal::bind(kindRepReader(depth + 1), [depth, tag](KindRep a) {
           return internal::fmap(
-              [tag, a](KindRep b) { return tag == 2 ? KindRep(KindRepApp{a, std::move(b)}) : KindRep(KindRepFun{a, std::move(b)}); },
+              [tag, a](KindRep b) {
+                return tag == 2 ? KindRep(KindRepApp{a, std::move(b)}) : KindRep(KindRepFun{a, std::move(b)});
+              },
               kindRepReader(depth + 1));
         });
       case 4:
-        return internal::fmap([](RuntimeRep r) { return KindRep(KindRepTYPE{std::move(r)}); }, runtimeRepReader(depth + 1));
+        return internal::fmap([](RuntimeRep r) { return KindRep(KindRepTYPE{std::move(r)}); },
+                              runtimeRepReader(depth + 1));
       case 5:
-        return internal::liftA2([](TypeLitSort s, std::u32string t) { return KindRep(KindRepTypeLitD{s, std::move(t)}); },
-                                Binary<TypeLitSort>::get(), Binary<std::u32string>::get());
+        return internal::liftA2(
+            [](TypeLitSort s, std::u32string t) {
+              return KindRep(KindRepTypeLitD{s, std::move(t)});
+            },
+            Binary<TypeLitSort>::get(), Binary<std::u32string>::get());
       default:
         return failWith<KindRep>("Vexil.MQ.Binary.putKindRep: invalid tag");
     }
@@ -206,15 +220,15 @@ base::Either<std::string, SomeTypeRep> checkedApp(const SomeTypeRep& f, const So
   try {
     auto fk = base::splitFunTy(f.kind());
     if (!fk)
-      return base::Left(prefix + "Applied non-arrow type\n    Applied type: " + render(f) + "\n    To argument:  " + render(x) +
-                        "\n");
+      return base::Left(prefix + "Applied non-arrow type\n    Applied type: " + render(f) +
+                        "\n    To argument:  " + render(x) + "\n");
     const SomeTypeRep& arg = fk->first;
-    const bool argOk = x.fingerprint() == base::fpTYPELiftedRep() ? arg.fingerprint() == base::fpTYPELiftedRep()
-                                                                    : arg == x.kind();
+    const bool argOk =
+        x.fingerprint() == base::fpTYPELiftedRep() ? arg.fingerprint() == base::fpTYPELiftedRep() : arg == x.kind();
     if (!argOk)
       return base::Left(prefix + "Kind mismatch\n    Found argument of kind:      " + render(x.kind()) +
-                        "\n    Where the constructor:       " + render(f) + "\n    Expects an argument of kind: " + render(arg) +
-                        "\n");
+                        "\n    Where the constructor:       " + render(f) +
+                        "\n    Expects an argument of kind: " + render(arg) + "\n");
     if (!(fk->second.kind() == base::typeRepType())) return base::Left(prefix + "Kind mismatch\n");
   } catch (const base::Exception& e) {
     // A kind that cannot be formed (an unbound kind variable, say) fails the read instead of
@@ -260,13 +274,21 @@ Put Binary<Fingerprint>::put(const Fingerprint& f) {
   return Put(Builder::fromBytes(b, 16));
 }
 Get<Fingerprint> Binary<Fingerprint>::get() {
-  return internal::liftA2([](std::uint64_t a, std::uint64_t b) { return Fingerprint{a, b}; }, getWord64be(), getWord64be());
+  return internal::liftA2(
+      [](std::uint64_t a, std::uint64_t b) {
+        return Fingerprint{a, b};
+      },
+      getWord64be(), getWord64be());
 }
 
 Put Binary<VecCount>::put(const VecCount& c) { return putWord8(c.position()); }
-Get<VecCount> Binary<VecCount>::get() { return internal::fmap([](std::uint8_t b) { return VecCount::fromPosition(b); }, getWord8()); }
+Get<VecCount> Binary<VecCount>::get() {
+  return internal::fmap([](std::uint8_t b) { return VecCount::fromPosition(b); }, getWord8());
+}
 Put Binary<VecElem>::put(const VecElem& e) { return putWord8(e.position()); }
-Get<VecElem> Binary<VecElem>::get() { return internal::fmap([](std::uint8_t b) { return VecElem::fromPosition(b); }, getWord8()); }
+Get<VecElem> Binary<VecElem>::get() {
+  return internal::fmap([](std::uint8_t b) { return VecElem::fromPosition(b); }, getWord8());
+}
 
 Put Binary<TypeLitSort>::put(TypeLitSort s) { return putWord8(static_cast<std::uint8_t>(s)); }
 Get<TypeLitSort> Binary<TypeLitSort>::get() {
@@ -290,8 +312,8 @@ Get<SomeTypeRep> getSomeTypeRep() { return typeRepReader(0); }
 
 namespace detail {
 std::string typeMismatch(const SomeTypeRep& got, const SomeTypeRep& expected) {
-  return "Vexil.MQ.Binary: Type mismatch\n    Deserialized type: " + render(got) + "\n    Expected type:     " +
-         render(expected) + "\n";
+  return "Vexil.MQ.Binary: Type mismatch\n    Deserialized type: " + render(got) +
+         "\n    Expected type:     " + render(expected) + "\n";
 }
 }  // namespace detail
 

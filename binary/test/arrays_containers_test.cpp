@@ -29,7 +29,9 @@ struct binary::Ix<Skewed> {
 template <>
 struct binary::Binary<Skewed> {
   static Put put(Skewed s) { return putInt8(s.v); }
-  static Get<Skewed> get() { return internal::fmap([](std::int8_t v) { return Skewed{v}; }, getInt8()); }
+  static Get<Skewed> get() {
+    return internal::fmap([](std::int8_t v) { return Skewed{v}; }, getInt8());
+  }
 };
 
 namespace {
@@ -115,12 +117,12 @@ TEST(OrderedContainers, WireForms) {
   roundTrip(std::map<std::int64_t, std::int64_t>{}, kZero8, "empty map");
   roundTrip(std::set<std::u32string>{}, kZero8, "empty set");
   roundTrip(std::vector<std::set<std::uint8_t>>{{}, {}}, cat({count(2), kZero8, kZero8}), "list of empty sets");
-  roundTrip(std::map<std::int8_t, std::set<std::int8_t>>{{-1, {1}}},
-            cat({count(1), {0xFF}, count(1), {1}}), "nested");
+  roundTrip(std::map<std::int8_t, std::set<std::int8_t>>{{-1, {1}}}, cat({count(1), {0xFF}, count(1), {1}}), "nested");
   // Many entries span several output buffers: the same bytes as the list of entries.
   std::map<std::int64_t, std::uint16_t> big;
   for (std::int64_t k = 0; k < 5000; ++k) big.emplace(k * 7919 % 5003 - 2500, static_cast<std::uint16_t>(k));
-  EXPECT_EQ(bytesOf(encode(big)), bytesOf(encode(std::vector<std::pair<std::int64_t, std::uint16_t>>(big.begin(), big.end()))));
+  EXPECT_EQ(bytesOf(encode(big)),
+            bytesOf(encode(std::vector<std::pair<std::int64_t, std::uint16_t>>(big.begin(), big.end()))));
   EXPECT_EQ(decode<decltype(big)>(encode(big)), big);
   // A map and the list of its entries are interchangeable.
   const Bytes entries = cat({count(2), {1, 7, 3, 9}});
@@ -137,7 +139,8 @@ TEST(OrderedContainers, UnorderedAndDuplicateInput) {
   // An ascending run, then its last key again, then a key that belongs before it.
   EXPECT_EQ((decode<std::map<std::uint8_t, std::uint8_t>>(lazyOf({cat({count(5), {1, 1, 3, 2, 5, 3, 5, 4, 2, 5}})}))),
             (std::map<std::uint8_t, std::uint8_t>{{1, 1}, {2, 5}, {3, 2}, {5, 3}}));
-  EXPECT_EQ(decode<std::set<std::uint8_t>>(lazyOf({cat({count(5), {1, 4, 4, 0, 9}})})), (std::set<std::uint8_t>{0, 1, 4, 9}));
+  EXPECT_EQ(decode<std::set<std::uint8_t>>(lazyOf({cat({count(5), {1, 4, 4, 0, 9}})})),
+            (std::set<std::uint8_t>{0, 1, 4, 9}));
 }
 
 TEST(OrderedContainers, Failures) {

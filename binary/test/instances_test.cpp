@@ -53,9 +53,9 @@ TEST(MoreInstances, NaturalLongFormVariants) {
     base::Integer value;
   };
   const std::vector<Case> cases = {
-      {cat({{5}, count(1), {0x2A}}), 42},          // any non-zero tag is the long form
-      {cat({{1}, kCount0}), 0},                    // empty magnitude
-      {cat({{1}, count(3), {7, 0, 0}}), 7},        // high zero bytes
+      {cat({{5}, count(1), {0x2A}}), 42},    // any non-zero tag is the long form
+      {cat({{1}, kCount0}), 0},              // empty magnitude
+      {cat({{1}, count(3), {7, 0, 0}}), 7},  // high zero bytes
   };
   for (const auto& c : cases) {
     auto r = decodeOrFail<Natural>(binary_test::lazyOf({c.input}));
@@ -97,7 +97,8 @@ TEST(MoreInstances, RatioOfIntegers) {
     Bytes input;
     long num, den;
   };
-  const std::vector<Case> reduced = {{cat({two, four}), 1, 2}, {cat({one, minusTwo}), -1, 2}, {cat({zero, minusTwo}), 0, 1}};
+  const std::vector<Case> reduced = {
+      {cat({two, four}), 1, 2}, {cat({one, minusTwo}), -1, 2}, {cat({zero, minusTwo}), 0, 1}};
   for (const auto& c : reduced) {
     R r = decode<R>(binary_test::lazyOf({c.input}));
     EXPECT_TRUE(r.numerator() == base::Integer(c.num));
@@ -183,8 +184,7 @@ TEST(MoreInstances, SequencesAndContainers) {
 TEST(MoreInstances, RoseTrees) {
   using T = base::Tree<std::uint8_t>;
   roundTrip(T(1), cat({{1}, kCount0}), "leaf");
-  roundTrip(T(1, {T(2), T(3, {T(4)})}),
-            cat({{1}, count(2), {2}, kCount0, {3}, count(1), {4}, kCount0}), "nested");
+  roundTrip(T(1, {T(2), T(3, {T(4)})}), cat({{1}, count(2), {2}, kCount0, {3}, count(1), {4}, kCount0}), "nested");
   auto cut = decodeOrFail<T>(binary_test::lazyOf({cat({{1}, count(2), {2}, kCount0, {3}})}));
   ASSERT_TRUE(cut.isLeft());
   EXPECT_EQ(std::get<2>(cut.left()), "not enough bytes");

@@ -58,7 +58,8 @@ TEST(Writers, ExactBytes) {
 }
 
 TEST(Writers, FloatCastsKeepEveryBit) {
-  for (std::uint64_t w : {std::uint64_t{0x7FF0000000000001}, std::uint64_t{0xFFF8000000000000}, std::uint64_t{0x8000000000000000}}) {
+  for (std::uint64_t w :
+       {std::uint64_t{0x7FF0000000000001}, std::uint64_t{0xFFF8000000000000}, std::uint64_t{0x8000000000000000}}) {
     EXPECT_EQ(doubleToWord(wordToDouble(w)), w);
   }
   for (std::uint32_t w : {0x7F800001u, 0xFFC00000u, 0x80000000u}) EXPECT_EQ(floatToWord(wordToFloat(w)), w);
@@ -79,8 +80,8 @@ TEST(Builder, FixedWidthValuesAndCharactersAreNeverSplit) {
   // Slide an 8-byte value and a 4-byte-room character across the first buffer's end.
   for (std::size_t pad = 3990; pad < 4100; ++pad) {
     Bytes padding(pad, 0xAA);
-    Put p = mconcat({putByteString(binary_test::bs(padding)), putInt64be(0x0102030405060708), putCharUtf8(U'A'),
-                     putWord32be(7)});
+    Put p = mconcat(
+        {putByteString(binary_test::bs(padding)), putInt64be(0x0102030405060708), putCharUtf8(U'A'), putWord32be(7)});
     const Bytes all = bytesOf(p);
     ASSERT_EQ(all.size(), pad + 8 + 1 + 4);
     EXPECT_EQ(all[pad], 0x01);
@@ -142,7 +143,8 @@ Builder sixteenBytes(std::uint8_t fill) {
 
 TEST(Builder, CustomStepsMeetTheProtocol) {
   for (std::size_t pad : {0u, 4020u, 4030u, 4040u}) {
-    Put p = mconcat({putByteString(binary_test::bs(Bytes(pad, 0))), putBuilder(sixteenBytes(0x11)), putBuilder(sixteenBytes(0x22))});
+    Put p = mconcat({putByteString(binary_test::bs(Bytes(pad, 0))), putBuilder(sixteenBytes(0x11)),
+                     putBuilder(sixteenBytes(0x22))});
     Bytes all = bytesOf(p);
     ASSERT_EQ(all.size(), pad + 32);
     EXPECT_EQ(all[pad], 0x11);
@@ -197,7 +199,8 @@ TEST(Encoder, BindChoosesTheNextEncoderFromTheValue) {
 }
 
 TEST(Encoder, ValuesAreComputedOnlyWhenAskedFor) {
-  PutM<int> broken(PairS<int>{base::Lazy<int>([]() -> int { throw std::runtime_error("value"); }), putWord8(7).builder()});
+  PutM<int> broken(
+      PairS<int>{base::Lazy<int>([]() -> int { throw std::runtime_error("value"); }), putWord8(7).builder()});
   auto [value, bytes] = runPutM(fmap([](int x) { return x + 1; }, broken));
   EXPECT_EQ(bytes.toStrict().unpack(), Bytes{7});
   EXPECT_THROW(value.force(), std::runtime_error);

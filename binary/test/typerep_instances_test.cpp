@@ -34,10 +34,20 @@ TEST(RuntimeRepInstance, Tags) {
     Bytes bytes;
   };
   const std::vector<Case> cases = {
-      {rr::BoxedRep{base::Levity::Lifted}, {3}}, {rr::BoxedRep{base::Levity::Unlifted}, {4}},
-      {rr::IntRep{}, {5}},    {rr::WordRep{}, {6}},    {rr::Int64Rep{}, {7}},   {rr::Word64Rep{}, {8}},
-      {rr::AddrRep{}, {9}},   {rr::FloatRep{}, {10}},  {rr::DoubleRep{}, {11}}, {rr::Int8Rep{}, {12}},
-      {rr::Word8Rep{}, {13}}, {rr::Int16Rep{}, {14}},  {rr::Word16Rep{}, {15}}, {rr::Int32Rep{}, {16}},
+      {rr::BoxedRep{base::Levity::Lifted}, {3}},
+      {rr::BoxedRep{base::Levity::Unlifted}, {4}},
+      {rr::IntRep{}, {5}},
+      {rr::WordRep{}, {6}},
+      {rr::Int64Rep{}, {7}},
+      {rr::Word64Rep{}, {8}},
+      {rr::AddrRep{}, {9}},
+      {rr::FloatRep{}, {10}},
+      {rr::DoubleRep{}, {11}},
+      {rr::Int8Rep{}, {12}},
+      {rr::Word8Rep{}, {13}},
+      {rr::Int16Rep{}, {14}},
+      {rr::Word16Rep{}, {15}},
+      {rr::Int32Rep{}, {16}},
       {rr::Word32Rep{}, {17}},
       {rr::VecRep{VecCount::Vec8, VecElem::FloatElemRep}, {0, 2, 8}},
       {rr::TupleRep{}, cat({{1}, kZero8})},
@@ -61,7 +71,8 @@ TEST(RuntimeRepInstance, OutOfRangePositionsRaiseOnUse) {
   auto c = decodeOrFail<VecCount>(lazyOf({{6, 99}}));
   ASSERT_TRUE(c.isRight());
   EXPECT_EQ(std::get<1>(c.right()), 1);
-  EXPECT_EQ(errorOf([&] { (void)std::get<2>(c.right()).position(); }), "VecCount: position 6 is outside the range 0 to 5");
+  EXPECT_EQ(errorOf([&] { (void)std::get<2>(c.right()).position(); }),
+            "VecCount: position 6 is outside the range 0 to 5");
   EXPECT_EQ(decode<VecElem>(lazyOf({{9}})).value(), VecElem::DoubleElemRep);
   const VecElem e = decode<VecElem>(lazyOf({{10}}));
   EXPECT_EQ(errorOf([&] { (void)e.value(); }), "VecElem: position 10 is outside the range 0 to 9");
@@ -150,13 +161,15 @@ TEST(TypeRepInstance, WireForms) {
     const Bytes b = bytesOf(putTypeRep(r));
     roundTrip(r, b, base::showTypeable(0, r));
   }
-  EXPECT_EQ(bytesOf(encode(reps)).size(), 8 + bytesOf(putTypeRep(reps[0])).size() + bytesOf(putTypeRep(reps[1])).size() +
-                                              bytesOf(putTypeRep(reps[2])).size() + bytesOf(putTypeRep(reps[3])).size());
+  EXPECT_EQ(bytesOf(encode(reps)).size(),
+            8 + bytesOf(putTypeRep(reps[0])).size() + bytesOf(putTypeRep(reps[1])).size() +
+                bytesOf(putTypeRep(reps[2])).size() + bytesOf(putTypeRep(reps[3])).size());
 }
 
 TEST(TypeRepInstance, KindChecks) {
   const std::string p = "Vexil.MQ.Binary.getSomeTypeRep: ";
-  failsWith<SomeTypeRep>({2, 0, 0}, p + "Applied non-arrow type\n    Applied type: Type\n    To argument:  Type\n", 3, "Type Type");
+  failsWith<SomeTypeRep>({2, 0, 0}, p + "Applied non-arrow type\n    Applied type: Type\n    To argument:  Type\n", 3,
+                         "Type Type");
   failsWith<SomeTypeRep>({3}, p + "Invalid SomeTypeRep\n", 1, "tag 3");
   const Bytes maybe = bytesOf(putTypeRep(base::mkTrCon(base::typeConstructor("std", "std", "Maybe", 1), {})));
   const Bytes boolean = bytesOf(putTypeRep(base::someTypeRep<bool>()));
@@ -172,8 +185,8 @@ TEST(TypeRepInstance, KindChecks) {
   const TyCon pcon = base::mkTyCon(U"p", U"m", U"P", 0, kr::KindRepTyConApp{l, {}});
   const TyCon f = base::mkTyCon(U"p", U"m", U"F", 0, kr::KindRepFun{KindRep::type(), kr::KindRepTyConApp{pcon, {}}});
   const Bytes fb = bytesOf(putTypeRep(base::mkTrCon(f, {})));
-  failsWith<SomeTypeRep>(cat({{2}, fb, boolean}), p + "Kind mismatch\n", static_cast<std::int64_t>(1 + fb.size() + boolean.size()),
-                         "result kind");
+  failsWith<SomeTypeRep>(cat({{2}, fb, boolean}), p + "Kind mismatch\n",
+                         static_cast<std::int64_t>(1 + fb.size() + boolean.size()), "result kind");
   // A kind the facility cannot form fails the read with the facility's message.
   const TyCon unbound = base::mkTyCon(U"p", U"m", U"V", 0, kr::KindRepVar{0});
   const Bytes ub = bytesOf(putTypeRep(base::mkTrCon(unbound, {})));

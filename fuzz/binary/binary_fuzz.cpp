@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,8 @@ void decodeCanonical(const base::LazyByteString& in, const std::uint8_t* data) {
   if (r.isLeft()) return;
   const std::int64_t used = std::get<1>(r.right());
   base::ByteString again = binary::encode(std::get<2>(r.right())).toStrict();
-  if (static_cast<std::int64_t>(again.size()) != used || std::memcmp(again.data(), data, again.size()) != 0) std::abort();
+  if (static_cast<std::int64_t>(again.size()) != used || std::memcmp(again.data(), data, again.size()) != 0)
+    std::abort();
 }
 
 // As decodeCanonical, for values that may raise a program error when used or written.

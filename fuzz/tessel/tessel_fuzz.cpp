@@ -15,8 +15,8 @@ Tessel<B, Unit, long> grammar() {
   auto ws = skipMany(space<B>());
   auto lex = [ws](auto p) { return apLeft(p, ws); };
   auto number = lex(fmap([](std::u32string&& ds) { return static_cast<long>(ds.size()); }, many1(digit<B>())));
-  auto name = lex(fmap([](std::u32string&& s) { return static_cast<long>(s.size()); },
-                       apRight(letter<B>(), many(alphaNum<B>()))));
+  auto name = lex(
+      fmap([](std::u32string&& s) { return static_cast<long>(s.size()); }, apRight(letter<B>(), many(alphaNum<B>()))));
   auto addop = lex(parserPlus(replaceWith(Op([](long a, long b) { return a + b; }), char_<B>(U'+')),
                               replaceWith(Op([](long a, long b) { return a - b; }), char_<B>(U'-'))));
   auto powop = lex(replaceWith(Op([](long a, long b) { return a ^ b; }), try_(string<B>(U"**"))));
@@ -24,8 +24,8 @@ Tessel<B, Unit, long> grammar() {
   return fix<B, Unit, Identity, long>([=](const Tessel<B, Unit, long>& expr) {
     auto list = fmap([](std::vector<long>&& xs) { return static_cast<long>(xs.size()); },
                      between(lex(char_<B>(U'[')), lex(char_<B>(U']')), sepEndBy(expr, lex(char_<B>(U',')))));
-    auto atom = label(choice({number, kw, name, list, between(lex(char_<B>(U'(')), lex(char_<B>(U')')), expr)}),
-                      U"atom");
+    auto atom =
+        label(choice({number, kw, name, list, between(lex(char_<B>(U'(')), lex(char_<B>(U')')), expr)}), U"atom");
     auto power = chainr1(atom, powop);
     return chainl1(power, addop);
   });

@@ -44,13 +44,13 @@ struct Both {
   }
   template <class T>
   static P<std::size_t> lexerOf(const T& t) {
-    auto tok = choice({replaceWith(unit, t.identifier), replaceWith(unit, t.operator_),
-                       replaceWith(unit, t.naturalOrFloat), replaceWith(unit, t.stringLiteral),
-                       replaceWith(unit, t.charLiteral), t.reservedOp(U"->"), replaceWith(unit, t.symbol(U"(")),
-                       replaceWith(unit, t.symbol(U"=>"))});
-    return apLeft(fmap([](std::vector<Unit>&& xs) { return xs.size(); },
-                       apRight(t.whiteSpace, many(apLeft(tok, t.whiteSpace)))),
-                  eof());
+    auto tok =
+        choice({replaceWith(unit, t.identifier), replaceWith(unit, t.operator_), replaceWith(unit, t.naturalOrFloat),
+                replaceWith(unit, t.stringLiteral), replaceWith(unit, t.charLiteral), t.reservedOp(U"->"),
+                replaceWith(unit, t.symbol(U"(")), replaceWith(unit, t.symbol(U"=>"))});
+    return apLeft(
+        fmap([](std::vector<Unit>&& xs) { return xs.size(); }, apRight(t.whiteSpace, many(apLeft(tok, t.whiteSpace)))),
+        eof());
   }
   TokenParser<> ours;
   Reference ref;

@@ -201,16 +201,10 @@ const NodeP& lineNode() {
 }
 NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
 NodeP textNode(std::int64_t n, base::Text t) { return makeNode<TextNode>(n, std::move(t)); }
-NodeP pairNode(DocKind k, NodeP a, NodeP b) {
-  return makeNode<PairNode>(k, std::move(a), std::move(b));
-}
+NodeP pairNode(DocKind k, NodeP a, NodeP b) { return makeNode<PairNode>(k, std::move(a), std::move(b)); }
 NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
-NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
-  return makeNode<IntFnNode>(DocKind::Column, std::move(f));
-}
-NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
-  return makeNode<IntFnNode>(DocKind::Nesting, std::move(f));
-}
+NodeP columnNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Column, std::move(f)); }
+NodeP nestingNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Nesting, std::move(f)); }
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
   return std::make_shared<const PageWidthFnNode>(std::move(f));
 }
@@ -230,9 +224,12 @@ NodeP flattenNode(const NodeP& x) {
     case static_cast<std::uint8_t>(DocKind::Fail):
     case static_cast<std::uint8_t>(DocKind::Empty):
     case static_cast<std::uint8_t>(DocKind::Char):
-    case static_cast<std::uint8_t>(DocKind::Text): return x;
-    case static_cast<std::uint8_t>(DocKind::Line): return failNode();
-    default: break;
+    case static_cast<std::uint8_t>(DocKind::Text):
+      return x;
+    case static_cast<std::uint8_t>(DocKind::Line):
+      return failNode();
+    default:
+      break;
   }
   if (x->view == kFlattenView) return x;  // flattening twice changes nothing
   return makeNode<ViewNode>(kFlattenView, x);

@@ -15,15 +15,22 @@ DiagP convert(const std::shared_ptr<const Samples>& samples, const NodeP& d0) {
   const NodeP d = resolve(d0);
   auto out = std::make_shared<DiagNode>(d->docKind());
   switch (d->docKind()) {
-    case DocKind::Fail: case DocKind::Empty: case DocKind::Line: break;
-    case DocKind::Char: out->ch = static_cast<const CharNode*>(d.get())->c; break;
+    case DocKind::Fail:
+    case DocKind::Empty:
+    case DocKind::Line:
+      break;
+    case DocKind::Char:
+      out->ch = static_cast<const CharNode*>(d.get())->c;
+      break;
     case DocKind::Text: {
       auto t = static_cast<const TextNode*>(d.get());
       out->n = t->len;
       out->text = t->text;
       break;
     }
-    case DocKind::FlatAlt: case DocKind::Cat: case DocKind::Union: {
+    case DocKind::FlatAlt:
+    case DocKind::Cat:
+    case DocKind::Union: {
       auto p = static_cast<const PairNode*>(d.get());
       out->kids = {later(samples, p->a), later(samples, p->b)};
       break;
@@ -34,7 +41,8 @@ DiagP convert(const std::shared_ptr<const Samples>& samples, const NodeP& d0) {
       out->kids = {later(samples, p->d)};
       break;
     }
-    case DocKind::Column: case DocKind::Nesting: {
+    case DocKind::Column:
+    case DocKind::Nesting: {
       auto f = static_cast<const IntFnNode*>(d.get());
       out->intSamples = d->docKind() == DocKind::Column ? samples->columns : samples->nestings;
       for (std::int64_t v : out->intSamples) out->kids.push_back(later(samples, f->f(v)));

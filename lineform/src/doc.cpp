@@ -29,10 +29,19 @@ NodeP flatten(const NodeP& d0) {
   NodeP d = resolve(d0);
   for (;;) {
     switch (d->docKind()) {
-      case DocKind::Fail: case DocKind::Empty: case DocKind::Char: case DocKind::Text: return d;
-      case DocKind::Line: return failNode();
-      case DocKind::FlatAlt: d = resolve(static_cast<const PairNode*>(d.get())->b); continue;
-      case DocKind::Union: d = resolve(static_cast<const PairNode*>(d.get())->a); continue;
+      case DocKind::Fail:
+      case DocKind::Empty:
+      case DocKind::Char:
+      case DocKind::Text:
+        return d;
+      case DocKind::Line:
+        return failNode();
+      case DocKind::FlatAlt:
+        d = resolve(static_cast<const PairNode*>(d.get())->b);
+        continue;
+      case DocKind::Union:
+        d = resolve(static_cast<const PairNode*>(d.get())->a);
+        continue;
       case DocKind::Cat: {
         auto p = static_cast<const PairNode*>(d.get());
         return pairNode(DocKind::Cat, lazyFlatten(p->a), lazyFlatten(p->b));
@@ -71,8 +80,13 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
   FlattenRes ret{FlattenRes::AlreadyFlat, nullptr};
   auto leafResult = [build](const NodeP& d, FlattenRes& out) -> bool {
     switch (d->docKind()) {
-      case DocKind::Fail: case DocKind::Line: out = {FlattenRes::NeverFlat, nullptr}; return true;
-      case DocKind::Empty: case DocKind::Char: case DocKind::Text:
+      case DocKind::Fail:
+      case DocKind::Line:
+        out = {FlattenRes::NeverFlat, nullptr};
+        return true;
+      case DocKind::Empty:
+      case DocKind::Char:
+      case DocKind::Text:
         out = {FlattenRes::AlreadyFlat, nullptr};
         return true;
       case DocKind::FlatAlt:
@@ -81,10 +95,13 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
       case DocKind::Union:
         out = {FlattenRes::Flattened, build ? static_cast<const PairNode*>(d.get())->a : nullptr};
         return true;
-      case DocKind::Column: case DocKind::Nesting: case DocKind::WithPageWidth:
+      case DocKind::Column:
+      case DocKind::Nesting:
+      case DocKind::WithPageWidth:
         out = {FlattenRes::Flattened, build ? flattenNode(d) : nullptr};
         return true;
-      default: return false;
+      default:
+        return false;
     }
   };
   {
@@ -152,7 +169,9 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
         }
         break;
       }
-      default: stack.pop_back(); continue;  // not reached: leaves are answered directly
+      default:
+        stack.pop_back();
+        continue;  // not reached: leaves are answered directly
     }
     NodeP c = resolve(child);
     if (leafResult(c, ret)) continue;
@@ -183,13 +202,15 @@ NodeP group(const NodeP& d0) {
   if (d->docKind() == DocKind::FlatAlt) {
     auto p = static_cast<const PairNode*>(d.get());
     switch (analyseFlattening(p->b, false).kind) {
-      case FlattenRes::NeverFlat: return p->a;
-      case FlattenRes::Flattened: return pairNode(DocKind::Union, groupViewNode(p->b), p->a);
-      case FlattenRes::AlreadyFlat: return pairNode(DocKind::Union, p->b, p->a);
+      case FlattenRes::NeverFlat:
+        return p->a;
+      case FlattenRes::Flattened:
+        return pairNode(DocKind::Union, groupViewNode(p->b), p->a);
+      case FlattenRes::AlreadyFlat:
+        return pairNode(DocKind::Union, p->b, p->a);
     }
   }
-  if (analyseFlattening(d, false).kind == FlattenRes::Flattened)
-    return pairNode(DocKind::Union, groupViewNode(d0), d0);
+  if (analyseFlattening(d, false).kind == FlattenRes::Flattened) return pairNode(DocKind::Union, groupViewNode(d0), d0);
   return d0;
 }
 
@@ -242,7 +263,9 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
   if (n == 1) return d0;
   const NodeP d = resolve(d0);
   switch (d->docKind()) {
-    case DocKind::Fail: case DocKind::Empty: return d0;
+    case DocKind::Fail:
+    case DocKind::Empty:
+      return d0;
     case DocKind::Char: {
       const base::Text one = base::Text::singleton(static_cast<const CharNode*>(d.get())->c);
       return textNode(n, base::Text::replicate(static_cast<std::size_t>(n), one));
@@ -254,7 +277,8 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
       const auto len = static_cast<std::int64_t>(static_cast<std::uint64_t>(t->len) * static_cast<std::uint64_t>(n));
       return textNode(len, base::Text::replicate(static_cast<std::size_t>(n), t->text));
     }
-    default: break;
+    default:
+      break;
   }
   // n copies, the chain after each produced when reached.
   struct Chain {
@@ -291,9 +315,9 @@ const NodeP& softlinePrimeDoc() {
 
 const NodeP& literal(Literal l) {
   static const NodeP docs[] = {
-      textRule(base::Text(", ")), textRule(base::Text("[ ")), textRule(base::Text("[")),
-      textRule(base::Text(" ]")), textRule(base::Text("]")),  textRule(base::Text("( ")),
-      textRule(base::Text("(")), textRule(base::Text(" )")), textRule(base::Text(")")),
+      textRule(base::Text(", ")),   textRule(base::Text("[ ")),    textRule(base::Text("[")),
+      textRule(base::Text(" ]")),   textRule(base::Text("]")),     textRule(base::Text("( ")),
+      textRule(base::Text("(")),    textRule(base::Text(" )")),    textRule(base::Text(")")),
       textRule(base::Text("True")), textRule(base::Text("False")), textRule(base::Text("()")),
   };
   return docs[static_cast<std::size_t>(l)];
@@ -324,10 +348,10 @@ NodeP indent(std::int64_t i, const NodeP& d) { return hang(i, cat2(spaceRun(i), 
 NodeP width(const NodeP& d, std::function<NodeP(std::int64_t)> f) {
   auto fp = std::make_shared<const std::function<NodeP(std::int64_t)>>(std::move(f));
   return columnNode([d, fp](std::int64_t c1) {
-    return cat2(d, columnNode([fp, c1](std::int64_t c2) {
-                  return (*fp)(static_cast<std::int64_t>(static_cast<std::uint64_t>(c2) -
-                                                         static_cast<std::uint64_t>(c1)));
-                }));
+    return cat2(
+        d, columnNode([fp, c1](std::int64_t c2) {
+          return (*fp)(static_cast<std::int64_t>(static_cast<std::uint64_t>(c2) - static_cast<std::uint64_t>(c1)));
+        }));
   });
 }
 
@@ -430,9 +454,15 @@ NodeP lazyAlter(const AlterFn& f, const NodeP& x) {
 NodeP alterImpl(const AlterFn& f, const NodeP& d0) {
   NodeP d = resolve(d0);
   switch (d->docKind()) {
-    case DocKind::Fail: case DocKind::Empty: case DocKind::Char: case DocKind::Text: case DocKind::Line:
+    case DocKind::Fail:
+    case DocKind::Empty:
+    case DocKind::Char:
+    case DocKind::Text:
+    case DocKind::Line:
       return d;
-    case DocKind::FlatAlt: case DocKind::Cat: case DocKind::Union: {
+    case DocKind::FlatAlt:
+    case DocKind::Cat:
+    case DocKind::Union: {
       auto p = static_cast<const PairNode*>(d.get());
       return pairNode(d->docKind(), lazyAlter(f, p->a), lazyAlter(f, p->b));
     }
@@ -440,7 +470,8 @@ NodeP alterImpl(const AlterFn& f, const NodeP& d0) {
       auto p = static_cast<const NestNode*>(d.get());
       return nestNode(p->i, lazyAlter(f, p->d));
     }
-    case DocKind::Column: case DocKind::Nesting: {
+    case DocKind::Column:
+    case DocKind::Nesting: {
       // Called through the node: a callback may refer to its own node (align's does).
       auto h = [f, d](std::int64_t v) { return alterImpl(f, static_cast<const IntFnNode*>(d.get())->f(v)); };
       return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
@@ -496,9 +527,14 @@ NodeP fuse(FusionDepth depth, const NodeP& d0) {
   NodeP d = resolve(d0);
   for (;;) {
     switch (d->docKind()) {
-      case DocKind::Fail: case DocKind::Empty: case DocKind::Char: case DocKind::Text: case DocKind::Line:
+      case DocKind::Fail:
+      case DocKind::Empty:
+      case DocKind::Char:
+      case DocKind::Text:
+      case DocKind::Line:
         return d;
-      case DocKind::FlatAlt: case DocKind::Union: {
+      case DocKind::FlatAlt:
+      case DocKind::Union: {
         auto p = static_cast<const PairNode*>(d.get());
         return pairNode(d->docKind(), lazyFuse(depth, p->a), lazyFuse(depth, p->b));
       }
@@ -506,7 +542,8 @@ NodeP fuse(FusionDepth depth, const NodeP& d0) {
         auto p = static_cast<const AnnNode*>(d.get());
         return annNode(p->ann, lazyFuse(depth, p->d));
       }
-      case DocKind::Column: case DocKind::Nesting: {
+      case DocKind::Column:
+      case DocKind::Nesting: {
         if (depth == FusionDepth::Shallow) return d;
         auto h = [depth, d](std::int64_t v) { return fuse(depth, static_cast<const IntFnNode*>(d.get())->f(v)); };
         return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);

@@ -39,8 +39,7 @@ using CtxP = std::shared_ptr<const LayoutCtx>;
 
 std::int64_t floorToInt(double p) noexcept {
   // NaN and values outside the signed 64-bit range truncate to the smallest value.
-  if (!(p >= -9223372036854775808.0 && p < 9223372036854775808.0))
-    return std::numeric_limits<std::int64_t>::min();
+  if (!(p >= -9223372036854775808.0 && p < 9223372036854775808.0)) return std::numeric_limits<std::int64_t>::min();
   std::int64_t t = static_cast<std::int64_t>(p);
   if (static_cast<double>(t) > p) --t;
   return t;
@@ -106,7 +105,8 @@ class WorkList {
   Entry& back() noexcept { return data_[n_ - 1]; }
   const Entry& operator[](std::size_t k) const noexcept { return data_[k]; }
   [[gnu::always_inline]] void push_back(Entry&& e) {
-    if (n_ == cap_) [[unlikely]] reserve(cap_ == 0 ? 64 : 2 * cap_);
+    if (n_ == cap_) [[unlikely]]
+      reserve(cap_ == 0 ? 64 : 2 * cap_);
     new (data_ + n_) Entry(std::move(e));
     ++n_;
   }
@@ -180,10 +180,10 @@ struct State {
   std::vector<std::uint8_t> plan;
   std::size_t planPos = 0;
   bool planLive = false;
-  std::vector<std::int64_t> lines;  // line breaks withheld until the next element is known
+  std::vector<std::int64_t> lines;                 // line breaks withheld until the next element is known
   std::vector<std::shared_ptr<CellBlock>> blocks;  // of the batch being laid out
-  std::vector<NodeP> released;  // documents let go of during the batch
-  std::uint32_t lineBudget = 0;  // line breaks a batch may pass once it holds elements
+  std::vector<NodeP> released;                     // documents let go of during the batch
+  std::uint32_t lineBudget = 0;                    // line breaks a batch may pass once it holds elements
 };
 
 // ---- checks over the work list ---------------------------------------------------------------
@@ -322,19 +322,19 @@ struct Walk {
         if (c->aligned) return push(false, col, c->aligned.get(), next, mode);
         return push(false, i, adopt(c->f(col)), next, mode);
       }
-      case DocKind::Nesting: return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
-      default: return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
+      case DocKind::Nesting:
+        return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
+      default:
+        return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
     }
   }
 };
 
-inline ScanCur stackTop(const WorkList& stack) {
-  return ScanCur{-1, static_cast<std::int64_t>(stack.size()) - 1};
-}
+inline ScanCur stackTop(const WorkList& stack) { return ScanCur{-1, static_cast<std::int64_t>(stack.size()) - 1}; }
 
 /// Walks a candidate's first line; `bounded` checks the width, otherwise only failures count.
-bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, std::int64_t col,
-                   std::int64_t w, std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
+bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, std::int64_t col, std::int64_t w,
+                   std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
   ScratchLease lease;
   Scratch& sc = *lease;
   Walk wk{ctx, sc, stack};
@@ -362,7 +362,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         break;
       }
       if (undo) {
-        if (bounded && w < 0) { ok = false; break; }
+        if (bounded && w < 0) {
+          ok = false;
+          break;
+        }
         advance(next);
         continue;
       }
@@ -375,7 +378,10 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         // A flattened document of known width is passed in one step where it fits; one that
         // does not is walked, so the check stops at the element where it runs out of room.
         const std::int32_t n = d->flatW;
-        if (n == kFlatFails) { ok = false; goto done; }
+        if (n == kFlatFails) {
+          ok = false;
+          goto done;
+        }
         if (n >= 0 && (!bounded || (w >= 0 && w - n >= 0))) {
           w = subW(w, n);
           col = addW(col, n);
@@ -383,25 +389,37 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
           continue;
         }
         // Out of room before its last look at the room: the walk would fail inside.
-        if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) { ok = false; goto done; }
+        if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) {
+          ok = false;
+          goto done;
+        }
       }
       if (isJoin(d)) {
         cur = wk.joinPart(d, part, i, next, mode);
         continue;
       }
       switch (d->docKind()) {
-        case DocKind::Fail: ok = false; goto done;
-        case DocKind::Empty: advance(next); continue;
+        case DocKind::Fail:
+          ok = false;
+          goto done;
+        case DocKind::Empty:
+          advance(next);
+          continue;
         case DocKind::Char:
         case DocKind::Text: {
-          if (bounded && w < 0) { ok = false; goto done; }
+          if (bounded && w < 0) {
+            ok = false;
+            goto done;
+          }
           const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
           w = subW(w, n);
           col = addW(col, n);
           advance(next);
           continue;
         }
-        case DocKind::Line: ok = mode == kAsIs && (!bounded || w >= 0); goto done;
+        case DocKind::Line:
+          ok = mode == kAsIs && (!bounded || w >= 0);
+          goto done;
         case DocKind::FlatAlt: {
           auto p = static_cast<const PairNode*>(d);
           cur = wk.push(false, i, (mode != kAsIs ? p->b : p->a).get(), next, flatOf(mode));
@@ -434,9 +452,14 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         }
         case DocKind::Column:
         case DocKind::WithPageWidth:
-        case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); continue;
+        case DocKind::Nesting:
+          cur = wk.callback(d, i, col, next, mode);
+          continue;
         case DocKind::Annotated: {
-          if (bounded && w < 0) { ok = false; goto done; }
+          if (bounded && w < 0) {
+            ok = false;
+            goto done;
+          }
           auto p = static_cast<const AnnNode*>(d);
           cur = wk.push(false, i, p->d.get(), wk.push(true, 0, nullptr, next), mode);
           continue;
@@ -497,8 +520,11 @@ bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col
     }
     case DocKind::Column:
     case DocKind::WithPageWidth:
-    case DocKind::Nesting: cur = wk.callback(d, i, col, next, mode); return true;
-    default: return false;
+    case DocKind::Nesting:
+      cur = wk.callback(d, i, col, next, mode);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -526,12 +552,18 @@ First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bo
     const Node* d = resolveFor(dp, true, mode);
     if (expandStructural(wk, d, li, col, i, next, mode, part, cur)) continue;
     switch (d->docKind()) {
-      case DocKind::Fail: case DocKind::Char: case DocKind::Text: return First{First::Other};
-      case DocKind::Empty: cur = next; continue;
+      case DocKind::Fail:
+      case DocKind::Char:
+      case DocKind::Text:
+        return First{First::Other};
+      case DocKind::Empty:
+        cur = next;
+        continue;
       case DocKind::Line:
         if (mode != kAsIs) return First{First::Other};
         return First{First::Line, i, next};
-      default: continue;  // structural: expanded above
+      default:
+        continue;  // structural: expanded above
       case DocKind::Annotated:
         if (!skipAnn) return First{First::Other};
         cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
@@ -583,7 +615,7 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
   };
   for (;;) {
     bool undo;
-      std::uint8_t mode;
+    std::uint8_t mode;
     std::int64_t i;
     const Node* dp;
     ScanCur next;
@@ -608,7 +640,9 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
       case DocKind::Fail:
         if (settle(false)) return true;
         return false;
-      case DocKind::Empty: cur = next; continue;
+      case DocKind::Empty:
+        cur = next;
+        continue;
       case DocKind::Char:
       case DocKind::Text: {
         if (settle(false)) return true;
@@ -628,7 +662,8 @@ bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, co
         col = i;
         cur = next;
         continue;
-      default: continue;  // structural: expanded above
+      default:
+        continue;  // structural: expanded above
       case DocKind::Annotated:
         if (settle(false)) return true;
         if (w < 0) return false;
@@ -671,7 +706,8 @@ struct BlockAllocator {
   BlockAllocator(const BlockAllocator<U>&) noexcept {}  // NOLINT: rebinding
   T* allocate(std::size_t n) {
     if (n == 1) {
-      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count > 0) return static_cast<T*>(c->items[--c->count]);
+      if (BlockCache* c = blockCache<sizeof(T)>(); c != nullptr && c->count > 0)
+        return static_cast<T*>(c->items[--c->count]);
     }
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
@@ -899,8 +935,14 @@ int firstIsBare(const State& st) {
         const Node* dp;
         ScanCur next;
         std::uint32_t part;
-        if (!wk.read(cur, undo, i, dp, next, mode, part)) { r = 1; break; }
-        if (undo) { r = 0; break; }
+        if (!wk.read(cur, undo, i, dp, next, mode, part)) {
+          r = 1;
+          break;
+        }
+        if (undo) {
+          r = 0;
+          break;
+        }
         const Node* d = resolveFor(dp, false, mode);
         if (d->docKind() == DocKind::Union) {  // both sides are looked at, not decided
           auto p = static_cast<const PairNode*>(d);
@@ -1115,7 +1157,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         case DocKind::Fail:
           flushLines(st, b, SKind::SFail);
           return close(sFail());
-        case DocKind::Empty: break;
+        case DocKind::Empty:
+          break;
         case DocKind::Char: {
           flushLines(st, b, SKind::SChar);
           b.add(SKind::SChar).ch = static_cast<const CharNode*>(d)->c;
@@ -1276,11 +1319,20 @@ bool fits(std::int64_t w, const CellP& s) {
   for (;;) {
     if (w < 0) return false;
     switch (c->kind) {
-      case SKind::SFail: return false;
-      case SKind::SEmpty: case SKind::SLine: return true;
-      case SKind::SChar: w = subW(w, 1); break;
-      case SKind::SText: w = subW(w, c->n()); break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SFail:
+        return false;
+      case SKind::SEmpty:
+      case SKind::SLine:
+        return true;
+      case SKind::SChar:
+        w = subW(w, 1);
+        break;
+      case SKind::SText:
+        w = subW(w, c->n());
+        break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     c.advance();
   }

@@ -9,10 +9,10 @@ namespace {
 
 // The fail message is assembled from its two halves so the wording of each stays in one place.
 const std::string& uncaughtFailText() {
-  static const std::string text =
-      std::string("\u00bbSFail\u00ab must not appear in a rendered \u00bbSimpleDocStream\u00ab. "
-                  "This is a bug in the layout algorithm! ") +
-      "Please report this as a bug";
+  static const std::string text = std::string(
+                                      "\u00bbSFail\u00ab must not appear in a rendered \u00bbSimpleDocStream\u00ab. "
+                                      "This is a bug in the layout algorithm! ") +
+                                  "Please report this as a bug";
   return text;
 }
 

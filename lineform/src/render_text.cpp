@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ void newlineAndIndent(base::TextBuilder& b, std::int64_t n) {
   static constexpr std::string_view kSpaces = "\n                                                               ";
   std::string_view run = kSpaces.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 63)) + 1);
   b.appendAscii(run);
-  for (n -= 63; n > 0; n -= 63) b.appendAscii(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
+  for (n -= 63; n > 0; n -= 63)
+    b.appendAscii(kSpaces.substr(1, static_cast<std::size_t>(std::min<std::int64_t>(n, 63))));
 }
 
 /// Appends elements until the chunk is full or the stream ends; returns the position reached.
@@ -30,14 +31,23 @@ CellP fillChunk(CellP cur, base::TextBuilder& b, bool& ended) {
   lineform::detail::CellCursor c(std::move(cur));
   while (b.lengthBytes() < kChunkBytes) {
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: ended = true; return c.position();
-      case SKind::SChar: b.push_back(c->ch); break;
-      case SKind::SText: b.append(c->text()); break;
+      case SKind::SFail:
+        panicUncaughtFail();
+      case SKind::SEmpty:
+        ended = true;
+        return c.position();
+      case SKind::SChar:
+        b.push_back(c->ch);
+        break;
+      case SKind::SText:
+        b.append(c->text());
+        break;
       case SKind::SLine:
         newlineAndIndent(b, c->n());
         break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     c.advance();
   }
@@ -53,9 +63,8 @@ base::LazyText::Chunks chunksFrom(CellP cur) {
     if (chunk.null()) return base::LazyText::Chunks();
     return base::LazyText::Chunks::cons(std::move(chunk), base::LazyText::Chunks());
   }
-  return base::LazyText::Chunks::cons(std::move(chunk), base::LazyText::Chunks::LazyTail([next]() {
-                                        return chunksFrom(next);
-                                      }));
+  return base::LazyText::Chunks::cons(std::move(chunk),
+                                      base::LazyText::Chunks::LazyTail([next]() { return chunksFrom(next); }));
 }
 
 /// The output of renderStrict: written into chunks of fixed size, a few of which each thread
@@ -201,7 +210,7 @@ class StrictOut {
 base::LazyText renderLazy(CellP s) {
   // The first chunk is produced on demand as well.
   return base::LazyText::fromChunks(base::LazyText::Chunks::cons(
-                                        base::Text(), base::LazyText::Chunks::LazyTail([s = std::move(s)]() { return chunksFrom(s); })));
+      base::Text(), base::LazyText::Chunks::LazyTail([s = std::move(s)]() { return chunksFrom(s); })));
 }
 
 base::Text renderStrict(CellP s) {
@@ -209,12 +218,22 @@ base::Text renderStrict(CellP s) {
   lineform::detail::CellCursor c(std::move(s));
   for (;;) {
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: return out.finish();
-      case SKind::SChar: out.ch(c->ch); break;
-      case SKind::SText: out.text(c->text()); break;
-      case SKind::SLine: out.lineBreak(c->n()); break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SFail:
+        panicUncaughtFail();
+      case SKind::SEmpty:
+        return out.finish();
+      case SKind::SChar:
+        out.ch(c->ch);
+        break;
+      case SKind::SText:
+        out.text(c->text());
+        break;
+      case SKind::SLine:
+        out.lineBreak(c->n());
+        break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     c.advance();
   }
@@ -237,14 +256,22 @@ void renderIO(std::ostream& out, CellP s) {
         flush();
         out.flush();
         panicUncaughtFail();
-      case SKind::SEmpty: flush(); return;
-      case SKind::SChar: base::appendUtf8(buf, c->ch); break;
-      case SKind::SText: buf.append(c->text().utf8()); break;
+      case SKind::SEmpty:
+        flush();
+        return;
+      case SKind::SChar:
+        base::appendUtf8(buf, c->ch);
+        break;
+      case SKind::SText:
+        buf.append(c->text().utf8());
+        break;
       case SKind::SLine:
         buf.push_back('\n');
         if (c->n() > 0) buf.append(static_cast<std::size_t>(c->n()), ' ');
         break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     if (buf.size() >= kChunkBytes) flush();
     try {

@@ -49,14 +49,23 @@ TreeP treeForm(const CellP& s) {
     const auto* c = cur.get();
     std::vector<TreeP>& items = open.empty() ? top : open.back().items;
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
+      case SKind::SFail:
+        panicUncaughtFail();
       case SKind::SEmpty:
         if (!open.empty()) panicInputNotFullyConsumed();
         return treeOf(std::move(top));
-      case SKind::SChar: items.push_back(leaf(TreeKind::STChar, c->ch, 0, {})); break;
-      case SKind::SText: items.push_back(leaf(TreeKind::STText, 0, c->n(), c->text())); break;
-      case SKind::SLine: items.push_back(leaf(TreeKind::STLine, 0, c->n(), {})); break;
-      case SKind::SAnnPush: open.push_back(Open{c->ann, {}}); break;
+      case SKind::SChar:
+        items.push_back(leaf(TreeKind::STChar, c->ch, 0, {}));
+        break;
+      case SKind::SText:
+        items.push_back(leaf(TreeKind::STText, 0, c->n(), c->text()));
+        break;
+      case SKind::SLine:
+        items.push_back(leaf(TreeKind::STLine, 0, c->n(), {}));
+        break;
+      case SKind::SAnnPush:
+        open.push_back(Open{c->ann, {}});
+        break;
       case SKind::SAnnPop: {
         if (open.empty()) panicInputNotFullyConsumed();
         Open region = std::move(open.back());

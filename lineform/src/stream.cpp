@@ -14,13 +14,20 @@ template <class Next>
 CellP copyWith(const Cell* c, const CellP& keep, Next next) {
   auto f = [keep, next]() { return next(keep->rest()); };
   switch (c->kind) {
-    case SKind::SChar: return sCharLazy(c->ch, f);
-    case SKind::SText: return sTextLazy(c->n(), c->text(), f);
-    case SKind::SLine: return sLineLazy(c->n(), f);
-    case SKind::SAnnPush: return sAnnPushLazy(c->ann, f);
-    case SKind::SAnnPop: return sAnnPopLazy(f);
-    case SKind::SFail: return sFail();
-    case SKind::SEmpty: return sEmpty();
+    case SKind::SChar:
+      return sCharLazy(c->ch, f);
+    case SKind::SText:
+      return sTextLazy(c->n(), c->text(), f);
+    case SKind::SLine:
+      return sLineLazy(c->n(), f);
+    case SKind::SAnnPush:
+      return sAnnPushLazy(c->ann, f);
+    case SKind::SAnnPop:
+      return sAnnPopLazy(f);
+    case SKind::SFail:
+      return sFail();
+    case SKind::SEmpty:
+      return sEmpty();
   }
   return sEmpty();
 }
@@ -51,8 +58,10 @@ using AlterSFn = std::shared_ptr<const std::function<std::optional<AnnP>(const A
 CellP alterS(const AlterSFn& f, CellP s, MarkP marks) {
   for (;;) {
     switch (s->kind) {
-      case SKind::SFail: return sFail();
-      case SKind::SEmpty: return sEmpty();
+      case SKind::SFail:
+        return sFail();
+      case SKind::SEmpty:
+        return sEmpty();
       case SKind::SAnnPush: {
         std::optional<AnnP> b = (*f)(s->ann);
         if (!b) {
@@ -76,7 +85,8 @@ CellP alterS(const AlterSFn& f, CellP s, MarkP marks) {
         }
         return sAnnPopLazy([f, s, below]() { return alterS(f, s->rest(), below); });
       }
-      default: return copyWith(s.get(), s, [f, marks](const CellP& r) { return alterS(f, r, marks); });
+      default:
+        return copyWith(s.get(), s, [f, marks](const CellP& r) { return alterS(f, r, marks); });
     }
   }
 }
@@ -102,13 +112,16 @@ CellP withWithheld(const std::vector<std::int64_t>& lines, std::int64_t spaces, 
 CellP stripWs(CellP s, std::int64_t level, std::int64_t spaces) {
   if (level > 0) {
     switch (s->kind) {
-      case SKind::SFail: return sFail();
-      case SKind::SEmpty: return sEmpty();
+      case SKind::SFail:
+        return sFail();
+      case SKind::SEmpty:
+        return sEmpty();
       case SKind::SAnnPush:
         return sAnnPushLazy(s->ann, [s, level]() { return stripWs(s->rest(), level + 1, 0); });
       case SKind::SAnnPop:
         return sAnnPopLazy([s, level]() { return stripWs(s->rest(), level - 1, 0); });
-      default: return copyWith(s.get(), s, [level](const CellP& r) { return stripWs(r, level, 0); });
+      default:
+        return copyWith(s.get(), s, [level](const CellP& r) { return stripWs(r, level, 0); });
     }
   }
   // Outside annotations: line breaks (oldest first here) and spaces are held back until
@@ -116,7 +129,8 @@ CellP stripWs(CellP s, std::int64_t level, std::int64_t spaces) {
   std::vector<std::int64_t> lines;
   for (;;) {
     switch (s->kind) {
-      case SKind::SFail: return sFail();
+      case SKind::SFail:
+        return sFail();
       case SKind::SEmpty: {
         CellP e = sEmpty();
         for (std::size_t k = lines.size(); k-- > 0;) e = sLine(0, std::move(e));
@@ -135,9 +149,9 @@ CellP stripWs(CellP s, std::int64_t level, std::int64_t spaces) {
           break;
         }
         const auto m = static_cast<std::int64_t>(trimmed.length());
-        const std::int64_t left = static_cast<std::int64_t>(static_cast<std::uint64_t>(s->n()) - static_cast<std::uint64_t>(m));
-        return withWithheld(lines, spaces,
-                            sTextLazy(m, trimmed, [s, left]() { return stripWs(s->rest(), 0, left); }));
+        const std::int64_t left =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(s->n()) - static_cast<std::uint64_t>(m));
+        return withWithheld(lines, spaces, sTextLazy(m, trimmed, [s, left]() { return stripWs(s->rest(), 0, left); }));
       }
       case SKind::SLine:
         lines.push_back(s->n());
@@ -171,9 +185,13 @@ void renderInto(CellP s, std::u32string& out) {
   CellCursor c(std::move(s));
   for (;;) {
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: return;
-      case SKind::SChar: out.push_back(c->ch); break;
+      case SKind::SFail:
+        panicUncaughtFail();
+      case SKind::SEmpty:
+        return;
+      case SKind::SChar:
+        out.push_back(c->ch);
+        break;
       case SKind::SText:
         for (char32_t ch : c->text()) out.push_back(ch);
         break;
@@ -181,7 +199,9 @@ void renderInto(CellP s, std::u32string& out) {
         out.push_back(U'\n');
         if (c->n() > 0) out.append(static_cast<std::size_t>(c->n()), U' ');
         break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     c.advance();
   }
@@ -191,15 +211,23 @@ void renderIntoUtf8(CellP s, std::string& out) {
   CellCursor c(std::move(s));
   for (;;) {
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
-      case SKind::SEmpty: return;
-      case SKind::SChar: base::appendUtf8(out, c->ch); break;
-      case SKind::SText: out.append(c->text().utf8()); break;
+      case SKind::SFail:
+        panicUncaughtFail();
+      case SKind::SEmpty:
+        return;
+      case SKind::SChar:
+        base::appendUtf8(out, c->ch);
+        break;
+      case SKind::SText:
+        out.append(c->text().utf8());
+        break;
       case SKind::SLine:
         out.push_back('\n');
         if (c->n() > 0) out.append(static_cast<std::size_t>(c->n()), ' ');
         break;
-      case SKind::SAnnPush: case SKind::SAnnPop: break;
+      case SKind::SAnnPush:
+      case SKind::SAnnPop:
+        break;
     }
     c.advance();
   }

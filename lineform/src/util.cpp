@@ -30,8 +30,7 @@ Doc<> reflow(const base::Text& t) { return fillSep(words(t)); }
 
 void putDocWErased(std::int64_t width, const lineform::detail::NodeP& d) {
   Doc<> plain = unAnnotate(Doc<>(d));
-  render::text::detail::renderIO(
-      std::cout, lineform::detail::layoutPretty(AvailablePerLine{width, 1.0}, plain.node()));
+  render::text::detail::renderIO(std::cout, lineform::detail::layoutPretty(AvailablePerLine{width, 1.0}, plain.node()));
 }
 
 }  // namespace lineform::util

@@ -30,5 +30,6 @@ static_assert(std::is_same_v<doc::render::util::stack_machine::StackMachine<std:
 TEST(AliasNames, ReachTheSameFunctions) {
   EXPECT_EQ(&doc::render::util::panic::panicUncaughtFailMessage,
             &lineform::render::util::panic::panicUncaughtFailMessage);
-  EXPECT_EQ(&doc::render::util::simple_doc_tree::treeForm<int>, &lineform::render::util::simple_doc_tree::treeForm<int>);
+  EXPECT_EQ(&doc::render::util::simple_doc_tree::treeForm<int>,
+            &lineform::render::util::simple_doc_tree::treeForm<int>);
 }

@@ -21,8 +21,7 @@ TEST(Debug, ShownForms) {
            {Text(3, base::Text("abc")), "Text 3 \"abc\""},
            {Column([catAL](std::int64_t) { return catAL; }), "Column [(10,Cat (Char 'a') Line)]"},
            {Nesting([](std::int64_t n) { return Doc<>(pretty(n)); }), "Nesting [(10,Text 2 \"10\")]"},
-           {WithPageWidth([](const PageWidth&) { return Empty(); }),
-            "WithPageWidth [(AvailablePerLine 80 1.0,Empty)]"},
+           {WithPageWidth([](const PageWidth&) { return Empty(); }), "WithPageWidth [(AvailablePerLine 80 1.0,Empty)]"},
            {Annotated(-1, Char(U'x')), "Annotated (-1) (Char 'x')"},
            {Union(Fail(), Empty()), "Union Fail Empty"}}) {
     EXPECT_EQ(base::show(diag(c.doc)), c.shown);

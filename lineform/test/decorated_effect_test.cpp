@@ -65,14 +65,26 @@ struct Case {
 TEST(DecoratedEffects, WriterSeesEffectsInOutputOrder) {
   const std::vector<Case> cases = {
       {"empty", end(), {}, {}, ""},
-      {"nested regions", SAnnPush(1, SAnnPush(2, SChar(U'x', SAnnPop(SAnnPop(end()))))),
-       {"+1", "+2", "t:x", "-2", "-1"}, {"+1", "+2", "t:x", "-2", "-1"}, "<1><2>x</2></1>"},
-      {"line with indentation", SText(9, base::Text("ab"), SLine(2, SChar(U'c', end()))),
-       {"t:ab", "t:\n", "t:  ", "t:c"}, {"t:ab", "t:\n  ", "t:c"}, "ab\n  c"},
-      {"zero and negative indentation", SLine(0, SLine(-3, end())),
-       {"t:\n", "t:", "t:\n", "t:"}, {"t:\n", "t:\n"}, "\n\n"},
-      {"empty region between texts", SChar(U'a', SAnnPush(5, SAnnPop(SChar(U'b', end())))),
-       {"t:a", "+5", "-5", "t:b"}, {"t:a", "+5", "-5", "t:b"}, "a<5></5>b"},
+      {"nested regions",
+       SAnnPush(1, SAnnPush(2, SChar(U'x', SAnnPop(SAnnPop(end()))))),
+       {"+1", "+2", "t:x", "-2", "-1"},
+       {"+1", "+2", "t:x", "-2", "-1"},
+       "<1><2>x</2></1>"},
+      {"line with indentation",
+       SText(9, base::Text("ab"), SLine(2, SChar(U'c', end()))),
+       {"t:ab", "t:\n", "t:  ", "t:c"},
+       {"t:ab", "t:\n  ", "t:c"},
+       "ab\n  c"},
+      {"zero and negative indentation",
+       SLine(0, SLine(-3, end())),
+       {"t:\n", "t:", "t:\n", "t:"},
+       {"t:\n", "t:\n"},
+       "\n\n"},
+      {"empty region between texts",
+       SChar(U'a', SAnnPush(5, SAnnPop(SChar(U'b', end())))),
+       {"t:a", "+5", "-5", "t:b"},
+       {"t:a", "+5", "-5", "t:b"},
+       "a<5></5>b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +98,7 @@ TEST(DecoratedEffects, TreeAcceptsDegenerateConcatenations) {
   EXPECT_EQ(treeW(sdt::STConcat<int>({})), (W{{}, ""}));
   EXPECT_EQ(treeW(sdt::STConcat<int>({sdt::STChar<int>(U'a')})), (W{{"t:a"}, "a"}));
   const T t = sdt::STAnn(3, sdt::STConcat<int>({sdt::STText<int>(5, base::Text("abc")), sdt::STEmpty<int>(),
-                                                 sdt::STAnn(4, sdt::STEmpty<int>())}));
+                                                sdt::STAnn(4, sdt::STEmpty<int>())}));
   EXPECT_EQ(treeW(t), (W{{"+3", "t:abc", "+4", "-4", "-3"}, "<3>abc<4></4></3>"}));
 }
 
@@ -127,7 +139,9 @@ TEST(DecoratedEffects, FailingEffectSinksTheWholeResult) {
   EXPECT_EQ(sdt::renderSimplyDecoratedA(text, wrap, sdt::treeForm(good)), std::optional<std::string>("ok"));
   EXPECT_EQ(sdt::renderSimplyDecoratedA(text, wrap, sdt::treeForm(bad)), std::nullopt);
   // A region callback may refuse its content regardless of what is inside.
-  auto refuse = [](const int&, const std::optional<std::string>&) -> std::optional<std::string> { return std::nullopt; };
+  auto refuse = [](const int&, const std::optional<std::string>&) -> std::optional<std::string> {
+    return std::nullopt;
+  };
   EXPECT_EQ(sdt::renderSimplyDecoratedA(text, refuse, sdt::treeForm(good)), std::nullopt);
 }
 

@@ -40,15 +40,14 @@ struct RenderCase {
 
 TEST(TextRenderers, AgreeOnEveryStream) {
   const std::string deep = "\n" + std::string(130, ' ') + "x";
-  for (const auto& c : std::vector<RenderCase>{
-           {"empty", end(), ""},
-           {"line 0", SLine(0, end()), "\n"},
-           {"negative line", SLine(-4, end()), "\n"},
-           {"line 3", SLine(3, SChar(U'x', end())), "\n   x"},
-           {"line 130", SLine(130, SChar(U'x', end())), deep.c_str()},
-           {"length ignored", SText(99, base::Text("ab"), end()), "ab"},
-           {"annotations vanish", SAnnPush(1, SChar(U'a', SAnnPop(end()))), "a"},
-           {"surrogate", SChar(char32_t(0xD800), end()), "\xEF\xBF\xBD"}}) {
+  for (const auto& c : std::vector<RenderCase>{{"empty", end(), ""},
+                                               {"line 0", SLine(0, end()), "\n"},
+                                               {"negative line", SLine(-4, end()), "\n"},
+                                               {"line 3", SLine(3, SChar(U'x', end())), "\n   x"},
+                                               {"line 130", SLine(130, SChar(U'x', end())), deep.c_str()},
+                                               {"length ignored", SText(99, base::Text("ab"), end()), "ab"},
+                                               {"annotations vanish", SAnnPush(1, SChar(U'a', SAnnPop(end()))), "a"},
+                                               {"surrogate", SChar(char32_t(0xD800), end()), "\xEF\xBF\xBD"}}) {
     EXPECT_EQ(renderStrict(c.stream).toUtf8(), c.text) << c.name;
     EXPECT_EQ(renderLazy(c.stream).toUtf8(), c.text) << c.name;
     std::ostringstream os;
@@ -198,11 +197,16 @@ TEST(Symbols, EncloseAndRender) {
 
 std::string shape(const SimpleDocTree<int>& t) {
   switch (t.kind()) {
-    case TreeKind::STEmpty: return "E";
-    case TreeKind::STChar: return std::string(1, static_cast<char>(t.charValue()));
-    case TreeKind::STText: return "T" + std::to_string(t.textLength()) + t.textValue().toUtf8();
-    case TreeKind::STLine: return "L" + std::to_string(t.indentation());
-    case TreeKind::STAnn: return "A" + std::to_string(t.annotation()) + "(" + shape(t.children()[0]) + ")";
+    case TreeKind::STEmpty:
+      return "E";
+    case TreeKind::STChar:
+      return std::string(1, static_cast<char>(t.charValue()));
+    case TreeKind::STText:
+      return "T" + std::to_string(t.textLength()) + t.textValue().toUtf8();
+    case TreeKind::STLine:
+      return "L" + std::to_string(t.indentation());
+    case TreeKind::STAnn:
+      return "A" + std::to_string(t.annotation()) + "(" + shape(t.children()[0]) + ")";
     case TreeKind::STConcat: {
       std::string s = "[";
       for (const auto& c : t.children()) s += shape(c) + ",";

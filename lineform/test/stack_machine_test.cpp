@@ -65,8 +65,12 @@ TEST(StackMachine, Primitives) {
 }
 
 TEST(Tutorials, BothRenderTheSameMarkup) {
-  auto smDoc = [](const Doc<smt::SimpleHtml>& d) { return smt::render(layoutPretty(defaultLayoutOptions(), d)).toUtf8(); };
-  auto trDoc = [](const Doc<trt::SimpleHtml>& d) { return trt::render(layoutPretty(defaultLayoutOptions(), d)).toUtf8(); };
+  auto smDoc = [](const Doc<smt::SimpleHtml>& d) {
+    return smt::render(layoutPretty(defaultLayoutOptions(), d)).toUtf8();
+  };
+  auto trDoc = [](const Doc<trt::SimpleHtml>& d) {
+    return trt::render(layoutPretty(defaultLayoutOptions(), d)).toUtf8();
+  };
   EXPECT_EQ(smt::render(SEmpty<smt::SimpleHtml>()).toUtf8(), "");
   EXPECT_EQ(trt::render(SEmpty<trt::SimpleHtml>()).toUtf8(), "");
   EXPECT_EQ(smDoc(smt::bold(lftest::txt("abc"))), "<strong>abc</strong>");

@@ -88,8 +88,8 @@ TEST(Annotations, OnStreams) {
   EXPECT_EQ(showS(unAnnotateS(s)), "SChar 'x' (SChar 'y' SEmpty)");
   EXPECT_EQ(showS(reAnnotateS([](const int& a) { return a + 10; }, s)),
             "SAnnPush 11 (SChar 'x' (SAnnPush 12 (SChar 'y' (SAnnPop (SAnnPop SEmpty)))))");
-  auto dropOuter = alterAnnotationsS(
-      [](const int& a) { return a == 1 ? std::nullopt : std::optional<std::string>("in"); }, s);
+  auto dropOuter =
+      alterAnnotationsS([](const int& a) { return a == 1 ? std::nullopt : std::optional<std::string>("in"); }, s);
   EXPECT_EQ(showS(dropOuter), "SChar 'x' (SAnnPush \"in\" (SChar 'y' (SAnnPop SEmpty)))");
 
   const S stray = SAnnPop(SChar(U'z', end()));
@@ -142,7 +142,8 @@ struct WsCase {
 TEST(TrailingWhitespace, Table) {
   const base::Text two(" "), ab("ab");
   for (const auto& c : std::vector<WsCase>{
-           {"spaces move into indentation", SText(2, ab, SChar(U' ', SChar(U' ', SLine(4, SText(3, base::Text("   "), SText(2, ab, end())))))),
+           {"spaces move into indentation",
+            SText(2, ab, SChar(U' ', SChar(U' ', SLine(4, SText(3, base::Text("   "), SText(2, ab, end())))))),
             "SText 2 \"ab\" (SLine 7 (SText 2 \"ab\" SEmpty))"},
            {"empty lines lose indentation", SLine(2, SLine(2, SLine(4, SChar(U'x', end())))),
             "SLine 0 (SLine 0 (SLine 4 (SChar 'x' SEmpty)))"},

@@ -15,20 +15,32 @@ std::string st(const Doc<A>& d, int prec = 0) {
   std::string out;
   auto paren = [&](const std::string& s) { return prec >= 11 ? "(" + s + ")" : s; };
   switch (d.kind()) {
-    case DocKind::Fail: return "Fail";
-    case DocKind::Empty: return "Empty";
-    case DocKind::Line: return "Line";
-    case DocKind::Char: base::showCharLiteral(d.charValue(), out); return paren("Char " + out);
+    case DocKind::Fail:
+      return "Fail";
+    case DocKind::Empty:
+      return "Empty";
+    case DocKind::Line:
+      return "Line";
+    case DocKind::Char:
+      base::showCharLiteral(d.charValue(), out);
+      return paren("Char " + out);
     case DocKind::Text:
       base::showStringLiteralUtf8(d.textValue().utf8(), out);
       return paren("Text " + std::to_string(d.textLength()) + " " + out);
-    case DocKind::FlatAlt: return paren("FlatAlt " + st(d.first(), 11) + " " + st(d.second(), 11));
-    case DocKind::Cat: return paren("Cat " + st(d.first(), 11) + " " + st(d.second(), 11));
-    case DocKind::Union: return paren("Union " + st(d.first(), 11) + " " + st(d.second(), 11));
-    case DocKind::Nest: return paren("Nest " + std::to_string(d.nestAmount()) + " " + st(d.inner(), 11));
-    case DocKind::Column: return "Column";
-    case DocKind::WithPageWidth: return "WithPageWidth";
-    case DocKind::Nesting: return "Nesting";
+    case DocKind::FlatAlt:
+      return paren("FlatAlt " + st(d.first(), 11) + " " + st(d.second(), 11));
+    case DocKind::Cat:
+      return paren("Cat " + st(d.first(), 11) + " " + st(d.second(), 11));
+    case DocKind::Union:
+      return paren("Union " + st(d.first(), 11) + " " + st(d.second(), 11));
+    case DocKind::Nest:
+      return paren("Nest " + std::to_string(d.nestAmount()) + " " + st(d.inner(), 11));
+    case DocKind::Column:
+      return "Column";
+    case DocKind::WithPageWidth:
+      return "WithPageWidth";
+    case DocKind::Nesting:
+      return "Nesting";
     case DocKind::Annotated:
       if constexpr (std::is_void_v<A>) {
         return paren("Annotated " + st(d.inner(), 11));

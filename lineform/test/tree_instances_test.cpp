@@ -33,9 +33,9 @@ std::string errorOf(const std::function<void()>& f) {
 // A plain rendering that shows structure and annotations, to compare trees.
 template <class A>
 std::string shape(const SimpleDocTree<A>& t) {
-  return renderSimplyDecorated([](const base::Text& x) { return x.toUtf8(); },
-                               [](const A& a, const std::string& in) { return "<" + std::to_string(a) + ":" + in + ">"; },
-                               t);
+  return renderSimplyDecorated(
+      [](const base::Text& x) { return x.toUtf8(); },
+      [](const A& a, const std::string& in) { return "<" + std::to_string(a) + ":" + in + ">"; }, t);
 }
 
 T sample() {
@@ -85,7 +85,10 @@ TEST(TreeInstances, TraverseRunsEffectsInPreOrder) {
   const T t = sample();
   using W = std::pair<std::vector<int>, long>;
   auto [log, rebuilt] = Tr::traverse<base::PairF<std::vector<int>>>(
-      [](const int& a) { return W{{a}, long(a) + 100}; }, t);
+      [](const int& a) {
+        return W{{a}, long(a) + 100};
+      },
+      t);
   EXPECT_EQ(log, (std::vector<int>{3, 1, 2}));
   EXPECT_EQ(shape(rebuilt), "<103:<101:>>x<102:yz\n >");
 
@@ -99,8 +102,11 @@ TEST(TreeInstances, TraverseRunsEffectsInPreOrder) {
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(shape(*kept), "<5:a<7:>>");
   // A leaf is rebuilt unchanged, with no effect.
-  auto leaf = Tr::traverse<base::PairF<std::vector<int>>>([](const int& a) { return W{{a}, long(a)}; },
-                                                          STText<int>(5, base::Text("abc")));
+  auto leaf = Tr::traverse<base::PairF<std::vector<int>>>(
+      [](const int& a) {
+        return W{{a}, long(a)};
+      },
+      STText<int>(5, base::Text("abc")));
   EXPECT_TRUE(leaf.first.empty());
   EXPECT_EQ(leaf.second.kind(), TreeKind::STText);
   EXPECT_EQ(leaf.second.textLength(), 5);
@@ -136,7 +142,8 @@ TEST(TreeInstances, EqualityAndOrder) {
       {"indentation numerically", STLine<int>(-1), STLine<int>(0), -1},
       {"annotation before subtree", STAnn(1, STChar<int>(U'z')), STAnn(2, STChar<int>(U'a')), -1},
       {"subtree when annotations tie", STAnn(1, STChar<int>(U'b')), STAnn(1, STChar<int>(U'a')), 1},
-      {"proper prefix first", STConcat<int>({STChar<int>(U'a')}), STConcat<int>({STChar<int>(U'a'), STEmpty<int>()}), -1},
+      {"proper prefix first", STConcat<int>({STChar<int>(U'a')}), STConcat<int>({STChar<int>(U'a'), STEmpty<int>()}),
+       -1},
       {"first difference decides", STConcat<int>({STChar<int>(U'b'), STEmpty<int>()}),
        STConcat<int>({STChar<int>(U'a'), STLine<int>(9), STLine<int>(9)}), 1},
       {"equal", sample(), sample(), 0},
@@ -175,7 +182,8 @@ TEST(TreeInstances, DeepTreesCompareAndShow) {
     b = STAnn(1, b);
   }
   EXPECT_TRUE(a == b);
-  EXPECT_EQ(base::show(a).size(), std::size_t(n) * std::string("STAnn 1 ()").size() - 2 + std::string("STEmpty").size());
+  EXPECT_EQ(base::show(a).size(),
+            std::size_t(n) * std::string("STAnn 1 ()").size() - 2 + std::string("STEmpty").size());
 }
 
 // ---- generic representation --------------------------------------------------------------

@@ -236,8 +236,8 @@ URI relativeFrom(const URI& target, const URI& base) {
   }
   if (target.uriPath != base.uriPath)
     return URI{String(), std::nullopt,
-               relativePath(removeDirDotSegments(target.uriPath), removeDirDotSegments(base.uriPath)),
-               target.uriQuery, target.uriFragment};
+               relativePath(removeDirDotSegments(target.uriPath), removeDirDotSegments(base.uriPath)), target.uriQuery,
+               target.uriFragment};
   if (target.uriQuery != base.uriQuery)
     return URI{String(), std::nullopt, String(), target.uriQuery, target.uriFragment};
   return URI{String(), std::nullopt, String(), String(), target.uriFragment};

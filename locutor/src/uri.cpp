@@ -63,12 +63,13 @@ const URIAuth& min(const URIAuth& x, const URIAuth& y) { return y < x ? y : x; }
 
 namespace {
 const base::data::AlgebraicType& uriType() {
-  static const base::data::AlgebraicType t("Network.URI.URI",
-                                           {{"URI", {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}}});
+  static const base::data::AlgebraicType t(
+      "Network.URI.URI", {{"URI", {"uriScheme", "uriAuthority", "uriPath", "uriQuery", "uriFragment"}}});
   return t;
 }
 const base::data::AlgebraicType& uriAuthType() {
-  static const base::data::AlgebraicType t("Network.URI.URIAuth", {{"URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}}});
+  static const base::data::AlgebraicType t("Network.URI.URIAuth",
+                                           {{"URIAuth", {"uriUserInfo", "uriRegName", "uriPort"}}});
   return t;
 }
 }  // namespace

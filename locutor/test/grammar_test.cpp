@@ -67,9 +67,9 @@ TEST(Grammar, IPv4AddressRefusesATrailingNameCharacter) {
 
 TEST(Grammar, OctetAboveRangeFailsAfterConsumingWithItsMessage) {
   String in = U"256.1.1.1";
-  auto r = tessel::runTesselT(grammar::ipv4address(),
-                              tessel::State<std::u32string_view, tessel::Unit>{
-                                  in, tessel::SourcePos(tessel::SourceName(), 1, 1), tessel::unit});
+  auto r =
+      tessel::runTesselT(grammar::ipv4address(), tessel::State<std::u32string_view, tessel::Unit>{
+                                                     in, tessel::SourcePos(tessel::SourceName(), 1, 1), tessel::unit});
   ASSERT_TRUE(r.isConsumed);
   const auto& err = std::get<1>(r.reply).error;
   EXPECT_EQ(err.pos().column(), 4);
@@ -103,9 +103,14 @@ TEST(Grammar, PathsStopWhereTheirRulesStop) {
 TEST(Grammar, AuthorityFields) {
   auto fieldsOf = [](const URIAuth& a) { return u8(a.uriUserInfo) + "|" + u8(a.uriRegName) + "|" + u8(a.uriPort); };
   const std::pair<std::string, std::string> cases[] = {
-      {"user@host:8080", "user@|host|:8080"}, {"user@:80", "user@||:80"}, {"", "||"},
-      {"192.0.2.1:80", "|192.0.2.1|:80"},   {"1.2.3.4x", "|1.2.3.4x|"}, {"1.2.3", "|1.2.3|"},
-      {"[vA.x!$]", "|[vA.x!$]|"},           {"a@b@c", "a@|b|"},
+      {"user@host:8080", "user@|host|:8080"},
+      {"user@:80", "user@||:80"},
+      {"", "||"},
+      {"192.0.2.1:80", "|192.0.2.1|:80"},
+      {"1.2.3.4x", "|1.2.3.4x|"},
+      {"1.2.3", "|1.2.3|"},
+      {"[vA.x!$]", "|[vA.x!$]|"},
+      {"a@b@c", "a@|b|"},
   };
   for (const auto& [in, want] : cases) {
     auto r = runProduction(grammar::authority(), in);

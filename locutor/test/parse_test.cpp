@@ -14,20 +14,28 @@ enum class Entry { Uri, Reference, Relative, Absolute };
 std::optional<URI> run(Entry e, const std::string& s) {
   String in = u32(s);
   switch (e) {
-    case Entry::Uri: return parseURI(in);
-    case Entry::Reference: return parseURIReference(in);
-    case Entry::Relative: return parseRelativeReference(in);
-    case Entry::Absolute: return parseAbsoluteURI(in);
+    case Entry::Uri:
+      return parseURI(in);
+    case Entry::Reference:
+      return parseURIReference(in);
+    case Entry::Relative:
+      return parseRelativeReference(in);
+    case Entry::Absolute:
+      return parseAbsoluteURI(in);
   }
   return std::nullopt;
 }
 bool test(Entry e, const std::string& s) {
   String in = u32(s);
   switch (e) {
-    case Entry::Uri: return isURI(in);
-    case Entry::Reference: return isURIReference(in);
-    case Entry::Relative: return isRelativeReference(in);
-    case Entry::Absolute: return isAbsoluteURI(in);
+    case Entry::Uri:
+      return isURI(in);
+    case Entry::Reference:
+      return isURIReference(in);
+    case Entry::Relative:
+      return isRelativeReference(in);
+    case Entry::Absolute:
+      return isAbsoluteURI(in);
   }
   return false;
 }
@@ -50,82 +58,49 @@ INSTANTIATE_TEST_SUITE_P(
     Grammar, EntryPoints,
     ::testing::Values(
         Case{Entry::Uri, "FOO://Host/a?b#c", "FOO: <|Host|> /a ?b #c"},
-        Case{Entry::Uri, "s://u@h:8/p?q#f", "s: <u@|h|:8> /p ?q #f"},
-        Case{Entry::Uri, "foo:", "foo: -   "},
-        Case{Entry::Uri, "foo:?", "foo: -  ? "},
-        Case{Entry::Uri, "foo:#", "foo: -   #"},
-        Case{Entry::Uri, "foo:?#", "foo: -  ? #"},
-        Case{Entry::Uri, "foo:?a#b", "foo: -  ?a #b"},
-        Case{Entry::Uri, "foo:#a?b", "foo: -   #a?b"},
-        Case{Entry::Uri, "foo:/a", "foo: - /a  "},
-        Case{Entry::Uri, "foo:a/b", "foo: - a/b  "},
-        Case{Entry::Uri, "foo:a:b", "foo: - a:b  "},
-        Case{Entry::Uri, "foo://h", "foo: <|h|>   "},
-        Case{Entry::Uri, "foo://", "foo: <||>   "},
-        Case{Entry::Uri, "foo:///x", "foo: <||> /x  "},
-        Case{Entry::Uri, "a1+-.:x", "a1+-.: - x  "},
-        Case{Entry::Uri, "foo:/a%2fb", "foo: - /a%2fb  "},
-        Case{Entry::Uri, "foo:/a//b", "foo: - /a//b  "},
-        Case{Entry::Uri, "foo:?a=1&b=/x?y", "foo: -  ?a=1&b=/x?y "},
-        Case{Entry::Uri, "foo:/('!')", "foo: - /('!')  "},
+        Case{Entry::Uri, "s://u@h:8/p?q#f", "s: <u@|h|:8> /p ?q #f"}, Case{Entry::Uri, "foo:", "foo: -   "},
+        Case{Entry::Uri, "foo:?", "foo: -  ? "}, Case{Entry::Uri, "foo:#", "foo: -   #"},
+        Case{Entry::Uri, "foo:?#", "foo: -  ? #"}, Case{Entry::Uri, "foo:?a#b", "foo: -  ?a #b"},
+        Case{Entry::Uri, "foo:#a?b", "foo: -   #a?b"}, Case{Entry::Uri, "foo:/a", "foo: - /a  "},
+        Case{Entry::Uri, "foo:a/b", "foo: - a/b  "}, Case{Entry::Uri, "foo:a:b", "foo: - a:b  "},
+        Case{Entry::Uri, "foo://h", "foo: <|h|>   "}, Case{Entry::Uri, "foo://", "foo: <||>   "},
+        Case{Entry::Uri, "foo:///x", "foo: <||> /x  "}, Case{Entry::Uri, "a1+-.:x", "a1+-.: - x  "},
+        Case{Entry::Uri, "foo:/a%2fb", "foo: - /a%2fb  "}, Case{Entry::Uri, "foo:/a//b", "foo: - /a//b  "},
+        Case{Entry::Uri, "foo:?a=1&b=/x?y", "foo: -  ?a=1&b=/x?y "}, Case{Entry::Uri, "foo:/('!')", "foo: - /('!')  "},
         Case{Entry::Uri, "x://user:pa;ss=x@h", "x: <user:pa;ss=x@|h|>   "},
         Case{Entry::Uri, "x://[::1]:8080/", "x: <|[::1]|:8080> /  "},
         Case{Entry::Uri, "x://u@[fe80::1%25eth0]", "x: <u@|[fe80::1%25eth0]|>   "},
         Case{Entry::Uri, "x://[vF.some-host]", "x: <|[vF.some-host]|>   "},
         Case{Entry::Uri, "x://1.2.3.999", "x: <|1.2.3.999|>   "},
         Case{Entry::Uri, "x://Ho%41st.LAN", "x: <|Ho%41st.LAN|>   "},
-        Case{Entry::Uri, "x://host:00080", "x: <|host|:00080>   "},
-        Case{Entry::Uri, "x://@host", "x: <@|host|>   "},
-        Case{Entry::Uri, "x://:80", "x: <||:80>   "},
-        Case{Entry::Uri, "x://host:", "x: <|host|:>   "},
+        Case{Entry::Uri, "x://host:00080", "x: <|host|:00080>   "}, Case{Entry::Uri, "x://@host", "x: <@|host|>   "},
+        Case{Entry::Uri, "x://:80", "x: <||:80>   "}, Case{Entry::Uri, "x://host:", "x: <|host|:>   "},
         // Rejected whole.
-        Case{Entry::Uri, "", "absent"},
-        Case{Entry::Uri, "foo://a/b ", "absent"},
-        Case{Entry::Uri, "1a:b", "absent"},
-        Case{Entry::Uri, ":b", "absent"},
-        Case{Entry::Uri, "foo", "absent"},
-        Case{Entry::Uri, "foo:a#b#c", "absent"},
-        Case{Entry::Uri, "foo:?%zz", "absent"},
-        Case{Entry::Uri, "foo:/%4", "absent"},
-        Case{Entry::Uri, "foo:/a%", "absent"},
-        Case{Entry::Uri, "foo:/a b", "absent"},
-        Case{Entry::Uri, "foo:/\u00e9", "absent"},
-        Case{Entry::Uri, "x://host:8a", "absent"},
-        Case{Entry::Uri, "x://a@b@c", "absent"},
-        Case{Entry::Uri, "x://[::1]x", "absent"},
-        Case{Entry::Uri, "x://[VF.x]", "absent"},
-        Case{Entry::Uri, "x://[vFF.x]", "absent"},
-        Case{Entry::Uri, "x://[vF.a:b]", "absent"},
-        Case{Entry::Uri, "x://[vF.]", "absent"},
-        Case{Entry::Uri, "x://[::1", "absent"},
-        Case{Entry::Uri, "x://[fe80::1%eth0]", "absent"},
-        Case{Entry::Uri, "x://[xyz]", "absent"},
-        Case{Entry::Uri, "x://a%zz", "absent"},
-        Case{Entry::Uri, "x://a%zz@b", "absent"},
-        Case{Entry::Uri, "x://[::ffff:1.2.3.4%25eth0]", "absent"},
+        Case{Entry::Uri, "", "absent"}, Case{Entry::Uri, "foo://a/b ", "absent"}, Case{Entry::Uri, "1a:b", "absent"},
+        Case{Entry::Uri, ":b", "absent"}, Case{Entry::Uri, "foo", "absent"}, Case{Entry::Uri, "foo:a#b#c", "absent"},
+        Case{Entry::Uri, "foo:?%zz", "absent"}, Case{Entry::Uri, "foo:/%4", "absent"},
+        Case{Entry::Uri, "foo:/a%", "absent"}, Case{Entry::Uri, "foo:/a b", "absent"},
+        Case{Entry::Uri, "foo:/\u00e9", "absent"}, Case{Entry::Uri, "x://host:8a", "absent"},
+        Case{Entry::Uri, "x://a@b@c", "absent"}, Case{Entry::Uri, "x://[::1]x", "absent"},
+        Case{Entry::Uri, "x://[VF.x]", "absent"}, Case{Entry::Uri, "x://[vFF.x]", "absent"},
+        Case{Entry::Uri, "x://[vF.a:b]", "absent"}, Case{Entry::Uri, "x://[vF.]", "absent"},
+        Case{Entry::Uri, "x://[::1", "absent"}, Case{Entry::Uri, "x://[fe80::1%eth0]", "absent"},
+        Case{Entry::Uri, "x://[xyz]", "absent"}, Case{Entry::Uri, "x://a%zz", "absent"},
+        Case{Entry::Uri, "x://a%zz@b", "absent"}, Case{Entry::Uri, "x://[::ffff:1.2.3.4%25eth0]", "absent"},
         Case{Entry::Uri, "x://[1:2:3:4:5:6:1.2.3.4%25eth0]", "absent"},
         // absolute-URI: no fragment; scheme without try.
-        Case{Entry::Absolute, "foo://h/p?q", "foo: <|h|> /p ?q "},
-        Case{Entry::Absolute, "foo://a/b#f", "absent"},
+        Case{Entry::Absolute, "foo://h/p?q", "foo: <|h|> /p ?q "}, Case{Entry::Absolute, "foo://a/b#f", "absent"},
         Case{Entry::Absolute, "foo", "absent"},
         // relative-ref
-        Case{Entry::Relative, "", " -   "},
-        Case{Entry::Relative, "foo:bar", "absent"},
-        Case{Entry::Relative, "a:b", "absent"},
-        Case{Entry::Relative, "./foo:bar", " - ./foo:bar  "},
-        Case{Entry::Relative, "a/b:c", " - a/b:c  "},
-        Case{Entry::Relative, "a@b/c:d", " - a@b/c:d  "},
-        Case{Entry::Relative, "//h/p", " <|h|> /p  "},
-        Case{Entry::Relative, "//", " <||>   "},
-        Case{Entry::Relative, "?q", " -  ?q "},
-        Case{Entry::Relative, "#f", " -   #f"},
-        Case{Entry::Relative, "/a", " - /a  "},
-        Case{Entry::Relative, "../x?y", " - ../x ?y "},
+        Case{Entry::Relative, "", " -   "}, Case{Entry::Relative, "foo:bar", "absent"},
+        Case{Entry::Relative, "a:b", "absent"}, Case{Entry::Relative, "./foo:bar", " - ./foo:bar  "},
+        Case{Entry::Relative, "a/b:c", " - a/b:c  "}, Case{Entry::Relative, "a@b/c:d", " - a@b/c:d  "},
+        Case{Entry::Relative, "//h/p", " <|h|> /p  "}, Case{Entry::Relative, "//", " <||>   "},
+        Case{Entry::Relative, "?q", " -  ?q "}, Case{Entry::Relative, "#f", " -   #f"},
+        Case{Entry::Relative, "/a", " - /a  "}, Case{Entry::Relative, "../x?y", " - ../x ?y "},
         // URI-reference: URI first, relative-ref only when no scheme was read.
-        Case{Entry::Reference, "foo:bar", "foo: - bar  "},
-        Case{Entry::Reference, "foo", " - foo  "},
-        Case{Entry::Reference, "", " -   "},
-        Case{Entry::Reference, "foo:/%zz", "absent"},
+        Case{Entry::Reference, "foo:bar", "foo: - bar  "}, Case{Entry::Reference, "foo", " - foo  "},
+        Case{Entry::Reference, "", " -   "}, Case{Entry::Reference, "foo:/%zz", "absent"},
         Case{Entry::Reference, "foo://[", "absent"}));
 
 TEST(EntryPoints, AbsoluteNamesAgree) {
@@ -211,8 +186,8 @@ namespace {
 
 // Every parse shares the one grammar; threads parsing at once must all get the same results.
 TEST(EntryPoints, ConcurrentParsesAgree) {
-  const std::vector<String> inputs = {U"http://u:p@h:1/a/b?q#f", U"x://[fe80::1%25eth0]/", U"../a?b",
-                                      U"foo:/%zz",               U"x://1.2.3.4/",          U"//h"};
+  const std::vector<String> inputs = {
+      U"http://u:p@h:1/a/b?q#f", U"x://[fe80::1%25eth0]/", U"../a?b", U"foo:/%zz", U"x://1.2.3.4/", U"//h"};
   std::vector<std::thread> threads;
   std::vector<int> mismatches(4, 0);
   for (int t = 0; t < 4; ++t) {

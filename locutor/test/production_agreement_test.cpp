@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "support.hpp"
 #include "reference_grammar.hpp"
+#include "support.hpp"
 
 namespace locutor {
 namespace {
@@ -16,9 +16,7 @@ using testing::u8;
 using St = tessel::State<std::u32string_view, tessel::Unit>;
 
 std::string showValue(const String& s) { return u8(s); }
-std::string showValue(const URIAuth& a) {
-  return u8(a.uriUserInfo) + "|" + u8(a.uriRegName) + "|" + u8(a.uriPort);
-}
+std::string showValue(const URIAuth& a) { return u8(a.uriUserInfo) + "|" + u8(a.uriRegName) + "|" + u8(a.uriPort); }
 std::string showValue(const URI& u) { return fields(u); }
 
 // One line that holds everything observable of a run except the error's contents.
@@ -86,13 +84,59 @@ void expectAgreement(const String& s) {
 }
 
 TEST(ProductionAgreement, TrickyTexts) {
-  for (const char* s :
-       {"", "%", "%4", "%41", "%zz", "a%4x", "::", "::1", "1::2::3", "1:::2", "::1.2", "1:2:3:4:5:6:7:8:9",
-        "::ffff:1.2.3.4%25eth0", "fe80::1%25en%30]", "fe80::1%25ab%", "12345::1", "1.2.3.4", "256.1.1.1",
-        "1.2.3.4%41", "1.2.3.4%4", "1.2.3", "1.2.3.1234", "010.001.0.0", "[v1.a:b]", "[vF.x!$]", "[::1]:80",
-        "[::1", "v1.x", "vx.y", "u:p@h:8/p?q#f", "a@b@c", "@h", ":80", "h:8a", "/a//b", "//h/p", "/%zz",
-        "a:b/c", "a@b/c:d", "./a:b", "?a=1&b=/x?y#f", "#f?g", "foo:a#b#c", "http://[fe80::1%25eth0]/",
-        "x://1.2.3.4:5/", "x://a%zz@b", "1a:b", "a1+-.:x", "foo://", "foo:///x", "\u00e9", "a\tb", "a\nb"}) {
+  for (const char* s : {"",
+                        "%",
+                        "%4",
+                        "%41",
+                        "%zz",
+                        "a%4x",
+                        "::",
+                        "::1",
+                        "1::2::3",
+                        "1:::2",
+                        "::1.2",
+                        "1:2:3:4:5:6:7:8:9",
+                        "::ffff:1.2.3.4%25eth0",
+                        "fe80::1%25en%30]",
+                        "fe80::1%25ab%",
+                        "12345::1",
+                        "1.2.3.4",
+                        "256.1.1.1",
+                        "1.2.3.4%41",
+                        "1.2.3.4%4",
+                        "1.2.3",
+                        "1.2.3.1234",
+                        "010.001.0.0",
+                        "[v1.a:b]",
+                        "[vF.x!$]",
+                        "[::1]:80",
+                        "[::1",
+                        "v1.x",
+                        "vx.y",
+                        "u:p@h:8/p?q#f",
+                        "a@b@c",
+                        "@h",
+                        ":80",
+                        "h:8a",
+                        "/a//b",
+                        "//h/p",
+                        "/%zz",
+                        "a:b/c",
+                        "a@b/c:d",
+                        "./a:b",
+                        "?a=1&b=/x?y#f",
+                        "#f?g",
+                        "foo:a#b#c",
+                        "http://[fe80::1%25eth0]/",
+                        "x://1.2.3.4:5/",
+                        "x://a%zz@b",
+                        "1a:b",
+                        "a1+-.:x",
+                        "foo://",
+                        "foo:///x",
+                        "\u00e9",
+                        "a\tb",
+                        "a\nb"}) {
     expectAgreement(u32(s));
   }
 }

@@ -36,8 +36,8 @@ P seq(const UriParser<A>& first, const Rest&... rest) {
 
 UriParser<String> capture(const P& p) {
   auto in = tessel::getInput<SV, Unit, tessel::Identity>();
-  return tessel::liftA2([](SV before, SV after) { return String(before.substr(0, before.size() - after.size())); },
-                        in, tessel::apRight(p, in));
+  return tessel::liftA2([](SV before, SV after) { return String(before.substr(0, before.size() - after.size())); }, in,
+                        tessel::apRight(p, in));
 }
 
 constexpr bool isHex(char32_t c) noexcept {
@@ -47,8 +47,17 @@ constexpr bool isDigit(char32_t c) noexcept { return c >= U'0' && c <= U'9'; }
 constexpr bool isAlpha(char32_t c) noexcept { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 constexpr bool isSubDelim(char32_t c) noexcept {
   switch (c) {
-    case U'!': case U'$': case U'&': case U'\'': case U'(': case U')':
-    case U'*': case U'+': case U',': case U';': case U'=':
+    case U'!':
+    case U'$':
+    case U'&':
+    case U'\'':
+    case U'(':
+    case U')':
+    case U'*':
+    case U'+':
+    case U',':
+    case U';':
+    case U'=':
       return true;
     default:
       return false;
@@ -196,8 +205,8 @@ const P& ipv6R() {
   return p;
 }
 const P& zoneIDR() {
-  static const P p = skip(tessel::many1(
-      tessel::alt(skip(tessel::satisfy([](char32_t c) { return isUnreserved(c); })), pctR())));
+  static const P p =
+      skip(tessel::many1(tessel::alt(skip(tessel::satisfy([](char32_t c) { return isUnreserved(c); })), pctR())));
   return p;
 }
 const P& ipv6addrzR() {
@@ -212,9 +221,9 @@ const P& ipvFutureR() {
   return p;
 }
 const P& ipLiteralR() {
-  static const P p = tessel::label(
-      seq(tessel::char_(U'['), tessel::alt(ipv6addrzR(), ipvFutureR()), tessel::char_(U']')),
-      std::u32string(U"IP address literal"));
+  static const P p =
+      tessel::label(seq(tessel::char_(U'['), tessel::alt(ipv6addrzR(), ipvFutureR()), tessel::char_(U']')),
+                    std::u32string(U"IP address literal"));
   return p;
 }
 const P& regNameR() {
@@ -226,11 +235,10 @@ const P& regNameR() {
 const P& hostR() {
   static const P p = [] {
     static const P ipv4OrName = tessel::alt(tessel::try_(ipv4R()), regNameR());
-    auto pick = tessel::bind(tessel::lookAhead(tessel::anyToken<SV, Unit, tessel::Identity>()),
-                             [](char32_t c) -> P {
-                               if (c == U'[') return ipLiteralR();
-                               return isDigit(c) ? ipv4OrName : regNameR();
-                             });
+    auto pick = tessel::bind(tessel::lookAhead(tessel::anyToken<SV, Unit, tessel::Identity>()), [](char32_t c) -> P {
+      if (c == U'[') return ipLiteralR();
+      return isDigit(c) ? ipv4OrName : regNameR();
+    });
     return tessel::alt(pick, regNameR());
   }();
   return p;
@@ -245,18 +253,20 @@ const P& userInfoR() {
 }
 
 const P& schemeR() {
-  static const P p = seq(tessel::satisfy(isAlpha), tessel::skipMany(tessel::satisfy(isSchemeChar)),
-                         tessel::char_(U':'));
+  static const P p =
+      seq(tessel::satisfy(isAlpha), tessel::skipMany(tessel::satisfy(isSchemeChar)), tessel::char_(U':'));
   return p;
 }
 
 using Hier = std::pair<std::optional<URIAuth>, String>;
 
 UriParser<Hier> hierOrRelativePart(const P& lastPath) {
-  auto withAuth = tessel::apRight(
-      tessel::try_(tessel::string(U"//")),
-      tessel::liftA2([](URIAuth&& a, String&& p) { return Hier{std::move(a), std::move(p)}; },
-                     reference::authority(), capture(pathAbemptyR())));
+  auto withAuth =
+      tessel::apRight(tessel::try_(tessel::string(U"//")), tessel::liftA2(
+                                                               [](URIAuth&& a, String&& p) {
+                                                                 return Hier{std::move(a), std::move(p)};
+                                                               },
+                                                               reference::authority(), capture(pathAbemptyR())));
   auto noAuth = [](const P& path) {
     return tessel::fmap([](String&& p) { return Hier{std::nullopt, std::move(p)}; }, capture(path));
   };
@@ -274,16 +284,26 @@ const UriParser<String>& fragmentFraming() {
 
 using QF = std::pair<String, String>;
 const UriParser<QF>& queryAndFragment() {
-  static const UriParser<QF> p = tessel::liftA2([](String&& q, String&& f) { return QF{std::move(q), std::move(f)}; },
-                                                queryFraming(), fragmentFraming());
+  static const UriParser<QF> p = tessel::liftA2(
+      [](String&& q, String&& f) {
+        return QF{std::move(q), std::move(f)};
+      },
+      queryFraming(), fragmentFraming());
   return p;
 }
 
 UriParser<URI> assemble(const UriParser<String>& schemeP, const UriParser<Hier>& hier, bool withFragment) {
   auto rest = withFragment ? queryAndFragment()
-                           : tessel::fmap([](String&& q) { return QF{std::move(q), String()}; }, queryFraming());
-  auto tail = tessel::liftA2([](Hier&& h, QF&& qf) { return std::pair<Hier, QF>{std::move(h), std::move(qf)}; },
-                             hier, rest);
+                           : tessel::fmap(
+                                 [](String&& q) {
+                                   return QF{std::move(q), String()};
+                                 },
+                                 queryFraming());
+  auto tail = tessel::liftA2(
+      [](Hier&& h, QF&& qf) {
+        return std::pair<Hier, QF>{std::move(h), std::move(qf)};
+      },
+      hier, rest);
   return tessel::liftA2(
       [](String&& s, std::pair<Hier, QF>&& t) {
         return URI{std::move(s), std::move(t.first.first), std::move(t.first.second), std::move(t.second.first),
@@ -298,10 +318,10 @@ namespace reference {
 
 UriParser<String> componentChar(const String& extras) { return capture(componentCharR(extras)); }
 
-#define LOCUTOR_CAPTURED(name, rec)              \
-  const UriParser<String>& name() {              \
+#define LOCUTOR_CAPTURED(name, rec)                  \
+  const UriParser<String>& name() {                  \
     static const UriParser<String> p = capture(rec); \
-    return p;                                    \
+    return p;                                        \
   }
 LOCUTOR_CAPTURED(regNameChar, regNameCharR())
 LOCUTOR_CAPTURED(pchar, pcharR())
@@ -328,13 +348,11 @@ LOCUTOR_CAPTURED(scheme, schemeR())
 #undef LOCUTOR_CAPTURED
 
 const UriParser<String>& query() {
-  static const UriParser<String> p =
-      tessel::fmap([](String&& s) { return s.insert(0, 1, U'?'); }, capture(queryR()));
+  static const UriParser<String> p = tessel::fmap([](String&& s) { return s.insert(0, 1, U'?'); }, capture(queryR()));
   return p;
 }
 const UriParser<String>& fragment() {
-  static const UriParser<String> p =
-      tessel::fmap([](String&& s) { return s.insert(0, 1, U'#'); }, capture(queryR()));
+  static const UriParser<String> p = tessel::fmap([](String&& s) { return s.insert(0, 1, U'#'); }, capture(queryR()));
   return p;
 }
 
@@ -351,8 +369,11 @@ const UriParser<String>& ipv6Prefix(int n) {
 const UriParser<URIAuth>& authority() {
   static const UriParser<URIAuth> p = [] {
     auto ui = capture(tessel::option(unit, userInfoR()));
-    auto hp = tessel::liftA2([](String&& h, String&& pt) { return std::pair<String, String>{std::move(h), std::move(pt)}; },
-                             capture(hostR()), capture(tessel::option(unit, portR())));
+    auto hp = tessel::liftA2(
+        [](String&& h, String&& pt) {
+          return std::pair<String, String>{std::move(h), std::move(pt)};
+        },
+        capture(hostR()), capture(tessel::option(unit, portR())));
     return tessel::liftA2(
         [](String&& u, std::pair<String, String>&& h) {
           return URIAuth{std::move(u), std::move(h.first), std::move(h.second)};
@@ -363,8 +384,7 @@ const UriParser<URIAuth>& authority() {
 }
 
 const UriParser<URI>& uri() {
-  static const UriParser<URI> p =
-      assemble(tessel::try_(scheme()), hierOrRelativePart(pathRootlessR()), true);
+  static const UriParser<URI> p = assemble(tessel::try_(scheme()), hierOrRelativePart(pathRootlessR()), true);
   return p;
 }
 const UriParser<URI>& absoluteURI() {

@@ -50,15 +50,9 @@ TEST(Resolve, BaseDetails) {
 TEST(Resolve, RelativeFrom) {
   const URI base = ref("foo://a/b/c/d");
   const std::pair<std::string, std::string> cases[] = {
-      {"foo://a/b/e/f", " - ../e/f  "},
-      {"foo://a/b/c/x", " - x  "},
-      {"foo://a/b/c/x:y", " - ./x:y  "},
-      {"foo://a/b/c/", " - ./  "},
-      {"foo://a/x/y", " - /x/y  "},
-      {"foo://a", " - /  "},
-      {"foo://a/b/c/d?z", " -  ?z "},
-      {"foo://a/b/c/d#f", " -   #f"},
-      {"foo://e/b", " <|e|> /b  "},
+      {"foo://a/b/e/f", " - ../e/f  "}, {"foo://a/b/c/x", " - x  "},    {"foo://a/b/c/x:y", " - ./x:y  "},
+      {"foo://a/b/c/", " - ./  "},      {"foo://a/x/y", " - /x/y  "},   {"foo://a", " - /  "},
+      {"foo://a/b/c/d?z", " -  ?z "},   {"foo://a/b/c/d#f", " -   #f"}, {"foo://e/b", " <|e|> /b  "},
       {"bar://a/b", "bar: <|a|> /b  "},
   };
   for (const auto& [t, want] : cases) EXPECT_EQ(fields(relativeFrom(ref(t), base)), want) << t;
@@ -74,10 +68,18 @@ TEST(Resolve, RelativeFromThenRelativeToGivesTheTargetBack) {
 
 TEST(Resolve, DotSegmentsAndSplitting) {
   const std::pair<std::string, std::string> dots[] = {
-      {"/a/b/c/./../../g", "/a/g"}, {"mid/content=5/../6", "mid/6"}, {"a//b/../c", "a//c"},
-      {"...", "..."},               {"/a/b/.", "/a/b/"},            {"/a/b/..", "/a/"},
-      {"/../a", "/a"},              {"/..", "/"},                   {"../a", "a"},
-      {"a/..", ""},                 {"a/./..", ""},                 {"", ""},
+      {"/a/b/c/./../../g", "/a/g"},
+      {"mid/content=5/../6", "mid/6"},
+      {"a//b/../c", "a//c"},
+      {"...", "..."},
+      {"/a/b/.", "/a/b/"},
+      {"/a/b/..", "/a/"},
+      {"/../a", "/a"},
+      {"/..", "/"},
+      {"../a", "a"},
+      {"a/..", ""},
+      {"a/./..", ""},
+      {"", ""},
       {".a/..b/", ".a/..b/"},
   };
   for (const auto& [in, want] : dots) EXPECT_EQ(u8(removeDotSegments(u32(in))), want) << in;
@@ -121,8 +123,7 @@ TEST(Resolve, DotRemovalAgreesWithTheSegmentStack) {
 
     if (p.empty() || p.front() == U'/') continue;
     const URI base{U"s:", URIAuth{}, U"/x/../y/", U"", U""};
-    ASSERT_EQ(u8(relativeTo(URI{U"", std::nullopt, p, U"", U""}, base).uriPath),
-              u8(removeDotSegments(U"/x/../y/" + p)))
+    ASSERT_EQ(u8(relativeTo(URI{U"", std::nullopt, p, U"", U""}, base).uriPath), u8(removeDotSegments(U"/x/../y/" + p)))
         << u8(p);
   }
 }

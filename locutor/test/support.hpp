@@ -39,8 +39,7 @@ std::optional<std::pair<A, std::string>> runProduction(const UriParser<A>& p, co
 // Calls check on `count` texts, each a seed with one to four random single-character insertions
 // (from alphabet) or deletions; stops at the first failed expectation.
 template <std::size_t N, class Check>
-void forMutations(const String (&seeds)[N], std::u32string_view alphabet, std::uint64_t seed, int count,
-                  Check check) {
+void forMutations(const String (&seeds)[N], std::u32string_view alphabet, std::uint64_t seed, int count, Check check) {
   std::mt19937_64 rng(seed);
   for (int it = 0; it < count; ++it) {
     String s = seeds[rng() % N];

@@ -10,9 +10,14 @@ using testing::u8;
 
 TEST(Escape, EscapesUtf8OctetsInUpperCase) {
   const std::pair<String, std::string> cases[] = {
-      {U" ", "%20"},           {U"\u00e9", "%C3%A9"},         {U"\u20ac", "%E2%82%AC"},
-      {U"\U0001F600", "%F0%9F%98%80"}, {U"\u0001", "%01"}, {U"aZ09-_.~", "aZ09-_.~"},
-      {U"a  b\u00e9/\u00e9c", "a%20%20b%C3%A9%2F%C3%A9c"}, {U"", ""},
+      {U" ", "%20"},
+      {U"\u00e9", "%C3%A9"},
+      {U"\u20ac", "%E2%82%AC"},
+      {U"\U0001F600", "%F0%9F%98%80"},
+      {U"\u0001", "%01"},
+      {U"aZ09-_.~", "aZ09-_.~"},
+      {U"a  b\u00e9/\u00e9c", "a%20%20b%C3%A9%2F%C3%A9c"},
+      {U"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(u8(escapeURIString(isUnreserved, in)), want);
   EXPECT_EQ(u8(escapeURIString(isUnescapedInURI, U"!$&'()*+,;=:/?#[]@%")), "!$&'()*+,;=:/?#[]@%25");
@@ -72,8 +77,8 @@ TEST(Escape, RoundTripReplacesOnlyNonCharacters) {
 
 TEST(Print, UserInfoMapHidesPasswords) {
   const std::pair<std::string, std::string> cases[] = {
-      {"user:secret@", "user:...@"}, {"user@", "user@"},     {"user:@", "user:@"},
-      {":pw@", ":...@"},             {"u:a:b@", "u:...@"},   {"u:pw", "u:...@"},
+      {"user:secret@", "user:...@"}, {"user@", "user@"}, {"user:@", "user:@"}, {":pw@", ":...@"},
+      {"u:a:b@", "u:...@"},          {"u:pw", "u:...@"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(u8(defaultUserInfoMap(u32(in))), want) << in;
 }
@@ -87,7 +92,13 @@ TEST(Print, UriToStringAndDisplay) {
   EXPECT_EQ(base::show(URI{U"s:", nullURIAuth, U"/x", U"", U""}), "s:///x");
   int calls = 0;
   URI noUser{U"s:", URIAuth{U"", U"h", U""}, U"", U"", U""};
-  EXPECT_EQ(u8(uriToString([&](const String&) { ++calls; return String(U"X"); }, noUser)), "s://h");
+  EXPECT_EQ(u8(uriToString(
+                [&](const String&) {
+                  ++calls;
+                  return String(U"X");
+                },
+                noUser)),
+            "s://h");
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(u8(uriAuthToString(defaultUserInfoMap, std::nullopt, U"t")), "t");
   EXPECT_EQ(base::show(std::vector<URI>{u, nullURI}), "[http://user:...@h:1/p?q#f,]");
@@ -120,8 +131,8 @@ TEST(Normalize, CaseEscapesAndSegments) {
     EXPECT_EQ(u8(normalizeEscape(u32(in))), e) << in;
   }
   const std::pair<std::string, std::string> paths[] = {
-      {"s://a/b/c/./../../g", "s://a/g"}, {"s://a", "s://a"},           {"a/./b", "a/./b"},
-      {"not a uri", "not a uri"},         {"", ""},                     {"s://me:pw@h/./x", "s://me:pw@h/x"},
+      {"s://a/b/c/./../../g", "s://a/g"}, {"s://a", "s://a"}, {"a/./b", "a/./b"},
+      {"not a uri", "not a uri"},         {"", ""},           {"s://me:pw@h/./x", "s://me:pw@h/x"},
   };
   for (const auto& [in, want] : paths) EXPECT_EQ(u8(normalizePathSegments(u32(in))), want) << in;
 }

@@ -19,11 +19,16 @@ void pkgError(std::string_view function, std::string_view message) {
 
 std::uint32_t digit(int d, std::uint32_t w) {
   switch (d) {
-    case 0: return w >> 24;
-    case 1: return (w >> 16) & 0xFFu;
-    case 2: return (w >> 8) & 0xFFu;
-    case 3: return w & 0xFFu;
-    default: pkgError("digit", "the impossible happened!?");
+    case 0:
+      return w >> 24;
+    case 1:
+      return (w >> 16) & 0xFFu;
+    case 2:
+      return (w >> 8) & 0xFFu;
+    case 3:
+      return w & 0xFFu;
+    default:
+      pkgError("digit", "the impossible happened!?");
   }
 }
 
@@ -134,7 +139,7 @@ std::vector<std::uint32_t> weightCorrection(std::vector<std::uint32_t> weights) 
 std::uint32_t probabilityToWeight(double p) noexcept {
   const double x = p * 4294967296.0;
   if (x > 4294967295.0) return 4294967295u;
-  if (!(x > 0.5)) return 0;  // also NaN and negative values, which have no weight
+  if (!(x > 0.5)) return 0;                              // also NaN and negative values, which have no weight
   return static_cast<std::uint32_t>(std::nearbyint(x));  // default rounding: half to even
 }
 
@@ -161,8 +166,7 @@ CondensedTable<std::int64_t> tablePoisson(double lambda) {
   // Past 2^62 the mode is no longer a count; NaN and infinity fail the same test.
   if (!(lambda < 4611686018427387904.0)) pkgError("tablePoisson", "lambda is out of range");
   const auto m = static_cast<std::int64_t>(lambda);
-  const double pm = std::exp((static_cast<double>(m) * std::log(lambda) - lambda) -
-                             distributions::logFactorial(m));
+  const double pm = std::exp((static_cast<double>(m) * std::log(lambda) - lambda) - distributions::logFactorial(m));
   if (!std::isfinite(pm) || pm < poissonCutoff) pkgError("tablePoisson", "lambda is out of range");
   double pk = pm;
   for (std::int64_t k = m; !(pk < poissonCutoff); ++k) {
@@ -207,9 +211,7 @@ CondensedTable<std::int64_t> tableBinomial(std::int64_t n, double p) {
   return tableFromProbabilities(pairs);
 }
 
-template CondensedTable<std::int64_t> tableFromIntWeights(
-    const std::vector<std::pair<std::int64_t, std::uint32_t>>&);
-template CondensedTable<std::int64_t> tableFromProbabilities(
-    const std::vector<std::pair<std::int64_t, double>>&);
+template CondensedTable<std::int64_t> tableFromIntWeights(const std::vector<std::pair<std::int64_t, std::uint32_t>>&);
+template CondensedTable<std::int64_t> tableFromProbabilities(const std::vector<std::pair<std::int64_t, double>>&);
 
 }  // namespace rollwell::condensed_table

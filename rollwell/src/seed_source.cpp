@@ -26,16 +26,14 @@ std::vector<unsigned char> readSourceBytes(const std::string& path, std::size_t 
   return buf;
 }
 
-std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s,
-                                      std::int64_t ns) {
+std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s, std::int64_t ns) {
   const std::uint64_t gc = std::gcd(c, p);
   const std::uint64_t cnum = gc == 0 ? 0 : c / gc;
   const __int128 total = static_cast<__int128>(s) * 1000000000 + ns;
   const std::int64_t gn = std::gcd(ns < 0 ? -ns : ns, std::int64_t{1000000000});
   const __int128 num = total / gn;
   const auto n = static_cast<std::uint64_t>(static_cast<unsigned __int128>(num));
-  return {static_cast<std::uint32_t>(cnum), static_cast<std::uint32_t>(n),
-          static_cast<std::uint32_t>(n >> 32)};
+  return {static_cast<std::uint32_t>(cnum), static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32)};
 }
 
 namespace {
@@ -67,18 +65,13 @@ std::vector<std::uint32_t> acquireSeedTime() {
   if (clock_getres(CLOCK_PROCESS_CPUTIME_ID, &res) != 0) base::throwErrno("getCPUTime");
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) base::throwErrno("getPOSIXTime");
   const auto ps = [](const timespec& t) {
-    return (static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec)) *
-           1000u;
+    return (static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec)) * 1000u;
   };
   return detail::clockWords(ps(cpu), ps(res), now.tv_sec, now.tv_nsec);
 }
 
-Seed createSystemSeed() {
-  return toSeed(detail::systemSeedWordsFrom(std::string(randomSourceName)));
-}
+Seed createSystemSeed() { return toSeed(detail::systemSeedWordsFrom(std::string(randomSourceName))); }
 
-Gen createSystemRandom() {
-  return initialize(detail::systemSeedWordsFrom(std::string(randomSourceName)));
-}
+Gen createSystemRandom() { return initialize(detail::systemSeedWordsFrom(std::string(randomSourceName))); }
 
 }  // namespace rollwell

@@ -101,13 +101,22 @@ TEST(CondensedTable, SingleOutcomeAndExactTotals) {
 TEST(CondensedTable, Errors) {
   expectError([] { tableFromIntWeights<int>({}); }, kPrefix + "tableFromIntWeights: empty table");
   expectError([] { tableFromIntWeights<int>({{1, 0}, {2, 0}}); }, kPrefix + "tableFromIntWeights: empty table");
-  expectError([] { tableFromProbabilities<int>({{1, 0.0}, {2, -1.0}, {3, std::nan("")}}); },
-              kPrefix + "tableFromProbabilities: empty vector of outcomes");
+  expectError(
+      [] {
+        tableFromProbabilities<int>({{1, 0.0}, {2, -1.0}, {3, std::nan("")}});
+      },
+      kPrefix + "tableFromProbabilities: empty vector of outcomes");
   expectError([] { tableFromProbabilities<int>({{1, 0x1p-33}}); }, kPrefix + "tableFromIntWeights: empty table");
-  expectError([] { tableFromWeights<int>({{1, 0.0}, {2, -3.0}, {3, std::nan("")}}); },
-              kPrefix + "tableFromWeights: no positive weights");
-  expectError([] { tableFromWeights<int>({{1, INFINITY}, {2, 1.0}}); },
-              kPrefix + "tableFromProbabilities: empty vector of outcomes");
+  expectError(
+      [] {
+        tableFromWeights<int>({{1, 0.0}, {2, -3.0}, {3, std::nan("")}});
+      },
+      kPrefix + "tableFromWeights: no positive weights");
+  expectError(
+      [] {
+        tableFromWeights<int>({{1, INFINITY}, {2, 1.0}});
+      },
+      kPrefix + "tableFromProbabilities: empty vector of outcomes");
   expectError([] { digit(4, 1); }, kPrefix + "digit: the impossible happened!?");
 }
 

@@ -37,10 +37,8 @@ TEST(UnitInterval, ConversionsOfChosenWords) {
     double d01, positive;
   };
   const Case cases[] = {
-      {0, 0.0, 2.710505431213761e-20},
-      {1, 5.421010862427522e-20, 8.131516293641283e-20},
-      {18446744073709550592ull, 1.0, 1.0},
-      {18446744073709550591ull, 0.9999999999999999, 0.9999999999999999},
+      {0, 0.0, 2.710505431213761e-20},     {1, 5.421010862427522e-20, 8.131516293641283e-20},
+      {18446744073709550592ull, 1.0, 1.0}, {18446744073709550591ull, 0.9999999999999999, 0.9999999999999999},
       {9223372036854775808ull, 0.5, 0.5},
   };
   for (const Case& c : cases) {
@@ -280,8 +278,9 @@ TEST(Bernoulli, AlwaysOneWord) {
     std::uint64_t w;
     bool expected;
   };
-  const Case cases[] = {{0.0, 0, false},     {-1.0, 0, false}, {0x1p-65, 0, false},  {1.0, kMax, false},
-                        {1.0, wordFor(0.5), true}, {1.5, kMax, true}, {std::nan(""), 0, false}, {0.5, wordFor(0.25), true}};
+  const Case cases[] = {{0.0, 0, false},          {-1.0, 0, false},          {0x1p-65, 0, false},
+                        {1.0, kMax, false},       {1.0, wordFor(0.5), true}, {1.5, kMax, true},
+                        {std::nan(""), 0, false}, {0.5, wordFor(0.25), true}};
   for (const Case& c : cases) {
     ScriptGen g{{c.w}, {}};
     EXPECT_EQ(bernoulli(c.p, g), c.expected) << c.p;
@@ -396,8 +395,8 @@ TEST(Categorical, ChosenIndices) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {{5.0}, 0.3, 0}, {{0, 1}, 0.001, 1}, {{1, 0}, 1.0, 0}, {{0, 0}, 0.7, 0},
-      {{1, 1}, 0.5, 0}, {{1, 1}, 0.75, 1}, {{-1}, 1.0, 0},   {{1, 0, 2}, 0.5, 2},
+      {{5.0}, 0.3, 0},  {{0, 1}, 0.001, 1}, {{1, 0}, 1.0, 0}, {{0, 0}, 0.7, 0},
+      {{1, 1}, 0.5, 0}, {{1, 1}, 0.75, 1},  {{-1}, 1.0, 0},   {{1, 0, 2}, 0.5, 2},
   };
   for (const Case& c : cases) {
     ScriptGen g{{wordFor(c.u)}, {}};

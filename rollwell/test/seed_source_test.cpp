@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <rollwell/zez.hpp>
 #include <rollwell/zez/seed_source.hpp>
 
@@ -17,8 +17,8 @@ namespace {
 class TempFile {
  public:
   explicit TempFile(std::size_t bytes) {
-    path_ = (std::filesystem::temp_directory_path() / ("rollwell_seed_" + std::to_string(::getpid()) + "_" +
-                                                       std::to_string(bytes)))
+    path_ = (std::filesystem::temp_directory_path() /
+             ("rollwell_seed_" + std::to_string(::getpid()) + "_" + std::to_string(bytes)))
                 .string();
     std::ofstream out(path_, std::ios::binary);
     for (std::size_t i = 0; i < bytes; ++i) out.put(static_cast<char>(i * 7 + 1));
@@ -71,7 +71,7 @@ TEST(SeedSource, ClockWordsInLowestTerms) {
   constexpr std::uint64_t wrapped = 0x158E460913D00001ull;  // (2 * 10^19 + 1) mod 2^64
   const Case cases[] = {
       {6000, 4000, 0x123456789LL, 0, 3, 0x23456789u, 0x1u},  // ns = 0: N = s
-      {7, 0, 1, 500000000, 1, 3, 0},                        // 1.5 s = 3/2
+      {7, 0, 1, 500000000, 1, 3, 0},                         // 1.5 s = 3/2
       {1, 1, 20000000000LL, 1, 1, static_cast<std::uint32_t>(wrapped), static_cast<std::uint32_t>(wrapped >> 32)},
   };
   for (const Case& c : cases) {

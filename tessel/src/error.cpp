@@ -76,9 +76,12 @@ ParseError setErrorMessage(Message m, const ParseError& e) {
 
 ParseError mergeError(const ParseError& e1, const ParseError& e2) {
   switch (detail::mergeKeep(e1, e2)) {
-    case detail::MergeKeep::First: return e1;
-    case detail::MergeKeep::Second: return e2;
-    case detail::MergeKeep::Both: break;
+    case detail::MergeKeep::First:
+      return e1;
+    case detail::MergeKeep::Second:
+      return e2;
+    case detail::MergeKeep::Both:
+      break;
   }
   return ParseError(e1.pos(), e1.rawMessages(), e2.rawMessages());
 }
@@ -163,8 +166,8 @@ std::u32string showErrorMessages(std::u32string_view orWord, std::u32string_view
 void showsPrec(int, const ParseError& e, std::string& out) {
   showsPrec(0, e.pos(), out);
   out.push_back(':');
-  out += base::toUtf8(showErrorMessages(U"or", U"unknown parse error", U"expecting", U"unexpected",
-                                        U"end of input", errorMessages(e)));
+  out += base::toUtf8(
+      showErrorMessages(U"or", U"unknown parse error", U"expecting", U"unexpected", U"end of input", errorMessages(e)));
 }
 
 std::string show(const ParseError& e) {

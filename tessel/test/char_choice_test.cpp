@@ -34,14 +34,17 @@ TEST(CharChoice, SameAsThePlainAlternation) {
          return parserPlus(w(char_(U'x')),
                            parserPlus(w(digit()), w(satisfy([](char32_t c) { return c == U'\n' || c == U'\t'; }))));
        }},
-      {"choice", [](auto w) { return choice({w(upper()), w(char_(U'-')), w(noneOf(U"abc\n")), w(hexDigit())}); }},
+      {"choice",
+       [](auto w) {
+         return choice({w(upper()), w(char_(U'-')), w(noneOf(U"abc\n")), w(hexDigit())});
+       }},
       {"unlabelled", [](auto w) { return parserPlus(w(anyChar()), w(oneOf(U"ab"))); }},
       {"satisfy pair", [](auto w) { return parserPlus(w(satisfy([](char32_t c) { return c == U'q'; })), w(space())); }},
   };
   const auto id = [](const P& p) { return p; };
-  const std::vector<std::u32string> inputs = {U"",      U"a",   U"_",   U"9z",     U"!",       U"\n",  U"\tq",
-                                              U"x1",    U"abc", U"A-f", U"ABCx y", U"__a9'!?", U" ",   U"q q",
-                                              U"\u00e9", U"-",  U"z",   U"Fg",     U"\u0661x", U"''1", U"a\nb"};
+  const std::vector<std::u32string> inputs = {U"",       U"a",   U"_",   U"9z",     U"!",       U"\n",  U"\tq",
+                                              U"x1",     U"abc", U"A-f", U"ABCx y", U"__a9'!?", U" ",   U"q q",
+                                              U"\u00e9", U"-",   U"z",   U"Fg",     U"\u0661x", U"''1", U"a\nb"};
   for (const auto& c : cases) {
     const P fused = c.build(id);
     const P general = c.build([](const P& p) { return plain(p); });

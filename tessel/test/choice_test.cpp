@@ -69,8 +69,8 @@ G json(const Leaf& w) {
 G arith(const Leaf& w) {
   using Op = std::function<int(int, int)>;
   auto number = fmap([](std::u32string&& ds) { return static_cast<int>(ds.size()); }, many1(w(digit())));
-  auto addop = parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))),
-                          w(replaceWith(Op(std::minus<int>()), char_(U'-'))));
+  auto addop =
+      parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))), w(replaceWith(Op(std::minus<int>()), char_(U'-'))));
   auto powop = w(replaceWith(Op([](int a, int b) { return a * 10 + b; }), char_(U'^')));
   return fix<int>([=](const G& expr) {
     auto factor = parserPlus(number, between(w(char_(U'(')), w(char_(U')')), expr));
@@ -81,25 +81,26 @@ G arith(const Leaf& w) {
 
 const std::vector<Grammar>& grammars() {
   static const std::vector<Grammar> all = {
-      {"json", json,
-       {U"", U"{}", U"[1, 2.5, -3]", U"{\"a\": [true, false, null], \"b\": {}}", U"[tru]", U"[1,]", U"{\"a\" 1}",
-        U"[\u03bb]", U"nul", U"  ", U"[1 2]", U"{\"x\": -}", U"[\"\\\"]", U"[[[[]]]", U"\u00e9",
-        U"[ 1 ,\n 2 ] ", U"[fals ]", U"{\"a\" :x}", U"[1 ,]", U"[null\n"}},
-      {"arith", arith,
+      {"json", json, {U"",         U"{}",         U"[1, 2.5, -3]", U"{\"a\": [true, false, null], \"b\": {}}",
+                      U"[tru]",    U"[1,]",       U"{\"a\" 1}",    U"[\u03bb]",
+                      U"nul",      U"  ",         U"[1 2]",        U"{\"x\": -}",
+                      U"[\"\\\"]", U"[[[[]]]",    U"\u00e9",       U"[ 1 ,\n 2 ] ",
+                      U"[fals ]",  U"{\"a\" :x}", U"[1 ,]",        U"[null\n"}},
+      {"arith",
+       arith,
        {U"", U"1+2", U"(1+22)^3-4", U"1^(2^3)", U"(", U"1+", U"1^", U"+1", U"12)", U"(1\u03bb", U"9x", U"1^2^3+4-5",
         U"1-^2"}},
       {"labels and try",
        [](const Leaf& w) {
          return choice({count1(label(w(string(U"let")), U"keyword")), count1(try_(w(string(U"lex")))),
-                        count1(labels(w(letter()), {U"letter", U"name start"})),
-                        count1(labels(w(char_(U'_')), {})), replaceWith(9, w(char_(U'\u03bb')))});
+                        count1(labels(w(letter()), {U"letter", U"name start"})), count1(labels(w(char_(U'_')), {})),
+                        replaceWith(9, w(char_(U'\u03bb')))});
        },
        {U"", U"let", U"lex", U"lem", U"l", U"x", U"_", U"\u03bb", U"\u03bc", U"9", U"\u00e9"}},
       {"unknown alternatives between known ones",
        [](const Leaf& w) {
-         return choice({count1(w(char_(U'a'))), replaceWith(2, notFollowedBy(w(char_(U'b')))),
-                        count1(w(oneOf(U"bc"))), replaceWith(3, eof<In, Unit, Identity>()),
-                        parserReturn(4)});
+         return choice({count1(w(char_(U'a'))), replaceWith(2, notFollowedBy(w(char_(U'b')))), count1(w(oneOf(U"bc"))),
+                        replaceWith(3, eof<In, Unit, Identity>()), parserReturn(4)});
        },
        {U"", U"a", U"b", U"c", U"d", U"\u03bb"}},
       {"nested choices and plus",
@@ -138,11 +139,10 @@ const std::vector<Grammar>& grammars() {
          // One operator is a constant kept by the alternation, the other is made per match:
          // the chain must still run the second rather than stop at it.
          using Op = std::function<int(int, int)>;
-         auto op = parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))),
-                              w(fmap([](char32_t) { return Op([](int a, int b) { return a * 10 + b; }); },
-                                     char_(U'*'))));
-         return chainl1(fmap([](std::u32string&& ds) { return static_cast<int>(ds.size()); }, many1(w(digit()))),
-                        op);
+         auto op =
+             parserPlus(w(replaceWith(Op(std::plus<int>()), char_(U'+'))),
+                        w(fmap([](char32_t) { return Op([](int a, int b) { return a * 10 + b; }); }, char_(U'*'))));
+         return chainl1(fmap([](std::u32string&& ds) { return static_cast<int>(ds.size()); }, many1(w(digit()))), op);
        },
        {U"", U"1", U"1+22*3", U"1*", U"1+", U"1*x", U"12-3", U"*1", U"1+2*3+4\u03bb"}},
       {"left chains over operands that succeed empty or leave several errors",
@@ -154,9 +154,9 @@ const std::vector<Grammar>& grammars() {
                               w(replaceWith(Op(std::minus<int>()), char_(U'-'))));
          auto size = [](std::u32string&& ds) { return static_cast<int>(ds.size()); };
          auto mayBeEmpty = fmap(size, many(w(digit())));
-         auto trailing = apLeft(apLeft(apLeft(fmap(size, many1(w(digit()))), optional(w(char_(U'.')))),
-                                       optional(w(char_(U',')))),
-                                optional(w(char_(U';'))));
+         auto trailing =
+             apLeft(apLeft(apLeft(fmap(size, many1(w(digit()))), optional(w(char_(U'.')))), optional(w(char_(U',')))),
+                    optional(w(char_(U';'))));
          return parserPlus(apRight(w(char_(U'#')), chainl1(mayBeEmpty, op)), chainl1(trailing, op));
        },
        {U"", U"#", U"#+", U"#1+", U"#++2-", U"#1-x", U"1", U"1.", U"1.,;", U"1+2.,", U"1;+2;x", U"1+\u03bb", U"+"}},
@@ -172,7 +172,7 @@ const std::vector<Grammar>& grammars() {
          auto spaced = fmap(text, many1(w(satisfy([](char32_t c) { return c == U'a' || c == U'\t' || c == U'\n'; }))));
          auto greek = fmap(text, many1(w(satisfy([](char32_t c) { return c == U'b' || c >= U'\u03bb'; }))));
          auto upper = fmap(text, many1(w(fmap([](char32_t c) { return static_cast<char32_t>(c - 32); },
-                                               satisfy([](char32_t c) { return c == U'x' || c == U'y'; })))));
+                                              satisfy([](char32_t c) { return c == U'x' || c == U'y'; })))));
          using Op = std::function<int(int, int)>;
          return chainl1(choice({digits, spaced, greek, upper}), w(replaceWith(Op(std::plus<int>()), char_(U'+'))));
        },
@@ -219,9 +219,8 @@ TEST(Choice, SameAsTheGrammarThatRunsEverything) {
 // before it stays where that step failed.
 TEST(Choice, ErrorBeforeAPositionMoveStaysWhereItWas) {
   const G moved = replaceWith(0, setPosition<In, Unit, Identity>(newPos(U"", 5, 5)));
-  const G g = fix<int>([&](const G& self) {
-    return parserPlus(apRight(char_(U'('), apRight(many(digit()), self)), moved);
-  });
+  const G g =
+      fix<int>([&](const G& self) { return parserPlus(apRight(char_(U'('), apRight(many(digit()), self)), moved); });
   const auto o = runOn(g, U"(12");
   ASSERT_TRUE(o.ok);
   EXPECT_EQ(at(o.error), "1:4");

@@ -90,8 +90,9 @@ TEST_F(Effects, LiftedActionThenParserCarriesTheParsersOutcome) {
 
 TEST_F(Effects, StateReadsAndWritesOnlyTheUnderlyingState) {
   auto p = apRight(put<In, int, Counter>(5),
-                   apRight(modify<In, int, Counter>([](int s) { return s * 3; }),
-                           state<In, int, Counter>([](int s) { return std::pair{s + 1, s - 1}; })));
+                   apRight(modify<In, int, Counter>([](int s) { return s * 3; }), state<In, int, Counter>([](int s) {
+                             return std::pair{s + 1, s - 1};
+                           })));
   auto c = go(p, U"rest");
   EXPECT_FALSE(c.isConsumed);
   EXPECT_EQ(okOf(c).value, 16);
@@ -116,8 +117,7 @@ TEST_F(Effects, LocalChangesTheEnvironmentOnlyForItsParser) {
   EXPECT_EQ(okOf(c).state.stateInput, U"b");
   EXPECT_EQ(okOf(go(ask<In, int, Env>(), U"")).value, "base");
   // A parse failure inside keeps its consumption and error, and the environment comes back.
-  auto failing = local([](const std::string&) { return std::string("x"); },
-                       apRight(ch<Env>(U'a'), ch<Env>(U'b')));
+  auto failing = local([](const std::string&) { return std::string("x"); }, apRight(ch<Env>(U'a'), ch<Env>(U'b')));
   auto f = go(failing, U"ac");
   EXPECT_TRUE(f.isConsumed);
   EXPECT_EQ(msgs(std::get<1>(f.reply).error), "E:\"b\"|S:\"c\"");
@@ -188,8 +188,7 @@ TEST_F(Effects, ThrowErrorInAnAlternativeSkipsTheOtherBranch) {
 TEST_F(Effects, CallCCEscapesAsAnEmptySuccessAtTheStateReached) {
   using E = EscapeFn<In, int, Identity, char32_t>;
   auto p = callCC<In, int, Identity, char32_t>([](E esc) {
-    return apRight(apRight(ch<Identity>(U'a'), ch<Identity>(U'b')),
-                   apRight(esc(U'!'), ch<Identity>(U'z')));
+    return apRight(apRight(ch<Identity>(U'a'), ch<Identity>(U'b')), apRight(esc(U'!'), ch<Identity>(U'z')));
   });
   auto c = go(p, U"abc");
   EXPECT_FALSE(c.isConsumed);

@@ -5,9 +5,7 @@
 using namespace tessel_test;
 
 namespace {
-std::string render(std::vector<Message> ms) {
-  return show(ParseError(initialPos(U""), std::move(ms)));
-}
+std::string render(std::vector<Message> ms) { return show(ParseError(initialPos(U""), std::move(ms))); }
 }  // namespace
 
 TEST(ParseErrorText, Rendering) {
@@ -37,8 +35,8 @@ TEST(ParseErrorText, Rendering) {
 }
 
 TEST(ParseErrorText, UnsortedListsPutEverythingAfterTheFirstBreakInRest) {
-  const auto t = showErrorMessages(U"or", U"unknown", U"expecting", U"unexpected", U"eoi",
-                                   {Expect(U"a"), SysUnExpect(U"b")});
+  const auto t =
+      showErrorMessages(U"or", U"unknown", U"expecting", U"unexpected", U"eoi", {Expect(U"a"), SysUnExpect(U"b")});
   EXPECT_EQ(u8(t), "\nexpecting a\nb");
 }
 

@@ -28,20 +28,18 @@ TesselT<S, U, M, A> composedLevel(const std::vector<Operator<S, U, M, A>>& row, 
   auto prefixChoice = label(choice(prefix), U"");
   auto postfixChoice = label(choice(postfix), U"");
   auto ambiguity = [](const char32_t* kind, const TesselT<S, U, M, Bin>& ops) {
-    return try_(apRight(ops, parserFail<S, U, M, Bin>(std::u32string(U"ambiguous use of a ") + kind +
-                                                      U" associative operator")));
+    return try_(apRight(
+        ops, parserFail<S, U, M, Bin>(std::u32string(U"ambiguous use of a ") + kind + U" associative operator")));
   };
   auto ambiguityA = [](const char32_t* kind, const TesselT<S, U, M, Bin>& ops) {
-    return try_(apRight(ops, parserFail<S, U, M, A>(std::u32string(U"ambiguous use of a ") + kind +
-                                                    U" associative operator")));
+    return try_(
+        apRight(ops, parserFail<S, U, M, A>(std::u32string(U"ambiguous use of a ") + kind + U" associative operator")));
   };
   const Un id = [](A x) { return x; };
   auto pre = parserPlus(prefixChoice, parserReturn<S, U, M>(id));
   auto post = parserPlus(postfixChoice, parserReturn<S, U, M>(id));
   auto levelTerm = parserBind(pre, [term, post](Un&& f) {
-    return parserBind(term, [post, f](A&& x) {
-      return detail::thenReturn(post, [f, x](Un&& g) { return g(f(x)); });
-    });
+    return parserBind(term, [post, f](A&& x) { return detail::thenReturn(post, [f, x](Un&& g) { return g(f(x)); }); });
   });
   // The operator of a chain together with the checks that always fail: an operator of
   // another associativity ends the chain with the ambiguity message.
@@ -58,15 +56,15 @@ TesselT<S, U, M, A> composedLevel(const std::vector<Operator<S, U, M, A>>& row, 
     return parserBind(leftOps, [=](Bin&& fn) {
       return parserBind(levelTerm, [=](A&& y) {
         return detail::chainImpl(parserReturn<S, U, M>(fn(x, std::move(y))), levelTerm, leftOps, false, apply,
-                         "buildExpressionParser");
+                                 "buildExpressionParser");
       });
     });
   };
   auto nonTail = [=](A x) {
     return parserBind(nonChoice, [=](Bin&& fn) {
       return parserBind(levelTerm, [=](A&& y) {
-        auto checks = choice({ambiguityA(U"right", rightChoice), ambiguityA(U"left", leftChoice),
-                              ambiguityA(U"non", nonChoice)});
+        auto checks =
+            choice({ambiguityA(U"right", rightChoice), ambiguityA(U"left", leftChoice), ambiguityA(U"non", nonChoice)});
         return parserPlus(checks, parserReturn<S, U, M>(fn(x, std::move(y))));
       });
     });
@@ -113,7 +111,9 @@ Op postfix(char32_t c) {
 TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
   // Terms are letters or a parenthesised expression, so levels nest inside one another.
   const std::vector<Table> tables = {
-      {{prefix(U'-'), postfix(U'!')}, {infix(U'^', AssocRight)}, {infix(U'*', AssocLeft), infix(U'/', AssocLeft)},
+      {{prefix(U'-'), postfix(U'!')},
+       {infix(U'^', AssocRight)},
+       {infix(U'*', AssocLeft), infix(U'/', AssocLeft)},
        {infix(U'+', AssocLeft), infix(U'=', AssocNone), infix(U':', AssocRight)}},
       {{infix(U'=', AssocNone)}, {shift(AssocLeft), infix(U'+', AssocRight)}},
       {{prefix(U'-'), prefix(U'+'), postfix(U'!')}, {shift(AssocRight), infix(U'*', AssocNone)}},
@@ -144,12 +144,10 @@ TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
   };
   for (std::size_t t = 0; t < tables.size(); ++t) {
     for (const Kind kind : {Consuming, EmptyInPlace, EmptyMoving}) {
-      const auto built = fix<std::string>([&](const Parser<std::string>& self) {
-        return buildExpressionParser(tables[t], termOf(self, kind));
-      });
-      const auto composed = fix<std::string>([&](const Parser<std::string>& self) {
-        return composedExpressionParser(tables[t], termOf(self, kind));
-      });
+      const auto built = fix<std::string>(
+          [&](const Parser<std::string>& self) { return buildExpressionParser(tables[t], termOf(self, kind)); });
+      const auto composed = fix<std::string>(
+          [&](const Parser<std::string>& self) { return composedExpressionParser(tables[t], termOf(self, kind)); });
       for (const auto& in : inputs) {
         EXPECT_EQ(describe(runOn(built, in)), describe(runOn(composed, in)))
             << "table " << t << " term kind " << kind << " input " << u8(in);

@@ -27,7 +27,9 @@ Parser<std::string> term() {
 }
 Parser<std::string> expr() {
   static const auto p = buildExpressionParser<In, Unit, Identity, std::string>(
-      {{prefix(U'-'), postfix(U'!')}, {infix(U'^', AssocRight)}, {infix(U'*', AssocLeft), infix(U'/', AssocLeft)},
+      {{prefix(U'-'), postfix(U'!')},
+       {infix(U'^', AssocRight)},
+       {infix(U'*', AssocLeft), infix(U'/', AssocLeft)},
        {infix(U'+', AssocLeft), infix(U'=', AssocNone), infix(U':', AssocRight)}},
       term());
   return p;
@@ -39,9 +41,9 @@ TEST(Expressions, PrecedenceAndAssociativity) {
     In input;
     std::string value;
   };
-  const Case cases[] = {{U"a", "a"},           {U"a+b+c", "((a+b)+c)"}, {U"a^b^c", "(a^(b^c))"},
-                        {U"a+b*c", "(a+(b*c))"}, {U"-a!", "-a!"},       {U"a=b", "(a=b)"},
-                        {U"a:b:c", "(a:(b:c))"}, {U"a*b/c^d", "((a*b)/(c^d))"}};
+  const Case cases[] = {
+      {U"a", "a"},     {U"a+b+c", "((a+b)+c)"}, {U"a^b^c", "(a^(b^c))"}, {U"a+b*c", "(a+(b*c))"},
+      {U"-a!", "-a!"}, {U"a=b", "(a=b)"},       {U"a:b:c", "(a:(b:c))"}, {U"a*b/c^d", "((a*b)/(c^d))"}};
   for (const auto& c : cases) {
     auto r = parse(apLeft(expr(), eof()), "", c.input);
     ASSERT_TRUE(r.isRight()) << u8(std::u32string(c.input)) << "\n" << show(r.left());
@@ -74,7 +76,9 @@ TEST(Expressions, LongChainsRunInLoops) {
   using L = long;
   using B = std::function<L(L, L)>;
   using IOp = Operator<In, Unit, Identity, L>;
-  auto bin = [](char32_t c, Assoc a) { return IOp(Infix<In, Unit, Identity, L>{replaceWith(B([](L x, L y) { return x + y; }), char_(c)), a}); };
+  auto bin = [](char32_t c, Assoc a) {
+    return IOp(Infix<In, Unit, Identity, L>{replaceWith(B([](L x, L y) { return x + y; }), char_(c)), a});
+  };
   const auto p = buildExpressionParser<In, Unit, Identity, L>({{bin(U'^', AssocRight)}, {bin(U'+', AssocLeft)}},
                                                               replaceWith(L{1}, char_(U'a')));
   for (char32_t op : {U'+', U'^'}) {

@@ -16,8 +16,8 @@ using G = Parser<int>;
 // Nested parentheses around a digit; the value is the depth. `pieces` receives the body.
 G nested(std::vector<G>* pieces) {
   return fix<int>([pieces](const G& self) {
-    G body = parserPlus(fmap([](int d) { return d + 1; }, between(char_(U'('), char_(U')'), self)),
-                        replaceWith(0, digit()));
+    G body =
+        parserPlus(fmap([](int d) { return d + 1; }, between(char_(U'('), char_(U')'), self)), replaceWith(0, digit()));
     if (pieces) pieces->push_back(body);
     return body;
   });

@@ -35,29 +35,73 @@ void expectSame(const P<A>& ours, const P<A>& reference, const std::vector<std::
   }
 }
 
-
 struct Inputs {
   std::vector<std::u32string> space, word, num, lit;
 };
 const Inputs& sampleInputs() {
   static const Inputs ins = [] {
     Inputs i;
-    i.space =
-      inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
-    i.word = inputs(U"aL1_'#-=>", 3, {U"let", U"lets", U"let'", U"let#", U"LET x", U"in  ", U"where", U"x'' y",
-                                              U"->", U"-->", U"->>", U"-> x", U"=>", U"<+> 1", U"::", U"=", U"a -- c\n",
-                                              U"l", U"le", U"\u00e9t\u00e9 x", U"\u03bbx", U"x\u03bb", U"let\u03bb",
-                                              U"\u00e9", U"wher", U"where{- c -}"});
-    i.num = inputs(U"01.eE+-x8", 3, {U"3.25 ", U"0x1F.5", U"0o17", U"0O78", U"0X", U"12e-3", U"1e400",
-                                             U"1e-400", U"0.5e+2x", U"007", U"42 {- c -}", U"9.", U"1.5e", U"1.5e+",
-                                             U"0xfFg", U"123456789012345678901234567890", U"0x123456789abcdef0123",
-                                             U"1.0000000000000000000001", U"1e0007", U"00.5", U"08e1", U"- 5",
-                                             U"-{- c -}0x1F", U"+ x", U"-", U"+", U" 7", U"-- c\n7", U"{- c", U"-0o"});
-    i.lit = inputs(U"\"'a\\n &", 3, {U"\"abc\" x", U"\"a\\nb\"", U"\"a\\   \\b\"", U"\"a\\ x\"",
-                                                U"\"\\&\"", U"\"open", U"'a' x", U"'\\n'", U"'ab'", U"''", U"'",
-                                                U"\"\\x41\\o101\\65\"", U"\"\\^A\\NUL\\SOH\"", U"'\\DEL'",
-                                                U"\"\x01\"", U"'\x01'", U"\"\\1114112\"", U"\"\\q\"",
-                                                U"'\u00e9'", U"\"\u03bb\\\"\" ", U"\"a\n\"", U"'\\'"});
+    i.space = inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
+    i.word = inputs(U"aL1_'#-=>", 3, {U"let",         U"lets",     U"let'",      U"let#",   U"LET x",
+                                      U"in  ",        U"where",    U"x'' y",     U"->",     U"-->",
+                                      U"->>",         U"-> x",     U"=>",        U"<+> 1",  U"::",
+                                      U"=",           U"a -- c\n", U"l",         U"le",     U"\u00e9t\u00e9 x",
+                                      U"\u03bbx",     U"x\u03bb",  U"let\u03bb", U"\u00e9", U"wher",
+                                      U"where{- c -}"});
+    i.num = inputs(U"01.eE+-x8", 3,
+                   {U"3.25 ",
+                    U"0x1F.5",
+                    U"0o17",
+                    U"0O78",
+                    U"0X",
+                    U"12e-3",
+                    U"1e400",
+                    U"1e-400",
+                    U"0.5e+2x",
+                    U"007",
+                    U"42 {- c -}",
+                    U"9.",
+                    U"1.5e",
+                    U"1.5e+",
+                    U"0xfFg",
+                    U"123456789012345678901234567890",
+                    U"0x123456789abcdef0123",
+                    U"1.0000000000000000000001",
+                    U"1e0007",
+                    U"00.5",
+                    U"08e1",
+                    U"- 5",
+                    U"-{- c -}0x1F",
+                    U"+ x",
+                    U"-",
+                    U"+",
+                    U" 7",
+                    U"-- c\n7",
+                    U"{- c",
+                    U"-0o"});
+    i.lit = inputs(U"\"'a\\n &", 3,
+                   {U"\"abc\" x",
+                    U"\"a\\nb\"",
+                    U"\"a\\   \\b\"",
+                    U"\"a\\ x\"",
+                    U"\"\\&\"",
+                    U"\"open",
+                    U"'a' x",
+                    U"'\\n'",
+                    U"'ab'",
+                    U"''",
+                    U"'",
+                    U"\"\\x41\\o101\\65\"",
+                    U"\"\\^A\\NUL\\SOH\"",
+                    U"'\\DEL'",
+                    U"\"\x01\"",
+                    U"'\x01'",
+                    U"\"\\1114112\"",
+                    U"\"\\q\"",
+                    U"'\u00e9'",
+                    U"\"\u03bb\\\"\" ",
+                    U"\"a\n\"",
+                    U"'\\'"});
     return i;
   }();
   return ins;
@@ -104,8 +148,8 @@ TEST(MakeTokenParser, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
   const auto& ins = sampleInputs();
   std::vector<std::u32string> mixed = ins.word;
   mixed.insert(mixed.end(), ins.lit.begin(), ins.lit.end());
-  for (const char32_t* s : {U" foo -> \"s\" 'c' ( bar' ) -- c\n{- b -} x1 , 42", U"let x = \"a\\nb\" in x",
-                            U"a \"open", U"a {- open", U"a -> -", U"where; 'x' ('", U"  \u03bb \u00e9t\u00e9 ;"})
+  for (const char32_t* s : {U" foo -> \"s\" 'c' ( bar' ) -- c\n{- b -} x1 , 42", U"let x = \"a\\nb\" in x", U"a \"open",
+                            U"a {- open", U"a -> -", U"where; 'x' ('", U"  \u03bb \u00e9t\u00e9 ;"})
     mixed.push_back(s);
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const auto ours = makeTokenParser(defs[i]);
@@ -114,8 +158,7 @@ TEST(MakeTokenParser, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
     auto cases = [&](const auto& o, const auto& r, const std::vector<std::u32string>& in, const char* what) {
       expectSame(replaceWith(unit, o), replaceWith(unit, r), in, what);
       expectSame(apLeft(o, ours.whiteSpace), apLeft(r, ref.whiteSpace), in, what);
-      expectSame(apLeft(replaceWith(unit, o), ours.whiteSpace), apLeft(replaceWith(unit, r), ref.whiteSpace), in,
-                 what);
+      expectSame(apLeft(replaceWith(unit, o), ours.whiteSpace), apLeft(replaceWith(unit, r), ref.whiteSpace), in, what);
     };
     cases(ours.identifier, ref.identifier, ins.word, "identifier");
     cases(ours.operator_, ref.operator_, ins.word, "operator");
@@ -127,16 +170,18 @@ TEST(MakeTokenParser, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
     // A fixed text failing after its first character, then alternatives skipped on the
     // character at the start: each names the character it saw.
     for (const char32_t* op : {U"->", U"-->"})
-      expectSame(choice({ours.reservedOp(op), replaceWith(unit, ours.symbol(U"=")), replaceWith(unit, ours.symbol(U"=>"))}),
-                 choice({ref.reservedOp(op), replaceWith(unit, ref.symbol(U"=")), replaceWith(unit, ref.symbol(U"=>"))}),
-                 ins.word, "fixed texts");
+      expectSame(
+          choice({ours.reservedOp(op), replaceWith(unit, ours.symbol(U"=")), replaceWith(unit, ours.symbol(U"=>"))}),
+          choice({ref.reservedOp(op), replaceWith(unit, ref.symbol(U"=")), replaceWith(unit, ref.symbol(U"=>"))}),
+          ins.word, "fixed texts");
 
     auto lexer = [](const auto& t, const P<Unit>& reserved) {
-      auto tok = choice({replaceWith(unit, t.identifier), replaceWith(unit, t.operator_),
-                         replaceWith(unit, t.naturalOrFloat), replaceWith(unit, t.stringLiteral),
-                         replaceWith(unit, t.charLiteral), reserved, replaceWith(unit, t.symbol(U"(")),
-                         replaceWith(unit, oneOf(U"),;"))});
-      return fmap([](std::vector<Unit>&& xs) { return xs.size(); }, apRight(t.whiteSpace, many(apLeft(tok, t.whiteSpace))));
+      auto tok =
+          choice({replaceWith(unit, t.identifier), replaceWith(unit, t.operator_), replaceWith(unit, t.naturalOrFloat),
+                  replaceWith(unit, t.stringLiteral), replaceWith(unit, t.charLiteral), reserved,
+                  replaceWith(unit, t.symbol(U"(")), replaceWith(unit, oneOf(U"),;"))});
+      return fmap([](std::vector<Unit>&& xs) { return xs.size(); },
+                  apRight(t.whiteSpace, many(apLeft(tok, t.whiteSpace))));
     };
     const auto oursLexer = lexer(ours, ours.reservedOp(U"->"));
     const auto refLexer = lexer(ref, ref.reservedOp(U"->"));

@@ -15,8 +15,14 @@ TEST(ManyOfChar, SameAsTheGeneralLoop) {
   const auto general = parserPlus(dig, parserZero<In, Unit, Identity, char32_t>());
   const auto ws = satisfy([](char32_t c) { return c == U' ' || c == U'\n' || c == U'\t'; });
   const auto wsGeneral = parserPlus(ws, parserZero<In, Unit, Identity, char32_t>());
-  std::vector<std::u32string> inputs = {U"", U"x", U"1", U"123x", U"12\u00e9", std::u32string(63, U'7'),
-                                        std::u32string(64, U'7'), std::u32string(65, U'7') + U"z",
+  std::vector<std::u32string> inputs = {U"",
+                                        U"x",
+                                        U"1",
+                                        U"123x",
+                                        U"12\u00e9",
+                                        std::u32string(63, U'7'),
+                                        std::u32string(64, U'7'),
+                                        std::u32string(65, U'7') + U"z",
                                         std::u32string(300, U'4') + U"-"};
   const std::vector<std::u32string> spaceInputs = {U"", U" \t\n  x", std::u32string(130, U'\n') + U"\t\ty", U"a"};
   for (const auto& in : inputs) {

@@ -24,8 +24,7 @@ TEST(MergeError, BuiltListMatchesEagerRules) {
   };
   const std::vector<Case> cases = {
       {"merge keeps left then right", parserPlus(ch(U'a'), ch(U'b')), U"x", mergeError(fa, fb)},
-      {"label replaces expects in front",
-       label(parserPlus(ch(U'a'), ch(U'b')), U"ab"), U"x",
+      {"label replaces expects in front", label(parserPlus(ch(U'a'), ch(U'b')), U"ab"), U"x",
        setExpectMessages(mergeError(fa, fb), std::vector<Message>{Expect(U"ab")})},
       {"label inside a merge keeps the outer order",
        parserPlus(label(ch(U'a'), U"A"), parserPlus(ch(U'b'), label(ch(U'c'), U"C"))), U"x",

@@ -27,10 +27,10 @@ Un un(char op, bool before) {
 }
 
 P term() {
-  return tokenPrim<TS, int>([](char c) { return std::u32string(1, static_cast<char32_t>(c)); },
-                            [](const SourcePos& p, char, const TS&) { return incSourceColumn(p, 1); },
-                            [](char c) { return c >= 'a' && c <= 'z' ? std::optional<std::string>(std::string(1, c))
-                                                                     : std::nullopt; });
+  return tokenPrim<TS, int>(
+      [](char c) { return std::u32string(1, static_cast<char32_t>(c)); },
+      [](const SourcePos& p, char, const TS&) { return incSourceColumn(p, 1); },
+      [](char c) { return c >= 'a' && c <= 'z' ? std::optional<std::string>(std::string(1, c)) : std::nullopt; });
 }
 
 pc::OperatorTable<char, int, std::string> oldTable() {

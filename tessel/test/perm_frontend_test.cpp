@@ -28,8 +28,7 @@ TEST(Permutations, RequiredMembers) {
             "(line 1, column 1):\nunexpected end of input\nexpecting \"c\", \"b\" or \"a\"");
   auto aa = runOn(abc(), U"aa");
   EXPECT_TRUE(aa.consumed);
-  EXPECT_EQ(show(parse(abc(), "", U"aa").left()),
-            "(line 1, column 2):\nunexpected \"a\"\nexpecting \"c\" or \"b\"");
+  EXPECT_EQ(show(parse(abc(), "", U"aa").left()), "(line 1, column 2):\nunexpected \"a\"\nexpecting \"c\" or \"b\"");
 }
 
 TEST(Permutations, OptionalMembers) {
@@ -70,10 +69,9 @@ TEST(FrontEnds, ParseFromFileOverEveryStream) {
   EXPECT_EQ(text::parseFromFile(many(anyChar<base::Text>()), f.path).right(), U"\u00e9x");
   EXPECT_EQ(text::lazy::parseFromFile(many(anyChar<base::LazyText>()), f.path).right(), U"\u00e9x");
   EXPECT_EQ(bytestring::parseFromFile(many(anyChar<base::ByteString>()), f.path).right(), U"\u00c3\u00a9x");
-  EXPECT_EQ(bytestring::lazy::parseFromFile(many(anyChar<base::LazyByteString>()), f.path).right(),
-            U"\u00c3\u00a9x");
-  auto err = bytestring::parseFromFile(apRight(many(anyChar<base::ByteString>()), char_<base::ByteString>(U'q')),
-                                       f.path);
+  EXPECT_EQ(bytestring::lazy::parseFromFile(many(anyChar<base::LazyByteString>()), f.path).right(), U"\u00c3\u00a9x");
+  auto err =
+      bytestring::parseFromFile(apRight(many(anyChar<base::ByteString>()), char_<base::ByteString>(U'q')), f.path);
   EXPECT_EQ(show(err.left()), "\"" + f.path + "\" (line 1, column 4):\nunexpected end of input\nexpecting \"q\"");
   TempFile empty("");
   EXPECT_EQ(show(text::parseFromFile(anyChar<base::Text>(), empty.path).left()),

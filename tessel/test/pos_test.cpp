@@ -12,8 +12,8 @@ TEST(SourcePos, UpdateOverCharacters) {
     Column to;
   };
   const Case cases[] = {
-      {1, U'\t', 1, 9},  {5, U'\t', 1, 9}, {8, U'\t', 1, 9},   {9, U'\t', 1, 17}, {0, U'\t', 1, 1},
-      {-3, U'\t', 1, 1}, {7, U'\n', 2, 1}, {4, U'\r', 1, 5},   {4, U'x', 1, 5},
+      {1, U'\t', 1, 9},  {5, U'\t', 1, 9}, {8, U'\t', 1, 9}, {9, U'\t', 1, 17}, {0, U'\t', 1, 1},
+      {-3, U'\t', 1, 1}, {7, U'\n', 2, 1}, {4, U'\r', 1, 5}, {4, U'x', 1, 5},
   };
   for (const auto& c : cases) {
     const SourcePos p = updatePosChar(newPos(U"f", 1, c.from), c.c);

@@ -85,10 +85,10 @@ TEST(Sequencing, ErrorAndConsumptionRules) {
       {"consumed-msgs then empty failure", apRight(as(), ch(U'c')), U"ab", true, false,
        "E:\"a\"|S:\"b\"|E:\"c\"|S:\"b\"", "1:2"},
       // The first step's error has no messages: the second's error passes unchanged.
-      {"consumed-plain then empty failure", apRight(ch(U'a'), ch(U'c')), U"ab", true, false, "E:\"c\"|S:\"b\"",
-       "1:2"},
+      {"consumed-plain then empty failure", apRight(ch(U'a'), ch(U'c')), U"ab", true, false, "E:\"c\"|S:\"b\"", "1:2"},
       {"return then p is p", apRight(parserReturn(unit), ch(U'a')), U"b", false, false, "E:\"a\"|S:\"b\"", "1:1"},
-      {"fail after consumption", apRight(ch(U'a'), parserFail<In, Unit, Identity, char32_t>(U"oops")), U"ab", true, false, "M:oops", "1:2"},
+      {"fail after consumption", apRight(ch(U'a'), parserFail<In, Unit, Identity, char32_t>(U"oops")), U"ab", true,
+       false, "M:oops", "1:2"},
       {"empty failure of first step", apRight(ch(U'x'), ch(U'a')), U"ab", false, false, "E:\"x\"|S:\"a\"", "1:1"},
       // Empty success with messages, then empty success without: the first error stands.
       {"empty-msgs then empty ok", apRight(option(U'x', ch(U'a')), parserReturn(U'y')), U"b", false, true,
@@ -120,8 +120,7 @@ TEST(Sequencing, ApplicativeFormsNormaliseAPlainError) {
   auto fn = parserReturn(std::function<int(char32_t)>([](char32_t c) { return static_cast<int>(c - U'0'); }));
   EXPECT_EQ(parse(ap(fn, digit()), "", U"7").right(), 7);
   EXPECT_EQ(parse(apLeft(ch(U'a'), ch(U'b')), "", U"ab").right(), U'a');
-  EXPECT_EQ(parse(bind(digit(), [](char32_t d) { return count(d - U'0', ch(U'x')); }), "", U"3xxx").right(),
-            U"xxx");
+  EXPECT_EQ(parse(bind(digit(), [](char32_t d) { return count(d - U'0', ch(U'x')); }), "", U"3xxx").right(), U"xxx");
 }
 
 TEST(Choice, TriesRightOnlyAfterEmptyFailure) {
@@ -342,7 +341,8 @@ TEST(Recursion, FixBuildsSelfReferentialGrammar) {
   EXPECT_TRUE(parse(nested, "", U"((x)").isLeft());
   std::weak_ptr<const detail::Node<In, Unit, int>> probe;
   {
-    auto g = fix<int>([](const Parser<int>& self) { return parserPlus(apRight(ch(U'('), self), replaceWith(0, ch(U'x'))); });
+    auto g =
+        fix<int>([](const Parser<int>& self) { return parserPlus(apRight(ch(U'('), self), replaceWith(0, ch(U'x'))); });
     probe = g.nodePtr();
   }
   EXPECT_TRUE(probe.expired());
@@ -355,8 +355,7 @@ TEST(Concurrency, OneParserRunFromSeveralThreads) {
   input += U"7";
   std::vector<std::thread> ts;
   std::vector<std::size_t> sizes(4);
-  for (int t = 0; t < 4; ++t)
-    ts.emplace_back([&, t] { sizes[t] = parse(p, "", input).right().size(); });
+  for (int t = 0; t < 4; ++t) ts.emplace_back([&, t] { sizes[t] = parse(p, "", input).right().size(); });
   for (auto& t : ts) t.join();
   for (auto s : sizes) EXPECT_EQ(s, 2001u);
 }

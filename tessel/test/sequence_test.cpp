@@ -72,17 +72,17 @@ G lexemes(const Seq& s) {
   auto lex = [&](auto p) { return s.left(p, ws); };
   auto sym = [&](char32_t c) { return lex(char_(c)); };
   auto str = lex(s.around(char_(U'"'), char_(U'"'), skipMany(noneOf(U"\"\\"))));
-  auto num = lex(s.right(s.opt(char_(U'-')),
-                         s.right(s.some(digit()), s.opt(s.right(char_(U'.'), s.some(digit()))))));
+  auto num = lex(s.right(s.opt(char_(U'-')), s.right(s.some(digit()), s.opt(s.right(char_(U'.'), s.some(digit()))))));
   auto member = s.right(str, s.right(sym(U':'), one(num)));
   return choice({member, s.around(sym(U'['), sym(U']'), one(num))});
 }
 
 const std::vector<Grammar>& grammars() {
   static const std::vector<Grammar> all = {
-      {"lexemes", lexemes,
-       {U"", U"\"a\" : 12", U"\"a\":-1.5 ", U"\"a\":", U"\"a\" 1", U"\"a", U"\"a\" : -", U"\"\" :1.x", U"[ 3 ]",
-        U"[3", U"[ ]", U"\"\\\"", U"x"}},
+      {"lexemes",
+       lexemes,
+       {U"", U"\"a\" : 12", U"\"a\":-1.5 ", U"\"a\":", U"\"a\" 1", U"\"a", U"\"a\" : -", U"\"\" :1.x", U"[ 3 ]", U"[3",
+        U"[ ]", U"\"\\\"", U"x"}},
       {"steps that move without consuming",
        [](const Seq& s) {
          return choice({
@@ -136,15 +136,16 @@ const std::vector<Grammar>& grammars() {
          auto c = replaceWith(4, char_(U'c'));
          auto d = replaceWith(8, char_(U'd'));
          auto inner = s.left(s.right(a, s.left(b, c)), s.right(s.opt(char_(U' ')), d));
-         return fmap([](int x) { return x * 3; }, s.right(s.opt(char_(U'-')), s.left(inner, eof<In, Unit, Identity>())));
+         return fmap([](int x) { return x * 3; },
+                     s.right(s.opt(char_(U'-')), s.left(inner, eof<In, Unit, Identity>())));
        },
        {U"", U"abcd", U"-abc d", U"abc", U"abcdx", U"ab", U"-", U"a"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));
          for (int i = 0; i < 20; ++i)
-           g = i % 3 == 0 ? s.right(s.opt(char_(U'a' + i % 26)), g) : s.left(s.right(char_(U'a' + i % 26), g),
-                                                                                     skipMany(char_(U' ')));
+           g = i % 3 == 0 ? s.right(s.opt(char_(U'a' + i % 26)), g)
+                          : s.left(s.right(char_(U'a' + i % 26), g), skipMany(char_(U' ')));
          return g;
        },
        {U"", U"tsrqponmlkjihgfedcba!", U"srqponmlkjihgfedcb!   ", U"tsrq", U"tsrqponmlkjihgfedcba", U"!",

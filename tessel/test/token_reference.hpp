@@ -56,19 +56,19 @@ struct Reference {
     auto hexadecimal = apRight(oneOf(U"xX"), radix(16, hexDigit()));
     auto octal = apRight(oneOf(U"oO"), radix(8, octDigit()));
     auto digitsText = label(many1(digit()), U"fraction");
-    auto fraction = label(fmap([](std::u32string&& ds) { return U"." + ds; }, apRight(char_(U'.'), digitsText)),
-                          U"fraction");
+    auto fraction =
+        label(fmap([](std::u32string&& ds) { return U"." + ds; }, apRight(char_(U'.'), digitsText)), U"fraction");
     auto expSign = option(std::u32string(), fmap([](char32_t c) { return std::u32string(1, c); }, oneOf(U"+-")));
-    auto exponent = label(apRight(oneOf(U"eE"), liftA2([](std::u32string&& s, base::Integer&& e) {
-                                                   return U"e" + s + detail::integerDigits(e);
-                                                 },
-                                                 expSign, label(decimal, U"exponent"))),
-                          U"exponent");
+    auto exponent =
+        label(apRight(oneOf(U"eE"),
+                      liftA2([](std::u32string&& s, base::Integer&& e) { return U"e" + s + detail::integerDigits(e); },
+                             expSign, label(decimal, U"exponent"))),
+              U"exponent");
     auto suffix = [fraction, exponent](base::Integer n) {
       const std::u32string r = detail::integerDigits(n);
-      auto withFraction = liftA2(
-          [r](std::u32string&& f, std::u32string&& x) { return detail::readDecimalDouble(r + f + x); }, fraction,
-          option(std::u32string(), exponent));
+      auto withFraction =
+          liftA2([r](std::u32string&& f, std::u32string&& x) { return detail::readDecimalDouble(r + f + x); }, fraction,
+                 option(std::u32string(), exponent));
       auto onlyExponent = fmap([r](std::u32string&& x) { return detail::readDecimalDouble(r + x); }, exponent);
       return parserPlus(withFraction, onlyExponent);
     };
@@ -84,8 +84,8 @@ struct Reference {
                 parserBind(decimal, afterDigits), fmap(asRight, suffix(base::Integer(0))),
                 parserReturn(NF(base::Left(base::Integer(0))))}));
     naturalOrFloat = label(lexeme(parserPlus(zeroForms, parserBind(decimal, afterDigits))), U"number");
-    auto zeroNumber = label(apRight(char_(U'0'), choice({hexadecimal, octal, decimal, parserReturn(base::Integer(0))})),
-                            U"");
+    auto zeroNumber =
+        label(apRight(char_(U'0'), choice({hexadecimal, octal, decimal, parserReturn(base::Integer(0))})), U"");
     natural = label(lexeme(parserPlus(zeroNumber, decimal)), U"natural");
     using Neg = std::function<base::Integer(base::Integer)>;
     auto sign = choice({replaceWith(Neg([](base::Integer n) { return -n; }), char_(U'-')),
@@ -98,7 +98,8 @@ struct Reference {
     static const std::u32string letters = U"abfnrtv\\\"'";
     static const std::u32string codes = U"\a\b\f\n\r\t\v\\\"'";
     P<char32_t> single = parserZero<In, Unit, Identity, char32_t>();
-    for (std::size_t i = letters.size(); i-- > 0;) single = parserPlus(replaceWith(codes[i], char_(letters[i])), single);
+    for (std::size_t i = letters.size(); i-- > 0;)
+      single = parserPlus(replaceWith(codes[i], char_(letters[i])), single);
     auto numeric = parserBind(choice({radix(10, digit()), apRight(char_(U'o'), radix(8, octDigit())),
                                       apRight(char_(U'x'), radix(16, hexDigit()))}),
                               [](base::Integer&& v) {
@@ -115,10 +116,12 @@ struct Reference {
     std::vector<P<char32_t>> named;
     for (const auto& [n, v] : escapeNames) named.push_back(try_(replaceWith(v, string(n))));
     auto control = fmap([](char32_t c) { return static_cast<char32_t>(c - 64); }, apRight(char_(U'^'), upper()));
-    auto escapeCode = label(parserPlus(parserPlus(parserPlus(single, numeric), choice(named)), control), U"escape code");
+    auto escapeCode =
+        label(parserPlus(parserPlus(parserPlus(single, numeric), choice(named)), control), U"escape code");
     auto charLetter = satisfy([](char32_t c) { return c != U'\'' && c != U'\\' && c > 26; });
     auto charChar = label(parserPlus(charLetter, apRight(char_(U'\\'), escapeCode)), U"literal character");
-    charLiteral = label(lexeme(between(char_(U'\''), label(char_(U'\''), U"end of character"), charChar)), U"character");
+    charLiteral =
+        label(lexeme(between(char_(U'\''), label(char_(U'\''), U"end of character"), charChar)), U"character");
     using Item = std::optional<char32_t>;
     auto stringLetter =
         fmap([](char32_t c) { return Item(c); }, satisfy([](char32_t c) { return c != U'"' && c != U'\\' && c > 26; }));
@@ -139,7 +142,8 @@ struct Reference {
 
   // Defined for case-sensitive definitions only.
   P<Unit> reserved(const std::u32string& name) const {
-    return lexeme(try_(apRight(string(name), label(notFollowedBy(d.identLetter), U"end of " + showQuotedString(name)))));
+    return lexeme(
+        try_(apRight(string(name), label(notFollowedBy(d.identLetter), U"end of " + showQuotedString(name)))));
   }
   P<Unit> reservedOp(const std::u32string& name) const {
     return lexeme(try_(apRight(string(name), label(notFollowedBy(d.opLetter), U"end of " + showQuotedString(name)))));

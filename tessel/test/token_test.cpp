@@ -62,7 +62,8 @@ TEST(TokenWhiteSpace, CommentsAndSpaces) {
   EXPECT_TRUE(open.consumed);
   EXPECT_EQ(show(parse(tp().whiteSpace, "", U"{- abc").left()),
             "(line 1, column 7):\nunexpected end of input\nexpecting end of comment");
-  const auto c = makeTokenParser(Def{U"/*", U"*/", U"", false, letter(), letter(), oneOf(U"+"), oneOf(U"+"), {}, {}, true});
+  const auto c =
+      makeTokenParser(Def{U"/*", U"*/", U"", false, letter(), letter(), oneOf(U"+"), oneOf(U"+"), {}, {}, true});
   EXPECT_EQ(rest(runOn(c.whiteSpace, U"/* a * b / c */y")), "y");
   std::u32string longComment = U"{-" + std::u32string(1000000, U'a') + U"-}x";
   EXPECT_EQ(rest(runOn(tp().whiteSpace, longComment)), "x");
@@ -97,11 +98,21 @@ TEST(TokenNumbers, Values) {
   };
   const auto& t = tp();
   const Case cases[] = {
-      {t.decimal, U"0123abc", "123", "abc"},  {t.hexadecimal, U"x1F", "31", ""}, {t.hexadecimal, U"XfF", "255", ""},
-      {t.octal, U"o17", "15", ""},           {t.natural, U"0x1F", "31", ""},    {t.natural, U"0O17", "15", ""},
-      {t.natural, U"017", "17", ""},         {t.natural, U"0", "0", ""},        {t.natural, U"0b1", "0", "b1"},
-      {t.natural, U"12  abc", "12", "abc"},  {t.integer, U"-12", "-12", ""},    {t.integer, U"+12", "12", ""},
-      {t.integer, U"- 12", "-12", ""},       {t.integer, U"-0x10", "-16", ""},  {t.integer, U" 42", "42", ""},
+      {t.decimal, U"0123abc", "123", "abc"},
+      {t.hexadecimal, U"x1F", "31", ""},
+      {t.hexadecimal, U"XfF", "255", ""},
+      {t.octal, U"o17", "15", ""},
+      {t.natural, U"0x1F", "31", ""},
+      {t.natural, U"0O17", "15", ""},
+      {t.natural, U"017", "17", ""},
+      {t.natural, U"0", "0", ""},
+      {t.natural, U"0b1", "0", "b1"},
+      {t.natural, U"12  abc", "12", "abc"},
+      {t.integer, U"-12", "-12", ""},
+      {t.integer, U"+12", "12", ""},
+      {t.integer, U"- 12", "-12", ""},
+      {t.integer, U"-0x10", "-16", ""},
+      {t.integer, U" 42", "42", ""},
       {t.decimal, U"1234567890123456789012345678901234567890", "1234567890123456789012345678901234567890", ""},
   };
   for (const auto& c : cases) {
@@ -121,8 +132,8 @@ TEST(TokenNumbers, Floats) {
     In input;
     double value;
   };
-  const Case cases[] = {{U"1.5", 1.5},     {U"1e3", 1000.0},    {U"1E3", 1000.0},  {U"1.5e-2", 0.015},
-                        {U"1.5E+2", 150.0}, {U"007.50", 7.5},    {U"1e-400", 0.0}};
+  const Case cases[] = {{U"1.5", 1.5},      {U"1e3", 1000.0}, {U"1E3", 1000.0}, {U"1.5e-2", 0.015},
+                        {U"1.5E+2", 150.0}, {U"007.50", 7.5}, {U"1e-400", 0.0}};
   for (const auto& c : cases) EXPECT_EQ(*runOn(tp().float_, c.input).value, c.value) << u8(std::u32string(c.input));
   EXPECT_EQ(std::bit_cast<std::uint64_t>(*runOn(tp().float_, U"0.1").value), 0x3FB999999999999Aull);
   EXPECT_TRUE(std::isinf(*runOn(tp().float_, U"1e400").value));
@@ -137,8 +148,8 @@ TEST(TokenNumbers, Floats) {
     bool isInt;
     std::string text;
   };
-  const NF nfs[] = {{U"0x1F", true, "31"}, {U"0o17", true, "15"}, {U"017", true, "17"},     {U"0", true, "0"},
-                    {U"0.25", false, "0.25"}, {U"0e2", false, "0.0"}, {U"00.5", false, "0.5"}, {U"12", true, "12"},
+  const NF nfs[] = {{U"0x1F", true, "31"},    {U"0o17", true, "15"},     {U"017", true, "17"},    {U"0", true, "0"},
+                    {U"0.25", false, "0.25"}, {U"0e2", false, "0.0"},    {U"00.5", false, "0.5"}, {U"12", true, "12"},
                     {U"12.5", false, "12.5"}, {U"12e2", false, "1200.0"}};
   for (const auto& c : nfs) {
     auto o = runOn(tp().naturalOrFloat, c.input);
@@ -155,8 +166,8 @@ TEST(TokenLiterals, CharactersAndStrings) {
     In input;
     std::u32string value;
   };
-  const Case chars[] = {{U"'a'", U"a"},       {U"'\\n'", U"\n"},     {U"'\\''", U"'"},   {U"'\\\\'", U"\\"},
-                        {U"'\\65'", U"A"},    {U"'\\o101'", U"A"},   {U"'\\x41'", U"A"}, {U"'\\^A'", U"\x01"},
+  const Case chars[] = {{U"'a'", U"a"},        {U"'\\n'", U"\n"},    {U"'\\''", U"'"},      {U"'\\\\'", U"\\"},
+                        {U"'\\65'", U"A"},     {U"'\\o101'", U"A"},  {U"'\\x41'", U"A"},    {U"'\\^A'", U"\x01"},
                         {U"'\\SOH'", U"\x01"}, {U"'\\SO'", U"\x0e"}, {U"'\\DEL'", U"\x7f"}, {U"'\\SP'", U" "}};
   for (const auto& c : chars) {
     auto o = runOn(tp().charLiteral, c.input);
@@ -169,12 +180,8 @@ TEST(TokenLiterals, CharactersAndStrings) {
             "(line 1, column 3):\nunexpected \"b\"\nexpecting end of character");
   EXPECT_EQ(msgs(runOn(tp().charLiteral, U"x").error), "E:character|S:\"x\"");
 
-  const Case strings[] = {{U"\"a\\&b\"", U"ab"},
-                          {U"\"a\\ \t\n \\b\"", U"ab"},
-                          {U"\"\\&\"", U""},
-                          {U"\"\\SO\\&H\"", U"\x0eH"},
-                          {U"\"\\SOH\"", U"\x01"},
-                          {U"\"\\1114111\"", U"\U0010FFFF"}};
+  const Case strings[] = {{U"\"a\\&b\"", U"ab"},       {U"\"a\\ \t\n \\b\"", U"ab"}, {U"\"\\&\"", U""},
+                          {U"\"\\SO\\&H\"", U"\x0eH"}, {U"\"\\SOH\"", U"\x01"},      {U"\"\\1114111\"", U"\U0010FFFF"}};
   for (const auto& c : strings) {
     auto o = runOn(tp().stringLiteral, c.input);
     ASSERT_TRUE(o.ok) << u8(std::u32string(c.input));

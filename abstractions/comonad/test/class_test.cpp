@@ -98,7 +98,7 @@ static_assert(comonad::IsComonad<base::IdentityF>);
 static_assert(comonad::IsComonad<base::PairF<int>>);
 static_assert(comonad::IsComonad<base::FunctionF<std::string>>);
 static_assert(!comonad::IsComonad<base::FunctionF<int>>);  // int is no monoid
-static_assert(!comonad::IsComonad<base::VectorF>);           // lists can be empty
+static_assert(!comonad::IsComonad<base::VectorF>);         // lists can be empty
 static_assert(comonad::IsComonadApply<base::NonEmptyF>);
 static_assert(comonad::IsComonadApply<base::PairF<std::string>>);
 static_assert(!comonad::IsComonadApply<base::PairF<int>>);  // int is no semigroup
@@ -181,8 +181,9 @@ TEST(PairComonadApply, LiftW2AndFlippedApplication) {
   std::pair<std::string, int> v{"m", 3};
   std::pair<std::string, std::function<int(int)>> fs{"n", [](int x) { return x + 1; }};
   EXPECT_EQ(comonad::apWFlipped(v, fs), std::make_pair(std::string("mn"), 4));
-  auto r3 = comonad::liftW3([](int a, int b, int c) { return a * 100 + b * 10 + c; }, std::pair<std::string, int>{"a", 1},
-                            std::pair<std::string, int>{"b", 2}, std::pair<std::string, int>{"c", 3});
+  auto r3 =
+      comonad::liftW3([](int a, int b, int c) { return a * 100 + b * 10 + c; }, std::pair<std::string, int>{"a", 1},
+                      std::pair<std::string, int>{"b", 2}, std::pair<std::string, int>{"c", 3});
   EXPECT_EQ(r3, std::make_pair(std::string("abc"), 123));
 }
 
@@ -217,8 +218,8 @@ TEST(IdentityComonads, WrapAndPassThrough) {
   using IT = comonad::IdentityT<base::NonEmptyF, int>;
   IT t{NonEmpty<int>(1, {2, 3})};
   EXPECT_EQ(comonad::extract(t), 1);
-  auto sums = comonad::extend(
-      [](const IT& x) { return std::accumulate(x.runIdentityT.begin(), x.runIdentityT.end(), 0); }, t);
+  auto sums =
+      comonad::extend([](const IT& x) { return std::accumulate(x.runIdentityT.begin(), x.runIdentityT.end(), 0); }, t);
   EXPECT_EQ(sums.runIdentityT, NonEmpty<int>(6, {5, 3}));
   EXPECT_EQ(comonad::duplicate(t).runIdentityT.tail()[0].runIdentityT, NonEmpty<int>(2, {3}));
   IT ab{NonEmpty<int>(1, {2})};

@@ -11,8 +11,8 @@
 #include "comonad/functor/composition.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
-#include "comonad/trans/class.hpp"
 #include "comonad/traced/class.hpp"
+#include "comonad/trans/class.hpp"
 
 namespace {
 

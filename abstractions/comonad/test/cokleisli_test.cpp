@@ -36,9 +36,8 @@ TEST(CokleisliResultSide, ApplicativeAndMonadRunOnTheSameInput) {
   EXPECT_EQ(base::liftA2([](int a, int b) { return a * 100 + b; }, head, sum).runCokleisli(w), 209);
   EXPECT_EQ(base::apRight(head, sum).runCokleisli(w), 9);
   EXPECT_EQ(base::apLeft(head, sum).runCokleisli(w), 2);
-  auto chosen = base::bind(head, [](int h) {
-    return Ck<int, int>{[h](const NonEmpty<int>& s) { return h * int(s.size()); }};
-  });
+  auto chosen =
+      base::bind(head, [](int h) { return Ck<int, int>{[h](const NonEmpty<int>& s) { return h * int(s.size()); }}; });
   EXPECT_EQ(chosen.runCokleisli(w), 6);
 }
 
@@ -57,7 +56,8 @@ TEST(CokleisliArrows, FirstSplitAndFanout) {
   NonEmpty<P> w(P(1, 'a'), {P(2, 'b'), P(3, 'c')});
   auto f = comonad::first<char>(Ck<int, int>{total});
   EXPECT_EQ(f.runCokleisli(w), P(6, 'a'));
-  auto s = comonad::second<int>(Ck<char, std::string>{[](const NonEmpty<char>& cs) { return std::string(cs.begin(), cs.end()); }});
+  auto s = comonad::second<int>(
+      Ck<char, std::string>{[](const NonEmpty<char>& cs) { return std::string(cs.begin(), cs.end()); }});
   EXPECT_EQ(s.runCokleisli(w), std::make_pair(1, std::string("abc")));
   auto fo = comonad::fanout(Ck<int, int>{total}, comonad::id<W, int>());
   EXPECT_EQ(fo.runCokleisli(NonEmpty<int>(4, {5})), std::make_pair(9, 4));
@@ -80,7 +80,8 @@ TEST(CokleisliArrows, ChoiceFollowsTheFocusedCase) {
   // left p at a focused Left b: p over the input with every element replaced by b.
   auto l = comonad::left<std::string>(sum).runCokleisli(atLeft);
   EXPECT_EQ(l, (base::Either<int, std::string>(base::Left(15))));
-  EXPECT_EQ(comonad::left<std::string>(sum).runCokleisli(atRight), (base::Either<int, std::string>(base::Right(std::string("abc")))));
+  EXPECT_EQ(comonad::left<std::string>(sum).runCokleisli(atRight),
+            (base::Either<int, std::string>(base::Right(std::string("abc")))));
   EXPECT_EQ(comonad::fanin(sum, len).runCokleisli(atLeft), 15);
   EXPECT_EQ(comonad::fanin(sum, len).runCokleisli(atRight), 3);
   auto r = comonad::right<int>(len).runCokleisli(atRight);

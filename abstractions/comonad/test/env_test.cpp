@@ -133,7 +133,8 @@ TEST(EnvTCompanions, StoreAndTracePassThroughTheEnvironmentUntouched) {
 
   using T = comonad::TracedT<std::string, base::IdentityF, std::size_t>;
   using ET = EnvT<int, comonad::TracedTF<std::string, base::IdentityF>, std::size_t>;
-  ET y(failing<int>(), base::Lazy<T>::ready(comonad::traced<std::string>([](const std::string& m) { return m.size(); })));
+  ET y(failing<int>(),
+       base::Lazy<T>::ready(comonad::traced<std::string>([](const std::string& m) { return m.size(); })));
   EXPECT_EQ(comonad::trace(std::string("abcd"), y), 4u);
 }
 

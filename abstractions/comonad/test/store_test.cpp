@@ -32,7 +32,12 @@ TEST(StoreTPlain, ReadAndMove) {
   EXPECT_EQ(st::pos(st::seek(7, x)), 7);
   EXPECT_EQ(comonad::extract(st::seeks([](int s) { return s + 2; }, x)), 25);
   EXPECT_EQ(st::peeks([](int s) { return -s; }, x), 9);
-  EXPECT_EQ(st::experiment([](int s) { return std::vector<int>{s - 1, s, s + 1}; }, squares(5)), (std::vector<int>{16, 25, 36}));
+  EXPECT_EQ(st::experiment(
+                [](int s) {
+                  return std::vector<int>{s - 1, s, s + 1};
+                },
+                squares(5)),
+            (std::vector<int>{16, 25, 36}));
   auto [f, p] = comonad::runStore(x);
   EXPECT_EQ(f(6), 36);
   EXPECT_EQ(p, 3);
@@ -78,7 +83,9 @@ constexpr int kSide = 5;
 
 Board boardOf(std::vector<std::string> rows) {
   return comonad::store(
-      [rows](const Pos& p) { return rows[((p.first % kSide) + kSide) % kSide][((p.second % kSide) + kSide) % kSide] == '#'; },
+      [rows](const Pos& p) {
+        return rows[((p.first % kSide) + kSide) % kSide][((p.second % kSide) + kSide) % kSide] == '#';
+      },
       Pos(0, 0));
 }
 std::vector<std::string> rowsOf(const Board& b) {
@@ -105,7 +112,9 @@ TEST(StoreTLife, OneGenerationPerExtend) {
   const std::vector<Case> cases = {
       {"blinker turns", {".....", "..#..", "..#..", "..#..", "....."}, {".....", ".....", ".###.", ".....", "....."}},
       {"block stays", {".....", ".##..", ".##..", ".....", "....."}, {".....", ".##..", ".##..", ".....", "....."}},
-      {"wraps round the edges", {"#...#", ".....", ".....", ".....", "#...."}, {"#...#", ".....", ".....", ".....", "#...#"}},
+      {"wraps round the edges",
+       {"#...#", ".....", ".....", ".....", "#...."},
+       {"#...#", ".....", ".....", ".....", "#...#"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rowsOf(comonad::extend(lifeRule, boardOf(c.before))), c.after) << c.name;
 }
@@ -113,8 +122,11 @@ TEST(StoreTLife, OneGenerationPerExtend) {
 TEST(StoreTApplicativeAndApply, PositionsCombineLeftFirst) {
   using SS = StoreT<std::string, base::IdentityF, std::size_t>;
   using SF = StoreT<std::string, base::IdentityF, std::function<std::size_t(std::size_t)>>;
-  SF gf = comonad::store([](const std::string& s) { return std::function<std::size_t(std::size_t)>([n = s.size()](std::size_t v) { return v * 100 + n; }); },
-                         std::string("p"));
+  SF gf = comonad::store(
+      [](const std::string& s) {
+        return std::function<std::size_t(std::size_t)>([n = s.size()](std::size_t v) { return v * 100 + n; });
+      },
+      std::string("p"));
   SS ga = comonad::store([](const std::string& s) { return s.size(); }, std::string("q"));
   auto r = base::ap(gf, ga);
   EXPECT_EQ(st::pos(r), "pq");
@@ -133,7 +145,8 @@ TEST(StoreTTransAndHoist, LowerReadsAtTheCurrentPosition) {
   using SN = StoreT<int, base::NonEmptyF, int>;
   SN x(base::NonEmpty<std::function<int(int)>>([](int i) { return i; }, {[](int i) { return -i; }}), 2);
   EXPECT_EQ(comonad::lower(x), base::NonEmpty<int>(2, {-2}));
-  auto h = comonad::cohoist([](const auto& ne) { return base::Identity<std::decay_t<decltype(ne.head())>>{ne.head()}; }, x);
+  auto h =
+      comonad::cohoist([](const auto& ne) { return base::Identity<std::decay_t<decltype(ne.head())>>{ne.head()}; }, x);
   EXPECT_EQ(comonad::extract(h), 2);
 }
 

@@ -34,8 +34,15 @@ TEST(TracedTPlain, TraceExtractAndRunTraced) {
 TEST(TracedTPlain, ListenListensAndCensor) {
   T x = echo();
   EXPECT_EQ(tr::trace(L{5}, comonad::listen(x)), std::make_pair(L{5}, L{5}));
-  EXPECT_EQ(tr::trace(L{5, 6}, comonad::listens([](const L& t) { return t.size(); }, x)), std::make_pair(L{5, 6}, std::size_t{2}));
-  EXPECT_EQ(tr::trace(L{1}, comonad::censor([](L t) { t.push_back(9); return t; }, x)), (L{1, 9}));
+  EXPECT_EQ(tr::trace(L{5, 6}, comonad::listens([](const L& t) { return t.size(); }, x)),
+            std::make_pair(L{5, 6}, std::size_t{2}));
+  EXPECT_EQ(tr::trace(L{1}, comonad::censor(
+                                [](L t) {
+                                  t.push_back(9);
+                                  return t;
+                                },
+                                x)),
+            (L{1, 9}));
 }
 
 TEST(TracedTComonad, DuplicateCombinesTravelledArgumentFirst) {
@@ -60,7 +67,9 @@ TEST(TracedTApplicative, PureIgnoresTheTraceAndApIsPointwise) {
   auto p = base::pure<comonad::TracedTF<L, base::IdentityF>>(4);
   EXPECT_EQ(tr::trace(L{1, 2, 3}, p), 4);
   using TF = TracedT<L, base::IdentityF, std::function<std::size_t(const L&)>>;
-  TF f = comonad::traced<L>([](const L& m) { return std::function<std::size_t(const L&)>([n = m.size()](const L& v) { return n * 10 + v.size(); }); });
+  TF f = comonad::traced<L>([](const L& m) {
+    return std::function<std::size_t(const L&)>([n = m.size()](const L& v) { return n * 10 + v.size(); });
+  });
   EXPECT_EQ(tr::trace(L{1, 2}, base::ap(f, echo())), 22u);
   EXPECT_EQ(tr::trace(L{1}, comonad::apW(f, echo())), 11u);
   EXPECT_EQ(tr::trace(L{1}, comonad::apWLeft(echo(), f)), L{1});
@@ -76,14 +85,16 @@ TEST(TracedTDistributive, DistributeTurnsAListOfTracesInsideOut) {
   auto d = comonad::distribute<comonad::TracedTF<L, base::IdentityF>>(fs);
   EXPECT_EQ(tr::trace(L{1, 2}, d), (std::vector<std::size_t>{2, 200}));
   auto c = comonad::collect<comonad::TracedTF<L, base::IdentityF>>(
-      [](int k) { return comonad::traced<L>([k](const L& m) { return m.size() + std::size_t(k); }); }, std::vector<int>{10, 20});
+      [](int k) { return comonad::traced<L>([k](const L& m) { return m.size() + std::size_t(k); }); },
+      std::vector<int>{10, 20});
   EXPECT_EQ(tr::trace(L{1}, c), (std::vector<std::size_t>{11, 21}));
 }
 
 TEST(TracedTHoist, ConvertsTheWrappedValue) {
   using TN = TracedT<L, base::NonEmptyF, int>;
   TN x(base::NonEmpty<std::function<int(L)>>([](L m) { return int(m.size()); }, {[](L) { return -1; }}));
-  auto h = comonad::cohoist([](const auto& ne) { return base::Identity<std::decay_t<decltype(ne.head())>>{ne.head()}; }, x);
+  auto h =
+      comonad::cohoist([](const auto& ne) { return base::Identity<std::decay_t<decltype(ne.head())>>{ne.head()}; }, x);
   EXPECT_EQ(tr::trace(L{1, 1, 1}, h), 3);
   EXPECT_EQ(comonad::lower(x), base::NonEmpty<int>(0, {-1}));
 }
@@ -99,7 +110,8 @@ TEST(TracedTCompanions, OwnTraceAndPassedThroughEnvironmentAndStore) {
 
   using SA = comonad::StoreT<int, base::IdentityF, std::function<int(L)>>;
   using TS = TracedT<L, comonad::StoreTF<int, base::IdentityF>, int>;
-  SA inner = comonad::store([](int s) { return std::function<int(L)>([s](L m) { return s * 10 + int(m.size()); }); }, 2);
+  SA inner =
+      comonad::store([](int s) { return std::function<int(L)>([s](L m) { return s * 10 + int(m.size()); }); }, 2);
   TS z(inner);
   EXPECT_EQ(comonad::pos(z), 2);
   EXPECT_EQ(comonad::peek(5, z), 50);  // read at offset mempty

@@ -43,7 +43,8 @@ TEST(FixShow, PrecedenceAndNesting) {
   EXPECT_EQ(base::show(nat(2)), "Fix (Just (Fix (Just (Fix Nothing))))");
   EXPECT_EQ(base::show(std::vector<IntList>{fromVector({}), fromVector({})}), "[Fix Nil,Fix Nil]");
   // A layer printer that writes its word whatever the precedence.
-  Fix<fktest::WrapTag> wrapped{fktest::WrapF<Fix<fktest::WrapTag>>{Fix<fktest::WrapTag>{fktest::WrapF<Fix<fktest::WrapTag>>{}}}};
+  Fix<fktest::WrapTag> wrapped{
+      fktest::WrapF<Fix<fktest::WrapTag>>{Fix<fktest::WrapTag>{fktest::WrapF<Fix<fktest::WrapTag>>{}}}};
   EXPECT_EQ(base::show(wrapped), "Fix Wrap (Fix Stop)");
   // Layers whose printer hands the children to the list printer.
   Fix<base::VectorF> rose{std::vector<Fix<base::VectorF>>{Fix<base::VectorF>{std::vector<Fix<base::VectorF>>{}}}};
@@ -107,8 +108,11 @@ TEST(FixOrd, ComparesLayerByLayer) {
     base::Ordering expected;
   };
   const Case cases[] = {
-      {{}, {}, base::EQ},         {{1, 2}, {1, 2}, base::EQ}, {{}, {0}, base::LT},
-      {{1, 3}, {1, 2, 9}, base::GT}, {{1, 2}, {1, 2, 0}, base::LT},
+      {{}, {}, base::EQ},
+      {{1, 2}, {1, 2}, base::EQ},
+      {{}, {0}, base::LT},
+      {{1, 3}, {1, 2, 9}, base::GT},
+      {{1, 2}, {1, 2, 0}, base::LT},
   };
   for (const auto& c : cases) {
     IntList a = fromVector(c.a), b = fromVector(c.b);

@@ -65,8 +65,8 @@ TEST(VectorWithIndex, SlicesNumberTheirOwnPositionsFromZero) {
   // A slice over mutable elements works the same.
   std::span<char> mutableSlice = std::span<char>(whole).subspan(4);
   EXPECT_EQ(ifoldlPrime(snocEntry, Entries{}, mutableSlice), (Entries{{0, 'c'}, {1, 'z'}}));
-  auto traversed = itraverse([](std::size_t i, char c) { return std::optional<std::string>(std::string(i + 1, c)); },
-                             mutableSlice);
+  auto traversed =
+      itraverse([](std::size_t i, char c) { return std::optional<std::string>(std::string(i + 1, c)); }, mutableSlice);
   EXPECT_EQ(traversed, (std::optional<std::vector<std::string>>{{"c", "zz"}}));
 }
 
@@ -207,8 +207,8 @@ TEST_F(HashMapWithIndex, ItraverseWithKey) {
   EXPECT_EQ(all->size(), m.size());
   EXPECT_EQ(all->at("three"), 15u);
 
-  auto none = itraverse(
-      [](const std::string& k, int v) { return k == "four" ? std::nullopt : std::optional<int>(v); }, m);
+  auto none =
+      itraverse([](const std::string& k, int v) { return k == "four" ? std::nullopt : std::optional<int>(v); }, m);
   EXPECT_EQ(none, std::nullopt);
 
   std::vector<std::string> calls;
@@ -260,7 +260,11 @@ TEST(SingleWithIndex, TaggedAndSolo) {
   posiwalk::Solo<int> s{9};
   expectSingleElementBehaviour(s, 9);
   EXPECT_EQ(imap([](base::Unit, int a) { return std::to_string(a); }, s), std::tuple<std::string>("9"));
-  EXPECT_EQ(itraverse([](base::Unit, int a) { return std::vector<int>{a, -a}; }, s),
+  EXPECT_EQ(itraverse(
+                [](base::Unit, int a) {
+                  return std::vector<int>{a, -a};
+                },
+                s),
             (std::vector<std::tuple<int>>{{9}, {-9}}));
 }
 

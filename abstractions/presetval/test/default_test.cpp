@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <sys/types.h>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -90,8 +90,8 @@ void expectAllZero() {
 
 TEST(DefaultNumbers, EveryIntegerAndFloatWidthIsZero) {
   expectAllZero<std::int8_t, std::int16_t, std::int32_t, std::int64_t, std::uint8_t, std::uint16_t, std::uint32_t,
-                std::uint64_t, int, unsigned, long, unsigned long, long long, unsigned long long, short,
-                unsigned short, float, double>();
+                std::uint64_t, int, unsigned, long, unsigned long, long long, unsigned long long, short, unsigned short,
+                float, double>();
   // The C types and the pointer-sized integers are among them.
   expectAllZero<std::sig_atomic_t, std::ptrdiff_t, std::intptr_t, std::uintptr_t, std::intmax_t, std::uintmax_t,
                 std::size_t, std::clock_t, std::time_t, suseconds_t, useconds_t>();
@@ -243,7 +243,7 @@ TEST(DefaultMissing, RejectedAtCompileTime) {
   static_assert(!IsDefault<std::tuple<int, Opaque, int>>);
   static_assert(!IsDefault<base::Tree<Opaque>>);
   static_assert(!IsDefault<base::Identity<Opaque>>);
-  static_assert(!IsDefault<Shape>);  // generic, but no instance was declared
+  static_assert(!IsDefault<Shape>);                 // generic, but no instance was declared
   static_assert(IsDefault<std::optional<Opaque>>);  // absent needs nothing of Opaque
   static_assert(IsDefault<std::vector<Opaque>>);
   SUCCEED();

@@ -65,8 +65,8 @@ namespace detail {
 struct BNode;
 // Writes elements [from, n) that fit, each needing at most `width` bytes of room; returns the
 // position after the last one written and the index of the first one not written.
-using BulkWrite = std::function<std::pair<std::uint8_t*, std::size_t>(
-    std::uint8_t* p, std::uint8_t* end, std::size_t from)>;
+using BulkWrite =
+    std::function<std::pair<std::uint8_t*, std::size_t>(std::uint8_t* p, std::uint8_t* end, std::size_t from)>;
 }  // namespace detail
 
 class Builder {
@@ -103,7 +103,6 @@ class Builder {
   // Moves the node out (used to free long chains without recursion).
   std::shared_ptr<const detail::BNode> takeNode() noexcept { return std::move(node_); }
 
-
  private:
   std::shared_ptr<const detail::BNode> node_;
   std::uint8_t bytes_[kInline] = {};
@@ -129,8 +128,7 @@ struct StrictNode final : BNode {
 };
 struct LazyNode final : BNode {
   std::shared_ptr<const base::LazyByteString> bytes;
-  explicit LazyNode(std::shared_ptr<const base::LazyByteString> b)
-      : BNode(Kind::Lazy), bytes(std::move(b)) {}
+  explicit LazyNode(std::shared_ptr<const base::LazyByteString> b) : BNode(Kind::Lazy), bytes(std::move(b)) {}
 };
 // Copied across buffers as needed (short byte strings, raw inline bytes that are too long).
 struct RawNode final : BNode {
@@ -153,8 +151,7 @@ struct DeferNode final : BNode {
 struct SeqNode final : BNode {
   std::size_t n;
   std::function<Builder(std::size_t)> at;
-  SeqNode(std::size_t count, std::function<Builder(std::size_t)> f)
-      : BNode(Kind::Seq), n(count), at(std::move(f)) {}
+  SeqNode(std::size_t count, std::function<Builder(std::size_t)> f) : BNode(Kind::Seq), n(count), at(std::move(f)) {}
 };
 // n elements written by one loop; each needs `width` bytes of room, or needAt(i) when the
 // width is 0 (elements of their own sizes).

@@ -39,11 +39,11 @@ struct URIAuth {
 
 /// A URI or relative reference, split into its five parts, each with its delimiter as written.
 struct URI {
-  String uriScheme;                      // "http:", or empty for a relative reference
-  std::optional<URIAuth> uriAuthority;   // present exactly when the text had "//"
+  String uriScheme;                     // "http:", or empty for a relative reference
+  std::optional<URIAuth> uriAuthority;  // present exactly when the text had "//"
   String uriPath;
-  String uriQuery;                       // "?..." or empty
-  String uriFragment;                    // "#..." or empty
+  String uriQuery;     // "?..." or empty
+  String uriFragment;  // "#..." or empty
 
   friend bool operator==(const URI&, const URI&) = default;
   // An absent authority sorts before any present one.
@@ -139,8 +139,24 @@ bool isIPv6address(std::u32string_view s);
 /// A reserved character: a general or sub-delimiter.
 constexpr bool isReserved(char32_t c) noexcept {
   switch (c) {
-    case U'!': case U'$': case U'&': case U'\'': case U'(': case U')': case U'*': case U'+': case U',':
-    case U';': case U'=': case U':': case U'/': case U'?': case U'#': case U'[': case U']': case U'@':
+    case U'!':
+    case U'$':
+    case U'&':
+    case U'\'':
+    case U'(':
+    case U')':
+    case U'*':
+    case U'+':
+    case U',':
+    case U';':
+    case U'=':
+    case U':':
+    case U'/':
+    case U'?':
+    case U'#':
+    case U'[':
+    case U']':
+    case U'@':
       return true;
     default:
       return false;
@@ -148,8 +164,8 @@ constexpr bool isReserved(char32_t c) noexcept {
 }
 /// An unreserved character: ASCII letter, digit, "-", "_", "." or "~".
 constexpr bool isUnreserved(char32_t c) noexcept {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-' ||
-         c == U'_' || c == U'.' || c == U'~';
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-' || c == U'_' ||
+         c == U'.' || c == U'~';
 }
 /// The older spelling of isReserved.
 constexpr bool reserved(char32_t c) noexcept { return isReserved(c); }
@@ -163,8 +179,8 @@ constexpr bool isUnescapedInURIComponent(char32_t c) noexcept { return isUnreser
 constexpr bool isAllowedInURI(char32_t c) noexcept { return isReserved(c) || isUnreserved(c) || c == U'%'; }
 /// Whether c may follow the first letter of a scheme.
 constexpr bool isSchemeChar(char32_t c) noexcept {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'+' ||
-         c == U'-' || c == U'.';
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' ||
+         c == U'.';
 }
 
 namespace detail {
@@ -266,9 +282,7 @@ using URIRep = std::pair<std::pair<String, std::optional<URIAuth>>, std::pair<St
 using URIAuthRep = std::pair<String, std::pair<String, String>>;
 
 /// A URI as its generic representation.
-inline URIRep from(const URI& u) {
-  return {{u.uriScheme, u.uriAuthority}, {u.uriPath, {u.uriQuery, u.uriFragment}}};
-}
+inline URIRep from(const URI& u) { return {{u.uriScheme, u.uriAuthority}, {u.uriPath, {u.uriQuery, u.uriFragment}}}; }
 /// An authority as its generic representation.
 inline URIAuthRep from(const URIAuth& a) { return {a.uriUserInfo, {a.uriRegName, a.uriPort}}; }
 /// The URI of a generic representation.

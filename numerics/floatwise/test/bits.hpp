@@ -10,14 +10,13 @@ inline std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // A small fixed pseudo-random stream of bit patterns for property checks.
 struct PatternStream {
-    std::uint64_t state = 0x243F6A8885A308D3ULL;
-    std::uint64_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        std::uint64_t z = state;
-        z ^= z >> 29;
-        z *= 0xBF58476D1CE4E5B9ULL;
-        return z ^ (z >> 32);
-    }
+  std::uint64_t state = 0x243F6A8885A308D3ULL;
+  std::uint64_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::uint64_t z = state;
+    z ^= z >> 29;
+    z *= 0xBF58476D1CE4E5B9ULL;
+    return z ^ (z >> 32);
+  }
 };
 }  // namespace floatwise_test

@@ -17,52 +17,45 @@ int seam_mode = SEAM_PASS_THROUGH;
 int seam_urandom_opens = 0;
 static FILE* urandom_handle = NULL;
 
-FILE* fopen(const char* path, const char* mode)
-{
-    FILE* (*real)(const char*, const char*) = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen");
-    if (path != NULL && strcmp(path, "/dev/urandom") == 0) {
-        ++seam_urandom_opens;
-        if (seam_mode == SEAM_NO_DEVICE) {
-            errno = ENOENT;
-            return NULL;
-        }
-        urandom_handle = real(path, mode);
-        return urandom_handle;
-    }
-    return real(path, mode);
-}
-
-size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
-{
-    size_t (*real)(void*, size_t, size_t, FILE*) = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
-    if (seam_mode == SEAM_SHORT_READ && stream != NULL && stream == urandom_handle)
-        return real(buffer, 1, size > 1 ? size - 1 : 0, stream) == size ? 1 : 0;
-    return real(buffer, size, count, stream);
-}
-
-int gettimeofday(struct timeval* restrict tv, void* restrict tz)
-{
+FILE* fopen(const char* path, const char* mode) {
+  FILE* (*real)(const char*, const char*) = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen");
+  if (path != NULL && strcmp(path, "/dev/urandom") == 0) {
+    ++seam_urandom_opens;
     if (seam_mode == SEAM_NO_DEVICE) {
-        tv->tv_sec = SEAM_SECONDS;
-        tv->tv_usec = SEAM_MICROSECONDS;
-        return 0;
+      errno = ENOENT;
+      return NULL;
     }
-    int (*real)(struct timeval*, void*) = (int (*)(struct timeval*, void*))dlsym(RTLD_NEXT, "gettimeofday");
-    return real(tv, tz);
+    urandom_handle = real(path, mode);
+    return urandom_handle;
+  }
+  return real(path, mode);
 }
 
-clock_t clock(void)
-{
-    if (seam_mode == SEAM_NO_DEVICE)
-        return SEAM_CLOCK;
-    clock_t (*real)(void) = (clock_t(*)(void))dlsym(RTLD_NEXT, "clock");
-    return real();
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
+  size_t (*real)(void*, size_t, size_t, FILE*) = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+  if (seam_mode == SEAM_SHORT_READ && stream != NULL && stream == urandom_handle)
+    return real(buffer, 1, size > 1 ? size - 1 : 0, stream) == size ? 1 : 0;
+  return real(buffer, size, count, stream);
 }
 
-pid_t getpid(void)
-{
-    if (seam_mode == SEAM_NO_DEVICE)
-        return SEAM_PID;
-    pid_t (*real)(void) = (pid_t(*)(void))dlsym(RTLD_NEXT, "getpid");
-    return real();
+int gettimeofday(struct timeval* restrict tv, void* restrict tz) {
+  if (seam_mode == SEAM_NO_DEVICE) {
+    tv->tv_sec = SEAM_SECONDS;
+    tv->tv_usec = SEAM_MICROSECONDS;
+    return 0;
+  }
+  int (*real)(struct timeval*, void*) = (int (*)(struct timeval*, void*))dlsym(RTLD_NEXT, "gettimeofday");
+  return real(tv, tz);
+}
+
+clock_t clock(void) {
+  if (seam_mode == SEAM_NO_DEVICE) return SEAM_CLOCK;
+  clock_t (*real)(void) = (clock_t(*)(void))dlsym(RTLD_NEXT, "clock");
+  return real();
+}
+
+pid_t getpid(void) {
+  if (seam_mode == SEAM_NO_DEVICE) return SEAM_PID;
+  pid_t (*real)(void) = (pid_t(*)(void))dlsym(RTLD_NEXT, "getpid");
+  return real();
 }

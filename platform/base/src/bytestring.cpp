@@ -12,9 +12,7 @@ namespace {
 }
 }  // namespace
 
-std::shared_ptr<Word8[]> ByteString::allocate(std::size_t n) {
-  return std::make_shared_for_overwrite<Word8[]>(n);
-}
+std::shared_ptr<Word8[]> ByteString::allocate(std::size_t n) { return std::make_shared_for_overwrite<Word8[]>(n); }
 
 ByteString ByteString::copyOf(const void* p, std::size_t n) {
   if (n == 0) return {};
@@ -44,8 +42,7 @@ ByteString ByteString::packChars(std::u32string_view s) {
 }
 
 Word8 ByteString::index(std::size_t i) const {
-  if (i >= len_)
-    raise("index", "index too large: " + std::to_string(i) + ", length = " + std::to_string(len_));
+  if (i >= len_) raise("index", "index too large: " + std::to_string(i) + ", length = " + std::to_string(len_));
   return ptr_[i];
 }
 Word8 ByteString::head() const {
@@ -167,9 +164,8 @@ std::size_t hashBytes(const void* p, std::size_t n) noexcept {
 
 Word8 ShortByteString::index(std::size_t i) const {
   if (i >= s_.size())
-    throw ErrorCall("Data.ByteString.Short.index: error in array index; " +
-                            std::to_string(i) + " not in range [0.." + std::to_string(s_.size()) +
-                            ")");
+    throw ErrorCall("Data.ByteString.Short.index: error in array index; " + std::to_string(i) + " not in range [0.." +
+                    std::to_string(s_.size()) + ")");
   return data()[i];
 }
 
@@ -192,8 +188,7 @@ ByteString ByteStringBuilder::toByteString() {
   auto buf = std::move(buf_);
   if (n == 0) return {};
   // More than half unused (and more than a page): keep a compact copy instead.
-  if (n < cap / 2 && cap - n > 4096)
-    return ByteString::create(n, [&](Word8* out) { std::memcpy(out, buf.get(), n); });
+  if (n < cap / 2 && cap - n > 4096) return ByteString::create(n, [&](Word8* out) { std::memcpy(out, buf.get(), n); });
   const Word8* p = buf.get();
   return ByteString::fromOwned(std::shared_ptr<const void>(std::move(buf)), p, n);
 }
@@ -207,8 +202,7 @@ LazyByteString LazyByteString::fromString(std::string_view s, std::size_t chunkS
   const ByteString whole(s);
   std::vector<ByteString> chunks;
   chunks.reserve(whole.size() / chunkSize + 1);
-  for (std::size_t off = 0; off < whole.size(); off += chunkSize)
-    chunks.push_back(whole.slice(off, chunkSize));
+  for (std::size_t off = 0; off < whole.size(); off += chunkSize) chunks.push_back(whole.slice(off, chunkSize));
   return fromChunks(chunks);
 }
 

@@ -208,9 +208,7 @@ double quotientToBinary(mpz_srcptr n, mpz_srcptr d, long mantBits, long emin, lo
   return v >= std::ldexp(1.0, static_cast<int>(emax) + 1) ? HUGE_VAL : v;
 }
 double quotientToDouble(mpz_srcptr n, mpz_srcptr d) { return quotientToBinary(n, d, 53, -1022, 1023); }
-float quotientToFloat(mpz_srcptr n, mpz_srcptr d) {
-  return static_cast<float>(quotientToBinary(n, d, 24, -126, 127));
-}
+float quotientToFloat(mpz_srcptr n, mpz_srcptr d) { return static_cast<float>(quotientToBinary(n, d, 24, -126, 127)); }
 
 }  // namespace
 
@@ -249,7 +247,7 @@ double toDouble(const Rational& x) {
 Rational toRational(double d) {
   if (!std::isfinite(d)) error("toRational: non-finite double");
   int exp = 0;
-  double m = std::frexp(d, &exp);  // d = m * 2^exp, 0.5 <= |m| < 1
+  double m = std::frexp(d, &exp);                    // d = m * 2^exp, 0.5 <= |m| < 1
   auto mant = static_cast<long>(std::ldexp(m, 53));  // exact
   exp -= 53;
   Integer n(mant);

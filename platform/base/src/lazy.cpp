@@ -42,8 +42,7 @@ void LazyCore::forceSlow() {
         rethrowError();
         return;  // not reached
       case Pending: {
-        if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel, std::memory_order_acquire))
-          continue;
+        if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
         owner_.store(me, std::memory_order_relaxed);
         try {
           evaluate();

@@ -10,28 +10,41 @@ namespace base {
 namespace {
 
 constexpr const char* kAsciiNames[34] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",
-    "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
-    "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",  "SP",  "DEL"};
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT",  "LF",  "VT", "FF", "CR", "SO", "SI", "DLE",
+    "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US", "SP", "DEL"};
 
 bool isSymbolChar(char32_t c) {
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '*': case '+': case '.': case '/':
-    case '<': case '=': case '>': case '?': case '@': case '\\': case '^': case '|': case '-':
-    case '~': case ':':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '.':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '\\':
+    case '^':
+    case '|':
+    case '-':
+    case '~':
+    case ':':
       return true;
     default:
       return false;
   }
 }
 bool isPuncChar(char32_t c) {
-  return c == ',' || c == ';' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' ||
-         c == '`';
+  return c == ',' || c == ';' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '`';
 }
 bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool isIdentStart(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-}
+bool isIdentStart(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80; }
 bool isIdentChar(char32_t c) { return isIdentStart(c) || isDigit(c) || c == '\''; }
 bool isSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0; }
 int digitValue(char32_t c) {
@@ -116,14 +129,40 @@ Esc lexEscape(Cursor& c, bool inString, char32_t& out) {
   if (c.done()) return Esc::Bad;
   char32_t e = c.peek();
   switch (e) {
-    case 'a': c.get(); out = 7; return Esc::Char;
-    case 'b': c.get(); out = 8; return Esc::Char;
-    case 'f': c.get(); out = 12; return Esc::Char;
-    case 'n': c.get(); out = 10; return Esc::Char;
-    case 'r': c.get(); out = 13; return Esc::Char;
-    case 't': c.get(); out = 9; return Esc::Char;
-    case 'v': c.get(); out = 11; return Esc::Char;
-    case '\\': case '"': case '\'': c.get(); out = e; return Esc::Char;
+    case 'a':
+      c.get();
+      out = 7;
+      return Esc::Char;
+    case 'b':
+      c.get();
+      out = 8;
+      return Esc::Char;
+    case 'f':
+      c.get();
+      out = 12;
+      return Esc::Char;
+    case 'n':
+      c.get();
+      out = 10;
+      return Esc::Char;
+    case 'r':
+      c.get();
+      out = 13;
+      return Esc::Char;
+    case 't':
+      c.get();
+      out = 9;
+      return Esc::Char;
+    case 'v':
+      c.get();
+      out = 11;
+      return Esc::Char;
+    case '\\':
+    case '"':
+    case '\'':
+      c.get();
+      out = e;
+      return Esc::Char;
     case '&':
       if (!inString) return Esc::Bad;
       c.get();
@@ -137,10 +176,12 @@ Esc lexEscape(Cursor& c, bool inString, char32_t& out) {
       }
       return Esc::Bad;
     }
-    case 'x': case 'X':
+    case 'x':
+    case 'X':
       c.get();
       return numericEscape(c, 16, out) ? Esc::Char : Esc::Bad;
-    case 'o': case 'O':
+    case 'o':
+    case 'O':
       c.get();
       return numericEscape(c, 8, out) ? Esc::Char : Esc::Bad;
     default:
@@ -259,8 +300,7 @@ Token lexToken(std::string_view text, std::size_t pos) {
 
 const Token& ReadInput::peek() {
   while (toks_.size() <= pos_) {
-    if (!toks_.empty() && (toks_.back().kind == Token::End || toks_.back().kind == Token::Error))
-      return toks_.back();
+    if (!toks_.empty() && (toks_.back().kind == Token::End || toks_.back().kind == Token::Error)) return toks_.back();
     toks_.push_back(lexToken(text_, toks_.empty() ? 0 : toks_.back().end));
   }
   return toks_[pos_];
@@ -373,15 +413,9 @@ std::optional<F> floatOfToken(const Token& t) {
 
 }  // namespace
 
-std::optional<Integer> readIntegerToken(ReadInput& in, int d) {
-  return readSigned<Integer>(in, d, integerOfToken);
-}
-std::optional<double> readDoubleToken(ReadInput& in, int d) {
-  return readSigned<double>(in, d, floatOfToken<double>);
-}
-std::optional<float> readFloatToken(ReadInput& in, int d) {
-  return readSigned<float>(in, d, floatOfToken<float>);
-}
+std::optional<Integer> readIntegerToken(ReadInput& in, int d) { return readSigned<Integer>(in, d, integerOfToken); }
+std::optional<double> readDoubleToken(ReadInput& in, int d) { return readSigned<double>(in, d, floatOfToken<double>); }
+std::optional<float> readFloatToken(ReadInput& in, int d) { return readSigned<float>(in, d, floatOfToken<float>); }
 
 std::optional<std::u32string> readStringToken(ReadInput& in) {
   const Token& t = in.peek();

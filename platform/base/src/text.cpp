@@ -9,9 +9,7 @@
 namespace base {
 
 namespace {
-[[noreturn]] void emptyInput(const char* op) {
-  throw ErrorCall(std::string("Data.Text.") + op + ": empty input");
-}
+[[noreturn]] void emptyInput(const char* op) { throw ErrorCall(std::string("Data.Text.") + op + ": empty input"); }
 // Byte offset after n code points of valid UTF-8 [p, p + bytes) (bytes when fewer).
 std::size_t skipCodePoints(const char* p, std::size_t bytes, std::size_t n) noexcept {
   std::size_t i = 0;
@@ -39,8 +37,10 @@ Text Text::pack(std::u32string_view s) {
   for (char32_t c : s) bytes += utf8Width(c);
   return create_(bytes, s.size(), [&](char* out) {
     for (char32_t c : s) {
-      if (c < 0x80) *out++ = static_cast<char>(c);
-      else out += encodeUtf8Char(c, out);
+      if (c < 0x80)
+        *out++ = static_cast<char>(c);
+      else
+        out += encodeUtf8Char(c, out);
     }
   });
 }
@@ -57,8 +57,7 @@ Text Text::fromUtf8(std::string_view s) {
     return create_(s.size(), count, [&](char* out) { std::memcpy(out, s.data(), s.size()); });
   std::string repaired;
   count = repairUtf8(s, repaired);
-  return create_(repaired.size(), count,
-                 [&](char* out) { std::memcpy(out, repaired.data(), repaired.size()); });
+  return create_(repaired.size(), count, [&](char* out) { std::memcpy(out, repaired.data(), repaired.size()); });
 }
 
 std::optional<Text> Text::decodeUtf8(std::string_view s) {
@@ -234,8 +233,7 @@ std::size_t Text::count(const Text& needle) const {
 Text Text::append(const Text& o) const {
   if (bytes_ == 0) return o;
   if (o.bytes_ == 0) return *this;
-  if (ptr_ + bytes_ == o.ptr_ && sharesBufferWith(o))
-    return Text(owner_, ptr_, bytes_ + o.bytes_, len_ + o.len_);
+  if (ptr_ + bytes_ == o.ptr_ && sharesBufferWith(o)) return Text(owner_, ptr_, bytes_ + o.bytes_, len_ + o.len_);
   return create_(bytes_ + o.bytes_, len_ + o.len_, [&](char* out) {
     std::memcpy(out, ptr_, bytes_);
     std::memcpy(out + bytes_, o.ptr_, o.bytes_);

@@ -92,7 +92,9 @@ TyCon mkTyCon(std::u32string package, std::u32string module, std::u32string name
 
 // ---- the constructors kinds are made of ---------------------------------------------------------------------
 namespace {
-KindRep conKind(const TyCon& c, std::vector<KindRep> args = {}) { return kind_rep::KindRepTyConApp{c, std::move(args)}; }
+KindRep conKind(const TyCon& c, std::vector<KindRep> args = {}) {
+  return kind_rep::KindRepTyConApp{c, std::move(args)};
+}
 KindRep funKind(KindRep a, KindRep b) { return kind_rep::KindRepFun{std::move(a), std::move(b)}; }
 TyCon kindCon(const char* name, KindRep kind, std::int64_t kindArgs = 0) {
   return mkTyCon(U"base", U"base.typerep", fromUtf8(name), kindArgs, std::move(kind));
@@ -141,8 +143,9 @@ const TyCon& tcNil() {
   return c;
 }
 const TyCon& tcCons() {
-  static const TyCon c =
-      promoted(":", funKind(kind_rep::KindRepVar{0}, funKind(listOf(kind_rep::KindRepVar{0}), listOf(kind_rep::KindRepVar{0}))), 1);
+  static const TyCon c = promoted(
+      ":", funKind(kind_rep::KindRepVar{0}, funKind(listOf(kind_rep::KindRepVar{0}), listOf(kind_rep::KindRepVar{0}))),
+      1);
   return c;
 }
 
@@ -160,15 +163,18 @@ SomeTypeRep promotedList(const std::vector<RuntimeRep>& reps) {
 
 SomeTypeRep runtimeRepType(const RuntimeRep& r) {
   static const char* const vecCounts[] = {"Vec2", "Vec4", "Vec8", "Vec16", "Vec32", "Vec64"};
-  static const char* const vecElems[] = {"Int8ElemRep",  "Int16ElemRep",  "Int32ElemRep",  "Int64ElemRep", "Word8ElemRep",
-                                         "Word16ElemRep", "Word32ElemRep", "Word64ElemRep", "FloatElemRep", "DoubleElemRep"};
-  static const char* const plain[] = {"IntRep",   "Int8Rep",   "Int16Rep",  "Int32Rep", "Int64Rep", "WordRep", "Word8Rep",
-                                      "Word16Rep", "Word32Rep", "Word64Rep", "AddrRep",  "FloatRep", "DoubleRep"};
+  static const char* const vecElems[] = {"Int8ElemRep",  "Int16ElemRep",  "Int32ElemRep",  "Int64ElemRep",
+                                         "Word8ElemRep", "Word16ElemRep", "Word32ElemRep", "Word64ElemRep",
+                                         "FloatElemRep", "DoubleElemRep"};
+  static const char* const plain[] = {"IntRep",  "Int8Rep",  "Int16Rep",  "Int32Rep",  "Int64Rep",
+                                      "WordRep", "Word8Rep", "Word16Rep", "Word32Rep", "Word64Rep",
+                                      "AddrRep", "FloatRep", "DoubleRep"};
   return std::visit(
       [&r](const auto& x) -> SomeTypeRep {
         using X = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<X, runtime_rep::VecRep>) {
-          const TyCon vec = promoted("VecRep", funKind(conKind(tcVecCount()), funKind(conKind(tcVecElem()), conKind(tcRuntimeRep()))));
+          const TyCon vec = promoted(
+              "VecRep", funKind(conKind(tcVecCount()), funKind(conKind(tcVecElem()), conKind(tcRuntimeRep()))));
           return mkTrApp(mkTrApp(con(vec), con(promoted(vecCounts[x.count.position()], conKind(tcVecCount())))),
                          con(promoted(vecElems[x.elem.position()], conKind(tcVecElem()))));
         } else if constexpr (std::is_same_v<X, runtime_rep::TupleRep> || std::is_same_v<X, runtime_rep::SumRep>) {
@@ -188,7 +194,9 @@ SomeTypeRep typeLitType(TypeLitSort sort, const std::u32string& text) {
   std::u32string name;
   TyCon kind = tcSymbol();
   switch (sort) {
-    case TypeLitSort::TypeLitSymbol: name = U"\"" + text + U"\""; break;
+    case TypeLitSort::TypeLitSymbol:
+      name = U"\"" + text + U"\"";
+      break;
     case TypeLitSort::TypeLitNat:
       name = text;
       kind = simpleTyCon("base", "base", "Natural");
@@ -212,7 +220,8 @@ SomeTypeRep mkTrCon(const TyCon& c, std::vector<SomeTypeRep> kindArgs) {
   }
   auto vars = kindArgs;
   Lazy<SomeTypeRep> kind([c, vars] { return instantiateKindRep(vars, tyConKindRep(c)); });
-  return SomeTypeRep(std::make_shared<const SomeTypeRep::Node>(SomeTypeRep::Node{TrCon{c, std::move(kindArgs)}, fp, std::move(kind)}));
+  return SomeTypeRep(
+      std::make_shared<const SomeTypeRep::Node>(SomeTypeRep::Node{TrCon{c, std::move(kindArgs)}, fp, std::move(kind)}));
 }
 
 SomeTypeRep mkTrApp(const SomeTypeRep& f, const SomeTypeRep& x) {
@@ -227,15 +236,14 @@ SomeTypeRep mkTrApp(const SomeTypeRep& f, const SomeTypeRep& x) {
 SomeTypeRep mkTrAppChecked(const SomeTypeRep& f, const SomeTypeRep& x) { return mkTrApp(f, x); }
 
 const TyCon& funTyCon() {
-  static const TyCon c = mkTyCon(U"base", U"base.typerep", U"->", 0,
-                                 funKind(KindRep::type(), funKind(KindRep::type(), KindRep::type())));
+  static const TyCon c =
+      mkTyCon(U"base", U"base.typerep", U"->", 0, funKind(KindRep::type(), funKind(KindRep::type(), KindRep::type())));
   return c;
 }
 SomeTypeRep mkFunTy(const SomeTypeRep& a, const SomeTypeRep& b) { return mkTrApp(mkTrApp(con(funTyCon()), a), b); }
 
 const SomeTypeRep& typeRepType() {
-  static const SomeTypeRep t =
-      mkTrApp(con(tcTYPE()), mkTrApp(con(tcBoxedRep()), con(tcLevityValue(Levity::Lifted))));
+  static const SomeTypeRep t = mkTrApp(con(tcTYPE()), mkTrApp(con(tcBoxedRep()), con(tcLevityValue(Levity::Lifted))));
   return t;
 }
 Fingerprint fpTYPELiftedRep() {

@@ -34,15 +34,36 @@ char32_t toTitleSlow(char32_t c) noexcept {
 }  // namespace detail
 
 const char* generalCategoryName(GeneralCategory c) noexcept {
-  static constexpr const char* names[] = {
-      "UppercaseLetter", "LowercaseLetter", "TitlecaseLetter", "ModifierLetter",
-      "OtherLetter", "NonSpacingMark", "SpacingCombiningMark", "EnclosingMark",
-      "DecimalNumber", "LetterNumber", "OtherNumber", "ConnectorPunctuation",
-      "DashPunctuation", "OpenPunctuation", "ClosePunctuation", "InitialQuote",
-      "FinalQuote", "OtherPunctuation", "MathSymbol", "CurrencySymbol",
-      "ModifierSymbol", "OtherSymbol", "Space", "LineSeparator",
-      "ParagraphSeparator", "Control", "Format", "Surrogate",
-      "PrivateUse", "NotAssigned"};
+  static constexpr const char* names[] = {"UppercaseLetter",
+                                          "LowercaseLetter",
+                                          "TitlecaseLetter",
+                                          "ModifierLetter",
+                                          "OtherLetter",
+                                          "NonSpacingMark",
+                                          "SpacingCombiningMark",
+                                          "EnclosingMark",
+                                          "DecimalNumber",
+                                          "LetterNumber",
+                                          "OtherNumber",
+                                          "ConnectorPunctuation",
+                                          "DashPunctuation",
+                                          "OpenPunctuation",
+                                          "ClosePunctuation",
+                                          "InitialQuote",
+                                          "FinalQuote",
+                                          "OtherPunctuation",
+                                          "MathSymbol",
+                                          "CurrencySymbol",
+                                          "ModifierSymbol",
+                                          "OtherSymbol",
+                                          "Space",
+                                          "LineSeparator",
+                                          "ParagraphSeparator",
+                                          "Control",
+                                          "Format",
+                                          "Surrogate",
+                                          "PrivateUse",
+                                          "NotAssigned"};
   const auto i = static_cast<std::size_t>(c);
   return i < sizeof names / sizeof names[0] ? names[i] : "NotAssigned";
 }

@@ -30,17 +30,20 @@ inline std::size_t wellFormedLength(const unsigned char* s, std::size_t n) noexc
   if (b0 < 0xF0) {
     if (n < 3) return 0;
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 == 0xE0) lo = 0xA0;
-    else if (b0 == 0xED) hi = 0x9F;
+    if (b0 == 0xE0)
+      lo = 0xA0;
+    else if (b0 == 0xED)
+      hi = 0x9F;
     return (s[1] >= lo && s[1] <= hi && isUtf8Continuation(s[2])) ? 3 : 0;
   }
   if (b0 < 0xF5) {
     if (n < 4) return 0;
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 == 0xF0) lo = 0x90;
-    else if (b0 == 0xF4) hi = 0x8F;
-    return (s[1] >= lo && s[1] <= hi && isUtf8Continuation(s[2]) && isUtf8Continuation(s[3])) ? 4
-                                                                                            : 0;
+    if (b0 == 0xF0)
+      lo = 0x90;
+    else if (b0 == 0xF4)
+      hi = 0x8F;
+    return (s[1] >= lo && s[1] <= hi && isUtf8Continuation(s[2]) && isUtf8Continuation(s[3])) ? 4 : 0;
   }
   return 0;
 }
@@ -53,8 +56,8 @@ std::size_t validateUtf8(std::string_view sv) noexcept {
   std::size_t i = 0;
   while (i < n) {
     // Long ASCII runs, 32 bytes at a time.
-    while (n - i >= 32 && ((load64(p + i) | load64(p + i + 8) | load64(p + i + 16) |
-                            load64(p + i + 24)) & kHighBits) == 0)
+    while (n - i >= 32 &&
+           ((load64(p + i) | load64(p + i + 8) | load64(p + i + 16) | load64(p + i + 24)) & kHighBits) == 0)
       i += 32;
     if (i >= n) break;
     if (n - i >= 8) {
@@ -69,8 +72,7 @@ std::size_t validateUtf8(std::string_view sv) noexcept {
       ++i;
       continue;
     }
-    const std::size_t len =
-        wellFormedLength(reinterpret_cast<const unsigned char*>(p + i), n - i);
+    const std::size_t len = wellFormedLength(reinterpret_cast<const unsigned char*>(p + i), n - i);
     if (len == 0) return i;
     i += len;
   }
@@ -83,8 +85,8 @@ bool validateUtf8Count(std::string_view sv, std::size_t& codePoints) noexcept {
   std::size_t i = 0, count = 0;
   while (i < n) {
     const std::size_t runStart = i;
-    while (n - i >= 32 && ((load64(p + i) | load64(p + i + 8) | load64(p + i + 16) |
-                            load64(p + i + 24)) & kHighBits) == 0)
+    while (n - i >= 32 &&
+           ((load64(p + i) | load64(p + i + 8) | load64(p + i + 16) | load64(p + i + 24)) & kHighBits) == 0)
       i += 32;
     count += i - runStart;
     if (i >= n) break;
@@ -103,8 +105,7 @@ bool validateUtf8Count(std::string_view sv, std::size_t& codePoints) noexcept {
       ++count;
       continue;
     }
-    const std::size_t len =
-        wellFormedLength(reinterpret_cast<const unsigned char*>(p + i), n - i);
+    const std::size_t len = wellFormedLength(reinterpret_cast<const unsigned char*>(p + i), n - i);
     if (len == 0) return false;
     i += len;
     ++count;
@@ -127,8 +128,10 @@ std::string toUtf8(std::u32string_view s) {
   std::string out(bytes, '\0');
   char* o = out.data();
   for (char32_t c : s) {
-    if (c < 0x80) *o++ = static_cast<char>(c);
-    else o += encodeUtf8Char(c, o);
+    if (c < 0x80)
+      *o++ = static_cast<char>(c);
+    else
+      o += encodeUtf8Char(c, o);
   }
   return out;
 }
@@ -181,8 +184,10 @@ std::size_t repairUtf8(std::string_view sv, std::string& out) {
       if (p == end) break;
     }
     const Utf8Decoded d = decodeUtf8Char(p, end);
-    if (d.valid) out.append(p, d.length);
-    else appendUtf8(out, replacementChar);
+    if (d.valid)
+      out.append(p, d.length);
+    else
+      appendUtf8(out, replacementChar);
     p += d.length;
     ++count;
   }

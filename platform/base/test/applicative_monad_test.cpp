@@ -93,7 +93,8 @@ TEST(Applicative, ListOrderIsFunctionsOuter) {
 
 TEST(Applicative, EitherFirstLeftWins) {
   using E = Either<std::string, int>;
-  auto r = base::liftA2([](int a, int b) { return a + b; }, E(Left(std::string("first"))), E(Left(std::string("second"))));
+  auto r =
+      base::liftA2([](int a, int b) { return a + b; }, E(Left(std::string("first"))), E(Left(std::string("second"))));
   EXPECT_EQ(r.left(), "first");
   EXPECT_EQ(base::liftA2([](int a, int b) { return a + b; }, E(Right(1)), E(Right(2))).right(), 3);
 }

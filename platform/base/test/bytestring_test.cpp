@@ -230,7 +230,10 @@ TEST(LazyByteString, ChunksAreProducedOnDemand) {
 
 TEST(LazyByteString, EndlessProducer) {
   const LazyByteString ones = LazyByteString::unfoldrChunks(
-      [](int i) { return std::optional{std::pair{ByteString("1"), i + 1}}; }, 0);
+      [](int i) {
+        return std::optional{std::pair{ByteString("1"), i + 1}};
+      },
+      0);
   EXPECT_EQ(ones.take(7).toStrict().toString(), "1111111");
   EXPECT_FALSE(ones.drop(1000).null());
 }
@@ -301,7 +304,8 @@ TEST(ByteStringInstances, ShowAndMonoid) {
   EXPECT_EQ(base::mappend(ByteString("ab"), ByteString("cd")), ByteString("abcd"));
   EXPECT_EQ(base::mconcat(std::vector<ByteString>{ByteString("a"), ByteString("b")}), ByteString("ab"));
   EXPECT_EQ(base::stimes(2, ByteString("xy")), ByteString("xyxy"));
-  EXPECT_EQ(base::mappend(base::LazyByteString::fromString("ab"), base::LazyByteString::fromString("c")).toString(), "abc");
+  EXPECT_EQ(base::mappend(base::LazyByteString::fromString("ab"), base::LazyByteString::fromString("c")).toString(),
+            "abc");
 }
 
 }  // namespace

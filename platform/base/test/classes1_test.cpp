@@ -29,7 +29,8 @@ TEST(Classes1, LiftEqUsesTheGivenFunction) {
   EXPECT_TRUE(base::Eq1<base::VectorF>::liftEq(sameParity, std::vector<int>{1, 2}, std::vector<int>{3, 4}));
   // Elements of different types.
   auto lenIs = [](const std::string& s, std::size_t n) { return s.size() == n; };
-  EXPECT_TRUE(base::Eq1<base::OptionalF>::liftEq(lenIs, std::optional<std::string>("abc"), std::optional<std::size_t>(3)));
+  EXPECT_TRUE(
+      base::Eq1<base::OptionalF>::liftEq(lenIs, std::optional<std::string>("abc"), std::optional<std::size_t>(3)));
 }
 
 TEST(Classes1, Compare1AgreesWithOrdering) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 namespace {
 
@@ -75,9 +75,12 @@ TEST(Exception, ErrnoMapping) {
 TEST(Exception, ArithmeticTexts) {
   using A = base::ArithException;
   const std::pair<A::Kind, const char*> cases[] = {
-      {A::Overflow, "arithmetic overflow"},       {A::Underflow, "arithmetic underflow"},
-      {A::LossOfPrecision, "loss of precision"}, {A::DivideByZero, "divide by zero"},
-      {A::Denormal, "denormal"},                  {A::RatioZeroDenominator, "Ratio has zero denominator"},
+      {A::Overflow, "arithmetic overflow"},
+      {A::Underflow, "arithmetic underflow"},
+      {A::LossOfPrecision, "loss of precision"},
+      {A::DivideByZero, "divide by zero"},
+      {A::Denormal, "denormal"},
+      {A::RatioZeroDenominator, "Ratio has zero denominator"},
   };
   for (auto [k, text] : cases) {
     A e(k);

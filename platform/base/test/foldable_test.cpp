@@ -79,8 +79,10 @@ TEST(Foldable, EmptyStructureTexts) {
 
 TEST(Foldable, SlotsOnVectors) {
   const std::vector<int> xs{3, 1, 4, 1, 5};
-  EXPECT_EQ(base::foldr([](int a, std::string acc) { return std::to_string(a) + acc; }, std::string("."), xs), "31415.");
-  EXPECT_EQ(base::foldl([](std::string acc, int a) { return acc + std::to_string(a); }, std::string("."), xs), ".31415");
+  EXPECT_EQ(base::foldr([](int a, std::string acc) { return std::to_string(a) + acc; }, std::string("."), xs),
+            "31415.");
+  EXPECT_EQ(base::foldl([](std::string acc, int a) { return acc + std::to_string(a); }, std::string("."), xs),
+            ".31415");
   EXPECT_EQ(base::foldr1([](int a, int b) { return a - b; }, xs), 3 - (1 - (4 - (1 - 5))));
   EXPECT_EQ(base::foldl1([](int a, int b) { return a - b; }, xs), (((3 - 1) - 4) - 1) - 5);
   EXPECT_EQ(base::toList(xs), xs);

@@ -24,7 +24,7 @@ const auto id = [](const auto& x) { return x; };
 
 template <class FA>
 void expectLaws(const FA& fa) {
-  EXPECT_EQ(base::fmap(id, fa), fa);  // identity
+  EXPECT_EQ(base::fmap(id, fa), fa);                                                                   // identity
   EXPECT_EQ(base::fmap([](int x) { return dbl(inc(x)); }, fa), base::fmap(dbl, base::fmap(inc, fa)));  // composition
 }
 
@@ -89,10 +89,10 @@ TEST(Functor, TagsAndConcepts) {
   static_assert(std::is_same_v<base::ElemOf<std::pair<char, int>>, int>);
   static_assert(std::is_same_v<base::TagOf<base::Either<char, int>>, base::EitherF<char>>);
   static_assert(std::is_same_v<base::TagOf<std::function<int(char)>>, base::FunctionF<char>>);
-  static_assert(base::IsFunctor<base::OptionalF> && base::IsFunctor<base::VectorF> &&
-                base::IsFunctor<base::EitherF<int>> && base::IsFunctor<base::PairF<int>> &&
-                base::IsFunctor<base::IdentityF> && base::IsFunctor<base::ConstF<int>> &&
-                base::IsFunctor<base::FunctionF<int>> && base::IsFunctor<base::ComposeF<base::VectorF, base::OptionalF>>);
+  static_assert(
+      base::IsFunctor<base::OptionalF> && base::IsFunctor<base::VectorF> && base::IsFunctor<base::EitherF<int>> &&
+      base::IsFunctor<base::PairF<int>> && base::IsFunctor<base::IdentityF> && base::IsFunctor<base::ConstF<int>> &&
+      base::IsFunctor<base::FunctionF<int>> && base::IsFunctor<base::ComposeF<base::VectorF, base::OptionalF>>);
   static_assert(!base::IsFunctor<NoInstanceF>);
   SUCCEED();
 }

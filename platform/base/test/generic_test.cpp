@@ -79,7 +79,9 @@ static_assert(!Encodable<Shape>, "a sum type is not a product");
 static_assert(base::GenericSum<Shape> && !base::GenericSum<Point>);
 static_assert(!base::GenericProduct<int> && !base::GenericSum<std::variant<int, Point>>);
 template <class T>
-concept HasGenericSemigroup = requires { sizeof(base::GenericSemigroup<T>); };
+concept HasGenericSemigroup = requires {
+  sizeof(base::GenericSemigroup<T>);
+};
 static_assert(HasGenericSemigroup<Point> && !HasGenericSemigroup<Shape>);
 
 TEST(Generic, NamesAndFields) {
@@ -98,7 +100,8 @@ TEST(Generic, NamesAndFields) {
   std::get<1>(base::fields(p)) = 9;  // references into the value
   EXPECT_EQ(p.y, 9);
   std::string seen;
-  base::forEachField(p, [&](std::string_view name, const auto& v) { seen += std::string(name) + "=" + std::to_string(v) + ";"; });
+  base::forEachField(
+      p, [&](std::string_view name, const auto& v) { seen += std::string(name) + "=" + std::to_string(v) + ";"; });
   EXPECT_EQ(seen, "x=3;y=9;");
   auto q = base::fromFields<Point>(7, 8);
   EXPECT_EQ(q.x, 7);

@@ -3,9 +3,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <random>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "base/exception.hpp"
@@ -61,10 +61,7 @@ TEST(Integer, Division) {
   struct Row {
     int a, b, quot, rem, div, mod;
   };
-  const Row rows[] = {{7, 2, 3, 1, 3, 1},
-                      {-7, 2, -3, -1, -4, 1},
-                      {7, -2, -3, 1, -4, -1},
-                      {-7, -2, 3, -1, 3, -1}};
+  const Row rows[] = {{7, 2, 3, 1, 3, 1}, {-7, 2, -3, -1, -4, 1}, {7, -2, -3, 1, -4, -1}, {-7, -2, 3, -1, 3, -1}};
   for (const Row& r : rows) {
     Integer a(r.a), b(r.b);
     EXPECT_EQ(base::quot(a, b), r.quot);
@@ -123,7 +120,7 @@ TEST(Ratio, Rounding) {
   struct Row {
     int n, d, floor, ceiling, truncate, round;
   };
-  const Row rows[] = {{7, 2, 3, 4, 3, 4},   {5, 2, 2, 3, 2, 2},     {-5, 2, -3, -2, -2, -2},
+  const Row rows[] = {{7, 2, 3, 4, 3, 4},      {5, 2, 2, 3, 2, 2}, {-5, 2, -3, -2, -2, -2},
                       {-7, 2, -4, -3, -3, -4}, {1, 3, 0, 1, 0, 0}, {-1, 3, -1, 0, 0, 0}};
   for (const Row& r : rows) {
     Rational x(r.n, r.d);
@@ -155,8 +152,7 @@ TEST(Conversions, ToDoubleIsCorrectlyRounded) {
   EXPECT_EQ(base::toDouble(p53 + 1), 9007199254740992.0);
   EXPECT_EQ(base::toDouble(p53 + 3), 9007199254740996.0);
   // Above a tie by a bit far below: rounds up (truncation would not).
-  EXPECT_EQ(base::toDouble((p53 + 1) * base::pow(Integer(2), 100) + 1),
-            std::ldexp(9007199254740994.0, 100));
+  EXPECT_EQ(base::toDouble((p53 + 1) * base::pow(Integer(2), 100) + 1), std::ldexp(9007199254740994.0, 100));
   EXPECT_EQ(base::toDouble(base::pow(Integer(2), 1024)), std::numeric_limits<double>::infinity());
   EXPECT_EQ(base::toDouble(-base::pow(Integer(2), 1023)), -std::ldexp(1.0, 1023));
   EXPECT_EQ(base::toDouble(Rational(1, 10)), 0.1);

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
-#include <thread>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using base::Lazy;
@@ -45,7 +45,7 @@ TEST(LazyList, TailsAreDeferred) {
   int forced = 0;
   IL xs = IL::cons(1, [&] {
     ++forced;
-    return IL::cons(2, [] () -> IL { throw std::runtime_error("never"); });
+    return IL::cons(2, []() -> IL { throw std::runtime_error("never"); });
   });
   EXPECT_EQ(forced, 0);
   EXPECT_EQ(xs.take(2).toVector(), (std::vector<int>{1, 2}));
@@ -92,17 +92,22 @@ TEST(LazyList, AppendAndFoldAndIterate) {
   EXPECT_EQ(a.append(b).toVector(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(IL().append(b), b);
   bool forced = false;
-  auto lazyRight = a.append(IL::LazyTail([&] { forced = true; return b; }));
+  auto lazyRight = a.append(IL::LazyTail([&] {
+    forced = true;
+    return b;
+  }));
   EXPECT_EQ(lazyRight.take(2).toVector(), (std::vector<int>{1, 2}));
   EXPECT_FALSE(forced);
   EXPECT_EQ(a.foldl([](int acc, int x) { return acc * 10 + x; }, 0), 12);
   std::vector<int> seen;
   for (int x : a.append(b)) seen.push_back(x);
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  auto u = IL::unfoldr([](int s) -> std::optional<std::pair<int, int>> {
-    if (s > 3) return std::nullopt;
-    return std::make_pair(s * s, s + 1);
-  }, 1);
+  auto u = IL::unfoldr(
+      [](int s) -> std::optional<std::pair<int, int>> {
+        if (s > 3) return std::nullopt;
+        return std::make_pair(s * s, s + 1);
+      },
+      1);
   EXPECT_EQ(u.toVector(), (std::vector<int>{1, 4, 9}));
 }
 

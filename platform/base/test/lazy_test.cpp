@@ -159,8 +159,14 @@ TEST(Lazy, TwoThreadCycleRaisesInsteadOfDeadlock) {
       started.fetch_add(1);
       while (started.load() < 2) std::this_thread::yield();
     };
-    p->a = Lazy<int>([w = std::weak_ptr(p), gate] { gate(); return **w.lock()->b + 1; });
-    p->b = Lazy<int>([w = std::weak_ptr(p), gate] { gate(); return **w.lock()->a + 1; });
+    p->a = Lazy<int>([w = std::weak_ptr(p), gate] {
+      gate();
+      return **w.lock()->b + 1;
+    });
+    p->b = Lazy<int>([w = std::weak_ptr(p), gate] {
+      gate();
+      return **w.lock()->a + 1;
+    });
     std::atomic<int> loops{0};
     auto demand = [&](const Lazy<int>& x) {
       try {

@@ -133,9 +133,13 @@ TEST(Read, RoundTripsOfTheShowTable) {
   roundTrip(std::u32string(U"'"), "\"'\"");
   roundTrip(std::u32string(U"a\"b\\c\n\t"), "\"a\\\"b\\\\c\\n\\t\"");
   roundTrip(std::u32string(U"\x7F\x01"), "\"\\DEL\\SOH\"");
-  roundTrip(std::u32string(U"\u04D2" U"5"), "\"\\1234\\&5\"");
+  roundTrip(std::u32string(U"\u04D2"
+                           U"5"),
+            "\"\\1234\\&5\"");
   roundTrip(std::u32string(U"\x0EH"), "\"\\SO\\&H\"");
-  roundTrip(std::u32string(U"\x01" U"2"), "\"\\SOH2\"");
+  roundTrip(std::u32string(U"\x01"
+                           U"2"),
+            "\"\\SOH2\"");
   roundTrip(std::string("caf\xC3\xA9"), "\"caf\\233\"");
   roundTrip(std::vector<char32_t>{U'h', U'i'}, "\"hi\"");
   roundTrip(-3, "-3");
@@ -183,7 +187,9 @@ TEST(Read, SpecialValues) {
   EXPECT_EQ(read<int>("0x1F"), 31);
   EXPECT_EQ(read<int>("0o17"), 15);
   EXPECT_EQ(read<std::uint8_t>("300"), 44);  // modulo 2^8, as fromInteger
-  EXPECT_EQ(read<std::u32string>("\"\\^A\\x41\\o102\\67\\SP\\   \\!\""), U"\x01" U"ABC !");
+  EXPECT_EQ(read<std::u32string>("\"\\^A\\x41\\o102\\67\\SP\\   \\!\""),
+            U"\x01"
+            U"ABC !");
   EXPECT_EQ(read<std::u32string>("['a','\\n']"), U"a\n");
 }
 
@@ -192,8 +198,7 @@ TEST(Read, ParenthesesAndPrecedence) {
   EXPECT_EQ(read<int>(" ( -7 ) "), -7);
   EXPECT_EQ(read<std::optional<int>>("(Just (((-3))))"), std::optional<int>(-3));
   EXPECT_EQ((read<std::pair<int, int>>("((1,2))")), (std::pair<int, int>(1, 2)));
-  EXPECT_EQ((read<std::pair<std::pair<int, int>, int>>("((1,2),3)")),
-            (std::pair<std::pair<int, int>, int>({1, 2}, 3)));
+  EXPECT_EQ((read<std::pair<std::pair<int, int>, int>>("((1,2),3)")), (std::pair<std::pair<int, int>, int>({1, 2}, 3)));
   EXPECT_EQ(read<Point>("(Point {x=1,y=Nothing})"), (Point{1, std::nullopt}));
   // An argument needs parentheses around a negative number and an application.
   EXPECT_FALSE(readMaybe<std::optional<int>>("Just -3").has_value());
@@ -231,8 +236,8 @@ TEST(Read, DeepNestingIsBoundedNotACrash) {
   deep += std::string(200000, ')');
   EXPECT_FALSE(readMaybe<int>(deep).has_value());
   EXPECT_FALSE((readMaybe<std::pair<int, int>>(std::string(100000, '('))).has_value());
-  std::string ok = std::string(300, '(') + "Just (" + std::string(100, '(') + "-1" + std::string(101, ')') +
-                   std::string(300, ')');
+  std::string ok =
+      std::string(300, '(') + "Just (" + std::string(100, '(') + "-1" + std::string(101, ')') + std::string(300, ')');
   EXPECT_EQ(read<std::optional<int>>(ok), std::optional<int>(-1));
   // Long lists are a loop, not nesting.
   std::string list = "[";

@@ -46,13 +46,15 @@ TEST(SemigroupMonoid, LawsOnTables) {
 TEST(SemigroupMonoid, WhatEachCombinationGives) {
   EXPECT_EQ(mappend(std::string("ab"), std::string("cd")), "abcd");
   EXPECT_EQ(mappend(std::optional<std::string>("a"), std::optional<std::string>()), std::optional<std::string>("a"));
-  EXPECT_EQ(mappend(std::optional<std::string>("a"), std::optional<std::string>("b")), std::optional<std::string>("ab"));
+  EXPECT_EQ(mappend(std::optional<std::string>("a"), std::optional<std::string>("b")),
+            std::optional<std::string>("ab"));
   EXPECT_EQ(mappend(base::Sum<int>{2}, base::Sum<int>{3}).getSum, 5);
   EXPECT_EQ(mappend(base::Product<int>{2}, base::Product<int>{3}).getProduct, 6);
   EXPECT_EQ(mappend(base::Dual<std::string>{"a"}, base::Dual<std::string>{"b"}).getDual, "ba");
   EXPECT_EQ(base::sappend(base::First<int>{1}, base::First<int>{2}).getFirst, 1);
   EXPECT_EQ(base::sappend(base::Last<int>{1}, base::Last<int>{2}).getLast, 2);
-  EXPECT_EQ(mappend(base::monoid::First<int>{std::nullopt}, base::monoid::First<int>{2}).getFirst, std::optional<int>(2));
+  EXPECT_EQ(mappend(base::monoid::First<int>{std::nullopt}, base::monoid::First<int>{2}).getFirst,
+            std::optional<int>(2));
   EXPECT_EQ(mappend(base::GT, base::LT), base::GT);
   EXPECT_EQ(mappend(base::EQ, base::LT), base::LT);
   EXPECT_EQ(mempty<base::Min<int>>().getMin, INT32_MAX);
@@ -131,9 +133,9 @@ TEST(SemigroupMonoid, SconcatAndMconcatFoldFromTheRight) {
   EXPECT_EQ(base::mconcat(std::vector<std::string>{"x", "y", "z"}), "xyz");
   EXPECT_EQ(base::mconcat(std::vector<std::string>{}), "");
   // Right-nested: a - (b - (c - 0)) is visible through Dual's swapped order.
-  EXPECT_EQ(base::mconcat({base::Dual<std::string>{"a"}, base::Dual<std::string>{"b"}, base::Dual<std::string>{"c"}})
-                .getDual,
-            "cba");
+  EXPECT_EQ(
+      base::mconcat({base::Dual<std::string>{"a"}, base::Dual<std::string>{"b"}, base::Dual<std::string>{"c"}}).getDual,
+      "cba");
 }
 
 TEST(SemigroupMonoid, Concepts) {

@@ -40,9 +40,7 @@ struct base::Show<Point> {
 };
 template <>
 struct base::Show<Pair2> {
-  static void showsPrec(int d, const Pair2& p, std::string& out) {
-    showInfix(out, d, 5, p.head, " :| ", p.tail);
-  }
+  static void showsPrec(int d, const Pair2& p, std::string& out) { showInfix(out, d, 5, p.head, " :| ", p.tail); }
 };
 
 namespace {
@@ -77,13 +75,21 @@ TEST(Show, Table) {
       {show(std::string("'")), "\"'\""},
       {show(std::u32string(U"a\"b\\c\n\t")), "\"a\\\"b\\\\c\\n\\t\""},
       {show(std::u32string(U"\x7F\x01")), "\"\\DEL\\SOH\""},
-      {show(std::u32string(U"\u04D2" U"5")), "\"\\1234\\&5\""},
+      {show(std::u32string(U"\u04D2"
+                           U"5")),
+       "\"\\1234\\&5\""},
       {show(std::u32string(U"\u04D2x")), "\"\\1234x\""},
       {show(std::u32string(U"\x0EH")), "\"\\SO\\&H\""},
-      {show(std::u32string(U"\x0E" U"h")), "\"\\SOh\""},
-      {show(std::u32string(U"\x01" U"2")), "\"\\SOH2\""},
+      {show(std::u32string(U"\x0E"
+                           U"h")),
+       "\"\\SOh\""},
+      {show(std::u32string(U"\x01"
+                           U"2")),
+       "\"\\SOH2\""},
       {show(std::string("caf\xC3\xA9!")), "\"caf\\233!\""},
-      {show(std::string("\xE2\x82\xAC" "1")), "\"\\8364\\&1\""},
+      {show(std::string("\xE2\x82\xAC"
+                        "1")),
+       "\"\\8364\\&1\""},
       {show(std::string("")), "\"\""},
       {show(std::vector<char32_t>{U'h', U'i'}), "\"hi\""},
       {show("lit\n"), "\"lit\\n\""},
@@ -179,7 +185,10 @@ TEST(Show, PrecedenceAndHelpers) {
   base::showCon(out, 11, "Leaf");
   EXPECT_EQ(out, "Leaf");
   out.clear();
-  base::showParen(out, true, [&] { base::showString(out, "a"); base::showSpace(out); });
+  base::showParen(out, true, [&] {
+    base::showString(out, "a");
+    base::showSpace(out);
+  });
   EXPECT_EQ(out, "(a )");
   out.clear();
   base::showRecord(out, 0, "R", {base::field("+++", 1), base::field("y", U'c')});
@@ -188,8 +197,21 @@ TEST(Show, PrecedenceAndHelpers) {
 
 TEST(Show, EveryDoubleReadsBack) {
   // The shortest digits: parsing the text gives the same bits.
-  const double samples[] = {0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 1e22, 1e23, 5e-324, 2.2250738585072014e-308,
-                            123456789012345680.0, 0.000123, 4.35, 9007199254740993.0, 1e-7, 1e-1};
+  const double samples[] = {0.1,
+                            0.2,
+                            0.3,
+                            1.0 / 3,
+                            2.0 / 3,
+                            1e22,
+                            1e23,
+                            5e-324,
+                            2.2250738585072014e-308,
+                            123456789012345680.0,
+                            0.000123,
+                            4.35,
+                            9007199254740993.0,
+                            1e-7,
+                            1e-1};
   for (double x : samples) {
     std::string s = show(x);
     double back = 0;

@@ -22,7 +22,9 @@ TEST(Text, LengthIsInCodePoints) {
 }
 
 TEST(Text, InvalidInputIsRepairedOrReported) {
-  const Text t = Text::fromUtf8("a\xC0\xAF" "b\xED\xA0\x80");
+  const Text t = Text::fromUtf8(
+      "a\xC0\xAF"
+      "b\xED\xA0\x80");
   EXPECT_EQ(t.unpack(), U"a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD");
   EXPECT_EQ(t.length(), 7u);
   EXPECT_FALSE(Text::decodeUtf8(std::string_view("\xF4\x90\x80\x80")));
@@ -142,8 +144,7 @@ TEST(Text, Searching) {
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_TRUE(pieces[1].null());
   EXPECT_EQ(Text("").splitOn(Text(",")).size(), 1u);
-  EXPECT_EQ(Text("one\ntwo\n\nthree").lines(),
-            (std::vector<Text>{Text("one"), Text("two"), Text(), Text("three")}));
+  EXPECT_EQ(Text("one\ntwo\n\nthree").lines(), (std::vector<Text>{Text("one"), Text("two"), Text(), Text("three")}));
   EXPECT_EQ(Text("one\n").lines().size(), 1u);
   EXPECT_EQ(Text(U"  a\u00a0b\n c  ").words(), (std::vector<Text>{Text("a"), Text("b"), Text("c")}));
   auto [digits, rest] = Text("123abc").span([](char32_t c) { return c >= '0' && c <= '9'; });
@@ -221,7 +222,9 @@ TEST(LazyText, ConversionsAndComparison) {
   EXPECT_EQ(lt, LazyText::pack(U"ab\u00e9cd"));
   EXPECT_LT(lt, LazyText::pack(U"ab\u00e9d"));
   EXPECT_EQ(lt.unpack(), U"ab\u00e9cd");
-  EXPECT_EQ(lt.toUtf8(), "ab\xC3\xA9" "cd");
+  EXPECT_EQ(lt.toUtf8(),
+            "ab\xC3\xA9"
+            "cd");
   EXPECT_EQ(lt.toChunks().toVector(), (std::vector<Text>{Text("ab"), Text(U"\u00e9"), Text("cd")}));
   EXPECT_EQ((lt + lt).length(), 10u);
   EXPECT_EQ(lt.cons(U'x').unpack(), U"xab\u00e9cd");

@@ -61,8 +61,7 @@ TEST(Traversable, EffectsRunLeftToRight) {
 
 TEST(Traversable, IdentityLaw) {
   auto wrap = [](int x) { return base::Identity<int>{x}; };
-  for (auto xs : {std::vector<int>{}, std::vector<int>{2, 9}})
-    EXPECT_EQ(base::traverse(wrap, xs).runIdentity, xs);
+  for (auto xs : {std::vector<int>{}, std::vector<int>{2, 9}}) EXPECT_EQ(base::traverse(wrap, xs).runIdentity, xs);
   EXPECT_EQ(base::traverse(wrap, std::optional<int>(3)).runIdentity, std::optional<int>(3));
 }
 

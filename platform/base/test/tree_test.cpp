@@ -70,8 +70,8 @@ TEST(Tree, EqualityOrderCopy) {
   b.subForest[1].rootLabel = 9;
   EXPECT_NE(a, b);
   EXPECT_LT(a, b);
-  EXPECT_LT(T(1), T(1, {T(0)}));             // a shorter forest is less
-  EXPECT_LT(T(1, {T(5)}), T(2));             // the label decides first
+  EXPECT_LT(T(1), T(1, {T(0)}));                  // a shorter forest is less
+  EXPECT_LT(T(1, {T(5)}), T(2));                  // the label decides first
   EXPECT_LT(T(1, {T(0, {T(9)})}), T(1, {T(1)}));  // then the forests, depth first
   a = b;
   EXPECT_EQ(a, b);
@@ -100,8 +100,8 @@ TEST(Tree, Show) {
             "Node {rootLabel = 1, subForest = [Node {rootLabel = -2, subForest = []},"
             "Node {rootLabel = 3, subForest = []}]}");
   EXPECT_EQ(base::showPrec(11, T(1)), "(Node {rootLabel = 1, subForest = []})");
-  EXPECT_EQ(base::show(chain(100'000)).size(), 100'000 * std::string("Node {rootLabel = , subForest = []}").size() +
-                                                   488'890 /* the digits of 0..99999 */);
+  EXPECT_EQ(base::show(chain(100'000)).size(),
+            100'000 * std::string("Node {rootLabel = , subForest = []}").size() + 488'890 /* the digits of 0..99999 */);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST(TypeRep, EqualityIsByFingerprint) {
   EXPECT_NE(someTypeRep<std::vector<std::int64_t>>(), someTypeRep<std::vector<bool>>());
   EXPECT_EQ(someTypeRep<std::u32string>(), someTypeRep<std::vector<char32_t>>());
   // Made separately from the same names, a constructor has the same fingerprint.
-  EXPECT_EQ(applyTyCon(typeConstructor("std", "std", "Maybe", 1), {someTypeRep<bool>()}), someTypeRep<std::optional<bool>>());
+  EXPECT_EQ(applyTyCon(typeConstructor("std", "std", "Maybe", 1), {someTypeRep<bool>()}),
+            someTypeRep<std::optional<bool>>());
   EXPECT_NE(tyConFingerprint(simpleTyCon("p", "m", "A")), tyConFingerprint(simpleTyCon("p", "m", "B")));
   EXPECT_NE(tyConFingerprint(simpleTyCon("p", "mA", "")), tyConFingerprint(simpleTyCon("p", "m", "A")));
   // The argument order of an application matters.
@@ -96,9 +97,11 @@ TEST(TypeRep, FaultsSurfaceOnFirstDemand) {
   // Out-of-range positions raise when used, inside a kind too.
   const VecCount c = VecCount::fromPosition(6);
   EXPECT_EQ(errorOf([&] { (void)c.position(); }), "VecCount: position 6 is outside the range 0 to 5");
-  EXPECT_EQ(errorOf([&] { (void)(c == VecCount(VecCount::Vec2)); }), "VecCount: position 6 is outside the range 0 to 5");
+  EXPECT_EQ(errorOf([&] { (void)(c == VecCount(VecCount::Vec2)); }),
+            "VecCount: position 6 is outside the range 0 to 5");
   EXPECT_EQ(VecElem::fromPosition(9).value(), VecElem::DoubleElemRep);
-  EXPECT_EQ(errorOf([] { (void)VecElem::fromPosition(10).value(); }), "VecElem: position 10 is outside the range 0 to 9");
+  EXPECT_EQ(errorOf([] { (void)VecElem::fromPosition(10).value(); }),
+            "VecElem: position 10 is outside the range 0 to 9");
   const TyCon vec = mkTyCon(U"p", U"m", U"V", 0, kind_rep::KindRepTYPE{runtime_rep::VecRep{c, VecElem::Int8ElemRep}});
   const SomeTypeRep v = mkTrCon(vec, {});
   EXPECT_EQ(errorOf([&] { (void)v.kind(); }), "VecCount: position 6 is outside the range 0 to 5");
@@ -106,10 +109,12 @@ TEST(TypeRep, FaultsSurfaceOnFirstDemand) {
 
 TEST(TypeRep, RuntimeRepEquality) {
   using namespace runtime_rep;
-  EXPECT_EQ(RuntimeRep(TupleRep{{IntRep{}, RuntimeRep::liftedRep()}}), RuntimeRep(TupleRep{{IntRep{}, BoxedRep{Levity::Lifted}}}));
+  EXPECT_EQ(RuntimeRep(TupleRep{{IntRep{}, RuntimeRep::liftedRep()}}),
+            RuntimeRep(TupleRep{{IntRep{}, BoxedRep{Levity::Lifted}}}));
   EXPECT_NE(RuntimeRep(TupleRep{{IntRep{}}}), RuntimeRep(SumRep{{IntRep{}}}));
   EXPECT_NE(RuntimeRep(BoxedRep{Levity::Lifted}), RuntimeRep(BoxedRep{Levity::Unlifted}));
-  EXPECT_NE(RuntimeRep(VecRep{VecCount::Vec2, VecElem::Int8ElemRep}), RuntimeRep(VecRep{VecCount::Vec4, VecElem::Int8ElemRep}));
+  EXPECT_NE(RuntimeRep(VecRep{VecCount::Vec2, VecElem::Int8ElemRep}),
+            RuntimeRep(VecRep{VecCount::Vec4, VecElem::Int8ElemRep}));
 }
 
 }  // namespace

@@ -20,27 +20,48 @@ struct Known {
 
 TEST(Unicode, GeneralCategoryAcrossScripts) {
   const Known table[] = {
-      {U'A', G::UppercaseLetter},      {U'z', G::LowercaseLetter},
-      {U'\u01C5', G::TitlecaseLetter}, {U'\u02B0', G::ModifierLetter},
-      {U'\u05D0', G::OtherLetter},     {U'\u4E2D', G::OtherLetter},
-      {U'\u0301', G::NonSpacingMark},  {U'\u0903', G::SpacingCombiningMark},
-      {U'\u20DD', G::EnclosingMark},   {U'7', G::DecimalNumber},
-      {U'\u0664', G::DecimalNumber},   {U'\u2167', G::LetterNumber},
-      {U'\u00BD', G::OtherNumber},     {U'_', G::ConnectorPunctuation},
-      {U'-', G::DashPunctuation},      {U'\u2014', G::DashPunctuation},
-      {U'(', G::OpenPunctuation},      {U']', G::ClosePunctuation},
-      {U'\u00AB', G::InitialQuote},    {U'\u00BB', G::FinalQuote},
-      {U'!', G::OtherPunctuation},     {U'+', G::MathSymbol},
-      {U'\u2211', G::MathSymbol},      {U'$', G::CurrencySymbol},
-      {U'\u20AC', G::CurrencySymbol},  {U'^', G::ModifierSymbol},
-      {U'\u00A9', G::OtherSymbol},     {U'\U0001F600', G::OtherSymbol},
-      {U' ', G::Space},                {U'\u3000', G::Space},
-      {U'\u2028', G::LineSeparator},   {U'\u2029', G::ParagraphSeparator},
-      {U'\n', G::Control},             {U'\u0085', G::Control},
-      {U'\u200B', G::Format},          {char32_t(0xD800), G::Surrogate},
-      {U'\uE000', G::PrivateUse},      {U'\U0010FFFD', G::PrivateUse},
-      {char32_t(0x0378), G::NotAssigned}, {char32_t(0x110000), G::NotAssigned},
-      {U'\u0391', G::UppercaseLetter}, {U'\u044F', G::LowercaseLetter},
+      {U'A', G::UppercaseLetter},
+      {U'z', G::LowercaseLetter},
+      {U'\u01C5', G::TitlecaseLetter},
+      {U'\u02B0', G::ModifierLetter},
+      {U'\u05D0', G::OtherLetter},
+      {U'\u4E2D', G::OtherLetter},
+      {U'\u0301', G::NonSpacingMark},
+      {U'\u0903', G::SpacingCombiningMark},
+      {U'\u20DD', G::EnclosingMark},
+      {U'7', G::DecimalNumber},
+      {U'\u0664', G::DecimalNumber},
+      {U'\u2167', G::LetterNumber},
+      {U'\u00BD', G::OtherNumber},
+      {U'_', G::ConnectorPunctuation},
+      {U'-', G::DashPunctuation},
+      {U'\u2014', G::DashPunctuation},
+      {U'(', G::OpenPunctuation},
+      {U']', G::ClosePunctuation},
+      {U'\u00AB', G::InitialQuote},
+      {U'\u00BB', G::FinalQuote},
+      {U'!', G::OtherPunctuation},
+      {U'+', G::MathSymbol},
+      {U'\u2211', G::MathSymbol},
+      {U'$', G::CurrencySymbol},
+      {U'\u20AC', G::CurrencySymbol},
+      {U'^', G::ModifierSymbol},
+      {U'\u00A9', G::OtherSymbol},
+      {U'\U0001F600', G::OtherSymbol},
+      {U' ', G::Space},
+      {U'\u3000', G::Space},
+      {U'\u2028', G::LineSeparator},
+      {U'\u2029', G::ParagraphSeparator},
+      {U'\n', G::Control},
+      {U'\u0085', G::Control},
+      {U'\u200B', G::Format},
+      {char32_t(0xD800), G::Surrogate},
+      {U'\uE000', G::PrivateUse},
+      {U'\U0010FFFD', G::PrivateUse},
+      {char32_t(0x0378), G::NotAssigned},
+      {char32_t(0x110000), G::NotAssigned},
+      {U'\u0391', G::UppercaseLetter},
+      {U'\u044F', G::LowercaseLetter},
   };
   for (const auto& k : table) {
     SCOPED_TRACE(static_cast<unsigned>(k.c));
@@ -111,7 +132,7 @@ TEST(Unicode, SimpleCaseMapping) {
   EXPECT_EQ(base::toUpper(U'\u00DF'), U'\u00DF');  // no one-to-one mapping: unchanged
   EXPECT_EQ(base::toTitle(U'\u00DF'), U'\u00DF');
   EXPECT_EQ(base::toUpper(U'\u03C3'), U'\u03A3');
-  EXPECT_EQ(base::toLower(U'\u0130'), U'i');       // simple mapping of dotted capital I
+  EXPECT_EQ(base::toLower(U'\u0130'), U'i');  // simple mapping of dotted capital I
   EXPECT_EQ(base::toLower(U'\u0416'), U'\u0436');
   EXPECT_EQ(base::toTitle(U'\u01C6'), U'\u01C5');
   EXPECT_EQ(base::toUpper(U'\u01C6'), U'\u01C4');

@@ -12,8 +12,9 @@ using base::toUtf8;
 TEST(Utf8, RoundTripsEveryWidth) {
   const std::u32string s = U"a\u00e9\u20ac\U0001F600\u007f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF";
   const std::string u = toUtf8(s);
-  EXPECT_EQ(u, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"
-               "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(u,
+            "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"
+            "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
   EXPECT_EQ(fromUtf8(u), s);
   EXPECT_EQ(base::decodeUtf8(u), s);
   EXPECT_TRUE(base::isValidUtf8(u));
@@ -64,7 +65,11 @@ TEST(Utf8, InvalidInput) {
       {"truncated 2", "\xC3", {R}, 0},
       {"truncated 3", "ab\xE2\x82", {U'a', U'b', R}, 2},
       {"truncated 4", "\xF0\x9F\x98", {R}, 0},
-      {"truncated then ascii", "\xF0\x9F" "A", {R, U'A'}, 0},
+      {"truncated then ascii",
+       "\xF0\x9F"
+       "A",
+       {R, U'A'},
+       0},
       {"stray continuation", "\x80\xBF", {R, R}, 0},
       {"valid after bad", "\xC3(\xC3\xA9", {R, U'(', U'\u00e9'}, 0},
       {"long ascii then bad", std::string(40, 'z') + "\xC3", std::u32string(40, U'z') + R, 40},

@@ -229,8 +229,8 @@ TesselT<S, U, M, List<A>> sepBy1(const TesselT<S, U, M, A>& p, const TesselT<S, 
         xs.push_back(std::move(*x));
         std::optional<Unit> none;
         const Tag t2 = detail::runSecondWith(
-            f, t, [&](detail::Frame<S, U>& fr, std::optional<Unit>&) { return detail::repeatInto(*q, fr, &xs); },
-            none, saved ? &*saved : nullptr, true);
+            f, t, [&](detail::Frame<S, U>& fr, std::optional<Unit>&) { return detail::repeatInto(*q, fr, &xs); }, none,
+            saved ? &*saved : nullptr, true);
         if (detail::isOk(t2)) {
           detail::normalise(f);
           out.emplace(std::move(xs));
@@ -254,8 +254,7 @@ TesselT<S, U, M, List<A>> endBy(const TesselT<S, U, M, A>& p, const TesselT<S, U
 
 namespace detail {
 template <class S, class U, class M, class A, class B>
-TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep,
-                                       bool allowNone) {
+TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const TesselT<S, U, M, B>& sep, bool allowNone) {
   using L = List<A>;
   const bool stable = p.node().stable && sep.node().stable;
   return make<S, U, M, L>(
@@ -389,9 +388,8 @@ template <class S, class U, class F>
 // opc, when given, is op as a one-character parser: an operator that is a constant it keeps is
 // then used in place, not copied out.
 template <class S, class U, class A, class F, class Fold>
-Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
-              const Node<S, U, F>& op, bool right, const Fold& fold, const char* name,
-              const CharAltNode<S, U, F>* opc = nullptr) {
+Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p, const Node<S, U, F>& op,
+              bool right, const Fold& fold, const char* name, const CharAltNode<S, U, F>* opc = nullptr) {
   SeqAcc sa;
   sa.okStep(f, t0);
   std::vector<A> operands;
@@ -480,9 +478,8 @@ Tag chainRest(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S
 // consumed, which a constant operator drops and a missing one extends by its static error. Any
 // other operator hands the chain, in that same state, to chainRest.
 template <class S, class U, class A, class F, class Fold>
-Tag chainLeft(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p,
-              const Node<S, U, F>& op, const Fold& fold, const char* name,
-              const CharAltNode<S, U, F>* opc) {
+Tag chainLeft(Frame<S, U>& f, std::optional<A>& out, Tag t0, A&& x, const Node<S, U, A>& p, const Node<S, U, F>& op,
+              const Fold& fold, const char* name, const CharAltNode<S, U, F>* opc) {
   bool consumed = isConsumed(t0);
   A acc = std::move(x);
   for (;;) {
@@ -559,10 +556,9 @@ TesselT<S, U, M, TokenOf<S>> anyToken() {
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> notFollowedBy(const TesselT<S, U, M, A>& p) {
-  auto failOnValue =
-      detail::bindWith<S, U, M, Unit>(try_(p), [](detail::Frame<S, U>& f, A&& c, std::optional<Unit>&) {
-        return detail::unexpectedIn(f, detail::showToken(c));
-      });
+  auto failOnValue = detail::bindWith<S, U, M, Unit>(try_(p), [](detail::Frame<S, U>& f, A&& c, std::optional<Unit>&) {
+    return detail::unexpectedIn(f, detail::showToken(c));
+  });
   return try_(parserPlus(failOnValue, parserReturn<S, U, M>(unit)));
 }
 

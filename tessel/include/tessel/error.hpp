@@ -30,9 +30,7 @@ class Message {
   const std::u32string& text() const noexcept { return text_ ? *text_ : emptyText(); }
 
   friend bool operator==(const Message& a, const Message& b) noexcept { return a.kind_ == b.kind_; }
-  friend std::strong_ordering operator<=>(const Message& a, const Message& b) noexcept {
-    return a.kind_ <=> b.kind_;
-  }
+  friend std::strong_ordering operator<=>(const Message& a, const Message& b) noexcept { return a.kind_ <=> b.kind_; }
 
  private:
   static const std::u32string& emptyText() noexcept;

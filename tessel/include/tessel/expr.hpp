@@ -100,12 +100,12 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
   }
   auto rightChoice = choice(rassoc), leftChoice = choice(lassoc), nonChoice = choice(nassoc);
   auto ambiguity = [](const char32_t* kind, const TesselT<S, U, M, Bin>& ops) {
-    return try_(apRight(ops, parserFail<S, U, M, Bin>(std::u32string(U"ambiguous use of a ") + kind +
-                                                      U" associative operator")));
+    return try_(apRight(
+        ops, parserFail<S, U, M, Bin>(std::u32string(U"ambiguous use of a ") + kind + U" associative operator")));
   };
   auto ambiguityA = [](const char32_t* kind, const TesselT<S, U, M, Bin>& ops) {
-    return try_(apRight(ops, parserFail<S, U, M, A>(std::u32string(U"ambiguous use of a ") + kind +
-                                                    U" associative operator")));
+    return try_(
+        apRight(ops, parserFail<S, U, M, A>(std::u32string(U"ambiguous use of a ") + kind + U" associative operator")));
   };
   const Un id = [](A x) { return x; };
   // (label (choice ops) "" <|> return id); with no operators the choice fails at once and
@@ -144,21 +144,24 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
         return t;
       },
       term.node().stable);
-  auto levelTerm = prefix.empty() && postfix.empty() ? bareTerm : make<S, U, M, A>(
-      [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
-        return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
-          return bindRun(f1, *term, o1, [&](Frame<S, U>& f2, A&& x, std::optional<A>& o2) {
-            std::optional<Un> g;
-            const Tag t = post->run(f2, g);
-            if (isOk(t)) {
-              normalise(f2);
-              o2.emplace((*g)(pf(std::move(x))));
-            }
-            return t;
-          });
-        });
-      },
-      pre.node().stable && term.node().stable && post.node().stable);
+  auto levelTerm = prefix.empty() && postfix.empty()
+                       ? bareTerm
+                       : make<S, U, M, A>(
+                             [pre = pre.nodePtr(), term = term.nodePtr(), post = post.nodePtr()](
+                                 Frame<S, U>& f, std::optional<A>& out) {
+                               return bindRun(f, *pre, out, [&](Frame<S, U>& f1, Un&& pf, std::optional<A>& o1) {
+                                 return bindRun(f1, *term, o1, [&](Frame<S, U>& f2, A&& x, std::optional<A>& o2) {
+                                   std::optional<Un> g;
+                                   const Tag t = post->run(f2, g);
+                                   if (isOk(t)) {
+                                     normalise(f2);
+                                     o2.emplace((*g)(pf(std::move(x))));
+                                   }
+                                   return t;
+                                 });
+                               });
+                             },
+                             pre.node().stable && term.node().stable && post.node().stable);
 
   // An alternative over no operators fails at once without a message, which changes no error
   // it is merged with: it is left out, and a tail with nothing left is not tried.
@@ -169,8 +172,8 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
     return r;
   };
   const bool anyR = !rassoc.empty(), anyL = !lassoc.empty(), anyN = !nassoc.empty();
-  const auto rightAlts = alternatives(
-      {{anyR, rightChoice}, {anyL, ambiguity(U"left", leftChoice)}, {anyN, ambiguity(U"non", nonChoice)}});
+  const auto rightAlts =
+      alternatives({{anyR, rightChoice}, {anyL, ambiguity(U"left", leftChoice)}, {anyN, ambiguity(U"non", nonChoice)}});
   const auto leftAlts = alternatives(
       {{anyL, leftChoice}, {anyR, ambiguity(U"right", rightChoice)}, {anyN, ambiguity(U"non", nonChoice)}});
   auto rightOps = rightAlts ? *rightAlts : rightChoice;
@@ -210,9 +213,9 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
 
   return make<S, U, M, A>(
       [levelTerm = levelTerm.nodePtr(), rightOps = rightOps.nodePtr(), leftOps = leftOps.nodePtr(),
-       nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel,
-       apply, tryRight, tryLeft, tryNon, tails, leftConst, term = term.nodePtr(), noneParts, noneTails, stable,
-       chainStable, checksStable](Frame<S, U>& f, std::optional<A>& out) {
+       nonOps = nonChoice.nodePtr(), rightRest = rightRest.nodePtr(), checks = checks.nodePtr(), operatorLabel, apply,
+       tryRight, tryLeft, tryNon, tails, leftConst, term = term.nodePtr(), noneParts, noneTails, stable, chainStable,
+       checksStable](Frame<S, U>& f, std::optional<A>& out) {
         // The tails after the term's value x, and `return x`, as the level's continuation.
         auto tailsAfter = [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) -> Tag {
           auto rightChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
@@ -228,26 +231,32 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
           };
           auto leftChain = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *leftOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
-                A first = fn(x, std::move(y));
-                f3.setHere();
-                return chainLeft(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, apply,
-                                 "buildExpressionParser", leftConst);
-              }, chainStable);
+              return bindRun(
+                  f2, *levelTerm, o2,
+                  [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+                    A first = fn(x, std::move(y));
+                    f3.setHere();
+                    return chainLeft(f3, o3, Tag::EOk, std::move(first), *levelTerm, *leftOps, apply,
+                                     "buildExpressionParser", leftConst);
+                  },
+                  chainStable);
             });
           };
           auto nonTail = [&](Frame<S, U>& f1, std::optional<A>& o1) {
             return bindRun(f1, *nonOps, o1, [&](Frame<S, U>& f2, Bin&& fn, std::optional<A>& o2) {
-              return bindRun(f2, *levelTerm, o2, [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
-                A v = fn(x, std::move(y));
-                const Tag t = checks->run(f3, o3);
-                if (t != Tag::EErr) return t;
-                const Err e1 = f3.takeErr();
-                o3.emplace(std::move(v));
-                f3.setHere();
-                f3.mergeFront(e1);
-                return Tag::EOk;
-              }, checksStable);
+              return bindRun(
+                  f2, *levelTerm, o2,
+                  [&](Frame<S, U>& f3, A&& y, std::optional<A>& o3) {
+                    A v = fn(x, std::move(y));
+                    const Tag t = checks->run(f3, o3);
+                    if (t != Tag::EErr) return t;
+                    const Err e1 = f3.takeErr();
+                    o3.emplace(std::move(v));
+                    f3.setHere();
+                    f3.mergeFront(e1);
+                    return Tag::EOk;
+                  },
+                  checksStable);
             });
           };
           // choice of the three tails and `return x`, under the "operator" label.
@@ -322,9 +331,9 @@ TesselT<S, U, M, A> expressionLevel(const std::vector<Operator<S, U, M, A>>& row
               f, t, [&](Frame<S, U>& f0, std::optional<A>& o0) { return tailsAfter(f0, std::move(*x), o0); }, out,
               static_cast<const State<S, U>*>(nullptr), stable);
         }
-        return bindRun(f, *levelTerm, out, [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) {
-          return tailsAfter(f0, std::move(x), o0);
-        }, stable);
+        return bindRun(
+            f, *levelTerm, out,
+            [&](Frame<S, U>& f0, A&& x, std::optional<A>& o0) { return tailsAfter(f0, std::move(x), o0); }, stable);
       },
       stable);
 }

@@ -47,20 +47,19 @@ template <class U = Unit>
 GenLanguageDef<std::u32string_view, U, Identity> lambdaDef() {
   using S = std::u32string_view;
   auto d = detail::baseDef<U>(U"{-", U"-}", U"--", true);
-  d.identLetter = parserPlus(parserPlus(alphaNum<S, U, Identity>(), oneOf<S, U, Identity>(U"_'")),
-                             char_<S, U, Identity>(U'#'));
-  d.reservedNames = {U"let",      U"in",    U"case",      U"of",      U"if",      U"then",    U"else",   U"data",
-                     U"type",     U"class", U"default",   U"deriving", U"do",     U"import",  U"infix",  U"infixl",
-                     U"infixr",   U"instance", U"module", U"newtype", U"where",   U"primitive", U"foreign",
-                     U"import",   U"export", U"primitive", U"_ccall_", U"_casm_", U"forall"};
+  d.identLetter =
+      parserPlus(parserPlus(alphaNum<S, U, Identity>(), oneOf<S, U, Identity>(U"_'")), char_<S, U, Identity>(U'#'));
+  d.reservedNames = {U"let",    U"in",        U"case",    U"of",       U"if",    U"then",      U"else",    U"data",
+                     U"type",   U"class",     U"default", U"deriving", U"do",    U"import",    U"infix",   U"infixl",
+                     U"infixr", U"instance",  U"module",  U"newtype",  U"where", U"primitive", U"foreign", U"import",
+                     U"export", U"primitive", U"_ccall_", U"_casm_",   U"forall"};
   d.reservedOpNames = {U"::", U"..", U"=", U"\\", U"|", U"<-", U"->", U"@", U"~", U"=>"};
   return d;
 }
 template <class U = Unit>
 GenLanguageDef<std::u32string_view, U, Identity> mondrianDef() {
   auto d = detail::baseDef<U>(U"/*", U"*/", U"//", true);
-  d.reservedNames = {U"case", U"class", U"default", U"extends", U"import",
-                     U"in",   U"let",   U"new",     U"of",      U"package"};
+  d.reservedNames = {U"case", U"class", U"default", U"extends", U"import", U"in", U"let", U"new", U"of", U"package"};
   return d;
 }
 

@@ -39,7 +39,7 @@ struct ErrNode {
   // Label: the Expect messages in front. Chars: the messages of one-character alternatives, a
   // message-less SysUnExpect standing for the unexpected character (as for a leaf).
   std::shared_ptr<const std::vector<Message>> labels;
-  ParseError full;                                     // Full: an error built elsewhere
+  ParseError full;  // Full: an error built elsewhere
 };
 
 // A counted reference to a node, or nothing.
@@ -143,9 +143,12 @@ class ErrPool {
   // mergeError's rule: the error with messages, else the one further on, else both listed.
   Err merge(const Err& e1, const Err& e2) {
     switch (mergeKeep(e1, e2)) {
-      case MergeKeep::First: return e1;
-      case MergeKeep::Second: return e2;
-      case MergeKeep::Both: break;
+      case MergeKeep::First:
+        return e1;
+      case MergeKeep::Second:
+        return e2;
+      case MergeKeep::Both:
+        break;
     }
     ErrNode* n = take(e1.pos());
     n->kind = ErrNode::Kind::Merge;

@@ -102,9 +102,8 @@ auto permute(const StreamPermParser<S, U, F, Ts...>& perm) {
   auto top = detail::permLevel<S, U>(ms, 0, detail::PermValues(ms->size()));
   return tesselMap(
       [f = perm.combine](detail::PermValues&& vs) {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
-          return R(f(std::any_cast<Ts>(std::move(vs[I]))...));
-        }(std::index_sequence_for<Ts...>());
+        return [&]<std::size_t... I>(std::index_sequence<I...>) { return R(f(std::any_cast<Ts>(std::move(vs[I]))...)); }
+        (std::index_sequence_for<Ts...>());
       },
       top);
 }

@@ -14,9 +14,7 @@ namespace detail {
 struct SourcePosDescription {
   using Value = SourcePos;
   static std::tuple<SourceName, Line, Column> children(const SourcePos& p) { return {p.name(), p.line(), p.column()}; }
-  static SourcePos build(SourceName name, Line line, Column column) {
-    return SourcePos(std::move(name), line, column);
-  }
+  static SourcePos build(SourceName name, Line line, Column column) { return SourcePos(std::move(name), line, column); }
   static const base::data::Constr& constr();
 };
 }  // namespace detail

@@ -61,6 +61,8 @@ struct Bifunctor<ConstB> {
 
 /// P has a Bifunctor instance.
 template <class P>
-concept IsBifunctor = requires { sizeof(Bifunctor<P>); };
+concept IsBifunctor = requires {
+  sizeof(Bifunctor<P>);
+};
 
 }  // namespace assoc

@@ -56,8 +56,7 @@ auto swapLastTwo(const Tuple& t, std::index_sequence<I...>) {
 
 /// Tuples of three to seven components: the last two exchanged.
 template <class... Ts>
-  requires(sizeof...(Ts) >= 3 && sizeof...(Ts) <= 7)
-auto swap(const std::tuple<Ts...>& t) {
+requires(sizeof...(Ts) >= 3 && sizeof...(Ts) <= 7) auto swap(const std::tuple<Ts...>& t) {
   return detail::swapLastTwo(t, std::make_index_sequence<sizeof...(Ts) - 2>{});
 }
 

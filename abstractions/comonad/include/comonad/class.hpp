@@ -47,11 +47,17 @@ struct ComonadApply;
 
 namespace detail {
 template <class S>
-concept DefinesDuplicate = base::detail::Complete<S> && !requires { S::duplicate(base::detail::Inherited{}); };
+concept DefinesDuplicate = base::detail::Complete<S> && !requires {
+  S::duplicate(base::detail::Inherited{});
+};
 template <class S>
-concept DefinesExtend = base::detail::Complete<S> && !requires { S::extend(base::detail::Inherited{}); };
+concept DefinesExtend = base::detail::Complete<S> && !requires {
+  S::extend(base::detail::Inherited{});
+};
 template <class S>
-concept DefinesApW = base::detail::Complete<S> && !requires { S::apW(base::detail::Inherited{}); };
+concept DefinesApW = base::detail::Complete<S> && !requires {
+  S::apW(base::detail::Inherited{});
+};
 }  // namespace detail
 
 /// Defaults for the Comonad slots, written through `Self`; `duplicate` and `extend` default
@@ -88,11 +94,12 @@ struct ProbeExtend {
 
 /// `W` is a Functor with `extract` and at least one of `duplicate` and `extend`.
 template <class W>
-concept IsComonad = base::IsFunctor<W> && (detail::DefinesDuplicate<Comonad<W>> || detail::DefinesExtend<Comonad<W>>) &&
-                    requires(const base::App<W, base::detail::Probe>& w) {
-                      { Comonad<W>::extract(w) } -> std::same_as<base::detail::Probe>;
-                      { Comonad<W>::extend(detail::ProbeExtend{}, w) } -> std::same_as<base::App<W, base::detail::Probe2>>;
-                    };
+concept IsComonad = base::IsFunctor<W> &&
+    (detail::DefinesDuplicate<Comonad<W>> ||
+     detail::DefinesExtend<Comonad<W>>)&&requires(const base::App<W, base::detail::Probe>& w) {
+  { Comonad<W>::extract(w) } -> std::same_as<base::detail::Probe>;
+  { Comonad<W>::extend(detail::ProbeExtend{}, w) } -> std::same_as<base::App<W, base::detail::Probe2>>;
+};
 
 /// Defaults for the ComonadApply slots, written through `Self`.
 template <class W, class Self = ComonadApply<W>>
@@ -128,10 +135,9 @@ struct ComonadApplyDefaults {
 /// `W` is a Comonad with `<@>`.
 template <class W>
 concept IsComonadApply = IsComonad<W> && base::detail::Complete<ComonadApply<W>> &&
-                         requires(const base::App<W, base::detail::Probe>& w,
-                                  const base::App<W, base::detail::ProbeFn>& wf) {
-                           { ComonadApply<W>::apW(wf, w) } -> std::same_as<base::App<W, base::detail::Probe2>>;
-                         };
+    requires(const base::App<W, base::detail::Probe>& w, const base::App<W, base::detail::ProbeFn>& wf) {
+  { ComonadApply<W>::apW(wf, w) } -> std::same_as<base::App<W, base::detail::Probe2>>;
+};
 
 // ---------------------------------------------------------------------------
 // Slots as free functions (the tag comes from the value type)
@@ -202,7 +208,8 @@ auto liftW2(Fn f, const WA& u, const WB& v) {
   using W = base::TagOf<WA>;
   using A = base::ElemOf<WA>;
   using B = base::ElemOf<WB>;
-  return ComonadApply<W>::apW(base::Functor<W>::fmap([f](const A& a) { return [f, a](const B& b) { return f(a, b); }; }, u), v);
+  return ComonadApply<W>::apW(
+      base::Functor<W>::fmap([f](const A& a) { return [f, a](const B& b) { return f(a, b); }; }, u), v);
 }
 /// `liftW3 f u v t` = (fmap f u <@> v) <@> t
 template <class Fn, class WA, class WB, class WC>
@@ -220,7 +227,8 @@ auto apWFlipped(const WA& u, const WF& fs) {
   using W = base::TagOf<WA>;
   using A = base::ElemOf<WA>;
   using F = base::ElemOf<WF>;
-  return ComonadApply<W>::apW(base::Functor<W>::fmap([](const A& x) { return [x](const F& g) { return g(x); }; }, u), fs);
+  return ComonadApply<W>::apW(base::Functor<W>::fmap([](const A& x) { return [x](const F& g) { return g(x); }; }, u),
+                              fs);
 }
 
 /// The function type `wfix` expects at every position: it receives the pending results of
@@ -265,8 +273,7 @@ struct FunctionCfix {
   Fn f;
   A operator()(M m) const {
     FunctionCfix self = *this;
-    return f(std::function<A(M)>(
-        [self, m](M m2) { return self(base::Monoid<M>::mappend(m, std::move(m2))); }));
+    return f(std::function<A(M)>([self, m](M m2) { return self(base::Monoid<M>::mappend(m, std::move(m2))); }));
   }
 };
 template <class M, class A, class WFn>
@@ -373,7 +380,7 @@ struct Comonad<ArgF<E>> : ComonadDefaults<ArgF<E>> {
 
 /// Functions over a monoid: the focus is at mempty; moving combines offsets, earlier first.
 template <class M>
-  requires base::IsMonoid<M>
+requires base::IsMonoid<M>
 struct Comonad<base::FunctionF<M>> : ComonadDefaults<base::FunctionF<M>> {
   template <class A>
   static A extract(const std::function<A(M)>& w) {
@@ -410,7 +417,7 @@ struct Comonad<base::IdentityF> : ComonadDefaults<base::IdentityF> {
 };
 
 template <class W>
-  requires IsComonad<W>
+requires IsComonad<W>
 struct Comonad<IdentityTF<W>> : ComonadDefaults<IdentityTF<W>> {
   template <class A>
   static A extract(const IdentityT<W, A>& w) {
@@ -490,7 +497,7 @@ struct Comonad<TaggedF<S>> : ComonadDefaults<TaggedF<S>> {
 
 /// The functor sum: each case is extended by its own side, and stays in its case.
 template <class F, class G>
-  requires IsComonad<F> && IsComonad<G>
+requires IsComonad<F> && IsComonad<G>
 struct Comonad<SumF<F, G>> : ComonadDefaults<SumF<F, G>> {
   template <class A>
   static A extract(const Sum<F, G, A>& w) {
@@ -516,7 +523,7 @@ struct Comonad<SumF<F, G>> : ComonadDefaults<SumF<F, G>> {
 
 /// Pairs over a semigroup: the first components combine, left first.
 template <class M>
-  requires base::IsSemigroup<M>
+requires base::IsSemigroup<M>
 struct ComonadApply<base::PairF<M>> : ComonadApplyDefaults<base::PairF<M>> {
   template <class Fn, class A>
   static std::pair<M, base::Result<const Fn&, const A&>> apW(const std::pair<M, Fn>& f, const std::pair<M, A>& x) {
@@ -536,7 +543,8 @@ struct ComonadApply<base::PairF<M>> : ComonadApplyDefaults<base::PairF<M>> {
 template <>
 struct ComonadApply<base::NonEmptyF> : ComonadApplyDefaults<base::NonEmptyF> {
   template <class Fn, class A>
-  static base::NonEmpty<base::Result<const Fn&, const A&>> apW(const base::NonEmpty<Fn>& fs, const base::NonEmpty<A>& xs) {
+  static base::NonEmpty<base::Result<const Fn&, const A&>> apW(const base::NonEmpty<Fn>& fs,
+                                                               const base::NonEmpty<A>& xs) {
     return base::Applicative<base::NonEmptyF>::liftA2([](const Fn& f, const A& x) { return f(x); }, fs, xs);
   }
 };
@@ -561,7 +569,8 @@ struct ComonadApply<base::TreeF> : ComonadApplyDefaults<base::TreeF> {
 template <>
 struct ComonadApply<base::IdentityF> : ComonadApplyDefaults<base::IdentityF> {
   template <class Fn, class A>
-  static base::Identity<base::Result<const Fn&, const A&>> apW(const base::Identity<Fn>& f, const base::Identity<A>& x) {
+  static base::Identity<base::Result<const Fn&, const A&>> apW(const base::Identity<Fn>& f,
+                                                               const base::Identity<A>& x) {
     return {f.runIdentity(x.runIdentity)};
   }
   template <class A, class B>
@@ -576,7 +585,7 @@ struct ComonadApply<base::IdentityF> : ComonadApplyDefaults<base::IdentityF> {
 
 /// IdentityT: the inner `<@>`; `@>` and `<@` are the defaults over it.
 template <class W>
-  requires IsComonadApply<W>
+requires IsComonadApply<W>
 struct ComonadApply<IdentityTF<W>> : ComonadApplyDefaults<IdentityTF<W>> {
   template <class Fn, class A>
   static IdentityT<W, base::Result<const Fn&, const A&>> apW(const IdentityT<W, Fn>& f, const IdentityT<W, A>& x) {
@@ -586,7 +595,7 @@ struct ComonadApply<IdentityTF<W>> : ComonadApplyDefaults<IdentityTF<W>> {
 
 /// Functions over a monoid: pointwise application.
 template <class M>
-  requires base::IsMonoid<M>
+requires base::IsMonoid<M>
 struct ComonadApply<base::FunctionF<M>> : ComonadApplyDefaults<base::FunctionF<M>> {
   template <class Fn, class A>
   static std::function<base::Result<const Fn&, A>(M)> apW(const std::function<Fn(M)>& f, const std::function<A(M)>& g) {

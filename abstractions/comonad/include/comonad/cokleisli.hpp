@@ -170,9 +170,9 @@ base::Either<Y, X> mirror(const base::Either<X, Y>& e) {
 /// `p +++ q` = left p >>> arr mirror >>> left q >>> arr mirror
 template <class W, class A, class B, class C, class D>
 Cokleisli<W, base::Either<A, C>, base::Either<B, D>> choose(const Cokleisli<W, A, B>& p, const Cokleisli<W, C, D>& q) {
-  auto step1 = left<C>(p);                                                          // Either A C -> Either B C
+  auto step1 = left<C>(p);  // Either A C -> Either B C
   auto step2 = arr<W, base::Either<B, C>>([](const base::Either<B, C>& e) { return detail::mirror(e); });
-  auto step3 = left<B>(q);                                                          // Either C B -> Either D B
+  auto step3 = left<B>(q);  // Either C B -> Either D B
   auto step4 = arr<W, base::Either<D, B>>([](const base::Either<D, B>& e) { return detail::mirror(e); });
   return compose(step4, compose(step3, compose(step2, step1)));
 }
@@ -184,7 +184,8 @@ Cokleisli<W, base::Either<D, A>, base::Either<D, B>> right(const Cokleisli<W, A,
 /// `p ||| q` = (p +++ q) >>> arr untag
 template <class W, class A, class B, class C>
 Cokleisli<W, base::Either<A, C>, B> fanin(const Cokleisli<W, A, B>& p, const Cokleisli<W, C, B>& q) {
-  auto untag = arr<W, base::Either<B, B>>([](const base::Either<B, B>& e) { return e.isLeft() ? *e.leftIf() : *e.rightIf(); });
+  auto untag =
+      arr<W, base::Either<B, B>>([](const base::Either<B, B>& e) { return e.isLeft() ? *e.leftIf() : *e.rightIf(); });
   return compose(untag, choose(p, q));
 }
 
@@ -210,7 +211,7 @@ struct LoopFeedback<base::FunctionF<M>> {
 /// `loop p`: the feedback is the second component of p's own output at every position, tied
 /// through `wfix`. It is a Lazy so that p can place it in its output without demanding it.
 template <class W, class A, class B, class D>
-  requires IsComonadApply<W> && requires { sizeof(LoopFeedback<W>); }
+requires IsComonadApply<W> && requires { sizeof(LoopFeedback<W>); }
 Cokleisli<W, A, B> loop(const Cokleisli<W, std::pair<A, base::Lazy<D>>, std::pair<B, base::Lazy<D>>>& p) {
   using Out = std::pair<B, base::Lazy<D>>;
   using Step = WfixFn<W, Out>;
@@ -219,7 +220,8 @@ Cokleisli<W, A, B> loop(const Cokleisli<W, std::pair<A, base::Lazy<D>>, std::pai
         [f](const base::App<W, A>& wa) {
           return Step([f, wa](const base::Lazy<base::App<W, Out>>& wb) {
             auto pairUp = base::Functor<W>::fmap(
-                [](const A& a) { return [a](const base::Lazy<D>& d) { return std::pair<A, base::Lazy<D>>(a, d); }; }, wa);
+                [](const A& a) { return [a](const base::Lazy<D>& d) { return std::pair<A, base::Lazy<D>>(a, d); }; },
+                wa);
             return f(ComonadApply<W>::apW(pairUp, LoopFeedback<W>::template spread<B, D>(wb)));
           });
         },

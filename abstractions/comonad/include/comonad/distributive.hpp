@@ -21,9 +21,13 @@ struct Distributive;
 
 namespace detail {
 template <class S>
-concept DefinesDistribute = base::detail::Complete<S> && !requires { S::distribute(base::detail::Inherited{}); };
+concept DefinesDistribute = base::detail::Complete<S> && !requires {
+  S::distribute(base::detail::Inherited{});
+};
 template <class S>
-concept DefinesCollect = base::detail::Complete<S> && !requires { S::collect(base::detail::Inherited{}); };
+concept DefinesCollect = base::detail::Complete<S> && !requires {
+  S::collect(base::detail::Inherited{});
+};
 }  // namespace detail
 
 /// Defaults for the Distributive slots, written through `Self`.
@@ -58,7 +62,8 @@ struct DistributiveDefaults {
 
 /// G has a Functor and a Distributive instance defining one of distribute and collect.
 template <class G>
-concept IsDistributive = base::IsFunctor<G> && (detail::DefinesDistribute<Distributive<G>> || detail::DefinesCollect<Distributive<G>>);
+concept IsDistributive = base::IsFunctor<G> &&
+    (detail::DefinesDistribute<Distributive<G>> || detail::DefinesCollect<Distributive<G>>);
 
 /// Free functions: the outer functor comes from the argument, the distributive one is named.
 template <class G, class FGA>
@@ -74,7 +79,7 @@ auto collect(Fn&& k, const FA& fa) {
 template <>
 struct Distributive<base::IdentityF> : DistributiveDefaults<base::IdentityF> {
   template <class FGA>
-    requires base::HasTag<FGA>
+  requires base::HasTag<FGA>
   static auto distribute(const FGA& fx) {
     using A = base::ElemOf<base::ElemOf<FGA>>;
     auto inner = base::Functor<base::TagOf<FGA>>::fmap([](const base::Identity<A>& x) { return x.runIdentity; }, fx);
@@ -85,7 +90,7 @@ struct Distributive<base::IdentityF> : DistributiveDefaults<base::IdentityF> {
 template <class R>
 struct Distributive<base::FunctionF<R>> : DistributiveDefaults<base::FunctionF<R>> {
   template <class FGA>
-    requires base::HasTag<FGA>
+  requires base::HasTag<FGA>
   static auto distribute(const FGA& fx) {
     using A = base::ElemOf<base::ElemOf<FGA>>;
     using FA = decltype(base::Functor<base::TagOf<FGA>>::fmap(std::declval<A (*)(const std::function<A(R)>&)>(), fx));

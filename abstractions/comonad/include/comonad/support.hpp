@@ -30,7 +30,6 @@ struct ArgF {
   using apply = Arg<E, A>;
 };
 
-
 using base::Tagged;
 using base::TaggedF;
 
@@ -109,7 +108,7 @@ struct Functor<comonad::ArgF<E>> : FunctorDefaults<comonad::ArgF<E>> {
 };
 
 template <class W>
-  requires IsFunctor<W>
+requires IsFunctor<W>
 struct Functor<comonad::IdentityTF<W>> : FunctorDefaults<comonad::IdentityTF<W>> {
   template <class Fn, class A>
   static comonad::IdentityT<W, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::IdentityT<W, A>& x) {
@@ -118,7 +117,7 @@ struct Functor<comonad::IdentityTF<W>> : FunctorDefaults<comonad::IdentityTF<W>>
 };
 
 template <class F, class G>
-  requires IsFunctor<F> && IsFunctor<G>
+requires IsFunctor<F> && IsFunctor<G>
 struct Functor<comonad::SumF<F, G>> : FunctorDefaults<comonad::SumF<F, G>> {
   template <class Fn, class A>
   static comonad::Sum<F, G, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::Sum<F, G, A>& x) {

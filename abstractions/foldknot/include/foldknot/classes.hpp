@@ -62,7 +62,7 @@ template <class F>
 concept IsRead1 = requires(base::ReadInput& in) {
   {
     Read1<F>::template liftReadPrec<base::detail::Probe>(detail::ProbeRp{}, detail::ProbeRl{}, in, 0)
-  } -> std::same_as<std::optional<base::App<F, base::detail::Probe>>>;
+    } -> std::same_as<std::optional<base::App<F, base::detail::Probe>>>;
 };
 /// F has Eq1 and Hashable1 instances.
 template <class F>
@@ -71,7 +71,9 @@ concept IsHashable1 = base::IsEq1<F> && requires(const base::App<F, base::detail
 };
 /// F has an NFData1 instance.
 template <class F>
-concept IsNFData1 = requires(const base::App<F, base::detail::Probe>& x) { NFData1<F>::liftRnf(detail::ProbeRnf{}, x); };
+concept IsNFData1 = requires(const base::App<F, base::detail::Probe>& x) {
+  NFData1<F>::liftRnf(detail::ProbeRnf{}, x);
+};
 
 // ---------------------------------------------------------------------------
 // Instances for the kernel's tags

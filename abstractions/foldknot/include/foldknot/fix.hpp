@@ -268,8 +268,7 @@ A foldFixLazy(const std::shared_ptr<const Alg>& alg, const Fix<F>& v) {
 
 template <class A, class F, class Alg>
 A foldFixDirect(const std::shared_ptr<const Alg>& alg, const Fix<F>& v) {
-  return (*alg)(
-      base::Functor<F>::fmap([alg](const Fix<F>& c) -> A { return foldFixDirect<A>(alg, c); }, v.unFix()));
+  return (*alg)(base::Functor<F>::fmap([alg](const Fix<F>& c) -> A { return foldFixDirect<A>(alg, c); }, v.unFix()));
 }
 
 /// Post-order fold on an explicit stack.
@@ -427,8 +426,7 @@ template <class G, class F, class NT>
 Fix<G> hoistFixPrimeShared(const std::shared_ptr<const NT>& nt, const Fix<F>& v) {
   using L = base::App<G, Fix<G>>;
   return Fix<G>(base::Lazy<L>([nt, v]() -> L {
-    return base::Functor<G>::fmap([nt](const Fix<F>& c) { return hoistFixPrimeShared<G>(nt, c); },
-                                  (*nt)(v.unFix()));
+    return base::Functor<G>::fmap([nt](const Fix<F>& c) { return hoistFixPrimeShared<G>(nt, c); }, (*nt)(v.unFix()));
   }));
 }
 }  // namespace detail
@@ -516,7 +514,8 @@ class Nu {
 namespace detail {
 template <class Rec, class B, class Alg>
 auto foldRec(Alg alg, const Rec& x) {
-  return refold<B>(std::move(alg), [](const Rec& r) { return r.next(); }, x);
+  return refold<B>(
+      std::move(alg), [](const Rec& r) { return r.next(); }, x);
 }
 }  // namespace detail
 
@@ -551,7 +550,8 @@ base::App<F, Mu<F>> unwrapMu(const Mu<F>& m) {
 template <class G = void, class NT, class F>
 auto hoistMu(NT nt, const Mu<F>& m) {
   using GG = typename detail::TargetFunctor<G, F, NT>::type;
-  return Mu<GG>(std::make_shared<const detail::HoistProducer<GG, F, Mu, NT>>(std::make_shared<const NT>(std::move(nt)), m));
+  return Mu<GG>(
+      std::make_shared<const detail::HoistProducer<GG, F, Mu, NT>>(std::make_shared<const NT>(std::move(nt)), m));
 }
 
 /// `unfoldNu` (the constructor `Nu` step seed): stores the step and the seed, runs nothing.
@@ -585,7 +585,8 @@ base::App<F, Nu<F>> unwrapNu(const Nu<F>& n) {
 template <class G = void, class NT, class F>
 auto hoistNu(NT nt, const Nu<F>& n) {
   using GG = typename detail::TargetFunctor<G, F, NT>::type;
-  return Nu<GG>(std::make_shared<const detail::HoistProducer<GG, F, Nu, NT>>(std::make_shared<const NT>(std::move(nt)), n));
+  return Nu<GG>(
+      std::make_shared<const detail::HoistProducer<GG, F, Nu, NT>>(std::make_shared<const NT>(std::move(nt)), n));
 }
 
 // Conversions. Each proceeds layer by layer as the result is inspected.
@@ -637,8 +638,8 @@ struct UnfoldM {
     return base::Monad<M>::bind(
         base::Monad<M>::bind((*co)(s),
                              [co](const base::App<F, S>& layer) {
-                               return base::Traversable<F>::template mapM<M>(
-                                   [co](const S& c) { return run(co, c); }, layer);
+                               return base::Traversable<F>::template mapM<M>([co](const S& c) { return run(co, c); },
+                                                                             layer);
                              }),
         [](const base::App<F, Fix<F>>& layer) -> MR { return base::Monad<M>::return_(Fix<F>(layer)); });
   }
@@ -649,13 +650,12 @@ struct RefoldM {
   using PA = std::shared_ptr<const Alg>;
   using PC = std::shared_ptr<const Co>;
   static MB run(const PA& alg, const PC& co, const S& s) {
-    return base::Monad<M>::bind(
-        base::Monad<M>::bind((*co)(s),
-                             [alg, co](const base::App<F, S>& layer) {
-                               return base::Traversable<F>::template mapM<M>(
-                                   [alg, co](const S& c) { return run(alg, co, c); }, layer);
-                             }),
-        [alg](const base::App<F, B>& layer) -> MB { return (*alg)(layer); });
+    return base::Monad<M>::bind(base::Monad<M>::bind((*co)(s),
+                                                     [alg, co](const base::App<F, S>& layer) {
+                                                       return base::Traversable<F>::template mapM<M>(
+                                                           [alg, co](const S& c) { return run(alg, co, c); }, layer);
+                                                     }),
+                                [alg](const base::App<F, B>& layer) -> MB { return (*alg)(layer); });
   }
 };
 }  // namespace detail

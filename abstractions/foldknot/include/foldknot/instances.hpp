@@ -146,76 +146,68 @@ struct FixPrinter {
 // Equality and ordering
 
 template <class F>
-  requires base::IsEq1<F>
+requires base::IsEq1<F>
 bool operator==(const Fix<F>& a, const Fix<F>& b) {
   using P = detail::FixPair<F>;
   return detail::unrecurse<bool>(P{a, b}, false, [](const P& p, auto& ask) {
-    return base::Eq1<F>::liftEq([&ask](const Fix<F>& x, const Fix<F>& y) { return ask(P{x, y}); }, p.first.unFix(),
-                                p.second.unFix());
+    return base::Eq1<F>::liftEq(
+        [&ask](const Fix<F>& x, const Fix<F>& y) {
+          return ask(P{x, y});
+        },
+        p.first.unFix(), p.second.unFix());
   });
 }
 
 /// `compare`: the layer ordering, with this ordering for the children.
 template <class F>
-  requires base::IsOrd1<F>
-base::Ordering compare(const Fix<F>& a, const Fix<F>& b) {
+requires base::IsOrd1<F> base::Ordering compare(const Fix<F>& a, const Fix<F>& b) {
   using P = detail::FixPair<F>;
   return detail::unrecurse<base::Ordering>(P{a, b}, base::LT, [](const P& p, auto& ask) {
-    return base::Ord1<F>::liftCompare([&ask](const Fix<F>& x, const Fix<F>& y) { return ask(P{x, y}); },
-                                      p.first.unFix(), p.second.unFix());
+    return base::Ord1<F>::liftCompare(
+        [&ask](const Fix<F>& x, const Fix<F>& y) {
+          return ask(P{x, y});
+        },
+        p.first.unFix(), p.second.unFix());
   });
 }
 template <class F>
-  requires base::IsOrd1<F>
-std::strong_ordering operator<=>(const Fix<F>& a, const Fix<F>& b) {
+requires base::IsOrd1<F> std::strong_ordering operator<=>(const Fix<F>& a, const Fix<F>& b) {
   return base::toStdOrdering(compare(a, b));
 }
 
 template <class F>
-  requires base::IsEq1<F>
-bool operator==(const Mu<F>& a, const Mu<F>& b) {
-  return muToFix(a) == muToFix(b);
-}
+requires base::IsEq1<F>
+bool operator==(const Mu<F>& a, const Mu<F>& b) { return muToFix(a) == muToFix(b); }
 /// Compares as the Fix values they fold to.
 template <class F>
-  requires base::IsOrd1<F>
-base::Ordering compare(const Mu<F>& a, const Mu<F>& b) {
+requires base::IsOrd1<F> base::Ordering compare(const Mu<F>& a, const Mu<F>& b) {
   return compare(muToFix(a), muToFix(b));
 }
 template <class F>
-  requires base::IsOrd1<F>
-std::strong_ordering operator<=>(const Mu<F>& a, const Mu<F>& b) {
+requires base::IsOrd1<F> std::strong_ordering operator<=>(const Mu<F>& a, const Mu<F>& b) {
   return base::toStdOrdering(compare(a, b));
 }
 template <class F>
-  requires base::IsEq1<F>
-bool operator==(const Nu<F>& a, const Nu<F>& b) {
-  return nuToFix(a) == nuToFix(b);
-}
+requires base::IsEq1<F>
+bool operator==(const Nu<F>& a, const Nu<F>& b) { return nuToFix(a) == nuToFix(b); }
 /// Compares as the Fix values they unfold to.
 template <class F>
-  requires base::IsOrd1<F>
-base::Ordering compare(const Nu<F>& a, const Nu<F>& b) {
+requires base::IsOrd1<F> base::Ordering compare(const Nu<F>& a, const Nu<F>& b) {
   return compare(nuToFix(a), nuToFix(b));
 }
 template <class F>
-  requires base::IsOrd1<F>
-std::strong_ordering operator<=>(const Nu<F>& a, const Nu<F>& b) {
+requires base::IsOrd1<F> std::strong_ordering operator<=>(const Nu<F>& a, const Nu<F>& b) {
   return base::toStdOrdering(compare(a, b));
 }
 
 /// `max a b`: a when it compares greater, otherwise b (so b for equal values).
 template <class T>
-  requires requires(const T& x) { foldknot::compare(x, x); }
-T max(const T& a, const T& b) {
-  return foldknot::compare(a, b) == base::GT ? a : b;
-}
+requires requires(const T& x) { foldknot::compare(x, x); }
+T max(const T& a, const T& b) { return foldknot::compare(a, b) == base::GT ? a : b; }
 /// `min a b`: b when a compares greater, otherwise a (so a for equal values).
 template <class T>
-  requires requires(const T& x) { foldknot::compare(x, x); }
-T min(const T& a, const T& b) {
-  return foldknot::compare(a, b) == base::GT ? b : a;
-}
+requires requires(const T& x) { foldknot::compare(x, x); }
+T min(const T& a, const T& b) { return foldknot::compare(a, b) == base::GT ? b : a; }
 
 namespace detail {
 /// A layer read by the functor's lifted reader, in any number of enclosing parentheses (inside
@@ -280,7 +272,7 @@ struct Show<foldknot::Nu<F>> {
 
 /// Reads "Fix " and a layer at precedence 11. Nesting is bounded by the reader's depth guard.
 template <class F>
-  requires foldknot::IsRead1<F>
+requires foldknot::IsRead1<F>
 struct Read<foldknot::Fix<F>> {
   static std::optional<foldknot::Fix<F>> readPrec(ReadInput& in, int d) {
     using V = foldknot::Fix<F>;
@@ -293,14 +285,14 @@ struct Read<foldknot::Fix<F>> {
   }
 };
 template <class F>
-  requires foldknot::IsRead1<F>
+requires foldknot::IsRead1<F>
 struct Read<foldknot::Mu<F>> {
   static std::optional<foldknot::Mu<F>> readPrec(ReadInput& in, int d) {
     return foldknot::detail::readConverted<F, foldknot::Mu<F>>(in, d, "unfoldMu");
   }
 };
 template <class F>
-  requires foldknot::IsRead1<F>
+requires foldknot::IsRead1<F>
 struct Read<foldknot::Nu<F>> {
   static std::optional<foldknot::Nu<F>> readPrec(ReadInput& in, int d) {
     return foldknot::detail::readConverted<F, foldknot::Nu<F>>(in, d, "unfoldNu");
@@ -309,20 +301,23 @@ struct Read<foldknot::Nu<F>> {
 
 /// A `Fix` value hashes as its layer: nothing of its own is mixed in.
 template <class F>
-  requires foldknot::IsHashable1<F>
+requires foldknot::IsHashable1<F>
 struct Hashable<foldknot::Fix<F>> {
   static std::uint64_t hashWithSalt(std::uint64_t salt, const foldknot::Fix<F>& v) {
     using N = foldknot::detail::SaltedFix<F>;
     return foldknot::detail::unrecurse<std::uint64_t>(N{salt, v}, 0, [](const N& n, auto& ask) {
       return foldknot::Hashable1<F>::liftHashWithSalt(
-          [&ask](std::uint64_t s, const foldknot::Fix<F>& c) { return ask(N{s, c}); }, n.first, n.second.unFix());
+          [&ask](std::uint64_t s, const foldknot::Fix<F>& c) {
+            return ask(N{s, c});
+          },
+          n.first, n.second.unFix());
     });
   }
 };
 
 /// Computes every layer and evaluates every element, with a work list instead of recursion.
 template <class F>
-  requires foldknot::IsNFData1<F>
+requires foldknot::IsNFData1<F>
 struct NFData<foldknot::Fix<F>> {
   static void rnf(const foldknot::Fix<F>& v) {
     std::vector<foldknot::Fix<F>> work{v};

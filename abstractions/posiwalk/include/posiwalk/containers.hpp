@@ -16,8 +16,8 @@
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
-#include "base/tagged.hpp"
 #include "base/lazy_list.hpp"
+#include "base/tagged.hpp"
 #include "base/traversable.hpp"
 
 namespace posiwalk {
@@ -28,7 +28,6 @@ struct HashMapF {
   template <class A>
   using apply = std::unordered_map<K, A, H, Eq>;
 };
-
 
 using base::Tagged;
 using base::TaggedF;
@@ -72,8 +71,8 @@ auto traverseCollect(const Items& items, Effect effect, Finish finish) {
   return base::Functor<G>::fmap(
       [finish](const List& rev) {
         std::vector<B> inOrder = rev.toVector();
-        return finish(std::vector<B>(std::make_move_iterator(inOrder.rbegin()),
-                                     std::make_move_iterator(inOrder.rend())));
+        return finish(
+            std::vector<B>(std::make_move_iterator(inOrder.rbegin()), std::make_move_iterator(inOrder.rend())));
       },
       acc);
 }

@@ -84,23 +84,23 @@ struct VectorIndexed {
 }  // namespace posiwalk
 
 // Every operation comes in two forms: over a vector and over a slice (std::span<const A>).
-#define POSIWALK_VECTOR_FORMS_(NAME)                                            \
-  template <class Fn, class A>                                                  \
-  static auto NAME(Fn&& f, const std::vector<A>& v) {                           \
-    return posiwalk::detail::VectorIndexed::NAME(f, v);                         \
-  }                                                                             \
-  template <class Fn, class A, std::size_t N>                                   \
-  static auto NAME(Fn&& f, std::span<const A, N> v) {                           \
-    return posiwalk::detail::VectorIndexed::NAME(f, v);                         \
+#define POSIWALK_VECTOR_FORMS_(NAME)                    \
+  template <class Fn, class A>                          \
+  static auto NAME(Fn&& f, const std::vector<A>& v) {   \
+    return posiwalk::detail::VectorIndexed::NAME(f, v); \
+  }                                                     \
+  template <class Fn, class A, std::size_t N>           \
+  static auto NAME(Fn&& f, std::span<const A, N> v) {   \
+    return posiwalk::detail::VectorIndexed::NAME(f, v); \
   }
-#define POSIWALK_VECTOR_FOLD_FORMS_(NAME, IMPL)                                 \
-  template <class Fn, class B, class A>                                         \
-  static B NAME(Fn&& f, B z, const std::vector<A>& v) {                         \
-    return posiwalk::detail::VectorIndexed::IMPL(f, std::move(z), v);           \
-  }                                                                             \
-  template <class Fn, class B, class A, std::size_t N>                          \
-  static B NAME(Fn&& f, B z, std::span<const A, N> v) {                         \
-    return posiwalk::detail::VectorIndexed::IMPL(f, std::move(z), v);           \
+#define POSIWALK_VECTOR_FOLD_FORMS_(NAME, IMPL)                       \
+  template <class Fn, class B, class A>                               \
+  static B NAME(Fn&& f, B z, const std::vector<A>& v) {               \
+    return posiwalk::detail::VectorIndexed::IMPL(f, std::move(z), v); \
+  }                                                                   \
+  template <class Fn, class B, class A, std::size_t N>                \
+  static B NAME(Fn&& f, B z, std::span<const A, N> v) {               \
+    return posiwalk::detail::VectorIndexed::IMPL(f, std::move(z), v); \
   }
 
 namespace posiwalk {
@@ -152,7 +152,7 @@ struct FunctorWithIndex<HashMapF<K, H, Eq>> {
   static std::unordered_map<K, base::Result<Fn&, const K&, const A&>, H, Eq> imap(
       Fn&& f, const std::unordered_map<K, A, H, Eq>& m) {
     std::unordered_map<K, base::Result<Fn&, const K&, const A&>, H, Eq> out(m.bucket_count(), m.hash_function(),
-                                                                             m.key_eq());
+                                                                            m.key_eq());
     for (const auto& [k, v] : m) out.emplace(k, f(k, v));
     return out;
   }

@@ -47,9 +47,13 @@ struct TraversableWithIndex;
 
 namespace detail {
 template <class S>
-concept DefinesIfoldr = base::detail::Complete<S> && !requires { S::ifoldr(base::detail::Inherited{}); };
+concept DefinesIfoldr = base::detail::Complete<S> && !requires {
+  S::ifoldr(base::detail::Inherited{});
+};
 template <class S>
-concept DefinesIfoldMap = base::detail::Complete<S> && !requires { S::ifoldMap(base::detail::Inherited{}); };
+concept DefinesIfoldMap = base::detail::Complete<S> && !requires {
+  S::ifoldMap(base::detail::Inherited{});
+};
 }  // namespace detail
 
 /// Defaults of a FoldableWithIndex instance `Self` of tag `F`, inherited as a CRTP base.
@@ -84,8 +88,8 @@ struct FoldableWithIndexDefaults {
     using I = typename Self::index;
     using A = base::ElemOf<TA>;
     using Entry = std::pair<I, A>;
-    auto rope = Self::ifoldMap([](const I& i, const A& a) { return base::detail::Rope<Entry>::single(Entry(i, a)); },
-                               t);
+    auto rope =
+        Self::ifoldMap([](const I& i, const A& a) { return base::detail::Rope<Entry>::single(Entry(i, a)); }, t);
     auto items = rope.elements();
     for (std::size_t k = items.size(); k-- > 0;) z = f(items[k]->first, items[k]->second, std::move(z));
     return z;
@@ -111,9 +115,8 @@ struct FoldableWithIndexDefaults {
     using I = typename Self::index;
     using A = base::ElemOf<TA>;
     using M = base::Result<Fn&, const I&, const A&>;
-    return Self::ifoldlPrime(
-        [&f](const I& i, M acc, const A& a) { return base::Monoid<M>::mappend(acc, f(i, a)); },
-        base::Monoid<M>::mempty(), t);
+    return Self::ifoldlPrime([&f](const I& i, M acc, const A& a) { return base::Monoid<M>::mappend(acc, f(i, a)); },
+                             base::Monoid<M>::mempty(), t);
   }
   template <class Fn, class B, class TA>
   static B ifoldrPrime(Fn f, B z, const TA& t) {
@@ -160,25 +163,23 @@ concept IsFunctorWithIndex = base::IsFunctor<F> && requires(const base::App<F, d
 
 /// `F` is Foldable and its instance folds with the index (defining ifoldr or ifoldMap).
 template <class F>
-concept IsFoldableWithIndex =
-    base::IsFoldable<F> &&
-    (detail::DefinesIfoldr<FoldableWithIndex<F>> || detail::DefinesIfoldMap<FoldableWithIndex<F>>) &&
-    requires(const base::App<F, detail::Probe>& t) {
-      typename FoldableWithIndex<F>::index;
-      { FoldableWithIndex<F>::ifoldr(detail::ProbeIFold{}, 0, t) } -> std::same_as<int>;
-    };
+concept IsFoldableWithIndex = base::IsFoldable<F> &&
+    (detail::DefinesIfoldr<FoldableWithIndex<F>> ||
+     detail::DefinesIfoldMap<FoldableWithIndex<F>>)&&requires(const base::App<F, detail::Probe>& t) {
+  typename FoldableWithIndex<F>::index;
+  { FoldableWithIndex<F>::ifoldr(detail::ProbeIFold{}, 0, t) } -> std::same_as<int>;
+};
 
 /// `F` is Traversable, FunctorWithIndex and FoldableWithIndex with one index type, and traverses
 /// with the index.
 template <class F>
-concept IsTraversableWithIndex =
-    IsFunctorWithIndex<F> && IsFoldableWithIndex<F> && base::IsTraversable<F> &&
-    std::same_as<typename FunctorWithIndex<F>::index, typename FoldableWithIndex<F>::index> &&
-    requires(const base::App<F, detail::Probe>& t) {
-      {
-        TraversableWithIndex<F>::template itraverse<base::OptionalF>(detail::ProbeITraverse{}, t)
-        } -> std::same_as<std::optional<base::App<F, detail::Probe2>>>;
-    };
+concept IsTraversableWithIndex = IsFunctorWithIndex<F> && IsFoldableWithIndex<F> && base::IsTraversable<F> &&
+                                 std::same_as < typename FunctorWithIndex<F>::index,
+typename FoldableWithIndex<F>::index > &&requires(const base::App<F, detail::Probe>& t) {
+  {
+    TraversableWithIndex<F>::template itraverse<base::OptionalF>(detail::ProbeITraverse{}, t)
+    } -> std::same_as<std::optional<base::App<F, detail::Probe2>>>;
+};
 
 // ---------------------------------------------------------------------------
 // Free functions: the tag comes from the value type (a std::span<const A> is a vector slice,
@@ -205,10 +206,7 @@ const T& view(const T& t) {
   return t;
 }
 template <class A, std::size_t N>
-  requires(!std::is_const_v<A>)
-std::span<const A, N> view(std::span<A, N> s) {
-  return s;
-}
+requires(!std::is_const_v<A>) std::span<const A, N> view(std::span<A, N> s) { return s; }
 
 template <class G, class Fn, class I, class A>
 struct ITraverseTag {

@@ -58,17 +58,13 @@ concept IsDefault = requires {
 
 /// The default value of T.
 template <class T>
-  requires IsDefault<T>
-T def() {
-  return Default<T>::def();
-}
+requires IsDefault<T> T def() { return Default<T>::def(); }
 
 // ---------------------------------------------------------------------------
 // The generic default
 
 template <class T>
-  requires base::GenericProduct<T> || base::GenericSum<T>
-T gdef();
+requires base::GenericProduct<T> || base::GenericSum<T> T gdef();
 
 namespace detail {
 template <class T>
@@ -76,12 +72,13 @@ struct GDefault;
 
 /// A constructor: each field its type's `def`.
 template <class T>
-  requires base::GenericProduct<T>
+requires base::GenericProduct<T>
 struct GDefault<T> {
   static T gdef() {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       return base::fromFields<T>(presetval::def<FieldType<I>>()...);
-    }(std::make_index_sequence<base::fieldCount<T>>{});
+    }
+    (std::make_index_sequence<base::fieldCount<T>>{});
   }
 
  private:
@@ -101,14 +98,11 @@ struct GDefault<std::variant<C0, Cs...>> {
 /// The generic default of T: the first constructor in declaration order, every field set to the
 /// default of its type.
 template <class T>
-  requires base::GenericProduct<T> || base::GenericSum<T>
-T gdef() {
-  return detail::GDefault<T>::gdef();
-}
+requires base::GenericProduct<T> || base::GenericSum<T> T gdef() { return detail::GDefault<T>::gdef(); }
 
 /// The derived instance: `struct Default<T> : GenericDefault<T> {}`.
 template <class T>
-  requires base::GenericProduct<T> || base::GenericSum<T>
+requires base::GenericProduct<T> || base::GenericSum<T>
 struct GenericDefault {
   static T def() { return presetval::gdef<T>(); }
 };
@@ -119,14 +113,13 @@ struct GenericDefault {
 namespace detail {
 template <class T>
 concept CharacterType = std::same_as<T, char> || std::same_as<T, wchar_t> || std::same_as<T, char8_t> ||
-                        std::same_as<T, char16_t> || std::same_as<T, char32_t>;
+    std::same_as<T, char16_t> || std::same_as<T, char32_t>;
 }  // namespace detail
 
 /// bool, every signed and unsigned integer width (the C integer types are among them) and the
 /// floating-point types: zero (false for bool).
 template <class T>
-  requires(std::is_integral_v<T> && !detail::CharacterType<T>) || std::is_floating_point_v<T>
-struct Default<T> {
+requires(std::is_integral_v<T> && !detail::CharacterType<T>) || std::is_floating_point_v<T> struct Default<T> {
   static T def() { return T(0); }
 };
 
@@ -137,20 +130,20 @@ struct Default<base::Integer> {
 
 /// 0 % 1.
 template <class T>
-  requires std::is_integral_v<T> || std::same_as<T, base::Integer>
+requires std::is_integral_v<T> || std::same_as<T, base::Integer>
 struct Default<base::Ratio<T>> {
   static base::Ratio<T> def() { return base::Ratio<T>(T(0), T(1)); }
 };
 
 template <class T>
-  requires IsDefault<T>
+requires IsDefault<T>
 struct Default<std::complex<T>> {
   static std::complex<T> def() { return std::complex<T>(presetval::def<T>(), presetval::def<T>()); }
 };
 
 /// Data and function pointers: null.
 template <class T>
-  requires std::is_pointer_v<T>
+requires std::is_pointer_v<T>
 struct Default<T> {
   static T def() { return nullptr; }
 };
@@ -171,12 +164,12 @@ struct Default<std::optional<A>> {
   static std::optional<A> def() { return std::nullopt; }
 };
 template <class A>
-  requires IsDefault<A>
+requires IsDefault<A>
 struct Default<base::Identity<A>> {
   static base::Identity<A> def() { return {presetval::def<A>()}; }
 };
 template <class C, class A>
-  requires IsDefault<C>
+requires IsDefault<C>
 struct Default<base::Const<C, A>> {
   static base::Const<C, A> def() { return {presetval::def<C>()}; }
 };
@@ -198,13 +191,13 @@ struct Default<base::monoid::Last<A>> {
 };
 /// The numeric zero of A (its conversion from the integer 0).
 template <class A>
-  requires std::constructible_from<A, int>
+requires std::constructible_from<A, int>
 struct Default<base::Sum<A>> {
   static base::Sum<A> def() { return {A(0)}; }
 };
 /// The numeric one of A.
 template <class A>
-  requires std::constructible_from<A, int>
+requires std::constructible_from<A, int>
 struct Default<base::Product<A>> {
   static base::Product<A> def() { return {A(1)}; }
 };
@@ -215,7 +208,7 @@ struct Default<base::Endo<A>> {
   }
 };
 template <class A>
-  requires IsDefault<A>
+requires IsDefault<A>
 struct Default<base::Dual<A>> {
   static base::Dual<A> def() { return {presetval::def<A>()}; }
 };
@@ -250,7 +243,7 @@ struct Default<std::deque<A, Al>> {
   static std::deque<A, Al> def() { return {}; }
 };
 template <class A>
-  requires IsDefault<A>
+requires IsDefault<A>
 struct Default<base::Tree<A>> {
   static base::Tree<A> def() { return base::Tree<A>(presetval::def<A>()); }
 };
@@ -260,22 +253,23 @@ struct Default<base::Tree<A>> {
 // the one-element tuple is Solo.
 
 template <class A, class B>
-  requires IsDefault<A> && IsDefault<B>
+requires IsDefault<A> && IsDefault<B>
 struct Default<std::pair<A, B>> {
   static std::pair<A, B> def() { return {presetval::def<A>(), presetval::def<B>()}; }
 };
 template <class... Ts>
-  requires(sizeof...(Ts) >= 1 && (IsDefault<Ts> && ...))
-struct Default<std::tuple<Ts...>> {
+requires(sizeof...(Ts) >= 1 && (IsDefault<Ts> && ...)) struct Default<std::tuple<Ts...>> {
   static std::tuple<Ts...> def() { return std::tuple<Ts...>(presetval::def<Ts>()...); }
 };
 
 // ---------------------------------------------------------------------------
 // Compiled once in the library for the scalar types.
 
-#define PRESETVAL_SCALAR_TYPES_(X)                                                                          \
-  X(bool) X(signed char) X(short) X(int) X(long) X(long long) X(unsigned char) X(unsigned short) X(unsigned) \
-  X(unsigned long) X(unsigned long long) X(float) X(double)
+// clang-format off
+#define PRESETVAL_SCALAR_TYPES_(X) \
+  X(bool) X(signed char) X(short) X(int) X(long) X(long long) X(unsigned char) X(unsigned short) \
+  X(unsigned) X(unsigned long) X(unsigned long long) X(float) X(double)
+// clang-format on
 #define PRESETVAL_EXTERN_(T) extern template T def<T>();
 PRESETVAL_SCALAR_TYPES_(PRESETVAL_EXTERN_)
 #undef PRESETVAL_EXTERN_

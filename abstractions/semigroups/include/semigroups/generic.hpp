@@ -42,27 +42,27 @@ concept GMonoid = GSemigroup<T> && detail::Fields<T>::monoids && std::is_default
 
 /// Every field of the result is x's field `<>` y's field, x's on the left.
 template <class T>
-  requires GSemigroup<T>
-T gmappend(const T& x, const T& y) {
+requires GSemigroup<T> T gmappend(const T& x, const T& y) {
   T r = x;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((r.*std::get<I>(base::Generic<T>::members) =
           base::sappend(x.*std::get<I>(base::Generic<T>::members), y.*std::get<I>(base::Generic<T>::members))),
      ...);
-  }(std::make_index_sequence<base::fieldCount<T>>{});
+  }
+  (std::make_index_sequence<base::fieldCount<T>>{});
   return r;
 }
 
 /// Every field holds its type's `mempty`.
 template <class T>
-  requires GMonoid<T>
-T gmempty() {
+requires GMonoid<T> T gmempty() {
   T r{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((r.*std::get<I>(base::Generic<T>::members) =
           base::mempty<std::remove_cvref_t<decltype(r.*std::get<I>(base::Generic<T>::members))>>()),
      ...);
-  }(std::make_index_sequence<base::fieldCount<T>>{});
+  }
+  (std::make_index_sequence<base::fieldCount<T>>{});
   return r;
 }
 
@@ -79,9 +79,8 @@ namespace base {
 /// `<>` is gmappend of the wrapped values; `sconcat` and `stimes` the shared defaults (a right
 /// fold; repeated doubling, raising "stimes: positive multiplier expected" for n <= 0).
 template <class A>
-  requires semigroups::GSemigroup<A>
-struct Semigroup<semigroups::GenericSemigroupMonoid<A>>
-    : SemigroupDefaults<semigroups::GenericSemigroupMonoid<A>> {
+requires semigroups::GSemigroup<A>
+struct Semigroup<semigroups::GenericSemigroupMonoid<A>> : SemigroupDefaults<semigroups::GenericSemigroupMonoid<A>> {
   static semigroups::GenericSemigroupMonoid<A> sappend(const semigroups::GenericSemigroupMonoid<A>& x,
                                                        const semigroups::GenericSemigroupMonoid<A>& y) {
     return {semigroups::gmappend(x.getGenericSemigroupMonoid, y.getGenericSemigroupMonoid)};
@@ -90,7 +89,7 @@ struct Semigroup<semigroups::GenericSemigroupMonoid<A>>
 
 /// `mempty` is gmempty, wrapped; `mappend` the same as `<>`; `mconcat` a right fold ending in mempty.
 template <class A>
-  requires semigroups::GMonoid<A>
+requires semigroups::GMonoid<A>
 struct Monoid<semigroups::GenericSemigroupMonoid<A>> : MonoidDefaults<semigroups::GenericSemigroupMonoid<A>> {
   static semigroups::GenericSemigroupMonoid<A> mempty() { return {semigroups::gmempty<A>()}; }
 };

@@ -20,7 +20,19 @@ namespace lineform {
 
 /// The constructors of a document, in declaration order.
 enum class DocKind : std::uint8_t {
-  Fail, Empty, Char, Text, Line, FlatAlt, Cat, Nest, Union, Column, WithPageWidth, Nesting, Annotated
+  Fail,
+  Empty,
+  Char,
+  Text,
+  Line,
+  FlatAlt,
+  Cat,
+  Nest,
+  Union,
+  Column,
+  WithPageWidth,
+  Nesting,
+  Annotated
 };
 
 /// The elements of a laid-out stream, in declaration order.
@@ -166,7 +178,9 @@ struct PairNode : Node {
       case DocKind::Cat:
         setFlat(flatSum(a->flatW, b->flatW), a->groupSame && b->groupSame, b->flatTail);
         break;
-      case DocKind::FlatAlt: setFlat(b->flatW, true, b->flatTail); break;
+      case DocKind::FlatAlt:
+        setFlat(b->flatW, true, b->flatTail);
+        break;
       default: {
         // Flattened, a choice is its preferred side; group's form keeps that side as written,
         // which is the same where it is a plain element or itself a flattened form.
@@ -198,8 +212,7 @@ struct IntFnNode : Node {
   /// Set by align: the document that f lays out with its nesting at the column, where the
   /// layouts put it directly instead of calling f.
   NodeP aligned;
-  IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn)
-      : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
+  IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn) : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
   ~IntFnNode();
 };
 
@@ -293,7 +306,7 @@ inline constexpr std::uint8_t kJoinView = 3;
 /// inspected. A long list then costs one reference per element instead of three nodes.
 struct JoinNode : DelayNode {
   NodeP l, s;
-  const NodeP* brk;          // line'
+  const NodeP* brk;                                // line'
   std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
   /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
   bool nested = false;
@@ -406,9 +419,7 @@ struct Cell {
   /// The rest when it is the next cell of the same block: valid while this cell is held, so a
   /// reader may step through a block without touching reference counts. Null otherwise.
   const Cell* nextInBlock() const noexcept { return block_ != nullptr ? this + 1 : nullptr; }
-  bool restComputed() const noexcept {
-    return block_ != nullptr || state_.load(std::memory_order_acquire) == kDone;
-  }
+  bool restComputed() const noexcept { return block_ != nullptr || state_.load(std::memory_order_acquire) == kDone; }
 
   void setRest(CellP r) noexcept {
     rest_ = std::move(r);
@@ -533,8 +544,7 @@ class InitialIndentation {
 };
 
 /// line indentation, current column, initial indentation of the fallback, candidate.
-using PredicateFn =
-    std::function<bool(std::int64_t, std::int64_t, const InitialIndentation&, const CellP&)>;
+using PredicateFn = std::function<bool(std::int64_t, std::int64_t, const InitialIndentation&, const CellP&)>;
 
 // Layouts and stream operations (exported).
 CellP layoutByPredicate(const PredicateFn& pred, const PageWidth& pw, const NodeP& doc);
@@ -572,7 +582,7 @@ const NodeP& lineDoc();       // line
 const NodeP& linePrimeDoc();  // line'
 const NodeP& softlineDoc();
 const NodeP& softlinePrimeDoc();
-const NodeP& spaceDoc();      // Char ' '
+const NodeP& spaceDoc();  // Char ' '
 
 NodeP nest(std::int64_t i, const NodeP& d);
 NodeP align(const NodeP& d);
@@ -590,8 +600,18 @@ NodeP tupled(const std::vector<NodeP>& ds);
 
 /// The literal documents, built once.
 enum class Literal : std::uint8_t {
-  CommaSpace, LBracketSpace, LBracket, SpaceRBracket, RBracket,
-  LParenSpace, LParen, SpaceRParen, RParen, True, False, Unit
+  CommaSpace,
+  LBracketSpace,
+  LBracket,
+  SpaceRBracket,
+  RBracket,
+  LParenSpace,
+  LParen,
+  SpaceRParen,
+  RParen,
+  True,
+  False,
+  Unit
 };
 const NodeP& literal(Literal l);
 

@@ -47,7 +47,8 @@ class Diag {
 template <class A>
 Diag<A> diagPrime(std::vector<std::int64_t> columns, std::vector<PageWidth> widths, std::vector<std::int64_t> nestings,
                   const Doc<A>& d) {
-  auto s = std::make_shared<const detail::Samples>(detail::Samples{std::move(columns), std::move(widths), std::move(nestings)});
+  auto s = std::make_shared<const detail::Samples>(
+      detail::Samples{std::move(columns), std::move(widths), std::move(nestings)});
   return Diag<A>(detail::convert(s, d.node()));
 }
 /// Samples: column 10, the default page width, nesting level 10.
@@ -88,9 +89,15 @@ struct base::Show<lineform::internal::debug::Diag<A>> {
       };
       const bool paren = t.prec >= 11;
       switch (n->kind) {
-        case DocKind::Fail: out += "Fail"; continue;
-        case DocKind::Empty: out += "Empty"; continue;
-        case DocKind::Line: out += "Line"; continue;
+        case DocKind::Fail:
+          out += "Fail";
+          continue;
+        case DocKind::Empty:
+          out += "Empty";
+          continue;
+        case DocKind::Line:
+          out += "Line";
+          continue;
         case DocKind::Char: {
           std::string s = "Char ";
           base::showCharLiteral(n->ch, s);
@@ -105,9 +112,12 @@ struct base::Show<lineform::internal::debug::Diag<A>> {
           str(paren ? "(" + s + ")" : s);
           break;
         }
-        case DocKind::FlatAlt: case DocKind::Cat: case DocKind::Union:
-          str(std::string(paren ? "(" : "") +
-              (n->kind == DocKind::FlatAlt ? "FlatAlt " : n->kind == DocKind::Cat ? "Cat " : "Union "));
+        case DocKind::FlatAlt:
+        case DocKind::Cat:
+        case DocKind::Union:
+          str(std::string(paren ? "(" : "") + (n->kind == DocKind::FlatAlt ? "FlatAlt "
+                                               : n->kind == DocKind::Cat   ? "Cat "
+                                                                           : "Union "));
           kid(0, 11);
           str(" ");
           kid(1, 11);
@@ -121,9 +131,12 @@ struct base::Show<lineform::internal::debug::Diag<A>> {
           if (paren) str(")");
           break;
         }
-        case DocKind::Column: case DocKind::Nesting: case DocKind::WithPageWidth: {
-          str(std::string(paren ? "(" : "") +
-              (n->kind == DocKind::Column ? "Column [" : n->kind == DocKind::Nesting ? "Nesting [" : "WithPageWidth ["));
+        case DocKind::Column:
+        case DocKind::Nesting:
+        case DocKind::WithPageWidth: {
+          str(std::string(paren ? "(" : "") + (n->kind == DocKind::Column    ? "Column ["
+                                               : n->kind == DocKind::Nesting ? "Nesting ["
+                                                                             : "WithPageWidth ["));
           for (std::size_t k = 0; k < n->kids.size(); ++k) {
             std::string s = k ? ",(" : "(";
             if (n->kind == DocKind::WithPageWidth)

@@ -26,16 +26,28 @@ inline Doc<> equals() { return Char(U'='); }
 inline Doc<> pipe() { return Char(U'|'); }
 
 template <class A>
-Doc<A> squotes(const Doc<A>& d) { return enclose(squote(), squote(), d); }
+Doc<A> squotes(const Doc<A>& d) {
+  return enclose(squote(), squote(), d);
+}
 template <class A>
-Doc<A> dquotes(const Doc<A>& d) { return enclose(dquote(), dquote(), d); }
+Doc<A> dquotes(const Doc<A>& d) {
+  return enclose(dquote(), dquote(), d);
+}
 template <class A>
-Doc<A> parens(const Doc<A>& d) { return enclose(lparen(), rparen(), d); }
+Doc<A> parens(const Doc<A>& d) {
+  return enclose(lparen(), rparen(), d);
+}
 template <class A>
-Doc<A> angles(const Doc<A>& d) { return enclose(langle(), rangle(), d); }
+Doc<A> angles(const Doc<A>& d) {
+  return enclose(langle(), rangle(), d);
+}
 template <class A>
-Doc<A> brackets(const Doc<A>& d) { return enclose(lbracket(), rbracket(), d); }
+Doc<A> brackets(const Doc<A>& d) {
+  return enclose(lbracket(), rbracket(), d);
+}
 template <class A>
-Doc<A> braces(const Doc<A>& d) { return enclose(lbrace(), rbrace(), d); }
+Doc<A> braces(const Doc<A>& d) {
+  return enclose(lbrace(), rbrace(), d);
+}
 
 }  // namespace lineform::symbols::ascii

@@ -22,20 +22,36 @@ inline Doc<> yen() { return Char(U'\u00A5'); }
 inline Doc<> pound() { return Char(U'\u00A3'); }
 
 template <class A>
-Doc<A> d9966quotes(const Doc<A>& d) { return enclose(b99dquote(), t66dquote(), d); }
+Doc<A> d9966quotes(const Doc<A>& d) {
+  return enclose(b99dquote(), t66dquote(), d);
+}
 template <class A>
-Doc<A> d6699quotes(const Doc<A>& d) { return enclose(t66dquote(), t99dquote(), d); }
+Doc<A> d6699quotes(const Doc<A>& d) {
+  return enclose(t66dquote(), t99dquote(), d);
+}
 template <class A>
-Doc<A> s96quotes(const Doc<A>& d) { return enclose(b9quote(), t6quote(), d); }
+Doc<A> s96quotes(const Doc<A>& d) {
+  return enclose(b9quote(), t6quote(), d);
+}
 template <class A>
-Doc<A> s69quotes(const Doc<A>& d) { return enclose(t6quote(), t9quote(), d); }
+Doc<A> s69quotes(const Doc<A>& d) {
+  return enclose(t6quote(), t9quote(), d);
+}
 template <class A>
-Doc<A> dGuillemetsIn(const Doc<A>& d) { return enclose(rdGuillemet(), ldGuillemet(), d); }
+Doc<A> dGuillemetsIn(const Doc<A>& d) {
+  return enclose(rdGuillemet(), ldGuillemet(), d);
+}
 template <class A>
-Doc<A> dGuillemetsOut(const Doc<A>& d) { return enclose(ldGuillemet(), rdGuillemet(), d); }
+Doc<A> dGuillemetsOut(const Doc<A>& d) {
+  return enclose(ldGuillemet(), rdGuillemet(), d);
+}
 template <class A>
-Doc<A> sGuillemetsIn(const Doc<A>& d) { return enclose(rsGuillemet(), lsGuillemet(), d); }
+Doc<A> sGuillemetsIn(const Doc<A>& d) {
+  return enclose(rsGuillemet(), lsGuillemet(), d);
+}
 template <class A>
-Doc<A> sGuillemetsOut(const Doc<A>& d) { return enclose(lsGuillemet(), rsGuillemet(), d); }
+Doc<A> sGuillemetsOut(const Doc<A>& d) {
+  return enclose(lsGuillemet(), rsGuillemet(), d);
+}
 
 }  // namespace lineform::symbols::unicode

@@ -28,8 +28,8 @@ using St = tessel::State<std::u32string_view, tessel::Unit>;
 /// consuming input fails the whole, and nothing is ever given back. A loop, not a recursion.
 template <class A, class Sink>
 Consumed<Reply<std::u32string_view, tessel::Unit, tessel::Unit>> repeatLoop(std::int64_t min, std::int64_t max,
-                                                                          const UriParser<A>& item, const St& st,
-                                                                          Sink&& sink) {
+                                                                            const UriParser<A>& item, const St& st,
+                                                                            Sink&& sink) {
   using R = Reply<std::u32string_view, tessel::Unit, tessel::Unit>;
   St cur = st;
   bool consumed = false;
@@ -50,11 +50,11 @@ Consumed<Reply<std::u32string_view, tessel::Unit, tessel::Unit>> repeatLoop(std:
       return {consumed || r.isConsumed, R(tessel::Error{std::move(e)})};
     }
     // An optional item that failed without consuming ends the repetition.
-    return {consumed, R(tessel::Ok<std::u32string_view, tessel::Unit, tessel::Unit>{
-                          tessel::unit, std::move(cur), tessel::mergeError(err, e)})};
+    return {consumed, R(tessel::Ok<std::u32string_view, tessel::Unit, tessel::Unit>{tessel::unit, std::move(cur),
+                                                                                    tessel::mergeError(err, e)})};
   }
-  return {consumed, R(tessel::Ok<std::u32string_view, tessel::Unit, tessel::Unit>{tessel::unit, std::move(cur),
-                                                                                  std::move(err)})};
+  return {consumed,
+          R(tessel::Ok<std::u32string_view, tessel::Unit, tessel::Unit>{tessel::unit, std::move(cur), std::move(err)})};
 }
 }  // namespace detail
 
@@ -70,8 +70,7 @@ UriParser<std::vector<A>> repeatBetween(std::int64_t min, std::int64_t max, cons
     if (auto* ok = std::get_if<0>(&c.reply))
       return tessel::Consumed<tessel::Reply<S, U, L>>{
           c.isConsumed, tessel::Ok<S, U, L>{std::move(xs), std::move(ok->state), std::move(ok->error)}};
-    return tessel::Consumed<tessel::Reply<S, U, L>>{c.isConsumed,
-                                                     tessel::Error{std::move(std::get<1>(c.reply).error)}};
+    return tessel::Consumed<tessel::Reply<S, U, L>>{c.isConsumed, tessel::Error{std::move(std::get<1>(c.reply).error)}};
   });
 }
 /// The same bounds, keeping no values.

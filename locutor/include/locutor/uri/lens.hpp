@@ -10,16 +10,16 @@
 
 namespace locutor {
 
-#define LOCUTOR_LENS(name, Record, field)                                    \
-  template <class K>                                                         \
-  auto name(K&& k, const Record& r) {                                        \
-    return base::fmap(                                                       \
-        [r](auto x) {                                                        \
-          Record c = r;                                                      \
-          c.field = std::move(x);                                            \
-          return c;                                                          \
-        },                                                                   \
-        std::forward<K>(k)(r.field));                                        \
+#define LOCUTOR_LENS(name, Record, field) \
+  template <class K>                      \
+  auto name(K&& k, const Record& r) {     \
+    return base::fmap(                    \
+        [r](auto x) {                     \
+          Record c = r;                   \
+          c.field = std::move(x);         \
+          return c;                       \
+        },                                \
+        std::forward<K>(k)(r.field));     \
   }
 
 LOCUTOR_LENS(uriRegNameLens, URIAuth, uriRegName)

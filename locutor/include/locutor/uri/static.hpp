@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "locutor/uri.hpp"
 #include "locutor/detail/static_check.hpp"
+#include "locutor/uri.hpp"
 
 namespace locutor {
 

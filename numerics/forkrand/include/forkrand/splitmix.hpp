@@ -20,66 +20,61 @@ namespace forkrand::splitmix {
 inline constexpr std::uint64_t defaultGamma = 0x9e3779b97f4a7c15ULL;
 
 /// The output mix: every input bit affects every output bit.
-constexpr std::uint64_t avalanche64(std::uint64_t z)
-{
-    z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdULL;
-    z = (z ^ (z >> 33)) * 0xc4ceb9fe1a85ec53ULL;
-    return z ^ (z >> 33);
+constexpr std::uint64_t avalanche64(std::uint64_t z) {
+  z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdULL;
+  z = (z ^ (z >> 33)) * 0xc4ceb9fe1a85ec53ULL;
+  return z ^ (z >> 33);
 }
 
 /// The mix that derives a gamma.
-constexpr std::uint64_t gammaAvalanche64(std::uint64_t z)
-{
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+constexpr std::uint64_t gammaAvalanche64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
 }
 
 /// An odd gamma from x, with enough bit transitions to mix well.
-constexpr std::uint64_t makeOddGamma(std::uint64_t x)
-{
-    const std::uint64_t z = gammaAvalanche64(x) | 1;
-    return std::popcount(z ^ (z >> 1)) < 24 ? z ^ 0xaaaaaaaaaaaaaaaaULL : z;
+constexpr std::uint64_t makeOddGamma(std::uint64_t x) {
+  const std::uint64_t z = gammaAvalanche64(x) | 1;
+  return std::popcount(z ^ (z >> 1)) < 24 ? z ^ 0xaaaaaaaaaaaaaaaaULL : z;
 }
 
 /// A process-wide generator cell: read, and replaced by one indivisible modification.
 template <class G>
 class GeneratorRef {
-public:
-    explicit GeneratorRef(G g) : g_(g) {}
-    G read() const
-    {
-        std::lock_guard lock(m_);
-        return g_;
-    }
-    // Replaces the content by the first result of f and returns the second, as one step.
-    template <class F>
-    auto atomicModify(F&& f)
-    {
-        std::lock_guard lock(m_);
-        auto [next, result] = f(g_);
-        g_ = next;
-        return result;
-    }
+ public:
+  explicit GeneratorRef(G g) : g_(g) {}
+  G read() const {
+    std::lock_guard lock(m_);
+    return g_;
+  }
+  // Replaces the content by the first result of f and returns the second, as one step.
+  template <class F>
+  auto atomicModify(F&& f) {
+    std::lock_guard lock(m_);
+    auto [next, result] = f(g_);
+    g_ = next;
+    return result;
+  }
 
-private:
-    mutable std::mutex m_;
-    G g_;
+ private:
+  mutable std::mutex m_;
+  G g_;
 };
 
 /// A generator: the current seed and an odd gamma added to it at every step. A value type;
 /// every draw returns the next generator and leaves this one as it was.
 class SMGen {
-public:
-    // Builds the generator as given; the public constructors (seedSMGen, mkSMGen) make gamma odd.
-    constexpr SMGen(std::uint64_t seed, std::uint64_t gamma) : seed_(seed), gamma_(gamma) {}
-    constexpr std::uint64_t seed() const { return seed_; }
-    constexpr std::uint64_t gamma() const { return gamma_; }
-    friend constexpr bool operator==(const SMGen&, const SMGen&) = default;
+ public:
+  // Builds the generator as given; the public constructors (seedSMGen, mkSMGen) make gamma odd.
+  constexpr SMGen(std::uint64_t seed, std::uint64_t gamma) : seed_(seed), gamma_(gamma) {}
+  constexpr std::uint64_t seed() const { return seed_; }
+  constexpr std::uint64_t gamma() const { return gamma_; }
+  friend constexpr bool operator==(const SMGen&, const SMGen&) = default;
 
-private:
-    std::uint64_t seed_;
-    std::uint64_t gamma_;
+ private:
+  std::uint64_t seed_;
+  std::uint64_t gamma_;
 };
 
 /// A generator from one word: the seed mixed, the gamma derived from it.
@@ -92,92 +87,81 @@ constexpr SMGen seedSMGenPrime(std::pair<std::uint64_t, std::uint64_t> p) { retu
 constexpr std::pair<std::uint64_t, std::uint64_t> unseedSMGen(SMGen g) { return {g.seed(), g.gamma()}; }
 
 /// Two generators whose streams are independent of each other.
-constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g)
-{
-    const std::uint64_t s1 = g.seed() + g.gamma();
-    const std::uint64_t s2 = s1 + g.gamma();
-    return {SMGen(s2, g.gamma()), SMGen(avalanche64(s1), makeOddGamma(s2))};
+constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g) {
+  const std::uint64_t s1 = g.seed() + g.gamma();
+  const std::uint64_t s2 = s1 + g.gamma();
+  return {SMGen(s2, g.gamma()), SMGen(avalanche64(s1), makeOddGamma(s2))};
 }
 
 /// A 64-bit word and the next generator.
-constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g)
-{
-    const std::uint64_t s = g.seed() + g.gamma();
-    return {avalanche64(s), SMGen(s, g.gamma())};
+constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g) {
+  const std::uint64_t s = g.seed() + g.gamma();
+  return {avalanche64(s), SMGen(s, g.gamma())};
 }
 
 /// A 32-bit word and the next generator.
-constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g)
-{
-    const auto [w, g2] = nextWord64(g);
-    return {static_cast<std::uint32_t>(w), g2};
+constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g) {
+  const auto [w, g2] = nextWord64(g);
+  return {static_cast<std::uint32_t>(w), g2};
 }
 
 /// Two 32-bit words and the next generator.
-constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g)
-{
-    const auto [w, g2] = nextWord64(g);
-    return {static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w), g2};
+constexpr std::tuple<std::uint32_t, std::uint32_t, SMGen> nextTwoWord32(SMGen g) {
+  const auto [w, g2] = nextWord64(g);
+  return {static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w), g2};
 }
 
 /// A signed 64-bit integer and the next generator.
-constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g)
-{
-    const auto [w, g2] = nextWord64(g);
-    return {static_cast<std::int64_t>(w), g2};
+constexpr std::pair<std::int64_t, SMGen> nextInt(SMGen g) {
+  const auto [w, g2] = nextWord64(g);
+  return {static_cast<std::int64_t>(w), g2};
 }
 
 /// A double in [0, 1) and the next generator.
-constexpr std::pair<double, SMGen> nextDouble(SMGen g)
-{
-    const auto [w, g2] = nextWord64(g);
-    return {static_cast<double>(w >> 11) * 0x1p-53, g2};
+constexpr std::pair<double, SMGen> nextDouble(SMGen g) {
+  const auto [w, g2] = nextWord64(g);
+  return {static_cast<double>(w >> 11) * 0x1p-53, g2};
 }
 
 /// A float in [0, 1) and the next generator.
-constexpr std::pair<float, SMGen> nextFloat(SMGen g)
-{
-    const auto [w, g2] = nextWord64(g);
-    return {static_cast<float>(static_cast<std::uint32_t>(w) >> 8) * 0x1p-24f, g2};
+constexpr std::pair<float, SMGen> nextFloat(SMGen g) {
+  const auto [w, g2] = nextWord64(g);
+  return {static_cast<float>(static_cast<std::uint32_t>(w) >> 8) * 0x1p-24f, g2};
 }
 
 /// A value in [0, r]: draws masked to the bit length of r until one is not above r.
-constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32Prime(std::uint32_t r, SMGen g)
-{
-    const std::uint32_t mask = 0xffffffffU >> std::countl_zero(r | 1U);
-    for (;;) {
-        const auto [w, next] = nextWord32(g);
-        const std::uint32_t x = w & mask;
-        if (x <= r) return {x, next};
-        g = next;
-    }
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32Prime(std::uint32_t r, SMGen g) {
+  const std::uint32_t mask = 0xffffffffU >> std::countl_zero(r | 1U);
+  for (;;) {
+    const auto [w, next] = nextWord32(g);
+    const std::uint32_t x = w & mask;
+    if (x <= r) return {x, next};
+    g = next;
+  }
 }
 
-constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64Prime(std::uint64_t r, SMGen g)
-{
-    const std::uint64_t mask = r == 0 ? 0 : ~0ULL >> std::countl_zero(r);
-    for (;;) {
-        const auto [w, next] = nextWord64(g);
-        const std::uint64_t x = w & mask;
-        if (x <= r) return {x, next};
-        g = next;
-    }
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64Prime(std::uint64_t r, SMGen g) {
+  const std::uint64_t mask = r == 0 ? 0 : ~0ULL >> std::countl_zero(r);
+  for (;;) {
+    const auto [w, next] = nextWord64(g);
+    const std::uint64_t x = w & mask;
+    if (x <= r) return {x, next};
+    g = next;
+  }
 }
 
 [[noreturn]] void bitmaskWithRejectionZero(const char* message);
 
 /// A value in [0, n); n = 0 raises "bitmaskWithRejection32 0".
-constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g)
-{
-    if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection32 0");
-    return bitmaskWithRejection32Prime(n - 1, g);
+constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g) {
+  if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection32 0");
+  return bitmaskWithRejection32Prime(n - 1, g);
 }
 
 /// A value in [0, n); n = 0 raises "bitmaskWithRejection64 0".
-constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, SMGen g)
-{
-    if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection64 0");
-    return bitmaskWithRejection64Prime(n - 1, g);
+constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n, SMGen g) {
+  if (n == 0) bitmaskWithRejectionZero("bitmaskWithRejection64 0");
+  return bitmaskWithRejection64Prime(n - 1, g);
 }
 
 /// A value in the closed range between lo and hi (either order).
@@ -209,16 +193,14 @@ SMGen newSMGen();
 
 template <>
 struct base::Read<forkrand::splitmix::SMGen> {
-    static std::optional<forkrand::splitmix::SMGen> readPrec(base::ReadInput& in, int d)
-    {
-        return forkrand::splitmix::readPrec(in, d);
-    }
+  static std::optional<forkrand::splitmix::SMGen> readPrec(base::ReadInput& in, int d) {
+    return forkrand::splitmix::readPrec(in, d);
+  }
 };
 
 template <>
 struct base::Show<forkrand::splitmix::SMGen> {
-    static void showsPrec(int d, const forkrand::splitmix::SMGen& g, std::string& out)
-    {
-        forkrand::splitmix::showsPrec(d, g, out);
-    }
+  static void showsPrec(int d, const forkrand::splitmix::SMGen& g, std::string& out) {
+    forkrand::splitmix::showsPrec(d, g, out);
+  }
 };

@@ -29,31 +29,29 @@ void requireElements(const Vector& v, Index rows, Index cols);
 
 /// Element (i, j) is f(i, j), computed once each in row-major order.
 template <class F>
-Matrix generate(Index r, Index c, F&& f)
-{
-    if (r < 0 || c < 0) negativeDimensions(r, c);
-    const Index n = elementCount(r, c);
-    auto store = allocateStore(n);
-    for (Index t = 0; t < n; ++t) store[t] = f(t / c, t % c);
-    return Matrix(r, c, Vector(std::move(store), 0, n));
+Matrix generate(Index r, Index c, F&& f) {
+  if (r < 0 || c < 0) negativeDimensions(r, c);
+  const Index n = elementCount(r, c);
+  auto store = allocateStore(n);
+  for (Index t = 0; t < n; ++t) store[t] = f(t / c, t % c);
+  return Matrix(r, c, Vector(std::move(store), 0, n));
 }
 
 /// Symmetric n x n: f is called for i <= j only, row by row, and mirrored.
 template <class F>
-Matrix generateSym(Index n, F&& f)
-{
-    return runST([&](ST& st) {
-        const MMatrix mm = mutable_::unsafeNew(st, n, n);
-        for (Index i = 0; i < n; ++i) {
-            mutable_::unsafeWrite(mm, i, i, f(i, i));
-            for (Index j = i + 1; j < n; ++j) {
-                const double v = f(i, j);
-                mutable_::unsafeWrite(mm, i, j, v);
-                mutable_::unsafeWrite(mm, j, i, v);
-            }
-        }
-        return mutable_::unsafeFreeze(mm);
-    });
+Matrix generateSym(Index n, F&& f) {
+  return runST([&](ST& st) {
+    const MMatrix mm = mutable_::unsafeNew(st, n, n);
+    for (Index i = 0; i < n; ++i) {
+      mutable_::unsafeWrite(mm, i, i, f(i, i));
+      for (Index j = i + 1; j < n; ++j) {
+        const double v = f(i, j);
+        mutable_::unsafeWrite(mm, i, j, v);
+        mutable_::unsafeWrite(mm, j, i, v);
+      }
+    }
+    return mutable_::unsafeFreeze(mm);
+  });
 }
 
 /// The n x n identity matrix.
@@ -83,18 +81,16 @@ inline double unsafeIndex(const Matrix& m, Index i, Index j) { return m._vector(
 
 /// k of the element store and the index of (i, j), not bounds-checked.
 template <class K>
-decltype(auto) unsafeBounds(K&& k, const Matrix& m, Index i, Index j)
-{
-    return k(m._vector(), i * m.cols() + j);
+decltype(auto) unsafeBounds(K&& k, const Matrix& m, Index i, Index j) {
+  return k(m._vector(), i * m.cols() + j);
 }
 
 /// k of the element store and the index of (i, j), after testing i then j.
 template <class K>
-decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j)
-{
-    if (i < 0 || i >= m.rows()) mutable_::rowOutOfBounds();
-    if (j < 0 || j >= m.cols()) mutable_::columnOutOfBounds();
-    return k(m._vector(), i * m.cols() + j);
+decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j) {
+  if (i < 0 || i >= m.rows()) mutable_::rowOutOfBounds();
+  if (j < 0 || j >= m.cols()) mutable_::columnOutOfBounds();
+  return k(m._vector(), i * m.cols() + j);
 }
 
 /// Whether some element is NaN.
@@ -102,10 +98,9 @@ bool hasNaN(const Matrix& m);
 
 /// f of every element, in row-major order.
 template <class F>
-Matrix map(F&& f, const Matrix& m)
-{
-    const Vector& v = m._vector();
-    return Matrix(m.rows(), m.cols(), Vector::generate(v.length(), [&](Index k) { return f(v[k]); }));
+Matrix map(F&& f, const Matrix& m) {
+  const Vector& v = m._vector();
+  return Matrix(m.rows(), m.cols(), Vector::generate(v.length(), [&](Index k) { return f(v[k]); }));
 }
 
 /// Rows as columns.
@@ -115,16 +110,15 @@ Matrix transpose(const Matrix& m);
 
 /// Kahan-Babuska-Neumaier summation: terms in the given order, value s + c at the end.
 struct KBNSum {
-    double s = 0.0;
-    double c = 0.0;
-    void add(double x)
-    {
-        const double t = s + x;
-        // A NaN fails the comparison and takes the second form.
-        c += std::abs(s) >= std::abs(x) ? (s - t) + x : (x - t) + s;
-        s = t;
-    }
-    double value() const { return s + c; }
+  double s = 0.0;
+  double c = 0.0;
+  void add(double x) {
+    const double t = s + x;
+    // A NaN fails the comparison and takes the second form.
+    c += std::abs(s) >= std::abs(x) ? (s - t) + x : (x - t) + s;
+    s = t;
+  }
+  double value() const { return s + c; }
 };
 
 /// The Euclidean norm, the squares summed with compensation.

@@ -32,10 +32,14 @@ struct Applicative;
 namespace detail {
 /// True when `Self` declares `ap` itself (the defaults base's marker overload is hidden).
 template <class Self>
-concept DefinesAp = Complete<Self> && !requires { Self::ap(Inherited{}); };
+concept DefinesAp = Complete<Self> && !requires {
+  Self::ap(Inherited{});
+};
 /// True when `Self` declares `liftA2` itself.
 template <class Self>
-concept DefinesLiftA2 = Complete<Self> && !requires { Self::liftA2(Inherited{}); };
+concept DefinesLiftA2 = Complete<Self> && !requires {
+  Self::liftA2(Inherited{});
+};
 }  // namespace detail
 
 /// Defaults for the Applicative slots, written through `Self`, so an instance inherits what it
@@ -80,12 +84,13 @@ struct ApplicativeDefaults {
 
 /// `F` is a Functor with `pure` and at least one of `ap` and `liftA2`.
 template <class F>
-concept IsApplicative =
-    IsFunctor<F> && (detail::DefinesAp<Applicative<F>> || detail::DefinesLiftA2<Applicative<F>>) &&
-    requires(const App<F, detail::Probe>& x, const App<F, detail::ProbeFn>& fx) {
-      { Applicative<F>::pure(detail::Probe{}) } -> std::same_as<App<F, detail::Probe>>;
-      { Applicative<F>::ap(fx, x) } -> std::same_as<App<F, detail::Probe2>>;
-    };
+concept IsApplicative = IsFunctor<F> &&
+    (detail::DefinesAp<Applicative<F>> ||
+     detail::DefinesLiftA2<Applicative<F>>)&&requires(const App<F, detail::Probe>& x,
+                                                      const App<F, detail::ProbeFn>& fx) {
+  { Applicative<F>::pure(detail::Probe{}) } -> std::same_as<App<F, detail::Probe>>;
+  { Applicative<F>::ap(fx, x) } -> std::same_as<App<F, detail::Probe2>>;
+};
 
 // ---------------------------------------------------------------------------
 // Free functions
@@ -154,8 +159,7 @@ struct Applicative<VectorF> : ApplicativeDefaults<VectorF> {
     return std::vector<std::decay_t<A>>{std::forward<A>(x)};
   }
   template <class Fn, class A, class B>
-  static std::vector<Result<Fn&, const A&, const B&>> liftA2(Fn f, const std::vector<A>& as,
-                                                             const std::vector<B>& bs) {
+  static std::vector<Result<Fn&, const A&, const B&>> liftA2(Fn f, const std::vector<A>& as, const std::vector<B>& bs) {
     std::vector<Result<Fn&, const A&, const B&>> out;
     out.reserve(as.size() * bs.size());
     for (const auto& a : as)
@@ -192,7 +196,7 @@ struct Applicative<FunctionF<R>> : ApplicativeDefaults<FunctionF<R>> {
 
 /// The writer: `pure` pairs with mempty; the first components combine with `<>`, left first.
 template <class X>
-  requires IsMonoid<X>
+requires IsMonoid<X>
 struct Applicative<PairF<X>> : ApplicativeDefaults<PairF<X>> {
   template <class A>
   static std::pair<X, std::decay_t<A>> pure(A&& x) {
@@ -207,7 +211,7 @@ struct Applicative<PairF<X>> : ApplicativeDefaults<PairF<X>> {
 
 /// `Const c`: pure is mempty, application combines the constants.
 template <class C>
-  requires IsMonoid<C>
+requires IsMonoid<C>
 struct Applicative<ConstF<C>> : ApplicativeDefaults<ConstF<C>> {
   template <class A>
   static Const<C, std::decay_t<A>> pure(A&&) {
@@ -281,8 +285,8 @@ struct Applicative<NonEmptyF> : ApplicativeDefaults<NonEmptyF> {
   }
 };
 
-/// Rose trees: liftA2 f (Node a as) tb@(Node b bs) = Node (f a b) (map (fmap (f a)) bs ++ map (\x -> liftA2 f x tb) as),
-/// built with an explicit stack.
+/// Rose trees: liftA2 f (Node a as) tb@(Node b bs) = Node (f a b) (map (fmap (f a)) bs ++ map (\x -> liftA2 f x tb)
+/// as), built with an explicit stack.
 template <>
 struct Applicative<TreeF> : ApplicativeDefaults<TreeF> {
   template <class A>

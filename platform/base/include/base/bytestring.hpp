@@ -83,7 +83,9 @@ class ByteString {
   static ByteString adopt(std::vector<Word8>&& v);
 
   static ByteString empty() noexcept { return {}; }
-  static ByteString singleton(Word8 b) { return create(1, [b](Word8* p) { *p = b; }); }
+  static ByteString singleton(Word8 b) {
+    return create(1, [b](Word8* p) { *p = b; });
+  }
   static ByteString replicate(std::size_t n, Word8 b) {
     return create(n, [&](Word8* p) { std::memset(p, b, n); });
   }
@@ -100,9 +102,7 @@ class ByteString {
   const Word8* data() const noexcept { return ptr_; }
   const_iterator begin() const noexcept { return ptr_; }
   const_iterator end() const noexcept { return ptr_ + len_; }
-  std::string_view view() const noexcept {
-    return {reinterpret_cast<const char*>(ptr_), len_};
-  }
+  std::string_view view() const noexcept { return {reinterpret_cast<const char*>(ptr_), len_}; }
   std::span<const Word8> span() const noexcept { return {ptr_, len_}; }
   // The handle that keeps the buffer alive (shared by every slice).
   const std::shared_ptr<const void>& owner() const noexcept { return owner_; }
@@ -137,16 +137,10 @@ class ByteString {
 
   // ---- O(1) slicing (clamped: take 10 of 3 bytes gives the 3) ----
   ByteString take(std::size_t n) const noexcept { return n >= len_ ? *this : slice_(0, n); }
-  ByteString drop(std::size_t n) const noexcept {
-    return n >= len_ ? ByteString() : slice_(n, len_ - n);
-  }
+  ByteString drop(std::size_t n) const noexcept { return n >= len_ ? ByteString() : slice_(n, len_ - n); }
   ByteString takeEnd(std::size_t n) const noexcept { return n >= len_ ? *this : drop(len_ - n); }
-  ByteString dropEnd(std::size_t n) const noexcept {
-    return n >= len_ ? ByteString() : slice_(0, len_ - n);
-  }
-  std::pair<ByteString, ByteString> splitAt(std::size_t n) const noexcept {
-    return {take(n), drop(n)};
-  }
+  ByteString dropEnd(std::size_t n) const noexcept { return n >= len_ ? ByteString() : slice_(0, len_ - n); }
+  std::pair<ByteString, ByteString> splitAt(std::size_t n) const noexcept { return {take(n), drop(n)}; }
   // The bytes [offset, offset + count) clamped to the string.
   ByteString slice(std::size_t offset, std::size_t count) const noexcept {
     if (offset >= len_) return {};
@@ -192,9 +186,7 @@ class ByteString {
       if (p(ptr_[i])) return i;
     return std::nullopt;
   }
-  std::size_t count(Word8 b) const noexcept {
-    return static_cast<std::size_t>(std::count(begin(), end(), b));
-  }
+  std::size_t count(Word8 b) const noexcept { return static_cast<std::size_t>(std::count(begin(), end(), b)); }
   bool isPrefixOf(const ByteString& o) const noexcept {
     return len_ <= o.len_ && (len_ == 0 || std::memcmp(ptr_, o.ptr_, len_) == 0);
   }
@@ -246,8 +238,7 @@ class ByteString {
   std::u32string unpackChars() const { return {begin(), end()}; }
 
   friend bool operator==(const ByteString& a, const ByteString& b) noexcept {
-    return a.len_ == b.len_ && (a.ptr_ == b.ptr_ || a.len_ == 0 ||
-                                std::memcmp(a.ptr_, b.ptr_, a.len_) == 0);
+    return a.len_ == b.len_ && (a.ptr_ == b.ptr_ || a.len_ == 0 || std::memcmp(a.ptr_, b.ptr_, a.len_) == 0);
   }
   // Lexicographic over unsigned bytes.
   friend std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexcept {
@@ -282,10 +273,8 @@ class ShortByteString {
  public:
   ShortByteString() = default;
   explicit ShortByteString(std::string_view s) : s_(s) {}
-  explicit ShortByteString(std::span<const Word8> s)
-      : s_(reinterpret_cast<const char*>(s.data()), s.size()) {}
-  ShortByteString(std::initializer_list<Word8> s)
-      : s_(reinterpret_cast<const char*>(s.begin()), s.size()) {}
+  explicit ShortByteString(std::span<const Word8> s) : s_(reinterpret_cast<const char*>(s.data()), s.size()) {}
+  ShortByteString(std::initializer_list<Word8> s) : s_(reinterpret_cast<const char*>(s.begin()), s.size()) {}
 
   static ShortByteString toShort(const ByteString& b) { return ShortByteString(b.view()); }
   ByteString fromShort() const { return ByteString(std::string_view(s_)); }
@@ -303,15 +292,11 @@ class ShortByteString {
   Word8 operator[](std::size_t i) const noexcept { return data()[i]; }
   std::string_view view() const noexcept { return s_; }
 
-  friend bool operator==(const ShortByteString& a, const ShortByteString& b) noexcept {
-    return a.s_ == b.s_;
-  }
-  friend std::strong_ordering operator<=>(const ShortByteString& a,
-                                          const ShortByteString& b) noexcept {
+  friend bool operator==(const ShortByteString& a, const ShortByteString& b) noexcept { return a.s_ == b.s_; }
+  friend std::strong_ordering operator<=>(const ShortByteString& a, const ShortByteString& b) noexcept {
     // std::string compares chars with char_traits<char>, which orders as unsigned char.
     const int c = a.s_.compare(b.s_);
-    return c < 0 ? std::strong_ordering::less
-                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
   }
   friend ShortByteString operator+(const ShortByteString& a, const ShortByteString& b) {
     ShortByteString r;
@@ -359,9 +344,7 @@ class Chunked {
     static_cast<Chunked&>(d).chunks_ = std::move(cs);
     return d;
   }
-  static Derived fromStrict(const Chunk& c) {
-    return unsafeFromChunks(c.null() ? Chunks() : Chunks::singleton(c));
-  }
+  static Derived fromStrict(const Chunk& c) { return unsafeFromChunks(c.null() ? Chunks() : Chunks::singleton(c)); }
   // Chunks produced on demand: f(seed) gives std::optional<std::pair<Chunk, S>>; nothing ends.
   template <class F, class S>
   static Derived unfoldrChunks(F f, S seed) {
@@ -380,8 +363,7 @@ class Chunked {
   bool isEmpty() const noexcept { return chunks_.isNil(); }
   // Forces every chunk.
   std::size_t length() const {
-    return chunks_.foldl([](std::size_t n, const Chunk& c) { return n + c.length(); },
-                         std::size_t{0});
+    return chunks_.foldl([](std::size_t n, const Chunk& c) { return n + c.length(); }, std::size_t{0});
   }
   std::size_t chunkCount() const { return chunks_.length(); }
   // The whole as one strict value (forces every chunk).
@@ -403,8 +385,8 @@ class Chunked {
     const Chunk& first = chunks_.head();
     auto u = first.uncons();
     if (u->second.null()) return std::pair<Element, Derived>{u->first, unsafeFromChunks(chunks_.tail())};
-    return std::pair<Element, Derived>{
-        u->first, unsafeFromChunks(Chunks::cons(std::move(u->second), chunks_.tailLazy()))};
+    return std::pair<Element, Derived>{u->first,
+                                       unsafeFromChunks(Chunks::cons(std::move(u->second), chunks_.tailLazy()))};
   }
 
   // The first n elements (lazy: chunks are produced as the result is walked).
@@ -430,13 +412,10 @@ class Chunked {
   friend Derived operator+(const Derived& a, const Derived& b) { return a.append(b); }
 
   // Equality and order of the contents, whatever the chunk boundaries (walks as far as needed).
-  friend bool operator==(const Derived& a, const Derived& b) {
-    return compareImpl(a.chunks_, b.chunks_) == 0;
-  }
+  friend bool operator==(const Derived& a, const Derived& b) { return compareImpl(a.chunks_, b.chunks_) == 0; }
   friend std::strong_ordering operator<=>(const Derived& a, const Derived& b) {
     const int c = compareImpl(a.chunks_, b.chunks_);
-    return c < 0 ? std::strong_ordering::less
-                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
   }
 
  protected:
@@ -447,8 +426,8 @@ class Chunked {
     if (n == 0 || cs.isNil()) return Chunks();
     const Chunk& c = cs.head();
     if (c.length() >= n) return Chunks::singleton(c.take(n));
-    return Chunks::cons(c, typename Chunks::LazyTail(
-                               [t = cs.tailLazy(), m = n - c.length()] { return takeImpl(t.force(), m); }));
+    return Chunks::cons(
+        c, typename Chunks::LazyTail([t = cs.tailLazy(), m = n - c.length()] { return takeImpl(t.force(), m); }));
   }
   static int compareImpl(const Chunks& a, const Chunks& b) {
     const Chunks* p = &a;
@@ -485,9 +464,7 @@ class LazyByteString : public detail::Chunked<ByteString, LazyByteString> {
   static LazyByteString pack(std::span<const Word8> bytes) { return fromStrict(ByteString(bytes)); }
   std::vector<Word8> unpack() const { return toStrict().unpack(); }
   std::string toString() const { return toStrict().toString(); }
-  LazyByteString cons(Word8 b) const {
-    return unsafeFromChunks(Chunks::cons(ByteString::singleton(b), chunks_));
-  }
+  LazyByteString cons(Word8 b) const { return unsafeFromChunks(Chunks::cons(ByteString::singleton(b), chunks_)); }
 
   static constexpr std::size_t defaultChunkSize = 32 * 1024 - 16;
 };
@@ -500,9 +477,7 @@ class ByteStringBuilder {
   ByteStringBuilder() = default;
   explicit ByteStringBuilder(std::size_t initialCapacity) { reserve(initialCapacity); }
   ByteStringBuilder(ByteStringBuilder&& o) noexcept
-      : buf_(std::move(o.buf_)),
-        cur_(std::exchange(o.cur_, nullptr)),
-        end_(std::exchange(o.end_, nullptr)) {}
+      : buf_(std::move(o.buf_)), cur_(std::exchange(o.cur_, nullptr)), end_(std::exchange(o.end_, nullptr)) {}
   ByteStringBuilder& operator=(ByteStringBuilder&& o) noexcept {
     buf_ = std::move(o.buf_);
     cur_ = std::exchange(o.cur_, nullptr);
@@ -542,8 +517,7 @@ class ByteStringBuilder {
   template <class W>
   ByteStringBuilder& wordBE(W w) {
     Word8 tmp[sizeof(W)];
-    for (std::size_t i = 0; i < sizeof(W); ++i)
-      tmp[i] = static_cast<Word8>(w >> (8 * (sizeof(W) - 1 - i)));
+    for (std::size_t i = 0; i < sizeof(W); ++i) tmp[i] = static_cast<Word8>(w >> (8 * (sizeof(W) - 1 - i)));
     return append(tmp, sizeof(W));
   }
   // n bytes of room at the end, to be written and then committed with `advance`.
@@ -568,9 +542,7 @@ class ByteStringBuilder {
 // Instances: shown as the string of the bytes' Latin-1 characters ("\"abc\""); `<>` is append.
 template <>
 struct Show<ByteString> {
-  static void showsPrec(int, const ByteString& b, std::string& out) {
-    showStringLiteral(b.unpackChars(), out);
-  }
+  static void showsPrec(int, const ByteString& b, std::string& out) { showStringLiteral(b.unpackChars(), out); }
 };
 template <>
 struct Show<LazyByteString> {
@@ -606,9 +578,7 @@ struct Monoid<ByteString> : MonoidDefaults<ByteString> {
 };
 template <>
 struct Semigroup<LazyByteString> : SemigroupDefaults<LazyByteString> {
-  static LazyByteString sappend(const LazyByteString& x, const LazyByteString& y) {
-    return x.append(y);
-  }
+  static LazyByteString sappend(const LazyByteString& x, const LazyByteString& y) { return x.append(y); }
 };
 template <>
 struct Monoid<LazyByteString> : MonoidDefaults<LazyByteString> {
@@ -616,9 +586,7 @@ struct Monoid<LazyByteString> : MonoidDefaults<LazyByteString> {
 };
 template <>
 struct Semigroup<ShortByteString> : SemigroupDefaults<ShortByteString> {
-  static ShortByteString sappend(const ShortByteString& x, const ShortByteString& y) {
-    return x + y;
-  }
+  static ShortByteString sappend(const ShortByteString& x, const ShortByteString& y) { return x + y; }
 };
 template <>
 struct Monoid<ShortByteString> : MonoidDefaults<ShortByteString> {
@@ -629,13 +597,9 @@ struct Monoid<ShortByteString> : MonoidDefaults<ShortByteString> {
 
 template <>
 struct std::hash<base::ByteString> {
-  std::size_t operator()(const base::ByteString& b) const noexcept {
-    return base::hashBytes(b.data(), b.size());
-  }
+  std::size_t operator()(const base::ByteString& b) const noexcept { return base::hashBytes(b.data(), b.size()); }
 };
 template <>
 struct std::hash<base::ShortByteString> {
-  std::size_t operator()(const base::ShortByteString& b) const noexcept {
-    return base::hashBytes(b.data(), b.size());
-  }
+  std::size_t operator()(const base::ShortByteString& b) const noexcept { return base::hashBytes(b.data(), b.size()); }
 };

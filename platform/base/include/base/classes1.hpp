@@ -8,7 +8,8 @@
 //   template <> struct Ord1<MyF>  { template <class Cmp, class A, class B>
 //                                   static Ordering liftCompare(Cmp cmp, const App<MyF, A>&, const App<MyF, B>&); };
 //   template <> struct Show1<MyF> { template <class Sp, class Sl, class A>
-//                                   static void liftShowsPrec(Sp sp, Sl sl, int d, const App<MyF, A>&, std::string& out); };
+//                                   static void liftShowsPrec(Sp sp, Sl sl, int d, const App<MyF, A>&, std::string&
+//                                   out); };
 //
 // `eq(a, b) -> bool`, `cmp(a, b) -> Ordering`, `sp(int d, const A&, std::string& out)` shows one
 // element at precedence d, `sl(const std::vector<A>&, std::string& out)` shows a list of them
@@ -73,8 +74,7 @@ void showsUnaryWith(Sp&& sp, std::string_view name, int d, const A& x, std::stri
 }
 /// `Name x y` with x shown by sp1 and y by sp2, both at 11.
 template <class Sp1, class Sp2, class A, class B>
-void showsBinaryWith(Sp1&& sp1, Sp2&& sp2, std::string_view name, int d, const A& x, const B& y,
-                     std::string& out) {
+void showsBinaryWith(Sp1&& sp1, Sp2&& sp2, std::string_view name, int d, const A& x, const B& y, std::string& out) {
   if (d >= 11) out.push_back('(');
   out.append(name);
   out.push_back(' ');

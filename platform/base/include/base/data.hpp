@@ -111,11 +111,7 @@ struct RecordData {
   static constexpr std::size_t N = std::tuple_size_v<Children>;
 
   /// The record's type identity, where the record is Typeable.
-  static SomeTypeRep typeRep()
-    requires IsTypeable<V>
-  {
-    return someTypeRep<V>();
-  }
+  static SomeTypeRep typeRep() requires IsTypeable<V> { return someTypeRep<V>(); }
   static const Constr& toConstr(const V&) { return D::constr(); }
   static const DataType& dataTypeOf(const V&) { return *D::constr().dataType; }
   /// A record type is not a type constructor of one or two arguments: both casts are absent.
@@ -172,8 +168,8 @@ struct RecordData {
     using R = decltype(std::apply([&](const auto&... c) { return std::common_type_t<decltype(f(c))...>(); }, cs));
     std::optional<R> out;
     std::size_t at = 0;
-    std::apply([&](const auto&... c) { ((at++ == static_cast<std::size_t>(i) ? void(out.emplace(f(c))) : void()), ...); },
-               cs);
+    std::apply(
+        [&](const auto&... c) { ((at++ == static_cast<std::size_t>(i) ? void(out.emplace(f(c))) : void()), ...); }, cs);
     if (i < 0 || !out) fromJustNothing();
     return std::move(*out);
   }

@@ -109,11 +109,9 @@ class IOError : public Exception {
 
 /// The I/O error for `errnum` (default: the current errno): cause from ioErrorTypeFromErrno,
 /// description from strerror.
-IOError errnoToIOError(std::string operation, std::optional<std::string> path = std::nullopt,
-                       int errnum = errno);
+IOError errnoToIOError(std::string operation, std::optional<std::string> path = std::nullopt, int errnum = errno);
 /// Raises errnoToIOError(operation, path, errnum). Read errno before any other call.
-[[noreturn]] void throwErrno(std::string operation, std::optional<std::string> path = std::nullopt,
-                             int errnum = errno);
+[[noreturn]] void throwErrno(std::string operation, std::optional<std::string> path = std::nullopt, int errnum = errno);
 /// `userError msg`: an IOError of cause UserError, shown "user error (msg)".
 IOError userError(std::string message);
 

@@ -38,10 +38,14 @@ struct Foldable;
 namespace detail {
 /// True when `Self` declares `foldr` itself.
 template <class Self>
-concept DefinesFoldr = Complete<Self> && !requires { Self::foldr(Inherited{}); };
+concept DefinesFoldr = Complete<Self> && !requires {
+  Self::foldr(Inherited{});
+};
 /// True when `Self` declares `foldMap` itself.
 template <class Self>
-concept DefinesFoldMap = Complete<Self> && !requires { Self::foldMap(Inherited{}); };
+concept DefinesFoldMap = Complete<Self> && !requires {
+  Self::foldMap(Inherited{});
+};
 
 /// The free monoid used to build `foldr` from an instance's `foldMap`: a rope of elements,
 /// appended in O(1), walked and destroyed without recursion.
@@ -108,8 +112,8 @@ struct Monoid<detail::Rope<A>> : MonoidDefaults<detail::Rope<A>> {
 /// `toList` or `foldr` and never recurse with the size of the structure.
 template <class F, class Self = Foldable<F>>
 struct FoldableDefaults {
-  static void foldr(detail::Inherited);   // marker
-  static void foldMap(detail::Inherited); // marker
+  static void foldr(detail::Inherited);    // marker
+  static void foldMap(detail::Inherited);  // marker
 
   /// Right fold: f(x1, f(x2, ... f(xn, z))). Default: through `foldMap` into a rope.
   template <class Fn, class B, class TA>
@@ -248,11 +252,11 @@ struct ProbeFold {
 /// `F` has a Foldable instance defining at least one of foldr and foldMap.
 template <class F>
 concept IsFoldable = TypeConstructor<F> &&
-                     (detail::DefinesFoldr<Foldable<F>> || detail::DefinesFoldMap<Foldable<F>>) &&
-                     requires(const App<F, detail::Probe>& t) {
-                       { Foldable<F>::foldr(detail::ProbeFold{}, 0, t) } -> std::same_as<int>;
-                       { Foldable<F>::toList(t) } -> std::same_as<std::vector<detail::Probe>>;
-                     };
+    (detail::DefinesFoldr<Foldable<F>> ||
+     detail::DefinesFoldMap<Foldable<F>>)&&requires(const App<F, detail::Probe>& t) {
+  { Foldable<F>::foldr(detail::ProbeFold{}, 0, t) } -> std::same_as<int>;
+  { Foldable<F>::toList(t) } -> std::same_as<std::vector<detail::Probe>>;
+};
 
 // ---------------------------------------------------------------------------
 // Free functions (tag from the value type)

@@ -131,7 +131,7 @@ struct Functor<ComposeF<F, G>> : FunctorDefaults<ComposeF<F, G>> {
   template <class Fn, class A>
   static Compose<F, G, Result<Fn&, const A&>> fmap(Fn&& f, const Compose<F, G, A>& x) {
     return {Functor<F>::fmap([f = std::decay_t<Fn>(f)](const App<G, A>& ga) { return Functor<G>::fmap(f, ga); },
-                            x.getCompose)};
+                             x.getCompose)};
   }
 };
 

@@ -46,8 +46,7 @@
 #define BASE_PP_EXPAND2(...) BASE_PP_EXPAND1(BASE_PP_EXPAND1(BASE_PP_EXPAND1(BASE_PP_EXPAND1(__VA_ARGS__))))
 #define BASE_PP_EXPAND1(...) __VA_ARGS__
 /// BASE_PP_FOR_EACH(m, data, a, b, c) -> m(data, a) m(data, b) m(data, c)
-#define BASE_PP_FOR_EACH(macro, data, ...) \
-  __VA_OPT__(BASE_PP_EXPAND(BASE_PP_FOR_EACH_HELPER(macro, data, __VA_ARGS__)))
+#define BASE_PP_FOR_EACH(macro, data, ...) __VA_OPT__(BASE_PP_EXPAND(BASE_PP_FOR_EACH_HELPER(macro, data, __VA_ARGS__)))
 #define BASE_PP_FOR_EACH_HELPER(macro, data, a1, ...) \
   macro(data, a1) __VA_OPT__(BASE_PP_FOR_EACH_AGAIN BASE_PP_PARENS(macro, data, __VA_ARGS__))
 #define BASE_PP_FOR_EACH_AGAIN() BASE_PP_FOR_EACH_HELPER
@@ -55,16 +54,16 @@
 #define BASE_GENERIC_MEMBER_(Type, field) , std::make_tuple(&Type::field)
 #define BASE_GENERIC_NAME_(Type, field) #field,
 
-#define BASE_GENERIC_DESCRIBE_(Type, Name, Record, ...)                                                 \
-  struct Type##_BaseGenericInfo {                                                                      \
-    using type = Type;                                                                                 \
-    static constexpr std::string_view name = Name;                                                     \
-    static constexpr bool isRecord = Record;                                                           \
-    static constexpr auto members = std::tuple_cat(std::tuple<>{} BASE_PP_FOR_EACH(BASE_GENERIC_MEMBER_, \
-                                                                                   Type, __VA_ARGS__)); \
+#define BASE_GENERIC_DESCRIBE_(Type, Name, Record, ...)                                                      \
+  struct Type##_BaseGenericInfo {                                                                            \
+    using type = Type;                                                                                       \
+    static constexpr std::string_view name = Name;                                                           \
+    static constexpr bool isRecord = Record;                                                                 \
+    static constexpr auto members =                                                                          \
+        std::tuple_cat(std::tuple<> {} BASE_PP_FOR_EACH(BASE_GENERIC_MEMBER_, Type, __VA_ARGS__));           \
     static constexpr std::array<std::string_view, std::tuple_size_v<std::remove_const_t<decltype(members)>>> \
-        fieldNames = {{BASE_PP_FOR_EACH(BASE_GENERIC_NAME_, Type, __VA_ARGS__)}};                      \
-  };                                                                                                   \
+        fieldNames = {{BASE_PP_FOR_EACH(BASE_GENERIC_NAME_, Type, __VA_ARGS__)}};                            \
+  };                                                                                                         \
   [[maybe_unused]] inline Type##_BaseGenericInfo baseGenericInfo(const Type*) { return {}; }
 
 /// A record (constructor with named fields): shown `Name {f = v, ...}`.
@@ -81,12 +80,15 @@ struct Generic {};
 
 namespace detail {
 template <class T>
-concept HasGenericInfo = requires { baseGenericInfo(static_cast<const T*>(nullptr)); };
+concept HasGenericInfo = requires {
+  baseGenericInfo(static_cast<const T*>(nullptr));
+};
 }  // namespace detail
 
 template <class T>
-  requires detail::HasGenericInfo<T>
-struct Generic<T> : decltype(baseGenericInfo(static_cast<const T*>(nullptr))) {};
+requires detail::HasGenericInfo<T>
+struct Generic<T> : decltype(baseGenericInfo(static_cast<const T*>(nullptr))) {
+};
 
 /// T has a generic representation with one constructor.
 template <class T>
@@ -110,35 +112,34 @@ concept GenericSum = detail::IsGenericSum<V>::value;
 
 /// The number of fields of a generic product.
 template <class T>
-  requires GenericProduct<T>
+requires GenericProduct<T>
 inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_const_t<decltype(Generic<T>::members)>>;
 
 /// The fields of x, in declaration order, as a tuple of references.
 template <class T>
-  requires GenericProduct<std::remove_const_t<T>>
+requires GenericProduct<std::remove_const_t<T>>
 auto fields(T& x) {
   return std::apply([&x](auto... m) { return std::tie(x.*m...); }, Generic<std::remove_const_t<T>>::members);
 }
 
 /// f(name, value) for every field in order.
 template <class T, class Fn>
-  requires GenericProduct<std::remove_const_t<T>>
+requires GenericProduct<std::remove_const_t<T>>
 void forEachField(T& x, Fn&& f) {
   using G = Generic<std::remove_const_t<T>>;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (f(G::fieldNames[I], x.*std::get<I>(G::members)), ...);
-  }(std::make_index_sequence<fieldCount<std::remove_const_t<T>>>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (f(G::fieldNames[I], x.*std::get<I>(G::members)), ...); }
+  (std::make_index_sequence<fieldCount<std::remove_const_t<T>>>{});
 }
 
 /// The value with these fields, in order.
 template <class T, class... Vs>
-  requires GenericProduct<T>
-T fromFields(Vs&&... vs) {
+requires GenericProduct<T> T fromFields(Vs&&... vs) {
   static_assert(sizeof...(Vs) == fieldCount<T>, "fromFields: one value per field");
   T x{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((x.*std::get<I>(Generic<T>::members) = std::forward<Vs>(vs)), ...);
-  }(std::make_index_sequence<sizeof...(Vs)>{});
+  }
+  (std::make_index_sequence<sizeof...(Vs)>{});
   return x;
 }
 
@@ -147,15 +148,12 @@ T fromFields(Vs&&... vs) {
 
 /// The number of constructors of a generic sum.
 template <class V>
-  requires GenericSum<V>
+requires GenericSum<V>
 inline constexpr std::size_t constructorCount = std::variant_size_v<V>;
 
 /// The 0-based index of v's constructor.
 template <class V>
-  requires GenericSum<V>
-std::size_t constructorIndex(const V& v) {
-  return v.index();
-}
+requires GenericSum<V> std::size_t constructorIndex(const V& v) { return v.index(); }
 
 namespace detail {
 template <class V>
@@ -168,7 +166,7 @@ struct ConstructorNames<std::variant<Cs...>> {
 
 /// The names of V's constructors, in order.
 template <class V>
-  requires GenericSum<V>
+requires GenericSum<V>
 inline constexpr auto constructorNames = detail::ConstructorNames<V>::value;
 
 /// The name of v's constructor (a product's own name for a product).
@@ -221,7 +219,8 @@ bool genericEq(const T& x, const T& y) {
   } else {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       return (detail::fieldEq(x.*std::get<I>(Generic<T>::members), y.*std::get<I>(Generic<T>::members)) && ...);
-    }(std::make_index_sequence<fieldCount<T>>{});
+    }
+    (std::make_index_sequence<fieldCount<T>>{});
   }
 }
 
@@ -242,7 +241,8 @@ Ordering genericCompare(const T& x, const T& y) {
       ((r = (r != EQ ? r
                      : detail::fieldCompare(x.*std::get<I>(Generic<T>::members), y.*std::get<I>(Generic<T>::members)))),
        ...);
-    }(std::make_index_sequence<fieldCount<T>>{});
+    }
+    (std::make_index_sequence<fieldCount<T>>{});
     return r;
   }
 }
@@ -262,7 +262,8 @@ struct GenericShow {
       } else if constexpr (G::isRecord) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
           showRecord(out, d, G::name, {field(G::fieldNames[I], x.*std::get<I>(G::members))...});
-        }(std::make_index_sequence<n>{});
+        }
+        (std::make_index_sequence<n>{});
       } else {
         std::apply([&](const auto&... v) { showCon(out, d, G::name, v...); }, fields(x));
       }
@@ -272,7 +273,7 @@ struct GenericShow {
 
 /// Field-by-field `<>` (x's field on the left); products only.
 template <class T>
-  requires GenericProduct<T>
+requires GenericProduct<T>
 struct GenericSemigroup : SemigroupDefaults<T> {
   static T sappend(const T& x, const T& y) {
     T r = x;
@@ -280,7 +281,8 @@ struct GenericSemigroup : SemigroupDefaults<T> {
       ((r.*std::get<I>(Generic<T>::members) =
             base::sappend(x.*std::get<I>(Generic<T>::members), y.*std::get<I>(Generic<T>::members))),
        ...);
-    }(std::make_index_sequence<fieldCount<T>>{});
+    }
+    (std::make_index_sequence<fieldCount<T>>{});
     return r;
   }
 };
@@ -288,7 +290,7 @@ struct GenericSemigroup : SemigroupDefaults<T> {
 /// Every field its type's mempty; products only. Inherit for Monoid<T> (with GenericSemigroup
 /// as Semigroup<T>).
 template <class T>
-  requires GenericProduct<T>
+requires GenericProduct<T>
 struct GenericMonoid : MonoidDefaults<T> {
   static T mempty() {
     T r{};
@@ -296,7 +298,8 @@ struct GenericMonoid : MonoidDefaults<T> {
       ((r.*std::get<I>(Generic<T>::members) =
             Monoid<std::remove_cvref_t<decltype(r.*std::get<I>(Generic<T>::members))>>::mempty()),
        ...);
-    }(std::make_index_sequence<fieldCount<T>>{});
+    }
+    (std::make_index_sequence<fieldCount<T>>{});
     return r;
   }
 };

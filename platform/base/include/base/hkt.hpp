@@ -31,7 +31,9 @@ using App = typename F::template apply<A>;
 
 /// A type is a tag when it has a member alias template `apply`.
 template <class F>
-concept TypeConstructor = requires { typename F::template apply<int>; };
+concept TypeConstructor = requires {
+  typename F::template apply<int>;
+};
 
 /// Maps a value type back to its tag and element type. Specialise for new types.
 template <class T>
@@ -202,7 +204,9 @@ struct ProbeFn {
 struct Inherited {};
 /// The instance `T` has been defined (not only declared).
 template <class T>
-concept Complete = requires { sizeof(T); };
+concept Complete = requires {
+  sizeof(T);
+};
 }  // namespace detail
 
 }  // namespace base

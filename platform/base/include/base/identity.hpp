@@ -20,7 +20,9 @@ struct Identity {
   A runIdentity;
 
   friend bool operator==(const Identity&, const Identity&) = default;
-  friend auto operator<=>(const Identity& x, const Identity& y) { return std::compare_three_way{}(x.runIdentity, y.runIdentity); }
+  friend auto operator<=>(const Identity& x, const Identity& y) {
+    return std::compare_three_way{}(x.runIdentity, y.runIdentity);
+  }
 };
 template <class A>
 Identity(A) -> Identity<A>;
@@ -70,6 +72,8 @@ struct Show<Const<C, A>> {
 };
 template <class F, class G, class A>
 struct Show<Compose<F, G, A>> {
-  static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) { showCon(out, d, "Compose", x.getCompose); }
+  static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) {
+    showCon(out, d, "Compose", x.getCompose);
+  }
 };
 }  // namespace base

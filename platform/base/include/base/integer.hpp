@@ -32,8 +32,8 @@ namespace detail {
 /// The 128-bit integers are not std::is_integral in strict C++20 mode, so they are listed.
 template <class T>
 concept MachineInt = (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                      !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
-                      !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>) ||
+                      !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+                      !std::is_same_v<T, wchar_t>) ||
                      std::is_same_v<T, __int128> || std::is_same_v<T, unsigned __int128>;
 template <class T>
 inline constexpr bool isSignedInt = std::is_signed_v<T> || std::is_same_v<T, __int128>;
@@ -79,14 +79,11 @@ class Integer {
   bool even() const noexcept { return mpz_even_p(v_.get_mpz_t()) != 0; }
   bool odd() const noexcept { return !even(); }
   /// Number of bits of the absolute value (0 for 0).
-  std::size_t bitLength() const noexcept {
-    return isZero() ? 0 : mpz_sizeinbase(v_.get_mpz_t(), 2);
-  }
+  std::size_t bitLength() const noexcept { return isZero() ? 0 : mpz_sizeinbase(v_.get_mpz_t(), 2); }
   bool testBit(std::size_t i) const noexcept { return mpz_tstbit(v_.get_mpz_t(), i) != 0; }
   /// Whether the value is in the range of T (a machine integer of at most 64 bits).
   template <detail::MachineInt T>
-    requires(sizeof(T) <= 8)
-  bool fits() const noexcept {
+  requires(sizeof(T) <= 8) bool fits() const noexcept {
     if constexpr (std::is_signed_v<T>) {
       if constexpr (sizeof(T) <= sizeof(long))
         return mpz_fits_slong_p(v_.get_mpz_t()) &&
@@ -112,57 +109,116 @@ class Integer {
   std::size_t hash() const noexcept;
 
   // Compound assignment.
-  Integer& operator+=(const Integer& b) { mpz_add(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator-=(const Integer& b) { mpz_sub(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator*=(const Integer& b) { mpz_mul(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator/=(const Integer& b) { checkDivisor(b); mpz_tdiv_q(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator%=(const Integer& b) { checkDivisor(b); mpz_tdiv_r(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator&=(const Integer& b) { mpz_and(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator|=(const Integer& b) { mpz_ior(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator^=(const Integer& b) { mpz_xor(ptr(), ptr(), b.ptr()); return *this; }
-  Integer& operator<<=(std::size_t n) { mpz_mul_2exp(ptr(), ptr(), n); return *this; }
+  Integer& operator+=(const Integer& b) {
+    mpz_add(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator-=(const Integer& b) {
+    mpz_sub(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator*=(const Integer& b) {
+    mpz_mul(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator/=(const Integer& b) {
+    checkDivisor(b);
+    mpz_tdiv_q(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator%=(const Integer& b) {
+    checkDivisor(b);
+    mpz_tdiv_r(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator&=(const Integer& b) {
+    mpz_and(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator|=(const Integer& b) {
+    mpz_ior(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator^=(const Integer& b) {
+    mpz_xor(ptr(), ptr(), b.ptr());
+    return *this;
+  }
+  Integer& operator<<=(std::size_t n) {
+    mpz_mul_2exp(ptr(), ptr(), n);
+    return *this;
+  }
   /// Arithmetic shift (floor division by 2^n).
-  Integer& operator>>=(std::size_t n) { mpz_fdiv_q_2exp(ptr(), ptr(), n); return *this; }
+  Integer& operator>>=(std::size_t n) {
+    mpz_fdiv_q_2exp(ptr(), ptr(), n);
+    return *this;
+  }
   // With a small signed machine integer: no temporary Integer.
   template <detail::SmallSigned T>
   Integer& operator+=(T v) {
     long b = v;
-    if (b >= 0) mpz_add_ui(ptr(), ptr(), static_cast<unsigned long>(b));
-    else mpz_sub_ui(ptr(), ptr(), 0UL - static_cast<unsigned long>(b));
+    if (b >= 0)
+      mpz_add_ui(ptr(), ptr(), static_cast<unsigned long>(b));
+    else
+      mpz_sub_ui(ptr(), ptr(), 0UL - static_cast<unsigned long>(b));
     return *this;
   }
   template <detail::SmallSigned T>
   Integer& operator-=(T v) {
     long b = v;
-    if (b >= 0) mpz_sub_ui(ptr(), ptr(), static_cast<unsigned long>(b));
-    else mpz_add_ui(ptr(), ptr(), 0UL - static_cast<unsigned long>(b));
+    if (b >= 0)
+      mpz_sub_ui(ptr(), ptr(), static_cast<unsigned long>(b));
+    else
+      mpz_add_ui(ptr(), ptr(), 0UL - static_cast<unsigned long>(b));
     return *this;
   }
   template <detail::SmallSigned T>
-  Integer& operator*=(T v) { mpz_mul_si(ptr(), ptr(), static_cast<long>(v)); return *this; }
-  Integer& operator++() { mpz_add_ui(ptr(), ptr(), 1); return *this; }
-  Integer& operator--() { mpz_sub_ui(ptr(), ptr(), 1); return *this; }
+  Integer& operator*=(T v) {
+    mpz_mul_si(ptr(), ptr(), static_cast<long>(v));
+    return *this;
+  }
+  Integer& operator++() {
+    mpz_add_ui(ptr(), ptr(), 1);
+    return *this;
+  }
+  Integer& operator--() {
+    mpz_sub_ui(ptr(), ptr(), 1);
+    return *this;
+  }
 
   // Hidden friends, so that a Natural argument never converts to reach them.
   template <detail::SmallSigned T>
-  friend Integer operator+(Integer a, T b) { return std::move(a += b); }
+  friend Integer operator+(Integer a, T b) {
+    return std::move(a += b);
+  }
   template <detail::SmallSigned T>
-  friend Integer operator+(T a, Integer b) { return std::move(b += a); }
+  friend Integer operator+(T a, Integer b) {
+    return std::move(b += a);
+  }
   template <detail::SmallSigned T>
-  friend Integer operator-(Integer a, T b) { return std::move(a -= b); }
+  friend Integer operator-(Integer a, T b) {
+    return std::move(a -= b);
+  }
   template <detail::SmallSigned T>
-  friend Integer operator*(Integer a, T b) { return std::move(a *= b); }
+  friend Integer operator*(Integer a, T b) {
+    return std::move(a *= b);
+  }
   template <detail::SmallSigned T>
-  friend Integer operator*(T a, Integer b) { return std::move(b *= a); }
+  friend Integer operator*(T a, Integer b) {
+    return std::move(b *= a);
+  }
 
   friend bool operator==(const Integer& a, const Integer& b) noexcept { return mpz_cmp(a.ptr(), b.ptr()) == 0; }
   friend std::strong_ordering operator<=>(const Integer& a, const Integer& b) noexcept {
     return mpz_cmp(a.ptr(), b.ptr()) <=> 0;
   }
   template <detail::MachineInt T>
-  friend bool operator==(const Integer& a, T b) noexcept { return cmpMachine(a, b) == 0; }
+  friend bool operator==(const Integer& a, T b) noexcept {
+    return cmpMachine(a, b) == 0;
+  }
   template <detail::MachineInt T>
-  friend std::strong_ordering operator<=>(const Integer& a, T b) noexcept { return cmpMachine(a, b) <=> 0; }
+  friend std::strong_ordering operator<=>(const Integer& a, T b) noexcept {
+    return cmpMachine(a, b) <=> 0;
+  }
 
  private:
   template <class T>
@@ -187,15 +243,15 @@ class Integer {
 };
 
 // Binary operators: a new Integer, or the storage of an rvalue operand reused.
-#define BASE_INTEGER_BINOP(OP, FN)                                           \
-  inline Integer operator OP(const Integer& a, const Integer& b) {          \
-    Integer r;                                                               \
-    FN(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());                         \
-    return r;                                                                \
-  }                                                                          \
-  inline Integer operator OP(Integer&& a, const Integer& b) {               \
-    FN(a.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());                         \
-    return std::move(a);                                                     \
+#define BASE_INTEGER_BINOP(OP, FN)                                 \
+  inline Integer operator OP(const Integer& a, const Integer& b) { \
+    Integer r;                                                     \
+    FN(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());               \
+    return r;                                                      \
+  }                                                                \
+  inline Integer operator OP(Integer&& a, const Integer& b) {      \
+    FN(a.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());               \
+    return std::move(a);                                           \
   }
 BASE_INTEGER_BINOP(+, mpz_add)
 BASE_INTEGER_BINOP(-, mpz_sub)
@@ -292,15 +348,27 @@ class Natural {
   bool isZero() const noexcept { return v_.isZero(); }
   std::size_t hash() const noexcept { return v_.hash(); }
 
-  Natural& operator+=(const Natural& b) { v_ += b.v_; return *this; }
-  Natural& operator*=(const Natural& b) { v_ *= b.v_; return *this; }
+  Natural& operator+=(const Natural& b) {
+    v_ += b.v_;
+    return *this;
+  }
+  Natural& operator*=(const Natural& b) {
+    v_ *= b.v_;
+    return *this;
+  }
   Natural& operator-=(const Natural& b) {
     if (mpz_cmp(v_.get_mpz_t(), b.v_.get_mpz_t()) < 0) throwUnderflow();
     v_ -= b.v_;
     return *this;
   }
-  Natural& operator/=(const Natural& b) { v_ /= b.v_; return *this; }
-  Natural& operator%=(const Natural& b) { v_ %= b.v_; return *this; }
+  Natural& operator/=(const Natural& b) {
+    v_ /= b.v_;
+    return *this;
+  }
+  Natural& operator%=(const Natural& b) {
+    v_ %= b.v_;
+    return *this;
+  }
 
   friend Natural operator+(Natural a, const Natural& b) { return std::move(a += b); }
   friend Natural operator-(Natural a, const Natural& b) { return std::move(a -= b); }

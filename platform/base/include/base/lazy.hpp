@@ -52,8 +52,7 @@ class LazyCore {
   void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void release() noexcept {
     // The only holder needs no atomic decrement: nobody else can copy it meanwhile.
-    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      destroy();
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
   }
   /// True when the caller holds the only reference.
   bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
@@ -121,8 +120,8 @@ class LazyCell : public LazyCore {
 
  private:
   static constexpr std::size_t kSize = sizeof(T) > sizeof(std::exception_ptr) ? sizeof(T) : sizeof(std::exception_ptr);
-  static constexpr std::size_t kAlign =
-      alignof(T) > alignof(std::exception_ptr) ? alignof(T) : alignof(std::exception_ptr);
+  static constexpr std::size_t kAlign = alignof(T) > alignof(std::exception_ptr) ? alignof(T)
+                                                                                 : alignof(std::exception_ptr);
   alignas(kAlign) unsigned char storage_[kSize];
 };
 
@@ -181,9 +180,9 @@ class Lazy {
   /// A deferred value computed by f() on first demand. f is any callable returning
   /// something convertible to T; it is copied/moved into the cell.
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Lazy> && std::is_invocable_v<std::decay_t<F>&> &&
-             std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, T>)
-  Lazy(F&& f) : cell_(makeThunkCell(std::forward<F>(f))) {}
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Lazy> && std::is_invocable_v<std::decay_t<F>&> &&
+           std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, T>) Lazy(F&& f)
+      : cell_(makeThunkCell(std::forward<F>(f))) {}
 
   /// An already-evaluated value.
   static Lazy ready(T value) { return Lazy(new detail::ReadyCell<T>(std::move(value))); }

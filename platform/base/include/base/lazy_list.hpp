@@ -182,7 +182,8 @@ class LazyList {
   /// Left fold, in a loop: f(...f(f(z, x0), x1)..., xn).
   template <class Acc, class F>
   Acc foldl(F f, Acc z) const {
-    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) z = std::invoke(f, std::move(z), p->node_->head);
+    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force())
+      z = std::invoke(f, std::move(z), p->node_->head);
     return z;
   }
   /// The number of elements (walks the whole list).
@@ -230,9 +231,7 @@ class LazyList {
   std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
 
   /// Element-wise equality (walks until a difference or the end).
-  friend bool operator==(const LazyList& a, const LazyList& b)
-    requires std::equality_comparable<T>
-  {
+  friend bool operator==(const LazyList& a, const LazyList& b) requires std::equality_comparable<T> {
     const LazyList* p = &a;
     const LazyList* q = &b;
     while (p->node_ && q->node_) {
@@ -244,8 +243,9 @@ class LazyList {
     return p->node_ == q->node_;
   }
   /// Lexicographic order (a proper prefix is less).
-  friend auto operator<=>(const LazyList& a, const LazyList& b)
-    requires requires(const T& x) { detail::synthThreeWay(x, x); }
+  friend auto operator<=>(const LazyList& a, const LazyList& b) requires requires(const T& x) {
+    detail::synthThreeWay(x, x);
+  }
   {
     using Cat = detail::SynthThreeWayResult<T>;
     const LazyList* p = &a;
@@ -277,8 +277,7 @@ class LazyList {
   // long as each next cell is evaluated and owned only by the cell being freed.
   static void releaseChain(Node* n) noexcept {
     while (n) {
-      if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
+      if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
       LazyTail tail = std::move(n->tail);
       delete n;  // the head goes; the tail was moved out
       n = nullptr;
@@ -340,10 +339,10 @@ class LazyList {
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
     using V = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
     if (!xs.node_ || !ys.node_) return LazyList<V>();
-    return LazyList<V>::cons(
-        std::invoke(*f, xs.node_->head, ys.node_->head),
-        typename LazyList<V>::LazyTail(
-            [a = xs.node_->tail, b = ys.node_->tail, f] { return zipWithImpl(a.force(), b.force(), f); }));
+    return LazyList<V>::cons(std::invoke(*f, xs.node_->head, ys.node_->head),
+                             typename LazyList<V>::LazyTail([a = xs.node_->tail, b = ys.node_->tail, f] {
+                               return zipWithImpl(a.force(), b.force(), f);
+                             }));
   }
 
   Node* node_ = nullptr;

@@ -128,7 +128,7 @@ struct Monad<IdentityF> : MonadDefaults<IdentityF> {
 
 /// The writer: the first components combine with `<>`, left first.
 template <class X>
-  requires IsMonoid<X>
+requires IsMonoid<X>
 struct Monad<PairF<X>> : MonadDefaults<PairF<X>> {
   template <class A, class K>
   static Result<K&, const A&> bind(const std::pair<X, A>& m, K k) {

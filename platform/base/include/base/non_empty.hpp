@@ -109,13 +109,14 @@ class NonEmpty {
 
   friend bool operator==(const NonEmpty&, const NonEmpty&) = default;
   /// Lexicographic, as the lists of the elements.
-  friend auto operator<=>(const NonEmpty& a, const NonEmpty& b)
-    requires requires(const T& x) { detail::synthThreeWay(x, x); }
+  friend auto operator<=>(const NonEmpty& a, const NonEmpty& b) requires requires(const T& x) {
+    detail::synthThreeWay(x, x);
+  }
   {
     using Cat = detail::SynthThreeWayResult<T>;
     if (auto c = detail::synthThreeWay(a.head_, b.head_); c != 0) return Cat(c);
-    return Cat(std::lexicographical_compare_three_way(a.tail_.begin(), a.tail_.end(), b.tail_.begin(),
-                                                      b.tail_.end(), detail::synthThreeWay));
+    return Cat(std::lexicographical_compare_three_way(a.tail_.begin(), a.tail_.end(), b.tail_.begin(), b.tail_.end(),
+                                                      detail::synthThreeWay));
   }
 
  private:

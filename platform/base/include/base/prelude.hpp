@@ -54,11 +54,10 @@ namespace detail {
 /// The standard library's synth-three-way: `<=>` when there is one, otherwise from `<`.
 struct SynthThreeWay {
   template <class T, class U>
-  constexpr auto operator()(const T& a, const U& b) const
-    requires requires {
-      { a < b } -> std::convertible_to<bool>;
-      { b < a } -> std::convertible_to<bool>;
-    }
+  constexpr auto operator()(const T& a, const U& b) const requires requires {
+    { a < b } -> std::convertible_to<bool>;
+    { b < a } -> std::convertible_to<bool>;
+  }
   {
     if constexpr (std::three_way_comparable_with<T, U>) {
       return a <=> b;
@@ -112,16 +111,12 @@ struct Left {
   constexpr explicit Left(T v) : value(std::move(v)) {}
   // Written out: a defaulted constexpr comparison is rejected by some compilers when T's own
   // == is not constexpr.
-  friend constexpr bool operator==(const Left& a, const Left& b)
-    requires requires { a.value == b.value; }
-  {
-    return a.value == b.value;
+  friend constexpr bool operator==(const Left& a, const Left& b) requires requires { a.value == b.value; }
+  { return a.value == b.value; }
+  friend constexpr auto operator<=>(const Left& a, const Left& b) requires requires {
+    detail::synthThreeWay(a.value, b.value);
   }
-  friend constexpr auto operator<=>(const Left& a, const Left& b)
-    requires requires { detail::synthThreeWay(a.value, b.value); }
-  {
-    return detail::synthThreeWay(a.value, b.value);
-  }
+  { return detail::synthThreeWay(a.value, b.value); }
 };
 template <class T>
 Left(T) -> Left<T>;
@@ -133,16 +128,12 @@ struct Right {
   constexpr explicit Right(T v) : value(std::move(v)) {}
   // Written out: a defaulted constexpr comparison is rejected by some compilers when T's own
   // == is not constexpr.
-  friend constexpr bool operator==(const Right& a, const Right& b)
-    requires requires { a.value == b.value; }
-  {
-    return a.value == b.value;
+  friend constexpr bool operator==(const Right& a, const Right& b) requires requires { a.value == b.value; }
+  { return a.value == b.value; }
+  friend constexpr auto operator<=>(const Right& a, const Right& b) requires requires {
+    detail::synthThreeWay(a.value, b.value);
   }
-  friend constexpr auto operator<=>(const Right& a, const Right& b)
-    requires requires { detail::synthThreeWay(a.value, b.value); }
-  {
-    return detail::synthThreeWay(a.value, b.value);
-  }
+  { return detail::synthThreeWay(a.value, b.value); }
 };
 template <class T>
 Right(T) -> Right<T>;
@@ -164,10 +155,10 @@ class Either {
   using variant_type = std::variant<Left<L>, Right<R>>;
 
   template <class U>
-    requires std::constructible_from<L, U&&>
+  requires std::constructible_from<L, U&&>
   constexpr Either(Left<U> l) : v_(std::in_place_index<0>, L(std::move(l.value))) {}
   template <class U>
-    requires std::constructible_from<R, U&&>
+  requires std::constructible_from<R, U&&>
   constexpr Either(Right<U> r) : v_(std::in_place_index<1>, R(std::move(r.value))) {}
 
   constexpr bool isLeft() const noexcept { return v_.index() == 0; }
@@ -222,19 +213,17 @@ class Either {
     return Left(std::get<0>(v_).value);
   }
 
-  friend constexpr bool operator==(const Either& a, const Either& b)
-    requires std::equality_comparable<L> && std::equality_comparable<R>
-  {
+  friend constexpr bool operator==(
+      const Either& a, const Either& b) requires std::equality_comparable<L> && std::equality_comparable<R> {
     if (a.v_.index() != b.v_.index()) return false;
     return a.isLeft() ? std::get<0>(a.v_).value == std::get<0>(b.v_).value
                       : std::get<1>(a.v_).value == std::get<1>(b.v_).value;
   }
   /// Every Left is less than every Right; on one side the values decide.
-  friend constexpr auto operator<=>(const Either& a, const Either& b)
-    requires requires(const L& l, const R& r) {
-      detail::synthThreeWay(l, l);
-      detail::synthThreeWay(r, r);
-    }
+  friend constexpr auto operator<=>(const Either& a, const Either& b) requires requires(const L& l, const R& r) {
+    detail::synthThreeWay(l, l);
+    detail::synthThreeWay(r, r);
+  }
   {
     using Cat = std::common_comparison_category_t<detail::SynthThreeWayResult<L>, detail::SynthThreeWayResult<R>>;
     if (a.v_.index() != b.v_.index()) return Cat(a.v_.index() <=> b.v_.index());

@@ -39,9 +39,9 @@ namespace base {
 struct Token {
   enum Kind : std::uint8_t { Ident, Symbol, Punc, Char, String, Number, End, Error };
   Kind kind = End;
-  std::string text;     // Ident / Symbol / Punc / Number: the source text (UTF-8)
-  std::u32string chars; // Char (one code point) / String: the decoded value
-  bool integral = false;  // Number: no fraction and no exponent
+  std::string text;                // Ident / Symbol / Punc / Number: the source text (UTF-8)
+  std::u32string chars;            // Char (one code point) / String: the decoded value
+  bool integral = false;           // Number: no fraction and no exponent
   std::size_t begin = 0, end = 0;  // byte offsets in the input
 };
 
@@ -197,7 +197,8 @@ std::optional<std::tuple<Fs...>> readRecord(ReadInput& in, int d, std::string_vi
       return ((((i++ == 0) || in.punc(",")) && detail::readFieldName(in, *name++) && in.punc("=") &&
                (std::get<I>(parts) = readPrec<Fs>(in, 0), std::get<I>(parts).has_value())) &&
               ...);
-    }(std::index_sequence_for<Fs...>{});
+    }
+    (std::index_sequence_for<Fs...>{});
   }
   if (!ok || !in.punc("}")) {
     in.reset(m);
@@ -205,7 +206,8 @@ std::optional<std::tuple<Fs...>> readRecord(ReadInput& in, int d, std::string_vi
   }
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::tuple<Fs...>(std::move(*std::get<I>(parts))...);
-  }(std::index_sequence_for<Fs...>{});
+  }
+  (std::index_sequence_for<Fs...>{});
 }
 
 /// `l op r` for an infix constructor of fixity `prec` (both sides at prec + 1).

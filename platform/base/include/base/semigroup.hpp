@@ -11,9 +11,9 @@
 // base::ErrorCall "stimes: positive multiplier expected"). Instances are per value type (not per
 // tag); the second template parameter allows constrained partial specialisations.
 // Free functions: sappend (also reachable as mappend, monoid.hpp), sconcat, stimes.
-#include <cstddef>
 #include <compare>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -227,8 +227,7 @@ struct Semigroup<std::pair<A, B>, std::enable_if_t<IsSemigroup<A> && IsSemigroup
   }
 };
 template <class... Ts>
-struct Semigroup<std::tuple<Ts...>, std::enable_if_t<(IsSemigroup<Ts> && ...)>>
-    : SemigroupDefaults<std::tuple<Ts...>> {
+struct Semigroup<std::tuple<Ts...>, std::enable_if_t<(IsSemigroup<Ts> && ...)>> : SemigroupDefaults<std::tuple<Ts...>> {
   static std::tuple<Ts...> sappend(const std::tuple<Ts...>& x, const std::tuple<Ts...>& y) {
     return sappendAt(x, y, std::index_sequence_for<Ts...>{});
   }
@@ -243,8 +242,7 @@ struct Semigroup<std::tuple<Ts...>, std::enable_if_t<(IsSemigroup<Ts> && ...)>>
 
 /// Functions into a semigroup: pointwise.
 template <class R, class A>
-struct Semigroup<std::function<A(R)>, std::enable_if_t<IsSemigroup<A>>>
-    : SemigroupDefaults<std::function<A(R)>> {
+struct Semigroup<std::function<A(R)>, std::enable_if_t<IsSemigroup<A>>> : SemigroupDefaults<std::function<A(R)>> {
   static std::function<A(R)> sappend(const std::function<A(R)>& f, const std::function<A(R)>& g) {
     return [f, g](R r) { return Semigroup<A>::sappend(f(r), g(r)); };
   }

@@ -36,7 +36,9 @@ struct Show;
 
 /// T has a `Show` instance.
 template <class T>
-concept IsShow = requires(const T& x, std::string& out) { Show<T>::showsPrec(0, x, out); };
+concept IsShow = requires(const T& x, std::string& out) {
+  Show<T>::showsPrec(0, x, out);
+};
 /// Deprecated spelling of `IsShow`, kept until every library says `IsShow`.
 template <class T>
 concept Showable = IsShow<T>;
@@ -95,9 +97,8 @@ struct ShowField {
 /// One field of a record for showRecord; the value must outlive the call.
 template <class T>
 ShowField field(std::string_view name, const T& value) {
-  return ShowField{name, &value, [](const void* p, std::string& out) {
-                     Show<T>::showsPrec(0, *static_cast<const T*>(p), out);
-                   }};
+  return ShowField{name, &value,
+                   [](const void* p, std::string& out) { Show<T>::showsPrec(0, *static_cast<const T*>(p), out); }};
 }
 
 /// `Name {a = 1, b = 2}`, in parentheses when d >= 11. An operator field name is shown as `(+++)`.
@@ -184,9 +185,8 @@ struct Show<bool> {
 namespace detail {
 template <class T>
 inline constexpr bool isShowInteger =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
-    !std::is_same_v<T, wchar_t>;
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> &&
+    !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>;
 }  // namespace detail
 
 /// Every fixed-width integer: decimal, negative values in parentheses when d > 6.
@@ -223,9 +223,7 @@ struct Show<char32_t> {
 /// A plain `char` is a character (its byte value as a code point).
 template <>
 struct Show<char> {
-  static void showsPrec(int, char c, std::string& out) {
-    showCharLiteral(static_cast<unsigned char>(c), out);
-  }
+  static void showsPrec(int, char c, std::string& out) { showCharLiteral(static_cast<unsigned char>(c), out); }
 };
 
 template <>

@@ -185,9 +185,13 @@ class Text {
     return span([&](char32_t c) { return !p(c); });
   }
   template <class Pred>
-  Text takeWhile(Pred&& p) const { return span(std::forward<Pred>(p)).first; }
+  Text takeWhile(Pred&& p) const {
+    return span(std::forward<Pred>(p)).first;
+  }
   template <class Pred>
-  Text dropWhile(Pred&& p) const { return span(std::forward<Pred>(p)).second; }
+  Text dropWhile(Pred&& p) const {
+    return span(std::forward<Pred>(p)).second;
+  }
   template <class Pred>
   Text dropWhileEnd(Pred&& p) const {
     const char* e = ptr_ + bytes_;
@@ -230,7 +234,9 @@ class Text {
     return std::nullopt;
   }
   template <class Pred>
-  bool any(Pred&& p) const { return find(std::forward<Pred>(p)).has_value(); }
+  bool any(Pred&& p) const {
+    return find(std::forward<Pred>(p)).has_value();
+  }
   template <class Pred>
   bool all(Pred&& p) const {
     return !find([&](char32_t c) { return !p(c); }).has_value();
@@ -252,8 +258,7 @@ class Text {
   Text copy() const;
 
   friend bool operator==(const Text& a, const Text& b) noexcept {
-    return a.bytes_ == b.bytes_ &&
-           (a.ptr_ == b.ptr_ || a.bytes_ == 0 || std::memcmp(a.ptr_, b.ptr_, a.bytes_) == 0);
+    return a.bytes_ == b.bytes_ && (a.ptr_ == b.ptr_ || a.bytes_ == 0 || std::memcmp(a.ptr_, b.ptr_, a.bytes_) == 0);
   }
   friend std::strong_ordering operator<=>(const Text& a, const Text& b) noexcept {
     const std::size_t n = std::min(a.bytes_, b.bytes_);
@@ -265,8 +270,7 @@ class Text {
 
  private:
   friend class TextBuilder;
-  Text(std::shared_ptr<const void> owner, const char* p, std::size_t bytes,
-       std::size_t len) noexcept
+  Text(std::shared_ptr<const void> owner, const char* p, std::size_t bytes, std::size_t len) noexcept
       : owner_(std::move(owner)), ptr_(p), bytes_(bytes), len_(len) {}
   Text sub_(std::size_t off, std::size_t bytes, std::size_t len) const noexcept {
     if (bytes == 0) return {};
@@ -340,8 +344,10 @@ class TextBuilder {
 
   TextBuilder& push_back(char32_t c) {
     if (end_ - cur_ < 4) grow_(lengthBytes() + 4);
-    if (c < 0x80) *cur_++ = static_cast<char>(c);
-    else cur_ += encodeUtf8Char(c, cur_);
+    if (c < 0x80)
+      *cur_++ = static_cast<char>(c);
+    else
+      cur_ += encodeUtf8Char(c, cur_);
     ++len_;
     return *this;
   }
@@ -408,9 +414,7 @@ struct Show<Text> {
 };
 template <>
 struct Show<LazyText> {
-  static void showsPrec(int, const LazyText& t, std::string& out) {
-    showStringLiteralUtf8(t.toStrict().utf8(), out);
-  }
+  static void showsPrec(int, const LazyText& t, std::string& out) { showStringLiteralUtf8(t.toStrict().utf8(), out); }
 };
 template <>
 struct Semigroup<Text> : SemigroupDefaults<Text> {
@@ -444,7 +448,5 @@ struct Monoid<LazyText> : MonoidDefaults<LazyText> {
 
 template <>
 struct std::hash<base::Text> {
-  std::size_t operator()(const base::Text& t) const noexcept {
-    return base::hashBytes(t.data(), t.lengthBytes());
-  }
+  std::size_t operator()(const base::Text& t) const noexcept { return base::hashBytes(t.data(), t.lengthBytes()); }
 };

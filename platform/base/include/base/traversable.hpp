@@ -31,10 +31,14 @@ struct Traversable;
 namespace detail {
 /// True when `Self` declares `traverse` itself.
 template <class Self>
-concept DefinesTraverse = Complete<Self> && !requires { Self::traverse(Inherited{}); };
+concept DefinesTraverse = Complete<Self> && !requires {
+  Self::traverse(Inherited{});
+};
 /// True when `Self` declares `sequenceA` itself.
 template <class Self>
-concept DefinesSequenceA = Complete<Self> && !requires { Self::sequenceA(Inherited{}); };
+concept DefinesSequenceA = Complete<Self> && !requires {
+  Self::sequenceA(Inherited{});
+};
 }  // namespace detail
 
 /// Defaults for the Traversable slots, written through `Self`; `traverse` and `sequenceA`
@@ -76,14 +80,13 @@ struct ProbeTraverseFn {
 
 /// `F` is a Functor and Foldable with at least one of traverse and sequenceA.
 template <class F>
-concept IsTraversable =
-    IsFunctor<F> && IsFoldable<F> &&
-    (detail::DefinesTraverse<Traversable<F>> || detail::DefinesSequenceA<Traversable<F>>) &&
-    requires(const App<F, detail::Probe>& t) {
-      {
-        Traversable<F>::template traverse<OptionalF>(detail::ProbeTraverseFn{}, t)
-        } -> std::same_as<std::optional<App<F, detail::Probe2>>>;
-    };
+concept IsTraversable = IsFunctor<F> && IsFoldable<F> &&
+    (detail::DefinesTraverse<Traversable<F>> ||
+     detail::DefinesSequenceA<Traversable<F>>)&&requires(const App<F, detail::Probe>& t) {
+  {
+    Traversable<F>::template traverse<OptionalF>(detail::ProbeTraverseFn{}, t)
+    } -> std::same_as<std::optional<App<F, detail::Probe2>>>;
+};
 
 // ---------------------------------------------------------------------------
 // Free functions

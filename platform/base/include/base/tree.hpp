@@ -39,8 +39,7 @@ struct Tree {
       work.pop_back();
       dst->subForest.reserve(src->subForest.size());
       for (const Tree& c : src->subForest) dst->subForest.emplace_back(c.rootLabel);
-      for (std::size_t i = 0; i < src->subForest.size(); ++i)
-        work.emplace_back(&src->subForest[i], &dst->subForest[i]);
+      for (std::size_t i = 0; i < src->subForest.size(); ++i) work.emplace_back(&src->subForest[i], &dst->subForest[i]);
     }
   }
   Tree(Tree&&) noexcept = default;
@@ -99,15 +98,12 @@ struct Tree {
       work.pop_back();
       dst->subForest.reserve(src->subForest.size());
       for (const Tree& c : src->subForest) dst->subForest.emplace_back(std::invoke(f, c.rootLabel));
-      for (std::size_t i = 0; i < src->subForest.size(); ++i)
-        work.emplace_back(&src->subForest[i], &dst->subForest[i]);
+      for (std::size_t i = 0; i < src->subForest.size(); ++i) work.emplace_back(&src->subForest[i], &dst->subForest[i]);
     }
     return out;
   }
 
-  friend bool operator==(const Tree& a, const Tree& b)
-    requires std::equality_comparable<T>
-  {
+  friend bool operator==(const Tree& a, const Tree& b) requires std::equality_comparable<T> {
     std::vector<std::pair<const Tree*, const Tree*>> work{{&a, &b}};
     while (!work.empty()) {
       auto [x, y] = work.back();
@@ -119,8 +115,7 @@ struct Tree {
     return true;
   }
   /// The derived order: labels first, then the forests lexicographically.
-  friend auto operator<=>(const Tree& a, const Tree& b)
-    requires requires(const T& x) { detail::synthThreeWay(x, x); }
+  friend auto operator<=>(const Tree& a, const Tree& b) requires requires(const T& x) { detail::synthThreeWay(x, x); }
   {
     using Cat = detail::SynthThreeWayResult<T>;
     // Each frame compares two forests element by element from index i on.

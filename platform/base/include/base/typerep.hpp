@@ -146,14 +146,14 @@ struct DoubleRep {};
 struct RuntimeRep {
   using Variant = std::variant<runtime_rep::VecRep, runtime_rep::TupleRep, runtime_rep::SumRep, runtime_rep::BoxedRep,
                                runtime_rep::IntRep, runtime_rep::Int8Rep, runtime_rep::Int16Rep, runtime_rep::Int32Rep,
-                               runtime_rep::Int64Rep, runtime_rep::WordRep, runtime_rep::Word8Rep, runtime_rep::Word16Rep,
-                               runtime_rep::Word32Rep, runtime_rep::Word64Rep, runtime_rep::AddrRep, runtime_rep::FloatRep,
-                               runtime_rep::DoubleRep>;
+                               runtime_rep::Int64Rep, runtime_rep::WordRep, runtime_rep::Word8Rep,
+                               runtime_rep::Word16Rep, runtime_rep::Word32Rep, runtime_rep::Word64Rep,
+                               runtime_rep::AddrRep, runtime_rep::FloatRep, runtime_rep::DoubleRep>;
   Variant v;
 
   template <class C>
-    requires detail::IsAlternative<C, Variant>::value
-  RuntimeRep(C c) : v(std::move(c)) {}  // NOLINT: a constructor is a value
+  requires detail::IsAlternative<C, Variant>::value RuntimeRep(C c)
+      : v(std::move(c)) {}  // NOLINT: a constructor is a value
   static RuntimeRep liftedRep() { return RuntimeRep(runtime_rep::BoxedRep{Levity::Lifted}); }
 };
 bool operator==(const RuntimeRep& a, const RuntimeRep& b);
@@ -170,17 +170,16 @@ struct KindRepTYPE;
 struct KindRepTypeLitS;
 struct KindRepTypeLitD;
 }  // namespace kind_rep
-using KindRepVariant = std::variant<kind_rep::KindRepTyConApp, kind_rep::KindRepVar, kind_rep::KindRepApp,
-                                    kind_rep::KindRepFun, kind_rep::KindRepTYPE, kind_rep::KindRepTypeLitS,
-                                    kind_rep::KindRepTypeLitD>;
+using KindRepVariant =
+    std::variant<kind_rep::KindRepTyConApp, kind_rep::KindRepVar, kind_rep::KindRepApp, kind_rep::KindRepFun,
+                 kind_rep::KindRepTYPE, kind_rep::KindRepTypeLitS, kind_rep::KindRepTypeLitD>;
 
 /// The kind of a type constructor. A shared, immutable handle.
 class KindRep {
  public:
   struct Node;
   template <class C>
-    requires detail::IsAlternative<C, KindRepVariant>::value
-  KindRep(C c);  // NOLINT: a constructor is a value
+  requires detail::IsAlternative<C, KindRepVariant>::value KindRep(C c);  // NOLINT: a constructor is a value
   const Node& node() const noexcept { return *node_; }
   // Type: the kind of ordinary types.
   static KindRep type();
@@ -234,8 +233,8 @@ struct KindRep::Node {
   KindRepVariant v;
 };
 template <class C>
-  requires detail::IsAlternative<C, KindRepVariant>::value
-KindRep::KindRep(C c) : node_(std::make_shared<const Node>(Node{std::move(c)})) {}
+requires detail::IsAlternative<C, KindRepVariant>::value KindRep::KindRep(C c)
+    : node_(std::make_shared<const Node>(Node{std::move(c)})) {}
 
 struct TyCon::Node {
   std::u32string package, module, name;
@@ -267,7 +266,9 @@ class SomeTypeRep {
   // The kind, formed on first demand.
   SomeTypeRep kind() const;
 
-  friend bool operator==(const SomeTypeRep& a, const SomeTypeRep& b) noexcept { return a.fingerprint() == b.fingerprint(); }
+  friend bool operator==(const SomeTypeRep& a, const SomeTypeRep& b) noexcept {
+    return a.fingerprint() == b.fingerprint();
+  }
   friend std::strong_ordering operator<=>(const SomeTypeRep& a, const SomeTypeRep& b) noexcept {
     return a.fingerprint() <=> b.fingerprint();
   }
@@ -372,13 +373,13 @@ struct Typeable<Type> {
 }  // namespace base
 
 // A type without parameters, named by its package, module and name.
-#define BASE_TYPEABLE(T, package, module, name)                                               \
-  template <>                                                                                 \
-  struct base::Typeable<T> {                                                                  \
-    static base::SomeTypeRep typeRep() {                                                      \
+#define BASE_TYPEABLE(T, package, module, name)                                                       \
+  template <>                                                                                         \
+  struct base::Typeable<T> {                                                                          \
+    static base::SomeTypeRep typeRep() {                                                              \
       static const base::SomeTypeRep r = base::mkTrCon(base::simpleTyCon(package, module, name), {}); \
-      return r;                                                                               \
-    }                                                                                         \
+      return r;                                                                                       \
+    }                                                                                                 \
   };
 
 BASE_TYPEABLE(bool, "std", "std", "Bool")
@@ -429,8 +430,7 @@ struct Typeable<std::pair<A, B>> {
   static SomeTypeRep typeRep() { return applyTyCon(detail::tupleTyCon(2), {someTypeRep<A>(), someTypeRep<B>()}); }
 };
 template <class... Ts>
-  requires(sizeof...(Ts) >= 2)
-struct Typeable<std::tuple<Ts...>> {
+requires(sizeof...(Ts) >= 2) struct Typeable<std::tuple<Ts...>> {
   static SomeTypeRep typeRep() {
     return applyTyCon(detail::tupleTyCon(static_cast<int>(sizeof...(Ts))), {someTypeRep<Ts>()...});
   }

@@ -63,14 +63,32 @@ inline constexpr GeneralCategory asciiCategory(char32_t c) noexcept {
   if (c >= 'A' && c <= 'Z') return G::UppercaseLetter;
   if (c >= 'a' && c <= 'z') return G::LowercaseLetter;
   switch (c) {
-    case '$': return G::CurrencySymbol;
-    case '+': case '<': case '=': case '>': case '|': case '~': return G::MathSymbol;
-    case '^': case '`': return G::ModifierSymbol;
-    case '-': return G::DashPunctuation;
-    case '(': case '[': case '{': return G::OpenPunctuation;
-    case ')': case ']': case '}': return G::ClosePunctuation;
-    case '_': return G::ConnectorPunctuation;
-    default: return G::OtherPunctuation;  // ! " # % & ' * , . / : ; ? @ backslash
+    case '$':
+      return G::CurrencySymbol;
+    case '+':
+    case '<':
+    case '=':
+    case '>':
+    case '|':
+    case '~':
+      return G::MathSymbol;
+    case '^':
+    case '`':
+      return G::ModifierSymbol;
+    case '-':
+      return G::DashPunctuation;
+    case '(':
+    case '[':
+    case '{':
+      return G::OpenPunctuation;
+    case ')':
+    case ']':
+    case '}':
+      return G::ClosePunctuation;
+    case '_':
+      return G::ConnectorPunctuation;
+    default:
+      return G::OtherPunctuation;  // ! " # % & ' * , . / : ; ? @ backslash
   }
 }
 inline constexpr bool inRange(GeneralCategory c, GeneralCategory lo, GeneralCategory hi) noexcept {
@@ -115,15 +133,13 @@ inline bool isLower(char32_t c) noexcept {
 /// Any letter category (Lu, Ll, Lt, Lm, Lo).
 inline bool isAlpha(char32_t c) noexcept {
   if (c < 0x80) return isAsciiUpper(c) || isAsciiLower(c);
-  return detail::inRange(generalCategory(c), GeneralCategory::UppercaseLetter,
-                         GeneralCategory::OtherLetter);
+  return detail::inRange(generalCategory(c), GeneralCategory::UppercaseLetter, GeneralCategory::OtherLetter);
 }
 inline bool isLetter(char32_t c) noexcept { return isAlpha(c); }
 /// Any number category (Nd, Nl, No).
 inline bool isNumber(char32_t c) noexcept {
   if (c < 0x80) return isDigit(c);
-  return detail::inRange(generalCategory(c), GeneralCategory::DecimalNumber,
-                         GeneralCategory::OtherNumber);
+  return detail::inRange(generalCategory(c), GeneralCategory::DecimalNumber, GeneralCategory::OtherNumber);
 }
 /// A letter or a number.
 inline bool isAlphaNum(char32_t c) noexcept {
@@ -145,25 +161,21 @@ inline bool isPrint(char32_t c) noexcept {
 }
 /// Pc, Pd, Ps, Pe, Pi, Pf, Po.
 inline bool isPunctuation(char32_t c) noexcept {
-  return detail::inRange(generalCategory(c), GeneralCategory::ConnectorPunctuation,
-                         GeneralCategory::OtherPunctuation);
+  return detail::inRange(generalCategory(c), GeneralCategory::ConnectorPunctuation, GeneralCategory::OtherPunctuation);
 }
 /// Sm, Sc, Sk, So.
 inline bool isSymbol(char32_t c) noexcept {
-  return detail::inRange(generalCategory(c), GeneralCategory::MathSymbol,
-                         GeneralCategory::OtherSymbol);
+  return detail::inRange(generalCategory(c), GeneralCategory::MathSymbol, GeneralCategory::OtherSymbol);
 }
 /// Mn, Mc, Me.
 inline bool isMark(char32_t c) noexcept {
   if (c < 0x80) return false;
-  return detail::inRange(generalCategory(c), GeneralCategory::NonSpacingMark,
-                         GeneralCategory::EnclosingMark);
+  return detail::inRange(generalCategory(c), GeneralCategory::NonSpacingMark, GeneralCategory::EnclosingMark);
 }
 /// Zs, Zl, Zp.
 inline bool isSeparator(char32_t c) noexcept {
   if (c < 0x80) return c == ' ';
-  return detail::inRange(generalCategory(c), GeneralCategory::Space,
-                         GeneralCategory::ParagraphSeparator);
+  return detail::inRange(generalCategory(c), GeneralCategory::Space, GeneralCategory::ParagraphSeparator);
 }
 
 /// Simple case mappings (one code point to one); a character without a mapping maps to itself.

@@ -31,9 +31,7 @@ inline constexpr char32_t replacementChar = U'\uFFFD';
 inline constexpr char32_t maxCodePoint = 0x10FFFF;
 
 /// True for the code points that UTF-8 can carry (not a surrogate, at most U+10FFFF).
-constexpr bool isScalarValue(char32_t c) noexcept {
-  return c < 0xD800 || (c > 0xDFFF && c <= maxCodePoint);
-}
+constexpr bool isScalarValue(char32_t c) noexcept { return c < 0xD800 || (c > 0xDFFF && c <= maxCodePoint); }
 /// A UTF-16 surrogate: never a scalar value.
 constexpr bool isSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 /// A UTF-8 continuation byte (10xxxxxx).
@@ -107,21 +105,24 @@ inline Utf8Decoded decodeUtf8Char(const char* p, const char* end) noexcept {
   }
   if (b0 < 0xF0) {
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 == 0xE0) lo = 0xA0;
-    else if (b0 == 0xED) hi = 0x9F;
+    if (b0 == 0xE0)
+      lo = 0xA0;
+    else if (b0 == 0xED)
+      hi = 0x9F;
     if (n < 2 || s[1] < lo || s[1] > hi) return {replacementChar, 1, false};
     if (!cont(2)) return {replacementChar, 2, false};
     return {((b0 & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu), 3, true};
   }
   if (b0 < 0xF5) {
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 == 0xF0) lo = 0x90;
-    else if (b0 == 0xF4) hi = 0x8F;
+    if (b0 == 0xF0)
+      lo = 0x90;
+    else if (b0 == 0xF4)
+      hi = 0x8F;
     if (n < 2 || s[1] < lo || s[1] > hi) return {replacementChar, 1, false};
     if (!cont(2)) return {replacementChar, 2, false};
     if (!cont(3)) return {replacementChar, 3, false};
-    return {((b0 & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu),
-            4, true};
+    return {((b0 & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu), 4, true};
   }
   return {replacementChar, 1, false};
 }

@@ -38,8 +38,7 @@ std::vector<std::uint32_t> acquireSeedTime();
 namespace detail {
 /// The clock words for a processor time c with resolution p (both in picoseconds) and a
 /// real-time reading of s seconds and ns nanoseconds.
-std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s,
-                                      std::int64_t ns);
+std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s, std::int64_t ns);
 /// The seed words from the random source at `path`, or the clock words with the one-time
 /// warning when it cannot be read. createSystemSeed reads randomSourceName.
 std::vector<std::uint32_t> systemSeedWordsFrom(const std::string& path);

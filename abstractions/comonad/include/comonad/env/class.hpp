@@ -51,7 +51,7 @@ struct ComonadEnv<ArgF<E>> {
 };
 
 template <class W>
-  requires IsComonadEnv<W> && IsComonad<IdentityTF<W>>
+requires IsComonadEnv<W> && IsComonad<IdentityTF<W>>
 struct ComonadEnv<IdentityTF<W>> {
   using env_type = typename ComonadEnv<W>::env_type;
   template <class A>

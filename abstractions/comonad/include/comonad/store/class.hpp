@@ -47,8 +47,8 @@ struct ComonadStoreDefaults {
 
 /// W is a comonad with a ComonadStore instance.
 template <class W>
-concept IsComonadStore = IsComonad<W> && requires(const base::App<W, base::detail::Probe>& w,
-                                                   const typename ComonadStore<W>::pos_type& s) {
+concept IsComonadStore = IsComonad<W> &&
+    requires(const base::App<W, base::detail::Probe>& w, const typename ComonadStore<W>::pos_type& s) {
   { ComonadStore<W>::pos(w) } -> std::same_as<typename ComonadStore<W>::pos_type>;
   { ComonadStore<W>::peek(s, w) } -> std::same_as<base::detail::Probe>;
 };
@@ -96,7 +96,7 @@ auto lowerPeek(const S& s, const TWA& x) {
 
 /// IdentityT passes pos, peek and experiment through; the rest are the defaults at IdentityT.
 template <class W>
-  requires IsComonadStore<W> && IsComonad<IdentityTF<W>>
+requires IsComonadStore<W> && IsComonad<IdentityTF<W>>
 struct ComonadStore<IdentityTF<W>> : ComonadStoreDefaults<IdentityTF<W>> {
   using pos_type = typename ComonadStore<W>::pos_type;
   template <class A>

@@ -16,8 +16,8 @@ struct ComonadTraced;
 
 /// W is a comonad with a ComonadTraced instance.
 template <class W>
-concept IsComonadTraced = IsComonad<W> && requires(const base::App<W, base::detail::Probe>& w,
-                                                     const typename ComonadTraced<W>::trace_type& m) {
+concept IsComonadTraced = IsComonad<W> &&
+    requires(const base::App<W, base::detail::Probe>& w, const typename ComonadTraced<W>::trace_type& m) {
   { ComonadTraced<W>::trace(m, w) } -> std::same_as<base::detail::Probe>;
 };
 
@@ -34,7 +34,7 @@ auto traces(Fn&& f, const WA& w) {
 }
 
 template <class M>
-  requires base::IsMonoid<M>
+requires base::IsMonoid<M>
 struct ComonadTraced<base::FunctionF<M>> {
   using trace_type = M;
   template <class A>
@@ -44,7 +44,7 @@ struct ComonadTraced<base::FunctionF<M>> {
 };
 
 template <class W>
-  requires IsComonadTraced<W> && IsComonad<IdentityTF<W>>
+requires IsComonadTraced<W> && IsComonad<IdentityTF<W>>
 struct ComonadTraced<IdentityTF<W>> {
   using trace_type = typename ComonadTraced<W>::trace_type;
   template <class A>

@@ -19,8 +19,8 @@
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
-#include "comonad/trans/class.hpp"
 #include "comonad/traced/class.hpp"
+#include "comonad/trans/class.hpp"
 
 namespace comonad::trans::env {
 
@@ -87,10 +87,10 @@ EnvT<base::Result<Fn&, const E&>, W, A> local(Fn f, const EnvT<E, W, A>& x) {
 }  // namespace comonad::trans::env
 
 namespace comonad {
+using trans::env::env;
 using trans::env::EnvT;
 using trans::env::EnvTF;
 using trans::env::EnvTT;
-using trans::env::env;
 using trans::env::local;
 using trans::env::lowerEnvT;
 using trans::env::runEnv;
@@ -111,20 +111,21 @@ struct base::TagTraits<comonad::EnvT<E, W, A>> {
 namespace base {
 
 template <class E, class W>
-  requires IsFunctor<W>
+requires IsFunctor<W>
 struct Functor<comonad::EnvTF<E, W>> : FunctorDefaults<comonad::EnvTF<E, W>> {
   template <class Fn, class A>
   static comonad::EnvT<E, W, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::EnvT<E, W, A>& x) {
     using WB = App<W, Result<Fn&, const A&>>;
-    return {x.environment,
-            Lazy<WB>([f = std::decay_t<Fn>(std::forward<Fn>(f)), w = x.wrapped] { return Functor<W>::fmap(f, w.force()); })};
+    return {x.environment, Lazy<WB>([f = std::decay_t<Fn>(std::forward<Fn>(f)), w = x.wrapped] {
+              return Functor<W>::fmap(f, w.force());
+            })};
   }
   // replaceWith: the default, fmap of the constant function.
 };
 
 /// Only foldMap is given; the environment is never visited.
 template <class E, class W>
-  requires IsFoldable<W>
+requires IsFoldable<W>
 struct Foldable<comonad::EnvTF<E, W>> : FoldableDefaults<comonad::EnvTF<E, W>> {
   template <class Fn, class A>
   static auto foldMap(Fn f, const comonad::EnvT<E, W, A>& x) {
@@ -133,21 +134,21 @@ struct Foldable<comonad::EnvTF<E, W>> : FoldableDefaults<comonad::EnvTF<E, W>> {
 };
 
 template <class E, class W>
-  requires IsTraversable<W>
+requires IsTraversable<W>
 struct Traversable<comonad::EnvTF<E, W>> : TraversableDefaults<comonad::EnvTF<E, W>> {
   template <class G, class Fn, class A>
   static auto traverse(Fn f, const comonad::EnvT<E, W, A>& x) {
     auto inner = Traversable<W>::template traverse<G>(std::move(f), x.wrapped.force());
     using WB = ElemOf<decltype(inner)>;
     using B = ElemOf<WB>;
-    return Functor<G>::fmap([e = x.environment](const WB& wb) { return comonad::EnvT<E, W, B>(e, Lazy<WB>::ready(wb)); },
-                            inner);
+    return Functor<G>::fmap(
+        [e = x.environment](const WB& wb) { return comonad::EnvT<E, W, B>(e, Lazy<WB>::ready(wb)); }, inner);
   }
 };
 
 /// Environments combine with the monoid's mappend, left operand first.
 template <class E, class W>
-  requires IsMonoid<E> && IsApplicative<W>
+requires IsMonoid<E> && IsApplicative<W>
 struct Applicative<comonad::EnvTF<E, W>> : ApplicativeDefaults<comonad::EnvTF<E, W>> {
   template <class X>
   static comonad::EnvT<E, W, std::decay_t<X>> pure(X&& x) {
@@ -167,7 +168,7 @@ struct Applicative<comonad::EnvTF<E, W>> : ApplicativeDefaults<comonad::EnvTF<E,
 namespace comonad {
 
 template <class E, class W>
-  requires IsComonad<W>
+requires IsComonad<W>
 struct Comonad<EnvTF<E, W>> : ComonadDefaults<EnvTF<E, W>> {
   /// The environment is not consulted.
   template <class A>
@@ -179,7 +180,8 @@ struct Comonad<EnvTF<E, W>> : ComonadDefaults<EnvTF<E, W>> {
     using WA = base::App<W, A>;
     using R = base::App<W, EnvT<E, W, A>>;
     return {x.environment, base::Lazy<R>([e = x.environment, w = x.wrapped] {
-              return Comonad<W>::extend([e](const WA& c) { return EnvT<E, W, A>(e, base::Lazy<WA>::ready(c)); }, w.force());
+              return Comonad<W>::extend([e](const WA& c) { return EnvT<E, W, A>(e, base::Lazy<WA>::ready(c)); },
+                                        w.force());
             })};
   }
   template <class Fn, class A>
@@ -187,8 +189,8 @@ struct Comonad<EnvTF<E, W>> : ComonadDefaults<EnvTF<E, W>> {
     using WA = base::App<W, A>;
     using R = base::App<W, base::Result<Fn&, const EnvT<E, W, A>&>>;
     return {x.environment, base::Lazy<R>([f = std::decay_t<Fn>(std::forward<Fn>(f)), e = x.environment, w = x.wrapped] {
-              auto contexts =
-                  Comonad<W>::extend([e](const WA& c) { return EnvT<E, W, A>(e, base::Lazy<WA>::ready(c)); }, w.force());
+              auto contexts = Comonad<W>::extend(
+                  [e](const WA& c) { return EnvT<E, W, A>(e, base::Lazy<WA>::ready(c)); }, w.force());
               return base::Functor<W>::fmap(f, contexts);
             })};
   }
@@ -196,12 +198,14 @@ struct Comonad<EnvTF<E, W>> : ComonadDefaults<EnvTF<E, W>> {
 
 /// Environments combine with the semigroup's `<>`, left operand first.
 template <class E, class W>
-  requires base::IsSemigroup<E> && IsComonadApply<W>
+requires base::IsSemigroup<E> && IsComonadApply<W>
 struct ComonadApply<EnvTF<E, W>> : ComonadApplyDefaults<EnvTF<E, W>> {
   template <class Fn, class A>
   static EnvT<E, W, base::Result<const Fn&, const A&>> apW(const EnvT<E, W, Fn>& x, const EnvT<E, W, A>& y) {
     using WB = base::App<W, base::Result<const Fn&, const A&>>;
-    return {base::Lazy<E>([e1 = x.environment, e2 = y.environment] { return base::Semigroup<E>::sappend(e1.force(), e2.force()); }),
+    return {base::Lazy<E>([e1 = x.environment, e2 = y.environment] {
+              return base::Semigroup<E>::sappend(e1.force(), e2.force());
+            }),
             base::Lazy<WB>([w1 = x.wrapped, w2 = y.wrapped] { return ComonadApply<W>::apW(w1.force(), w2.force()); })};
   }
 };
@@ -227,7 +231,7 @@ struct ComonadHoist<EnvTT<E>> {
 // Companion interfaces: EnvT owns the environment and passes store and trace through.
 
 template <class E, class W>
-  requires IsComonad<W>
+requires IsComonad<W>
 struct ComonadEnv<EnvTF<E, W>> {
   using env_type = E;
   template <class A>
@@ -239,7 +243,7 @@ struct ComonadEnv<EnvTF<E, W>> {
 /// pos, peek and experiment read the wrapped store (the environment is never demanded);
 /// peeks, seek and seeks are the defaults at EnvT, so a moved value keeps the environment.
 template <class E, class W>
-  requires IsComonadStore<W>
+requires IsComonadStore<W>
 struct ComonadStore<EnvTF<E, W>> : ComonadStoreDefaults<EnvTF<E, W>> {
   using pos_type = typename ComonadStore<W>::pos_type;
   template <class A>
@@ -257,7 +261,7 @@ struct ComonadStore<EnvTF<E, W>> : ComonadStoreDefaults<EnvTF<E, W>> {
 };
 
 template <class E, class W>
-  requires IsComonadTraced<W>
+requires IsComonadTraced<W>
 struct ComonadTraced<EnvTF<E, W>> {
   using trace_type = typename ComonadTraced<W>::trace_type;
   template <class A>

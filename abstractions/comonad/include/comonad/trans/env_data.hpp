@@ -33,9 +33,7 @@ const data::DataType& dataTypeOf(const EnvT<E, W, A>&) {
 namespace detail {
 template <class E, class W, class A>
 auto envTCurried() {
-  return [](const E& e) {
-    return [e](const base::App<W, A>& w) { return EnvT<E, W, A>(e, w); };
-  };
+  return [](const E& e) { return [e](const base::App<W, A>& w) { return EnvT<E, W, A>(e, w); }; };
 }
 }  // namespace detail
 
@@ -88,9 +86,8 @@ template <class M, class Fn, class E, class W, class A>
 auto gmapM(Fn f, const EnvT<E, W, A>& x) {
   using WA = base::App<W, A>;
   return base::Monad<M>::bind(f(x.environment.force()), [f, w = x.wrapped](const E& e2) mutable {
-    return base::Monad<M>::bind(f(w.force()), [e2](const WA& w2) {
-      return base::Applicative<M>::pure(EnvT<E, W, A>(e2, w2));
-    });
+    return base::Monad<M>::bind(f(w.force()),
+                                [e2](const WA& w2) { return base::Applicative<M>::pure(EnvT<E, W, A>(e2, w2)); });
   });
 }
 
@@ -111,8 +108,8 @@ auto gmapMpo(Fn f, const EnvT<E, W, A>& x) {
   auto both = Mon::bind(first, [f, w](const std::pair<E, bool>& eb) mutable {
     auto kept = Ap::pure(std::pair<T, bool>(T(eb.first, w), eb.second));
     if (Once && eb.second) return kept;
-    return Alt::alt(Mon::bind(f(w), [e2 = eb.first](const WA& w2) { return Ap::pure(std::pair<T, bool>(T(e2, w2), true)); }),
-                    kept);
+    return Alt::alt(
+        Mon::bind(f(w), [e2 = eb.first](const WA& w2) { return Ap::pure(std::pair<T, bool>(T(e2, w2), true)); }), kept);
   });
   return Mon::bind(both, [](const std::pair<T, bool>& tb) {
     if (tb.second) return Ap::pure(tb.first);

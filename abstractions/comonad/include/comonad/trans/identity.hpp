@@ -5,5 +5,5 @@
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
 #include "comonad/support.hpp"
-#include "comonad/trans/class.hpp"
 #include "comonad/traced/class.hpp"
+#include "comonad/trans/class.hpp"

@@ -15,8 +15,8 @@
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
-#include "comonad/trans/class.hpp"
 #include "comonad/traced/class.hpp"
+#include "comonad/trans/class.hpp"
 
 namespace comonad::trans::store {
 
@@ -48,7 +48,8 @@ struct StoreTT {
 template <class S, class Fn>
 auto store(Fn f, S s) {
   using A = base::Result<Fn&, const S&>;
-  return StoreT<S, base::IdentityF, A>(base::Identity<std::function<A(S)>>{std::function<A(S)>(std::move(f))}, std::move(s));
+  return StoreT<S, base::IdentityF, A>(base::Identity<std::function<A(S)>>{std::function<A(S)>(std::move(f))},
+                                       std::move(s));
 }
 /// `runStore`: the pair (function, position).
 template <class S, class A>
@@ -112,11 +113,10 @@ struct base::TagTraits<comonad::StoreT<S, W, A>> {
   using elem = A;
 };
 
-
 namespace base {
 
 template <class S, class W>
-  requires IsFunctor<W>
+requires IsFunctor<W>
 struct Functor<comonad::StoreTF<S, W>> : FunctorDefaults<comonad::StoreTF<S, W>> {
   template <class Fn, class A>
   static comonad::StoreT<S, W, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::StoreT<S, W, A>& x) {
@@ -124,7 +124,9 @@ struct Functor<comonad::StoreTF<S, W>> : FunctorDefaults<comonad::StoreTF<S, W>>
     using G = App<W, std::function<B(S)>>;
     return {Lazy<G>([f = std::decay_t<Fn>(std::forward<Fn>(f)), g = x.accessor] {
               return Functor<W>::fmap(
-                  [f](const std::function<A(S)>& p) { return std::function<B(S)>([f, p](S s) mutable { return f(p(s)); }); },
+                  [f](const std::function<A(S)>& p) {
+                    return std::function<B(S)>([f, p](S s) mutable { return f(p(s)); });
+                  },
                   g.force());
             }),
             x.position};
@@ -134,8 +136,8 @@ struct Functor<comonad::StoreTF<S, W>> : FunctorDefaults<comonad::StoreTF<S, W>>
   static comonad::StoreT<S, W, B> replaceWith(const B& b, const comonad::StoreT<S, W, A>& x) {
     using G = App<W, std::function<B(S)>>;
     return {Lazy<G>([b, g = x.accessor] {
-              return Functor<W>::fmap([b](const std::function<A(S)>&) { return std::function<B(S)>([b](S) { return b; }); },
-                                      g.force());
+              return Functor<W>::fmap(
+                  [b](const std::function<A(S)>&) { return std::function<B(S)>([b](S) { return b; }); }, g.force());
             }),
             x.position};
   }
@@ -143,12 +145,13 @@ struct Functor<comonad::StoreTF<S, W>> : FunctorDefaults<comonad::StoreTF<S, W>>
 
 /// Positions combine with the monoid's mappend, left operand first.
 template <class S, class W>
-  requires IsMonoid<S> && IsApplicative<W>
+requires IsMonoid<S> && IsApplicative<W>
 struct Applicative<comonad::StoreTF<S, W>> : ApplicativeDefaults<comonad::StoreTF<S, W>> {
   template <class X>
   static comonad::StoreT<S, W, std::decay_t<X>> pure(X&& x) {
     using A = std::decay_t<X>;
-    return {Applicative<W>::pure(std::function<A(S)>([x = A(std::forward<X>(x))](S) { return x; })), Monoid<S>::mempty()};
+    return {Applicative<W>::pure(std::function<A(S)>([x = A(std::forward<X>(x))](S) { return x; })),
+            Monoid<S>::mempty()};
   }
   template <class Fn, class A>
   static comonad::StoreT<S, W, Result<const Fn&, const A&>> ap(const comonad::StoreT<S, W, Fn>& x,
@@ -167,7 +170,7 @@ struct Applicative<comonad::StoreTF<S, W>> : ApplicativeDefaults<comonad::StoreT
 namespace comonad {
 
 template <class S, class W>
-  requires IsComonad<W>
+requires IsComonad<W>
 struct Comonad<StoreTF<S, W>> : ComonadDefaults<StoreTF<S, W>> {
   template <class A>
   static A extract(const StoreT<S, W, A>& x) {
@@ -210,7 +213,7 @@ struct Comonad<StoreTF<S, W>> : ComonadDefaults<StoreTF<S, W>> {
 
 /// Positions combine with the semigroup's `<>`, left operand first.
 template <class S, class W>
-  requires base::IsSemigroup<S> && IsComonadApply<W>
+requires base::IsSemigroup<S> && IsComonadApply<W>
 struct ComonadApply<StoreTF<S, W>> : ComonadApplyDefaults<StoreTF<S, W>> {
   template <class Fn, class A>
   static StoreT<S, W, base::Result<const Fn&, const A&>> apW(const StoreT<S, W, Fn>& x, const StoreT<S, W, A>& y) {
@@ -219,7 +222,8 @@ struct ComonadApply<StoreTF<S, W>> : ComonadApplyDefaults<StoreTF<S, W>> {
     return {base::Lazy<G>([g1 = x.accessor, g2 = y.accessor] {
               return ComonadApply<W>::apW(base::Functor<W>::fmap(detail::pointwise<S, Fn, A>, g1.force()), g2.force());
             }),
-            base::Lazy<S>([s1 = x.position, s2 = y.position] { return base::Semigroup<S>::sappend(s1.force(), s2.force()); })};
+            base::Lazy<S>(
+                [s1 = x.position, s2 = y.position] { return base::Semigroup<S>::sappend(s1.force(), s2.force()); })};
   }
 };
 
@@ -246,7 +250,7 @@ struct ComonadHoist<StoreTT<S>> {
 // Companion interfaces: StoreT owns the store and passes environment and trace through.
 
 template <class S, class W>
-  requires IsComonad<W>
+requires IsComonad<W>
 struct ComonadStore<StoreTF<S, W>> {
   using pos_type = S;
   template <class A>
@@ -276,7 +280,7 @@ struct ComonadStore<StoreTF<S, W>> {
 };
 
 template <class S, class W>
-  requires IsComonadEnv<W>
+requires IsComonadEnv<W>
 struct ComonadEnv<StoreTF<S, W>> {
   using env_type = typename ComonadEnv<W>::env_type;
   template <class A>
@@ -286,7 +290,7 @@ struct ComonadEnv<StoreTF<S, W>> {
 };
 
 template <class S, class W>
-  requires IsComonadTraced<W>
+requires IsComonadTraced<W>
 struct ComonadTraced<StoreTF<S, W>> {
   using trace_type = typename ComonadTraced<W>::trace_type;
   template <class A>

@@ -17,8 +17,8 @@
 #include "comonad/env/class.hpp"
 #include "comonad/hoist/class.hpp"
 #include "comonad/store/class.hpp"
-#include "comonad/trans/class.hpp"
 #include "comonad/traced/class.hpp"
+#include "comonad/trans/class.hpp"
 
 namespace comonad::trans::traced {
 
@@ -71,7 +71,8 @@ auto mapAccessors(const TracedT<M, W, A>& x, Step step) {
   using F = base::Result<Step&, const std::function<A(M)>&>;
   using B = base::ElemOf<F>;
   using G = base::App<W, std::function<B(M)>>;
-  return TracedT<M, W, B>(base::Lazy<G>([g = x.wrapped, step]() mutable { return base::Functor<W>::fmap(step, g.force()); }));
+  return TracedT<M, W, B>(
+      base::Lazy<G>([g = x.wrapped, step]() mutable { return base::Functor<W>::fmap(step, g.force()); }));
 }
 }  // namespace detail
 
@@ -93,8 +94,9 @@ auto listens(Fn h, const TracedT<M, W, A>& x) {
 /// Each accessor p becomes t -> p (h t).
 template <class Fn, class M, class W, class A>
 TracedT<M, W, A> censor(Fn h, const TracedT<M, W, A>& x) {
-  return detail::mapAccessors(
-      x, [h](const std::function<A(M)>& p) { return std::function<A(M)>([p, h](M t) mutable { return p(h(std::move(t))); }); });
+  return detail::mapAccessors(x, [h](const std::function<A(M)>& p) {
+    return std::function<A(M)>([p, h](M t) mutable { return p(h(std::move(t))); });
+  });
 }
 
 }  // namespace comonad::trans::traced
@@ -125,14 +127,15 @@ struct base::TagTraits<comonad::TracedT<M, W, A>> {
 namespace base {
 
 template <class M, class W>
-  requires IsFunctor<W>
+requires IsFunctor<W>
 struct Functor<comonad::TracedTF<M, W>> : FunctorDefaults<comonad::TracedTF<M, W>> {
   template <class Fn, class A>
   static comonad::TracedT<M, W, Result<Fn&, const A&>> fmap(Fn&& f, const comonad::TracedT<M, W, A>& x) {
     using B = Result<Fn&, const A&>;
-    return comonad::trans::traced::detail::mapAccessors(x, [f = std::decay_t<Fn>(std::forward<Fn>(f))](const std::function<A(M)>& p) {
-      return std::function<B(M)>([f, p](M t) mutable { return f(p(std::move(t))); });
-    });
+    return comonad::trans::traced::detail::mapAccessors(
+        x, [f = std::decay_t<Fn>(std::forward<Fn>(f))](const std::function<A(M)>& p) {
+          return std::function<B(M)>([f, p](M t) mutable { return f(p(std::move(t))); });
+        });
   }
   /// Every accessor replaced by one that ignores the trace argument (the old one is never called).
   template <class B, class A>
@@ -144,12 +147,13 @@ struct Functor<comonad::TracedTF<M, W>> : FunctorDefaults<comonad::TracedTF<M, W
 
 /// The trace monoid plays no part: pure ignores the argument, <*> applies at the same one.
 template <class M, class W>
-  requires IsApplicative<W>
+requires IsApplicative<W>
 struct Applicative<comonad::TracedTF<M, W>> : ApplicativeDefaults<comonad::TracedTF<M, W>> {
   template <class X>
   static comonad::TracedT<M, W, std::decay_t<X>> pure(X&& x) {
     using A = std::decay_t<X>;
-    return comonad::TracedT<M, W, A>(Applicative<W>::pure(std::function<A(M)>([x = A(std::forward<X>(x))](M) { return x; })));
+    return comonad::TracedT<M, W, A>(
+        Applicative<W>::pure(std::function<A(M)>([x = A(std::forward<X>(x))](M) { return x; })));
   }
   template <class Fn, class A>
   static comonad::TracedT<M, W, Result<const Fn&, const A&>> ap(const comonad::TracedT<M, W, Fn>& x,
@@ -167,7 +171,7 @@ struct Applicative<comonad::TracedTF<M, W>> : ApplicativeDefaults<comonad::Trace
 namespace comonad {
 
 template <class M, class W>
-  requires IsComonad<W> && base::IsMonoid<M>
+requires IsComonad<W> && base::IsMonoid<M>
 struct Comonad<TracedTF<M, W>> : ComonadDefaults<TracedTF<M, W>> {
   template <class A>
   static A extract(const TracedT<M, W, A>& x) {
@@ -197,7 +201,7 @@ struct Comonad<TracedTF<M, W>> : ComonadDefaults<TracedTF<M, W>> {
 };
 
 template <class M, class W>
-  requires IsComonadApply<W> && base::IsMonoid<M>
+requires IsComonadApply<W> && base::IsMonoid<M>
 struct ComonadApply<TracedTF<M, W>> : ComonadApplyDefaults<TracedTF<M, W>> {
   template <class Fn, class A>
   static TracedT<M, W, base::Result<const Fn&, const A&>> apW(const TracedT<M, W, Fn>& x, const TracedT<M, W, A>& y) {
@@ -210,12 +214,13 @@ struct ComonadApply<TracedTF<M, W>> : ComonadApplyDefaults<TracedTF<M, W>> {
 };
 
 template <class M>
-  requires base::IsMonoid<M>
+requires base::IsMonoid<M>
 struct ComonadTrans<TracedTT<M>> {
   /// Every accessor function read at mempty.
   template <class W, class A>
   static base::App<W, A> lower(const TracedT<M, W, A>& x) {
-    return base::Functor<W>::fmap([](const std::function<A(M)>& p) { return p(base::Monoid<M>::mempty()); }, x.wrapped.force());
+    return base::Functor<W>::fmap([](const std::function<A(M)>& p) { return p(base::Monoid<M>::mempty()); },
+                                  x.wrapped.force());
   }
 };
 
@@ -232,10 +237,10 @@ struct ComonadHoist<TracedTT<M>> {
 /// distribute fx: the inner functions collected with w's collect, then turned inside out: at
 /// each place, t -> fx's structure with every accessor function applied to t.
 template <class M, class W>
-  requires IsDistributive<W>
+requires IsDistributive<W>
 struct Distributive<TracedTF<M, W>> : DistributiveDefaults<TracedTF<M, W>> {
   template <class FX>
-    requires base::HasTag<FX>
+  requires base::HasTag<FX>
   static auto distribute(const FX& fx) {
     using F = base::TagOf<FX>;
     using T = base::ElemOf<FX>;  // a TracedT<M, W, A>
@@ -247,9 +252,8 @@ struct Distributive<TracedTF<M, W>> : DistributiveDefaults<TracedTF<M, W>> {
       auto collected = Distributive<W>::collect([](const T& x) { return x.wrapped.force(); }, fx);
       return base::Functor<W>::fmap(
           [](const FP& fm) {
-            return std::function<FA(M)>([fm](M t) {
-              return base::Functor<F>::fmap([t](const std::function<A(M)>& p) { return p(t); }, fm);
-            });
+            return std::function<FA(M)>(
+                [fm](M t) { return base::Functor<F>::fmap([t](const std::function<A(M)>& p) { return p(t); }, fm); });
           },
           collected);
     }));
@@ -259,7 +263,7 @@ struct Distributive<TracedTF<M, W>> : DistributiveDefaults<TracedTF<M, W>> {
 // Companion interfaces: TracedT owns the trace and passes environment and store through.
 
 template <class M, class W>
-  requires IsComonad<W> && base::IsMonoid<M>
+requires IsComonad<W> && base::IsMonoid<M>
 struct ComonadTraced<TracedTF<M, W>> {
   using trace_type = M;
   template <class A>
@@ -269,7 +273,7 @@ struct ComonadTraced<TracedTF<M, W>> {
 };
 
 template <class M, class W>
-  requires IsComonadEnv<W> && base::IsMonoid<M>
+requires IsComonadEnv<W> && base::IsMonoid<M>
 struct ComonadEnv<TracedTF<M, W>> {
   using env_type = typename ComonadEnv<W>::env_type;
   template <class A>
@@ -279,7 +283,7 @@ struct ComonadEnv<TracedTF<M, W>> {
 };
 
 template <class M, class W>
-  requires IsComonadStore<W> && base::IsMonoid<M>
+requires IsComonadStore<W> && base::IsMonoid<M>
 struct ComonadStore<TracedTF<M, W>> : ComonadStoreDefaults<TracedTF<M, W>> {
   using pos_type = typename ComonadStore<W>::pos_type;
   template <class A>

@@ -23,15 +23,25 @@ struct SimpleHtml {
 };
 
 template <class D>
-Doc<SimpleHtml> bold(const D& d) { return Annotated(SimpleHtml::Bold(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> bold(const D& d) {
+  return Annotated(SimpleHtml::Bold(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> italics(const D& d) { return Annotated(SimpleHtml::Italics(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> italics(const D& d) {
+  return Annotated(SimpleHtml::Italics(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> paragraph(const D& d) { return Annotated(SimpleHtml::Paragraph(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> paragraph(const D& d) {
+  return Annotated(SimpleHtml::Paragraph(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> headline(const D& d) { return Annotated(SimpleHtml::Headline(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> headline(const D& d) {
+  return Annotated(SimpleHtml::Headline(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> color(Color c, const D& d) { return Annotated(SimpleHtml::Color(c), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> color(Color c, const D& d) {
+  return Annotated(SimpleHtml::Color(c), Doc<SimpleHtml>(d));
+}
 
 /// (opening text, closing text) of a style.
 inline std::pair<std::string, std::string> htmlTag(const SimpleHtml& s) {
@@ -48,12 +58,17 @@ inline Machine renderStackMachine(SimpleDocStream<SimpleHtml> stream) {
     std::string out;
     for (SimpleDocStream<SimpleHtml> cur = s;; cur.advance()) {
       switch (cur.kind()) {
-        case SKind::SFail: panicUncaughtFail();
+        case SKind::SFail:
+          panicUncaughtFail();
         case SKind::SEmpty:
           return std::tuple<base::Unit, std::string, std::vector<SimpleHtml>>{
               base::unit, std::move(out), std::vector<SimpleHtml>(stack.rbegin(), stack.rend())};
-        case SKind::SChar: base::appendUtf8(out, cur.charValue()); break;
-        case SKind::SText: out += cur.textValue().utf8(); break;
+        case SKind::SChar:
+          base::appendUtf8(out, cur.charValue());
+          break;
+        case SKind::SText:
+          out += cur.textValue().utf8();
+          break;
         case SKind::SLine:
           out += '\n';
           if (cur.indentation() > 0) out.append(static_cast<std::size_t>(cur.indentation()), ' ');

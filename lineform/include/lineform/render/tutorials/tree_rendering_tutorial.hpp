@@ -23,15 +23,25 @@ struct SimpleHtml {
 };
 
 template <class D>
-Doc<SimpleHtml> bold(const D& d) { return Annotated(SimpleHtml::Bold(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> bold(const D& d) {
+  return Annotated(SimpleHtml::Bold(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> italics(const D& d) { return Annotated(SimpleHtml::Italics(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> italics(const D& d) {
+  return Annotated(SimpleHtml::Italics(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> paragraph(const D& d) { return Annotated(SimpleHtml::Paragraph(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> paragraph(const D& d) {
+  return Annotated(SimpleHtml::Paragraph(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> headline(const D& d) { return Annotated(SimpleHtml::Headline(), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> headline(const D& d) {
+  return Annotated(SimpleHtml::Headline(), Doc<SimpleHtml>(d));
+}
 template <class D>
-Doc<SimpleHtml> color(Color c, const D& d) { return Annotated(SimpleHtml::Color(c), Doc<SimpleHtml>(d)); }
+Doc<SimpleHtml> color(Color c, const D& d) {
+  return Annotated(SimpleHtml::Color(c), Doc<SimpleHtml>(d));
+}
 
 /// The opening text of the style, x, the closing text.
 inline std::string encloseInTagFor(const SimpleHtml& s, const std::string& x) {

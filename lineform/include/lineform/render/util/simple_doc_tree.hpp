@@ -49,10 +49,7 @@ class SimpleDocTree {
   std::int64_t indentation() const noexcept { return p_->n; }
   const base::Text& textValue() const noexcept { return p_->text; }
   template <class B = A>
-    requires(!std::is_void_v<B>)
-  const B& annotation() const {
-    return lineform::detail::annOf<B>(p_->ann);
-  }
+  requires(!std::is_void_v<B>) const B& annotation() const { return lineform::detail::annOf<B>(p_->ann); }
   std::vector<SimpleDocTree> children() const {
     std::vector<SimpleDocTree> out;
     for (const auto& c : p_->children) out.emplace_back(c);
@@ -64,15 +61,21 @@ class SimpleDocTree {
 };
 
 template <class A = void>
-SimpleDocTree<A> STEmpty() { return SimpleDocTree<A>(detail::leaf(TreeKind::STEmpty, 0, 0, {})); }
+SimpleDocTree<A> STEmpty() {
+  return SimpleDocTree<A>(detail::leaf(TreeKind::STEmpty, 0, 0, {}));
+}
 template <class A = void>
-SimpleDocTree<A> STChar(char32_t c) { return SimpleDocTree<A>(detail::leaf(TreeKind::STChar, c, 0, {})); }
+SimpleDocTree<A> STChar(char32_t c) {
+  return SimpleDocTree<A>(detail::leaf(TreeKind::STChar, c, 0, {}));
+}
 template <class A = void>
 SimpleDocTree<A> STText(std::int64_t n, base::Text t) {
   return SimpleDocTree<A>(detail::leaf(TreeKind::STText, 0, n, std::move(t)));
 }
 template <class A = void>
-SimpleDocTree<A> STLine(std::int64_t i) { return SimpleDocTree<A>(detail::leaf(TreeKind::STLine, 0, i, {})); }
+SimpleDocTree<A> STLine(std::int64_t i) {
+  return SimpleDocTree<A>(detail::leaf(TreeKind::STLine, 0, i, {}));
+}
 template <class A>
 SimpleDocTree<A> STAnn(A a, const std::type_identity_t<SimpleDocTree<A>>& t) {
   return SimpleDocTree<A>(detail::annNode(lineform::detail::eraseAnn<A>(std::move(a)), t.node()));
@@ -106,10 +109,14 @@ auto renderSimplyDecorated(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
   M result{};
   auto leafOut = [&](const detail::TreeNode* n) -> M {
     switch (n->kind) {
-      case TreeKind::STChar: return text(base::Text::singleton(n->ch));
-      case TreeKind::STText: return text(n->text);
-      case TreeKind::STLine: return text(base::Text("\n") + textSpaces(n->n));
-      default: return M{};
+      case TreeKind::STChar:
+        return text(base::Text::singleton(n->ch));
+      case TreeKind::STText:
+        return text(n->text);
+      case TreeKind::STLine:
+        return text(base::Text("\n") + textSpaces(n->n));
+      default:
+        return M{};
     }
   };
   auto isLeaf = [](const detail::TreeNode* n) { return n->kind != TreeKind::STAnn && n->kind != TreeKind::STConcat; };
@@ -154,10 +161,14 @@ auto renderSimplyDecoratedA(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
   auto append = [](const Out& x, const Out& y) { return x + y; };
   auto leafOut = [&](const detail::TreeNode* n) -> FOut {
     switch (n->kind) {
-      case TreeKind::STChar: return text(base::Text::singleton(n->ch));
-      case TreeKind::STText: return text(n->text);
-      case TreeKind::STLine: return text(base::Text("\n") + textSpaces(n->n));
-      default: return empty;
+      case TreeKind::STChar:
+        return text(base::Text::singleton(n->ch));
+      case TreeKind::STText:
+        return text(n->text);
+      case TreeKind::STLine:
+        return text(base::Text("\n") + textSpaces(n->n));
+      default:
+        return empty;
     }
   };
   auto isLeaf = [](const detail::TreeNode* n) { return n->kind != TreeKind::STAnn && n->kind != TreeKind::STConcat; };
@@ -216,8 +227,8 @@ auto reAnnotateST(F f, const SimpleDocTree<A>& t) {
 }
 template <class B = void, class A>
 SimpleDocTree<B> unAnnotateST(const SimpleDocTree<A>& t) {
-  return SimpleDocTree<B>(detail::alterST([](const lineform::detail::AnnP&) { return std::vector<lineform::detail::AnnP>{}; },
-                                          t.node()));
+  return SimpleDocTree<B>(
+      detail::alterST([](const lineform::detail::AnnP&) { return std::vector<lineform::detail::AnnP>{}; }, t.node()));
 }
 
 /// The tag of `SimpleDocTree` for the kernel's interfaces, over the annotation type.
@@ -309,7 +320,9 @@ struct base::Traversable<lineform::render::util::simple_doc_tree::SimpleDocTreeF
     auto finish = [&](Frame& fr) -> GT {
       if (fr.node->kind == sdt::TreeKind::STAnn) {
         return App::liftA2(
-            [](const B& b, const sdt::detail::TreeP& in) { return sdt::detail::annNode(lineform::detail::eraseAnn<B>(b), in); },
+            [](const B& b, const sdt::detail::TreeP& in) {
+              return sdt::detail::annNode(lineform::detail::eraseAnn<B>(b), in);
+            },
             *fr.head, fr.parts.front());
       }
       GL acc = emptyList;
@@ -384,13 +397,18 @@ int compareTrees(const TreeP& x, const TreeP& y) {
     if (a.kind != b.kind) return sign(static_cast<int>(a.kind), static_cast<int>(b.kind));
     int r = 0;
     switch (a.kind) {
-      case TreeKind::STEmpty: break;
-      case TreeKind::STChar: r = sign(a.ch, b.ch); break;
+      case TreeKind::STEmpty:
+        break;
+      case TreeKind::STChar:
+        r = sign(a.ch, b.ch);
+        break;
       case TreeKind::STText:
         r = sign(a.n, b.n);
         if (r == 0) r = eqOnly ? (a.text == b.text ? 0 : 1) : sign(a.text, b.text);
         break;
-      case TreeKind::STLine: r = sign(a.n, b.n); break;
+      case TreeKind::STLine:
+        r = sign(a.n, b.n);
+        break;
       case TreeKind::STAnn: {
         const A& u = lineform::detail::annOf<A>(a.ann);
         const A& v = lineform::detail::annOf<A>(b.ann);
@@ -430,8 +448,7 @@ std::weak_ordering operator<=>(const SimpleDocTree<A>& x, const SimpleDocTree<A>
 /// with an explicit stack of pending pieces so that deep trees show without deep recursion.
 template <class A>
 struct base::Show<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
-  static void showsPrec(int d, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t,
-                        std::string& out) {
+  static void showsPrec(int d, const lineform::render::util::simple_doc_tree::SimpleDocTree<A>& t, std::string& out) {
     namespace sdt = lineform::render::util::simple_doc_tree;
     struct Item {
       const sdt::detail::TreeNode* node;  // null: write `lit`
@@ -439,8 +456,10 @@ struct base::Show<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
       const char* lit;
     };
     auto showInt = [&](std::int64_t v) {
-      if (v < 0) out += "(" + std::to_string(v) + ")";
-      else out += std::to_string(v);
+      if (v < 0)
+        out += "(" + std::to_string(v) + ")";
+      else
+        out += std::to_string(v);
     };
     std::vector<Item> todo{{t.node().get(), d, nullptr}};
     while (!todo.empty()) {
@@ -457,15 +476,23 @@ struct base::Show<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
         todo.push_back({nullptr, 0, ")"});
       }
       switch (n.kind) {
-        case sdt::TreeKind::STEmpty: out += "STEmpty"; break;
-        case sdt::TreeKind::STChar: out += "STChar "; base::showCharLiteral(n.ch, out); break;
+        case sdt::TreeKind::STEmpty:
+          out += "STEmpty";
+          break;
+        case sdt::TreeKind::STChar:
+          out += "STChar ";
+          base::showCharLiteral(n.ch, out);
+          break;
         case sdt::TreeKind::STText:
           out += "STText ";
           showInt(n.n);
           out += ' ';
           base::showStringLiteralUtf8(n.text.utf8(), out);
           break;
-        case sdt::TreeKind::STLine: out += "STLine "; showInt(n.n); break;
+        case sdt::TreeKind::STLine:
+          out += "STLine ";
+          showInt(n.n);
+          break;
         case sdt::TreeKind::STAnn:
           out += "STAnn ";
           base::showsPrec(11, lineform::detail::annOf<A>(n.ann), out);
@@ -542,8 +569,7 @@ struct base::Generic<lineform::render::util::simple_doc_tree::generic::STConcatR
 /// The tree as its representation (`from`) and back through the constructors (`to`); one layer
 /// at a time, the subtrees stay trees.
 template <class A>
-  requires(!std::is_void_v<A>)
-struct base::Generic<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
+requires(!std::is_void_v<A>) struct base::Generic<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> {
   using type = lineform::render::util::simple_doc_tree::SimpleDocTree<A>;
   using Rep = lineform::render::util::simple_doc_tree::generic::Rep<A>;
   static constexpr std::string_view name = "SimpleDocTree";
@@ -552,12 +578,18 @@ struct base::Generic<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> 
     namespace g = lineform::render::util::simple_doc_tree::generic;
     using lineform::render::util::simple_doc_tree::TreeKind;
     switch (t.kind()) {
-      case TreeKind::STEmpty: return g::STEmptyRep{};
-      case TreeKind::STChar: return g::STCharRep{t.charValue()};
-      case TreeKind::STText: return g::STTextRep{t.textLength(), t.textValue()};
-      case TreeKind::STLine: return g::STLineRep{t.indentation()};
-      case TreeKind::STAnn: return g::STAnnRep<A>{t.annotation(), t.children().front()};
-      case TreeKind::STConcat: break;
+      case TreeKind::STEmpty:
+        return g::STEmptyRep{};
+      case TreeKind::STChar:
+        return g::STCharRep{t.charValue()};
+      case TreeKind::STText:
+        return g::STTextRep{t.textLength(), t.textValue()};
+      case TreeKind::STLine:
+        return g::STLineRep{t.indentation()};
+      case TreeKind::STAnn:
+        return g::STAnnRep<A>{t.annotation(), t.children().front()};
+      case TreeKind::STConcat:
+        break;
     }
     return g::STConcatRep<A>{t.children()};
   }
@@ -568,12 +600,18 @@ struct base::Generic<lineform::render::util::simple_doc_tree::SimpleDocTree<A>> 
     return std::visit(
         [](const auto& c) -> type {
           using C = std::remove_cvref_t<decltype(c)>;
-          if constexpr (std::is_same_v<C, g::STEmptyRep>) return sdt::STEmpty<A>();
-          else if constexpr (std::is_same_v<C, g::STCharRep>) return sdt::STChar<A>(c.character);
-          else if constexpr (std::is_same_v<C, g::STTextRep>) return sdt::STText<A>(c.length, c.text);
-          else if constexpr (std::is_same_v<C, g::STLineRep>) return sdt::STLine<A>(c.indentation);
-          else if constexpr (std::is_same_v<C, g::STAnnRep<A>>) return sdt::STAnn<A>(c.annotation, c.tree);
-          else return sdt::STConcat<A>(c.trees);
+          if constexpr (std::is_same_v<C, g::STEmptyRep>)
+            return sdt::STEmpty<A>();
+          else if constexpr (std::is_same_v<C, g::STCharRep>)
+            return sdt::STChar<A>(c.character);
+          else if constexpr (std::is_same_v<C, g::STTextRep>)
+            return sdt::STText<A>(c.length, c.text);
+          else if constexpr (std::is_same_v<C, g::STLineRep>)
+            return sdt::STLine<A>(c.indentation);
+          else if constexpr (std::is_same_v<C, g::STAnnRep<A>>)
+            return sdt::STAnn<A>(c.annotation, c.tree);
+          else
+            return sdt::STConcat<A>(c.trees);
         },
         r);
   }

@@ -22,7 +22,9 @@ struct StackMachine {
 
 template <class Out, class Style, class R>
 StackMachine<Out, Style, R> pure(R x) {
-  return {[x = std::move(x)](const std::vector<Style>& s) { return std::tuple<R, Out, std::vector<Style>>{x, Out{}, s}; }};
+  return {[x = std::move(x)](const std::vector<Style>& s) {
+    return std::tuple<R, Out, std::vector<Style>>{x, Out{}, s};
+  }};
 }
 template <class Out, class Style, class R, class F>
 auto fmap(F f, const StackMachine<Out, Style, R>& m) {
@@ -81,7 +83,8 @@ StackMachine<Out, Style, base::Unit> writeOutput(Out w) {
 }
 /// (output, final stack); the result is dropped.
 template <class Out, class Style, class R>
-std::pair<Out, std::vector<Style>> execStackMachine(const std::vector<Style>& stack, const StackMachine<Out, Style, R>& m) {
+std::pair<Out, std::vector<Style>> execStackMachine(const std::vector<Style>& stack,
+                                                    const StackMachine<Out, Style, R>& m) {
   auto [x, w, s] = m.run(stack);
   (void)x;
   return {std::move(w), std::move(s)};
@@ -102,12 +105,17 @@ auto renderSimplyDecorated(TextFn text, PushFn push, PopFn pop, SimpleDocStream<
   for (;;) {
     const auto* c = cur.get();
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
+      case SKind::SFail:
+        panicUncaughtFail();
       case SKind::SEmpty:
         if (!open.empty()) panicInputNotFullyConsumed();
         return out;
-      case SKind::SChar: out = std::move(out) + text(base::Text::singleton(c->ch)); break;
-      case SKind::SText: out = std::move(out) + text(c->text()); break;
+      case SKind::SChar:
+        out = std::move(out) + text(base::Text::singleton(c->ch));
+        break;
+      case SKind::SText:
+        out = std::move(out) + text(c->text());
+        break;
       case SKind::SLine:
         out = std::move(out) + newline;
         out = std::move(out) + text(textSpaces(c->n()));
@@ -148,16 +156,21 @@ auto renderSimplyDecoratedA(TextFn text, PushFn push, PopFn pop, SimpleDocStream
   for (bool done = false; !done;) {
     const auto* c = cur.get();
     switch (c->kind) {
-      case SKind::SFail: panicUncaughtFail();
+      case SKind::SFail:
+        panicUncaughtFail();
       case SKind::SEmpty:
         if (!open.empty()) panicInputNotFullyConsumed();
         done = true;
         continue;
-      case SKind::SChar: pieces.push_back(text(base::Text::singleton(c->ch))); break;
-      case SKind::SText: pieces.push_back(text(c->text())); break;
+      case SKind::SChar:
+        pieces.push_back(text(base::Text::singleton(c->ch)));
+        break;
+      case SKind::SText:
+        pieces.push_back(text(c->text()));
+        break;
       case SKind::SLine:
-        pieces.push_back(App::liftA2([](const Out& x, const Out& y) { return x + y; }, newline,
-                                     text(textSpaces(c->n()))));
+        pieces.push_back(
+            App::liftA2([](const Out& x, const Out& y) { return x + y; }, newline, text(textSpaces(c->n()))));
         break;
       case SKind::SAnnPush:
         keep.push_back(c->ann);

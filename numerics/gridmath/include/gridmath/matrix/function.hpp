@@ -6,9 +6,8 @@ namespace gridmath {
 
 /// f(s), f(s + 1), ..., f(e - 1) in order; nothing when s >= e.
 template <class F>
-void for_(Index s, Index e, F&& f)
-{
-    for (Index i = s; i < e; ++i) f(i);
+void for_(Index s, Index e, F&& f) {
+  for (Index i = s; i < e; ++i) f(i);
 }
 
 /// x * x.

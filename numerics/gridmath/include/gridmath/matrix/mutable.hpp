@@ -18,31 +18,30 @@ namespace gridmath {
 /// The state thread: mutable matrices are created only through it, so they stay inside the
 /// scope of the runST call that owns it.
 class ST {
-public:
-    ST(const ST&) = delete;
-    ST& operator=(const ST&) = delete;
+ public:
+  ST(const ST&) = delete;
+  ST& operator=(const ST&) = delete;
 
-private:
-    ST() = default;
-    template <class F>
-    friend auto runST(F&& f) -> std::invoke_result_t<F&, ST&>;
+ private:
+  ST() = default;
+  template <class F>
+  friend auto runST(F&& f) -> std::invoke_result_t<F&, ST&>;
 };
 
 /// Runs f with a fresh state thread and gives its result.
 template <class F>
-auto runST(F&& f) -> std::invoke_result_t<F&, ST&>
-{
-    ST st;
-    return f(st);
+auto runST(F&& f) -> std::invoke_result_t<F&, ST&> {
+  ST st;
+  return f(st);
 }
 
 namespace mutable_ {
 
 struct Access {
-    static MMatrix make(Index r, Index c, MVector store) { return MMatrix(r, c, std::move(store)); }
-    static Index rows(const MMatrix& m) { return m.rows_; }
-    static Index cols(const MMatrix& m) { return m.cols_; }
-    static const MVector& store(const MMatrix& m) { return m.store_; }
+  static MMatrix make(Index r, Index c, MVector store) { return MMatrix(r, c, std::move(store)); }
+  static Index rows(const MMatrix& m) { return m.rows_; }
+  static Index cols(const MMatrix& m) { return m.cols_; }
+  static const MVector& store(const MMatrix& m) { return m.store_; }
 };
 
 /// r x c elements, all x (none when the product is not positive).
@@ -55,20 +54,17 @@ Matrix unsafeFreeze(const MMatrix& mm);
 MMatrix unsafeNew(ST& st, Index r, Index c);
 
 /// Element access in place, not bounds-checked.
-inline double unsafeRead(const MMatrix& mm, Index i, Index j)
-{
-    return Access::store(mm).read(i * Access::cols(mm) + j);
+inline double unsafeRead(const MMatrix& mm, Index i, Index j) {
+  return Access::store(mm).read(i * Access::cols(mm) + j);
 }
-inline void unsafeWrite(const MMatrix& mm, Index i, Index j, double x)
-{
-    Access::store(mm).write(i * Access::cols(mm) + j, x);
+inline void unsafeWrite(const MMatrix& mm, Index i, Index j, double x) {
+  Access::store(mm).write(i * Access::cols(mm) + j, x);
 }
 template <class F>
-void unsafeModify(const MMatrix& mm, Index i, Index j, F&& f)
-{
-    const Index k = i * Access::cols(mm) + j;
-    const MVector& v = Access::store(mm);
-    v.write(k, f(v.read(k)));
+void unsafeModify(const MMatrix& mm, Index i, Index j, F&& f) {
+  const Index k = i * Access::cols(mm) + j;
+  const MVector& v = Access::store(mm);
+  v.write(k, f(v.read(k)));
 }
 
 [[noreturn]] void rowOutOfBounds();
@@ -76,28 +72,25 @@ void unsafeModify(const MMatrix& mm, Index i, Index j, F&& f)
 
 /// k applied to the store and the index of (i, j), after testing i then j.
 template <class K>
-decltype(auto) bounds(const MMatrix& mm, Index i, Index j, K&& k)
-{
-    if (i < 0 || i >= Access::rows(mm)) rowOutOfBounds();
-    if (j < 0 || j >= Access::cols(mm)) columnOutOfBounds();
-    return k(Access::store(mm), i * Access::cols(mm) + j);
+decltype(auto) bounds(const MMatrix& mm, Index i, Index j, K&& k) {
+  if (i < 0 || i >= Access::rows(mm)) rowOutOfBounds();
+  if (j < 0 || j >= Access::cols(mm)) columnOutOfBounds();
+  return k(Access::store(mm), i * Access::cols(mm) + j);
 }
 template <class K>
-decltype(auto) unsafeBounds(const MMatrix& mm, Index i, Index j, K&& k)
-{
-    return k(Access::store(mm), i * Access::cols(mm) + j);
+decltype(auto) unsafeBounds(const MMatrix& mm, Index i, Index j, K&& k) {
+  return k(Access::store(mm), i * Access::cols(mm) + j);
 }
 
 /// f of a view of mm's current contents, evaluated deeply (base::rnf) before returning, so
 /// later writes to mm do not reach the result, deferred parts included (unless f returns
 /// the view itself).
 template <class F>
-auto immutably(const MMatrix& mm, F&& f) -> std::invoke_result_t<F&, const Matrix&>
-{
-    const Matrix view = unsafeFreeze(mm);
-    auto result = f(view);
-    base::rnf(result);
-    return result;
+auto immutably(const MMatrix& mm, F&& f) -> std::invoke_result_t<F&, const Matrix&> {
+  const Matrix view = unsafeFreeze(mm);
+  auto result = f(view);
+  base::rnf(result);
+  return result;
 }
 
 }  // namespace mutable_

@@ -7,4 +7,3 @@
 namespace lineform::data::text::linecast {
 namespace doc = ::lineform;
 }  // namespace lineform::data::text::linecast
-
