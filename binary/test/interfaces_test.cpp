@@ -38,11 +38,11 @@ TEST(KernelInterfaces, FunctorApplicativeAndMonadOnTheDecoder) {
 }
 
 TEST(KernelInterfaces, TheDecoderModulesOwnNamesAreTheSameOperations) {
-  auto twice = internal::fmapG([](std::uint8_t b) { return 2 * b; }, getWord8());
+  auto twice = binary::fmapG([](std::uint8_t b) { return 2 * b; }, getWord8());
   EXPECT_EQ(doneValue(feed(twice, {{21}})), 42);
   auto add = base::fmap([](std::uint8_t a) { return [a](std::uint8_t b) { return a + b; }; }, getWord8());
-  EXPECT_EQ(doneValue(feed(internal::apG(add, getWord8()), {{40, 2}})), 42);
-  auto counted = internal::bindG(getWord8(), [](std::uint8_t n) { return getByteString(n); });
+  EXPECT_EQ(doneValue(feed(binary::apG(add, getWord8()), {{40, 2}})), 42);
+  auto counted = binary::bindG(getWord8(), [](std::uint8_t n) { return getByteString(n); });
   EXPECT_EQ(doneValue(feed(counted, {{1, 7, 8}})).unpack(), (Bytes{7}));
 }
 
