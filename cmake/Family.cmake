@@ -149,7 +149,7 @@ function(family_test)
     set(T_TIMEOUT 900)
   endif()
   add_executable(${T_NAME}_tests ${T_SOURCES})
-  target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS})
+  target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS} ${FAMILY_TEST_FLAGS})
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME}_tests --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

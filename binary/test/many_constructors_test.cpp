@@ -7,6 +7,8 @@ namespace {
 template <int N>
 struct K {
   bool operator==(const K&) const = default;
+  // The variant's ordering is declared for any alternatives; clang checks its body once asked.
+  bool operator<(const K&) const { return false; }
 };
 template <class Seq>
 struct ManyConstructors;

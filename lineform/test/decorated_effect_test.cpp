@@ -151,7 +151,7 @@ TEST(DecoratedEffects, BrokenStreamsPanic) {
       {SAnnPop(end()), std::string(panic::panicUnpairedPopMessage())},
       {SChar(U'x', SFail<int>()), std::string(panic::panicUncaughtFailMessage())},
   };
-  for (const auto& [s, message] : cases) EXPECT_EQ(errorOf([&] { (void)streamW(s); }), message);
+  for (const auto& [s, message] : cases) EXPECT_EQ(errorOf([&stream = s] { (void)streamW(stream); }), message);
 }
 
 TEST(DecoratedEffects, DeepNestingAndLongStreams) {

@@ -9,7 +9,6 @@
 // Hash maps visit their entries in the map's own iteration order; left folds start from the first
 // entry, right folds from the last.
 #include <cstddef>
-#include <ranges>
 #include <span>
 #include <tuple>
 #include <unordered_map>
@@ -29,6 +28,21 @@ namespace posiwalk {
 // Vectors
 
 namespace detail {
+// 0..n-1 for a range-for; std::views::iota over size_t does not compile with clang 14 and libstdc++ 12.
+struct Indices {
+  std::size_t n;
+  struct It {
+    std::size_t i;
+    std::size_t operator*() const { return i; }
+    It& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(It o) const { return i != o.i; }
+  };
+  It begin() const { return {0}; }
+  It end() const { return {n}; }
+};
 /// The vector operations over a whole vector or a slice (`V` is std::vector<A> or
 /// std::span<const A>): positions 0 to size - 1.
 struct VectorIndexed {
@@ -75,8 +89,7 @@ struct VectorIndexed {
   static auto itraverse(Fn& f, const V& v) {
     using B = base::ElemOf<base::Result<Fn&, const index&, const Elem<V>&>>;
     return traverseCollect<G, B>(
-        std::views::iota(index{0}, index{v.size()}), [&f, &v](index i) { return f(i, v[i]); },
-        [](std::vector<B> bs) { return bs; });
+        Indices{v.size()}, [&f, &v](index i) { return f(i, v[i]); }, [](std::vector<B> bs) { return bs; });
   }
 };
 }  // namespace detail
