@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/traversable.hpp"
+
 #include "support.hpp"
 
 namespace {
@@ -103,6 +105,31 @@ TEST(Incremental, ListsResumedTwiceKeepTheirOwnElements) {
   auto y = pushEndOfInput(pushChunk(d, bs({9, 0, 8})));
   expectDone(x, std::vector<std::uint16_t>{1, 2, 3}, 14, {}, "x");
   expectDone(y, std::vector<std::uint16_t>{1, 9, 8}, 14, {}, "y");
+}
+
+TEST(Incremental, TraversalsResumedTwiceKeepTheirOwnElements) {
+  // Each step of a traversal holds the elements so far; a second resumption must not find them
+  // moved away by the first.
+  auto each = base::traverse([](int) { return getWord8(); }, std::vector<int>{0, 1, 2});
+  auto d = pushChunk(runGetIncremental(each), bs({1}));
+  auto x = pushChunk(d, bs({2, 3}));
+  auto y = pushChunk(d, bs({8, 9}));
+  expectDone(x, std::vector<std::uint8_t>{1, 2, 3}, 3, {}, "x");
+  expectDone(y, std::vector<std::uint8_t>{1, 8, 9}, 3, {}, "y");
+  auto again = pushChunk(d, bs({2, 3}));
+  expectDone(again, std::vector<std::uint8_t>{1, 2, 3}, 3, {}, "x again");
+}
+
+TEST(Incremental, LongTraversalsInOneRun) {
+  // Each step used to copy the chain beneath it (hours for these), and entering and freeing the
+  // chain recursed once per step.
+  constexpr std::size_t n = 100000;
+  auto each = base::traverse([](std::size_t k) { return fmap([k](std::uint8_t b) { return b + k; }, getWord8()); },
+                             std::vector<std::size_t>(n, 1));
+  auto got = runGet(each, base::LazyByteString::fromString(std::string(n, '\x02')));
+  ASSERT_EQ(got.size(), n);
+  EXPECT_EQ(got.front(), 3u);
+  EXPECT_EQ(got.back(), 3u);
 }
 
 TEST(Incremental, FeedingRulesOfThePublicDecoder) {

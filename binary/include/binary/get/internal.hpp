@@ -38,6 +38,60 @@ namespace binary::internal {
 struct Decoder;
 using Resume = std::function<Decoder(std::optional<ByteString>)>;
 
+// An immutable function that copies share. Every combinator captures its operands and its
+// continuation by value; were each a std::function, every copy would copy the whole chain
+// beneath it, and a chain of n steps (traverse over n elements) would cost n^2 to build and run.
+namespace detail {
+// Drops one holder of p. Destroying a long chain of continuations would recurse once per link,
+// so links freed deep in such a recursion are queued and freed by the outermost call in a loop.
+void releaseShared(std::shared_ptr<const void> p) noexcept;
+}  // namespace detail
+
+template <class Sig>
+class SharedFn;
+template <class R, class... Args>
+class SharedFn<R(Args...)> {
+  struct Body {
+    virtual ~Body() = default;
+    virtual R call(Args... args) const = 0;
+  };
+  template <class F>
+  struct Impl final : Body {
+    explicit Impl(F g) : f(std::move(g)) {}
+    R call(Args... args) const override { return f(std::forward<Args>(args)...); }
+    F f;
+  };
+
+ public:
+  SharedFn() = default;
+  SharedFn(const SharedFn&) = default;
+  SharedFn(SharedFn&&) noexcept = default;
+  SharedFn& operator=(const SharedFn&) = default;
+  SharedFn& operator=(SharedFn&&) noexcept = default;
+  ~SharedFn() {
+    if (body_) detail::releaseShared(std::move(body_));
+  }
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, SharedFn>) &&
+      std::is_invocable_r_v<R, const std::decay_t<F>&, Args...> SharedFn(F&& f)
+      : body_(std::make_shared<const Impl<std::decay_t<F>>>(std::forward<F>(f))) {}
+
+  R operator()(Args... args) const {
+    if (!body_) throw std::bad_function_call();
+    return body_->call(std::forward<Args>(args)...);
+  }
+  explicit operator bool() const noexcept { return body_ != nullptr; }
+  // The callable held, when it is an F.
+  template <class F>
+  const F* target() const noexcept {
+    const auto* impl = dynamic_cast<const Impl<F>*>(body_.get());
+    return impl ? &impl->f : nullptr;
+  }
+
+ private:
+  std::shared_ptr<const Body> body_;
+};
+
 // Decoding failed; `input` is what the failing decoder had not consumed.
 struct Fail {
   ByteString input;
@@ -83,7 +137,7 @@ struct Decoder {
 std::string showDecoder(const Decoder& d, const std::function<std::string(const std::any&)>& showValue);
 
 template <class A>
-using Success = std::function<Decoder(ByteString, A)>;
+using Success = SharedFn<Decoder(ByteString, A)>;
 
 namespace detail {
 // Continuation calls since the driver last unwound the stack (per thread).
@@ -109,6 +163,17 @@ class OneShotScope {
 };
 }  // namespace detail
 
+namespace detail {
+// A value a continuation holds for later: moved out in a one-shot run, where each continuation
+// runs at most once, and copied otherwise. Without it, traverse over n elements copies the
+// growing vector at every step.
+template <class A>
+struct Held {
+  mutable A value;
+  A take() const { return oneShot() ? std::move(value) : value; }
+};
+}  // namespace detail
+
 template <class A>
 inline Decoder callK(const Success<A>& ks, ByteString i, A a) {
   if (++detail::callDepth() > detail::kMaxDepth) {
@@ -125,7 +190,7 @@ template <class A>
 class Get {
  public:
   using value_type = A;
-  using Fn = std::function<internal::Decoder(ByteString, const internal::Success<A>&)>;
+  using Fn = internal::SharedFn<internal::Decoder(ByteString, const internal::Success<A>&)>;
 
   Get() = default;
   template <class F>
@@ -156,13 +221,26 @@ struct IsGet : std::false_type {};
 template <class A>
 struct IsGet<Get<A>> : std::true_type {};
 
+namespace internal {
+// Runs m, or returns it as a Continue when the stack has grown deep: a left-nested chain (a
+// traversal builds one per element) enters each operand before any continuation runs.
+template <class A, class K>
+Decoder enter(const Get<A>& m, ByteString i, K&& ks) {
+  if (++detail::callDepth() > detail::kMaxDepth) {
+    return Continue{
+        [m, i = std::move(i), ks = Success<A>(std::forward<K>(ks))]() mutable { return m.runCont(std::move(i), ks); }};
+  }
+  return m.runCont(std::move(i), std::forward<K>(ks));
+}
+}  // namespace internal
+
 // ---- sequencing ------------------------------------------------------------------------------
 template <class F, class A>
 auto fmap(F f, const Get<A>& m) -> Get<std::decay_t<std::invoke_result_t<F&, A>>> {
   using B = std::decay_t<std::invoke_result_t<F&, A>>;
   return Get<B>([f = std::move(f), m](ByteString i, const internal::Success<B>& ks) {
-    return m.runCont(std::move(i),
-                     [f, ks](ByteString r, A a) { return internal::callK<B>(ks, std::move(r), f(std::move(a))); });
+    return internal::enter(
+        m, std::move(i), [f, ks](ByteString r, A a) { return internal::callK<B>(ks, std::move(r), f(std::move(a))); });
   });
 }
 template <class B, class A>
@@ -174,13 +252,14 @@ auto bind(const Get<A>& m, K k) -> std::invoke_result_t<K&, A> {
   using GB = std::invoke_result_t<K&, A>;
   using B = typename GB::value_type;
   return GB([m, k = std::move(k)](ByteString i, const internal::Success<B>& ks) {
-    return m.runCont(std::move(i), [k, ks](ByteString r, A a) { return k(std::move(a)).runCont(std::move(r), ks); });
+    return internal::enter(m, std::move(i),
+                           [k, ks](ByteString r, A a) { return k(std::move(a)).runCont(std::move(r), ks); });
   });
 }
 template <class A, class B>
 Get<B> apRight(const Get<A>& ma, const Get<B>& mb) {
   return Get<B>([ma, mb](ByteString i, const internal::Success<B>& ks) {
-    return ma.runCont(std::move(i), [mb, ks](ByteString r, const A&) { return mb.runCont(std::move(r), ks); });
+    return internal::enter(ma, std::move(i), [mb, ks](ByteString r, const A&) { return mb.runCont(std::move(r), ks); });
   });
 }
 template <class A, class B>
@@ -190,9 +269,9 @@ Get<B> then(const Get<A>& ma, const Get<B>& mb) {
 template <class A, class B>
 Get<A> apLeft(const Get<A>& ma, const Get<B>& mb) {
   return Get<A>([ma, mb](ByteString i, const internal::Success<A>& ks) {
-    return ma.runCont(std::move(i), [mb, ks](ByteString r, A a) {
-      return mb.runCont(std::move(r), [ks, a = std::move(a)](ByteString r2, const B&) {
-        return internal::callK<A>(ks, std::move(r2), a);
+    return internal::enter(ma, std::move(i), [mb, ks](ByteString r, A a) {
+      return mb.runCont(std::move(r), [ks, a = internal::detail::Held<A>{std::move(a)}](ByteString r2, const B&) {
+        return internal::callK<A>(ks, std::move(r2), a.take());
       });
     });
   });
@@ -201,9 +280,9 @@ template <class F, class A, class B>
 auto liftA2(F f, const Get<A>& ma, const Get<B>& mb) -> Get<std::decay_t<std::invoke_result_t<F&, A, B>>> {
   using C = std::decay_t<std::invoke_result_t<F&, A, B>>;
   return Get<C>([f = std::move(f), ma, mb](ByteString i, const internal::Success<C>& ks) {
-    return ma.runCont(std::move(i), [f, mb, ks](ByteString r, A a) {
-      return mb.runCont(std::move(r), [f, ks, a = std::move(a)](ByteString r2, B b) {
-        return internal::callK<C>(ks, std::move(r2), f(a, std::move(b)));
+    return internal::enter(ma, std::move(i), [f, mb, ks](ByteString r, A a) {
+      return mb.runCont(std::move(r), [f, ks, a = internal::detail::Held<A>{std::move(a)}](ByteString r2, B b) {
+        return internal::callK<C>(ks, std::move(r2), f(a.take(), std::move(b)));
       });
     });
   });
