@@ -1,0 +1,141 @@
+// Everything that calls the terminfo library. <term.h> defines a macro for every capability
+// name, so it is included last and nothing of the public faces is used here.
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "base/utf8.hpp"
+#include "rt/io_encoding.hpp"
+#include "termcraft/detail/core.hpp"
+
+// clang-format off
+#include <curses.h>
+#include <term.h>
+// clang-format on
+
+namespace termcraft::detail {
+
+struct TermHandle {
+  TERMINAL* term;
+  explicit TermHandle(TERMINAL* t) noexcept : term(t) {}
+  TermHandle(const TermHandle&) = delete;
+  TermHandle& operator=(const TermHandle&) = delete;
+  ~TermHandle() { del_curterm(term); }
+};
+
+namespace {
+
+std::recursive_mutex& termLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+}  // namespace
+
+TermP setupTerm(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> g(termLock());
+  int status = 0;
+  TERMINAL* previous = set_curterm(nullptr);
+  // Without this the library fills "lines" and "cols" from the environment or the window size;
+  // lookups read the description alone.
+  use_env(FALSE);
+  setupterm(name.c_str(), 1, &status);
+  if (status != 1) {
+    // A description made before the failure, if any, is not ours to keep.
+    TERMINAL* made = set_curterm(previous);
+    if (made != nullptr && made != previous) del_curterm(made);
+    return nullptr;
+  }
+  TERMINAL* made = set_curterm(previous);
+  return std::make_shared<const TermHandle>(made);
+}
+
+CurrentTerminal::CurrentTerminal(const TermP& t) : lock_(termLock()), keep_(t) { previous_ = set_curterm(t->term); }
+CurrentTerminal::~CurrentTerminal() { set_curterm(static_cast<TERMINAL*>(previous_)); }
+
+const void* currentTerminal() {
+  std::lock_guard<std::recursive_mutex> g(termLock());
+  return cur_term;
+}
+const void* descriptionOf(const TermP& t) { return t->term; }
+
+int tiGetNum(const std::string& name) { return tigetnum(name.c_str()); }
+int tiGetFlag(const std::string& name) { return tigetflag(name.c_str()); }
+std::optional<std::string> tiGetStr(const std::string& name) {
+  const char* s = tigetstr(name.c_str());
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  return std::string(s);
+}
+
+std::string tparm(const std::string& cap, const long (&p)[9]) {
+  const char* r = ::tparm(cap.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+  return r == nullptr ? std::string() : std::string(r);
+}
+
+namespace {
+
+// tputs takes a bare function pointer: the output it writes to is reached through these, and an
+// exception is carried across the C frames rather than unwound through them.
+thread_local std::ostream* tlOut = nullptr;
+thread_local std::exception_ptr tlError;
+
+int putCharacter(int c) {
+  if (tlError) return EOF;
+  try {
+    if (c < 0 || c > 0x10FFFF)
+      throw base::ErrorCall("hRunTermOutput: character code out of range: " + std::to_string(c));
+    char b[4];
+    const std::size_t n = base::encodeUtf8Char(static_cast<char32_t>(c), b);
+    tlOut->write(b, static_cast<std::streamsize>(n));
+    tlOut->flush();
+    if (!*tlOut) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
+  } catch (...) {
+    tlError = std::current_exception();
+    return EOF;
+  }
+  return c;
+}
+
+void writeText(std::ostream& out, std::u32string_view s) {
+  const std::string b = base::toUtf8(s);
+  out.write(b.data(), static_cast<std::streamsize>(b.size()));
+  if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
+}
+
+}  // namespace
+
+void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
+  const std::vector<TermOutputType> items = flatten(o);
+  {
+    CurrentTerminal current(t);
+    for (const TermOutputType& it : items) {
+      if (const TOStr* s = std::get_if<TOStr>(&it)) {
+        writeText(out, s->text);
+        continue;
+      }
+      const TOCmd& c = std::get<TOCmd>(it);
+      if (!strHasPadding(c.text)) {
+        writeText(out, c.text);
+        continue;
+      }
+      if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
+        throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
+      const std::string encoded = rt::encodeCString(c.text);
+      std::ostream* const saved = tlOut;
+      tlOut = &out;
+      tlError = nullptr;
+      tputs(encoded.c_str(), static_cast<int>(c.linesAffected), putCharacter);
+      tlOut = saved;
+      if (tlError) std::rethrow_exception(std::exchange(tlError, nullptr));
+    }
+  }
+  out.flush();
+  if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hFlush", "write failed");
+}
+
+}  // namespace termcraft::detail
