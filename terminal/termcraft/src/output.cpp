@@ -22,17 +22,23 @@ OutNode::~OutNode() {
   }
 }
 
-std::vector<TermOutputType> flatten(const OutP& o) {
-  std::vector<TermOutputType> out;
+std::vector<const TermOutputType*> flattenRefs(const OutP& o) {
+  std::vector<const TermOutputType*> out;
   std::vector<const OutNode*> stack;
   if (o) stack.push_back(o.get());
   while (!stack.empty()) {
     const OutNode* n = stack.back();
     stack.pop_back();
-    if (n->item) out.push_back(*n->item);
+    if (n->item) out.push_back(&*n->item);
     if (n->right) stack.push_back(n->right.get());
     if (n->left) stack.push_back(n->left.get());
   }
+  return out;
+}
+
+std::vector<TermOutputType> flatten(const OutP& o) {
+  std::vector<TermOutputType> out;
+  for (const TermOutputType* it : flattenRefs(o)) out.push_back(*it);
   return out;
 }
 

@@ -110,10 +110,11 @@ void writeText(std::ostream& out, std::u32string_view s) {
 }  // namespace
 
 void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
-  const std::vector<TermOutputType> items = flatten(o);
+  const std::vector<const TermOutputType*> items = flattenRefs(o);
   {
     CurrentTerminal current(t);
-    for (const TermOutputType& it : items) {
+    for (const TermOutputType* item : items) {
+      const TermOutputType& it = *item;
       if (const TOStr* s = std::get_if<TOStr>(&it)) {
         writeText(out, s->text);
         continue;

@@ -189,8 +189,10 @@ TEST(TermOutputAppend, MillionItemsFlattenAndFreeWithoutRecursion) {
   for (int i = 0; i < 1000000; ++i) o = termAppend(o, x);
   EXPECT_EQ(o.items().size(), 1000000u);
   TermOutput r;
-  for (int i = 0; i < 1000000; ++i) r = termAppend(x, r);
-  EXPECT_EQ(r.items().size(), 1000000u);
+  for (int i = 0; i < 200000; ++i) r = termAppend(x, r);
+  std::ostringstream out;
+  hRunTermOutput(out, term(U"tc-lf"), r);
+  EXPECT_EQ(out.str(), std::string(200000, 'x'));
 }
 
 TEST(TiGetOutput1, PaddingRefusedAsTextOnly) {

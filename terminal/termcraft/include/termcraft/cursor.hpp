@@ -137,14 +137,15 @@ template <TermStr S>
 Capability<S> newline() {
   auto cat = [](const S& a, const S& b) { return base::mappend(a, b); };
   return termcraft::alt(tiGetOutput1<S>(U"nel"),
-             termcraft::liftA2(cat, tiGetOutput1<S>(U"cr"), termcraft::alt(tiGetOutput1<S>(U"ind"), tiGetOutput1<S>(U"cud1"))));
+                        termcraft::liftA2(cat, tiGetOutput1<S>(U"cr"),
+                                          termcraft::alt(tiGetOutput1<S>(U"ind"), tiGetOutput1<S>(U"cud1"))));
 }
 /// "cup" with the row, then the column.
 template <TermStr S>
 Capability<std::function<S(Point)>> cursorAddress() {
   using Cup = std::function<std::function<S(std::int64_t)>(std::int64_t)>;
   return termcraft::fmap([](const Cup& f) { return std::function<S(Point)>([f](Point p) { return f(p.row)(p.col); }); },
-              tiGetOutput1<Cup>(U"cup"));
+                         tiGetOutput1<Cup>(U"cup"));
 }
 template <TermStr S>
 CountedCap<S> columnAddress() {
