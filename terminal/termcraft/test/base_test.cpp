@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -242,6 +243,28 @@ TEST(HRunTermOutput, AFailingHandleRaisesAndRestoresTheTerminal) {
   EXPECT_THROW(hRunTermOutput(out, t, TermOutput::item(TOCmd{1, U"a$<1>"})), base::IOError);
   EXPECT_THROW(hRunTermOutput(out, t, termText(U"a")), base::IOError);
   EXPECT_EQ(detail::currentTerminal(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The current terminal is process-wide: each lookup holds the lock from switch to restore, so
+// threads on different terminals each read their own.
+TEST(GetCapability, ThreadsOnDifferentTerminalsReadTheirOwn) {
+  const termcraft::Terminal full = termcraft_test::term(U"tc-full"), old = termcraft_test::term(U"tc-old");
+  auto worker = [](const termcraft::Terminal& t, std::optional<int> wantCols, int& wrong) {
+    const auto cap = termcraft::alt(termcraft::tiGetNum(U"cols"), termcraft::pure(-1));
+    for (int i = 0; i < 2000; ++i)
+      if (termcraft::getCapability(t, cap) != wantCols.value_or(-1)) ++wrong;
+  };
+  int wrongA = 0, wrongB = 0;
+  std::thread a(worker, std::cref(full), 80, std::ref(wrongA));
+  std::thread b(worker, std::cref(old), std::nullopt, std::ref(wrongB));
+  a.join();
+  b.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
 }
 
 }  // namespace
