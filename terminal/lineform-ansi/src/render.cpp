@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -41,25 +42,28 @@ Step step(const Cell& c, StyleStack& st, Sink& out) {
       return Step::End;
     case SKind::SChar: {
       char b[4];
-      out.put(b, base::encodeUtf8Char(c.ch, b));
+      out.put(b, base::encodeUtf8Char(c.ch, b), 1);
       return Step::Next;
     }
     case SKind::SText: {
       const std::string_view t = c.text().utf8();
-      out.put(t.data(), t.size());
+      out.put(t.data(), t.size(), c.text().length());
       return Step::Next;
     }
     case SKind::SLine: {
-      out.put("\n", 1);
-      for (std::int64_t n = c.n(); n > 0; n -= static_cast<std::int64_t>(kSpaces.size()))
-        out.put(kSpaces.data(), static_cast<std::size_t>(std::min<std::int64_t>(n, kSpaces.size())));
+      out.put("\n", 1, 1);
+      for (std::int64_t n = c.n(); n > 0; n -= static_cast<std::int64_t>(kSpaces.size())) {
+        const auto k = static_cast<std::size_t>(std::min<std::int64_t>(n, kSpaces.size()));
+        out.put(kSpaces.data(), k, k);
+      }
       return Step::Next;
     }
     case SKind::SAnnPush: {
       // The region's own fields win; the rest is inherited from the enclosing style.
       st.push_back(base::Semigroup<AnsiStyle>::sappend(lineform::detail::annOf<AnsiStyle>(c.ann), st.back()));
       char b[kMaxEscape];
-      out.put(b, writeEscape(st.back(), b));
+      const std::size_t n = writeEscape(st.back(), b);
+      out.put(b, n, n);
       return Step::Next;
     }
     case SKind::SAnnPop: {
@@ -67,7 +71,8 @@ Step step(const Cell& c, StyleStack& st, Sink& out) {
       st.pop_back();
       // Every escape text starts with a reset, so this switches off what the region switched on.
       char b[kMaxEscape];
-      out.put(b, writeEscape(st.back(), b));
+      const std::size_t n = writeEscape(st.back(), b);
+      out.put(b, n, n);
       return Step::Next;
     }
   }
@@ -79,15 +84,78 @@ Step step(const Cell& c, StyleStack& st, Sink& out) {
   lineform::panicUncaughtFail();
 }
 
+/// Text under construction; every piece is well-formed UTF-8 and its code points are counted
+/// on the way, so the result needs no second scan.
 struct StringSink {
   std::string s;
-  void put(const char* p, std::size_t n) { s.append(p, n); }
+  std::size_t codePoints = 0;
+  void put(const char* p, std::size_t n, std::size_t cps) {
+    s.append(p, n);
+    codePoints += cps;
+  }
+  base::Text take() {
+    auto owner = std::make_shared<const std::string>(std::move(s));
+    s.clear();
+    const std::size_t cps = std::exchange(codePoints, 0);
+    return base::Text::unsafeFromUtf8(owner, owner->data(), owner->size(), cps);
+  }
+};
+
+/// The output of renderStrict: blocks of fixed size, copied once into a buffer of the exact
+/// size at the end, so nothing is copied to grow.
+class BlockSink {
+ public:
+  BlockSink() = default;
+  BlockSink(const BlockSink&) = delete;
+  BlockSink& operator=(const BlockSink&) = delete;
+  void put(const char* p, std::size_t n, std::size_t cps) {
+    codePoints_ += cps;
+    while (n > 0) {
+      if (cur_ == end_) next();
+      const std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));
+      std::memcpy(cur_, p, k);
+      cur_ += k;
+      p += k;
+      n -= k;
+    }
+  }
+  base::Text finish() {
+    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
+    std::size_t bytes = 0;
+    for (const Block& b : blocks_) bytes += b.used;
+    if (bytes == 0) return {};
+    std::shared_ptr<char[]> out(new char[bytes]);
+    char* w = out.get();
+    for (const Block& b : blocks_) {
+      std::memcpy(w, b.p.get(), b.used);
+      w += b.used;
+    }
+    const char* data = out.get();
+    return base::Text::unsafeFromUtf8(std::shared_ptr<const void>(std::move(out)), data, bytes, codePoints_);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1u << 20;
+  struct Block {
+    std::unique_ptr<char[]> p;
+    std::size_t used;
+  };
+  void next() {
+    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
+    blocks_.push_back(Block{std::unique_ptr<char[]>(new char[kBlock]), 0});
+    cur_ = blocks_.back().p.get();
+    end_ = cur_ + kBlock;
+  }
+  std::vector<Block> blocks_;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t codePoints_ = 0;
 };
 
 struct StreamSink {
   std::ostream& os;
   std::streambuf* sb;
-  void put(const char* p, std::size_t n) {
+  void put(const char* p, std::size_t n, std::size_t) {
     if (static_cast<std::size_t>(sb->sputn(p, static_cast<std::streamsize>(n))) != n) {
       os.setstate(std::ios::badbit);
       throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
@@ -105,7 +173,7 @@ base::LazyText::Chunks chunksFrom(const std::shared_ptr<LazyState>& state) {
   StringSink out;
   out.s.reserve(kChunkBytes + kMaxEscape);
   CellCursor c(std::move(state->pos));
-  auto chunk = [&]() { return base::Text::adoptUtf8(std::move(out.s)); };
+  auto chunk = [&]() { return out.take(); };
   auto more = [&]() {
     state->pos = c.position();
     return Chunks::cons(chunk(), Chunks::LazyTail([state]() { return chunksFrom(state); }));
@@ -139,12 +207,12 @@ base::LazyText renderLazy(CellP s) {
 }
 
 base::Text renderStrict(CellP s) {
-  StringSink out;
+  BlockSink out;
   StyleStack st{AnsiStyle{}};
   CellCursor c(std::move(s));
   for (;;) {
     const Step r = step(*c, st, out);
-    if (r == Step::End) return base::Text::adoptUtf8(std::move(out.s));
+    if (r == Step::End) return out.finish();
     if (r != Step::Next) raise(r);
     c.advance();
   }
