@@ -101,11 +101,21 @@ int putCharacter(int c) {
   return c;
 }
 
-void writeText(std::ostream& out, std::u32string_view s) {
-  const std::string b = base::toUtf8(s);
-  out.write(b.data(), static_cast<std::streamsize>(b.size()));
-  if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
-}
+/// Text written directly goes through one buffer, handed to the stream before each padded
+/// item and at the end.
+struct Pending {
+  std::ostream& out;
+  std::string buf;
+  void add(std::u32string_view s) {
+    for (char32_t c : s) base::appendUtf8(buf, c);
+    if (buf.size() >= (1u << 16)) write();
+  }
+  void write() {
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+    buf.clear();
+    if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
+  }
+};
 
 }  // namespace
 
@@ -113,17 +123,19 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
   const std::vector<const TermOutputType*> items = flattenRefs(o);
   {
     CurrentTerminal current(t);
+    Pending direct{out, {}};
     for (const TermOutputType* item : items) {
       const TermOutputType& it = *item;
       if (const TOStr* s = std::get_if<TOStr>(&it)) {
-        writeText(out, s->text);
+        direct.add(s->text);
         continue;
       }
       const TOCmd& c = std::get<TOCmd>(it);
       if (!strHasPadding(c.text)) {
-        writeText(out, c.text);
+        direct.add(c.text);
         continue;
       }
+      direct.write();
       if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
         throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
       const std::string encoded = rt::encodeCString(c.text);
@@ -134,6 +146,7 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
       tlOut = saved;
       if (tlError) std::rethrow_exception(std::exchange(tlError, nullptr));
     }
+    direct.write();
   }
   out.flush();
   if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hFlush", "write failed");
