@@ -72,7 +72,34 @@ std::optional<std::string> tiGetStr(const std::string& name) {
   return std::string(s);
 }
 
-std::string tparm(const std::string& cap, const long (&p)[9]) {
+namespace {
+
+/// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
+/// by %s or %l, as the library's own scan marks them.
+unsigned stringParameters(const std::string& s) {
+  unsigned mask = 0;
+  int last = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    const char c = s[++i];
+    if (c == 'p' && i + 1 < s.size() && s[i + 1] >= '1' && s[i + 1] <= '9') {
+      last = s[++i] - '0';
+    } else if ((c == 's' || c == 'l') && last > 0) {
+      mask |= 1u << (last - 1);
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+std::string tparm(const std::string& cap, const long (&params)[9]) {
+  // A number given where the string asks for a string would be read as an address: the empty
+  // string stands in for it.
+  static const char kNoString[] = "";
+  long p[9];
+  const unsigned strings = stringParameters(cap);
+  for (int i = 0; i < 9; ++i) p[i] = (strings >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
   const char* r = ::tparm(cap.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
   return r == nullptr ? std::string() : std::string(r);
 }

@@ -157,6 +157,8 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ(e({5, 6}), U"5,6,0,0");
   EXPECT_EQ(e({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), U"1,2,3,9");
   EXPECT_EQ(e({-4}), U"-4,0,0,0");
+  // A string parameter cannot be given as a number: read as an address it would crash.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%s|%p2%l%d|%p3%d]")))({5, 6, 7}), U"[|0|7]");
   // Applied later, with another terminal current, it still expands against its own.
   const Terminal other = term(U"tc-old");
   detail::CurrentTerminal current(other.handle());
