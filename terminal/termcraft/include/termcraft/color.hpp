@@ -88,6 +88,18 @@ Capability<std::function<S(Color, S)>> withBackgroundColor() {
   return detail::bracketColor<S>(setBackgroundColor<S>());
 }
 
+// Instantiated once in the library for the two output string types.
+extern template Capability<std::function<TermString(Color)>> setForegroundColor<TermString>();
+extern template Capability<std::function<TermString(Color)>> setBackgroundColor<TermString>();
+extern template Capability<TermString> restoreDefaultColors<TermString>();
+extern template Capability<std::function<TermString(Color, TermString)>> withForegroundColor<TermString>();
+extern template Capability<std::function<TermString(Color, TermString)>> withBackgroundColor<TermString>();
+extern template Capability<std::function<TermOutput(Color)>> setForegroundColor<TermOutput>();
+extern template Capability<std::function<TermOutput(Color)>> setBackgroundColor<TermOutput>();
+extern template Capability<TermOutput> restoreDefaultColors<TermOutput>();
+extern template Capability<std::function<TermOutput(Color, TermOutput)>> withForegroundColor<TermOutput>();
+extern template Capability<std::function<TermOutput(Color, TermOutput)>> withBackgroundColor<TermOutput>();
+
 }  // namespace termcraft
 
 /// The colour's name; ColorNumber with its number, in parentheses as an argument.

@@ -156,4 +156,50 @@ CountedCap<S> rowAddress() {
   return tiGetOutput1<std::function<S(std::int64_t)>>(U"vpa");
 }
 
+// Instantiated once in the library for the two output string types.
+extern template Capability<TermString> cursorUp1<TermString>();
+extern template Capability<TermString> cursorDown1<TermString>();
+extern template Capability<TermString> cursorLeft1<TermString>();
+extern template Capability<TermString> cursorRight1<TermString>();
+extern template CountedCap<TermString> cursorUp<TermString>();
+extern template CountedCap<TermString> cursorDown<TermString>();
+extern template CountedCap<TermString> cursorLeft<TermString>();
+extern template CountedCap<TermString> cursorRight<TermString>();
+extern template Capability<TermString> downStep<TermString>();
+extern template CountedCap<TermString> moveUp<TermString>();
+extern template CountedCap<TermString> moveDown<TermString>();
+extern template CountedCap<TermString> moveLeft<TermString>();
+extern template CountedCap<TermString> moveRight<TermString>();
+extern template Capability<TermString> cursorHome<TermString>();
+extern template Capability<TermString> cursorToLL<TermString>();
+extern template Capability<TermString> carriageReturn<TermString>();
+extern template Capability<TermString> scrollForward<TermString>();
+extern template Capability<TermString> scrollReverse<TermString>();
+extern template Capability<TermString> newline<TermString>();
+extern template Capability<std::function<TermString(Point)>> cursorAddress<TermString>();
+extern template CountedCap<TermString> columnAddress<TermString>();
+extern template CountedCap<TermString> rowAddress<TermString>();
+extern template Capability<TermOutput> cursorUp1<TermOutput>();
+extern template Capability<TermOutput> cursorDown1<TermOutput>();
+extern template Capability<TermOutput> cursorLeft1<TermOutput>();
+extern template Capability<TermOutput> cursorRight1<TermOutput>();
+extern template CountedCap<TermOutput> cursorUp<TermOutput>();
+extern template CountedCap<TermOutput> cursorDown<TermOutput>();
+extern template CountedCap<TermOutput> cursorLeft<TermOutput>();
+extern template CountedCap<TermOutput> cursorRight<TermOutput>();
+extern template Capability<TermOutput> downStep<TermOutput>();
+extern template CountedCap<TermOutput> moveUp<TermOutput>();
+extern template CountedCap<TermOutput> moveDown<TermOutput>();
+extern template CountedCap<TermOutput> moveLeft<TermOutput>();
+extern template CountedCap<TermOutput> moveRight<TermOutput>();
+extern template Capability<TermOutput> cursorHome<TermOutput>();
+extern template Capability<TermOutput> cursorToLL<TermOutput>();
+extern template Capability<TermOutput> carriageReturn<TermOutput>();
+extern template Capability<TermOutput> scrollForward<TermOutput>();
+extern template Capability<TermOutput> scrollReverse<TermOutput>();
+extern template Capability<TermOutput> newline<TermOutput>();
+extern template Capability<std::function<TermOutput(Point)>> cursorAddress<TermOutput>();
+extern template CountedCap<TermOutput> columnAddress<TermOutput>();
+extern template CountedCap<TermOutput> rowAddress<TermOutput>();
+
 }  // namespace termcraft

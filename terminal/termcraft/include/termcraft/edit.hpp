@@ -28,4 +28,10 @@ Capability<S> clearBOL() {
   return tiGetOutput1<S>(U"el1");
 }
 
+// Instantiated once in the library for the two output string types.
+extern template Capability<TermString> clearEOL<TermString>();
+extern template Capability<TermString> clearBOL<TermString>();
+extern template Capability<TermOutput> clearEOL<TermOutput>();
+extern template Capability<TermOutput> clearBOL<TermOutput>();
+
 }  // namespace termcraft

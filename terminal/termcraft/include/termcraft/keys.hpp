@@ -32,4 +32,10 @@ inline Capability<TermString> keyPageUp() { return tiGetOutput1<TermString>(U"kp
 inline Capability<TermString> keyPageDown() { return tiGetOutput1<TermString>(U"knp"); }
 inline Capability<TermString> keyEnter() { return tiGetOutput1<TermString>(U"kent"); }
 
+// Instantiated once in the library for the two output string types.
+extern template Capability<TermString> keypadOn<TermString>();
+extern template Capability<TermString> keypadOff<TermString>();
+extern template Capability<TermOutput> keypadOn<TermOutput>();
+extern template Capability<TermOutput> keypadOff<TermOutput>();
+
 }  // namespace termcraft
