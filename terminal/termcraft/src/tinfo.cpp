@@ -151,6 +151,7 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
   {
     CurrentTerminal current(t);
     Pending direct{out, {}};
+    direct.buf.reserve((1u << 16) + 256);
     for (const TermOutputType* item : items) {
       const TermOutputType& it = *item;
       if (const TOStr* s = std::get_if<TOStr>(&it)) {
