@@ -1,0 +1,392 @@
+#pragma once
+// Terminal descriptions from the terminfo database, the capability lookups built on them, and
+// output sequences of text and capability strings written in one run.
+//
+//   termcraft::Terminal t = termcraft::setupTermFromEnv();
+//   auto cup = termcraft::getCapability(t, termcraft::cursorAddress<termcraft::TermOutput>());
+//   if (cup) termcraft::runTermOutput(t, (*cup)(termcraft::Point{3, 7}));
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/alternative.hpp"
+#include "base/applicative.hpp"
+#include "base/exception.hpp"
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
+#include "base/monad.hpp"
+#include "base/monoid.hpp"
+#include "base/prelude.hpp"
+#include "base/semigroup.hpp"
+#include "base/show.hpp"
+#include "termcraft/detail/core.hpp"
+
+namespace termcraft {
+
+/// Capability strings and names: character strings, converted in the locale encoding at C.
+using TermString = std::u32string;
+
+/// A loaded terminal description, shared; released after its last holder.
+class Terminal {
+ public:
+  explicit Terminal(detail::TermP p) noexcept : p_(std::move(p)) {}
+  const detail::TermP& handle() const noexcept { return p_; }
+
+ private:
+  detail::TermP p_;
+};
+
+/// setupTerm could not load a description; what() is "setupTerm: " and the message.
+class SetupTermError : public base::Exception {
+ public:
+  explicit SetupTermError(std::string message) : base::Exception("setupTerm: " + message), msg_(std::move(message)) {}
+  /// The message without the prefix.
+  const std::string& setupTermMessage() const noexcept { return msg_; }
+
+ private:
+  std::string msg_;
+};
+
+/// Loads the description of that name; raises SetupTermError when it cannot. The terminal
+/// current before the call is current after it.
+Terminal setupTerm(const TermString& name);
+/// setupTerm of $TERM, or of "dumb" when TERM is unset or empty.
+Terminal setupTermFromEnv();
+
+/// A lookup against a terminal yielding a value, or nothing when the terminal lacks the feature.
+template <class T>
+class Capability {
+ public:
+  using value_type = T;
+  using Fn = std::function<std::optional<T>(const Terminal&)>;
+  explicit Capability(Fn f) : f_(std::move(f)) {}
+  /// Runs the lookup; the terminal must be current (getCapability makes it so).
+  std::optional<T> run(const Terminal& t) const { return f_(t); }
+
+ private:
+  Fn f_;
+};
+
+/// Runs the capability with the terminal made current, then puts the previous one back.
+template <class T>
+std::optional<T> getCapability(const Terminal& t, const Capability<T>& c) {
+  detail::CurrentTerminal current(t.handle());
+  return c.run(t);
+}
+
+// Functor, Applicative, Monad, Alternative, MonadPlus: each runs its parts in order and stops
+// at the first absent one, except the choices, which stop at the first present one.
+
+/// `fmap`
+template <class F, class A>
+auto fmap(F f, const Capability<A>& c) {
+  using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
+  return Capability<B>([f = std::move(f), c](const Terminal& t) -> std::optional<B> {
+    auto a = c.run(t);
+    if (!a) return std::nullopt;
+    return f(*a);
+  });
+}
+/// `<$`
+template <class B, class A>
+Capability<B> replaceWith(B b, const Capability<A>& c) {
+  return Capability<B>([b = std::move(b), c](const Terminal& t) -> std::optional<B> {
+    if (!c.run(t)) return std::nullopt;
+    return b;
+  });
+}
+/// `pure`: always present; reads nothing.
+template <class A>
+Capability<std::decay_t<A>> pure(A&& a) {
+  return Capability<std::decay_t<A>>(
+      [a = std::forward<A>(a)](const Terminal&) { return std::optional<std::decay_t<A>>(a); });
+}
+/// `return`
+template <class A>
+Capability<std::decay_t<A>> return_(A&& a) {
+  return termcraft::pure(std::forward<A>(a));
+}
+/// `liftA2`
+template <class F, class A, class B>
+auto liftA2(F f, const Capability<A>& ca, const Capability<B>& cb) {
+  using C = std::decay_t<std::invoke_result_t<F&, const A&, const B&>>;
+  return Capability<C>([f = std::move(f), ca, cb](const Terminal& t) -> std::optional<C> {
+    auto a = ca.run(t);
+    if (!a) return std::nullopt;
+    auto b = cb.run(t);
+    if (!b) return std::nullopt;
+    return f(*a, *b);
+  });
+}
+/// `<*>`
+template <class F, class A>
+auto ap(const Capability<F>& cf, const Capability<A>& ca) {
+  return termcraft::liftA2([](const F& f, const A& a) { return f(a); }, cf, ca);
+}
+/// `*>`
+template <class A, class B>
+Capability<B> apRight(const Capability<A>& ca, const Capability<B>& cb) {
+  return Capability<B>([ca, cb](const Terminal& t) -> std::optional<B> {
+    if (!ca.run(t)) return std::nullopt;
+    return cb.run(t);
+  });
+}
+/// `>>`
+template <class A, class B>
+Capability<B> then(const Capability<A>& ca, const Capability<B>& cb) {
+  return apRight(ca, cb);
+}
+/// `<*`
+template <class A, class B>
+Capability<A> apLeft(const Capability<A>& ca, const Capability<B>& cb) {
+  return Capability<A>([ca, cb](const Terminal& t) -> std::optional<A> {
+    auto a = ca.run(t);
+    if (!a || !cb.run(t)) return std::nullopt;
+    return a;
+  });
+}
+/// `>>=`: the continuation runs against the same terminal, only when the first part is present.
+template <class A, class K>
+auto bind(const Capability<A>& c, K k) {
+  using CB = std::decay_t<std::invoke_result_t<K&, const A&>>;
+  using B = typename CB::value_type;
+  return Capability<B>([c, k = std::move(k)](const Terminal& t) -> std::optional<B> {
+    auto a = c.run(t);
+    if (!a) return std::nullopt;
+    return k(*a).run(t);
+  });
+}
+/// `empty`: always absent; reads nothing.
+template <class A>
+Capability<A> empty() {
+  return Capability<A>([](const Terminal&) { return std::optional<A>(); });
+}
+/// `mzero`
+template <class A>
+Capability<A> mzero() {
+  return termcraft::empty<A>();
+}
+/// `<|>`: the first one present.
+template <class A>
+Capability<A> alt(const Capability<A>& a, const Capability<A>& b) {
+  return Capability<A>([a, b](const Terminal& t) {
+    auto x = a.run(t);
+    return x ? x : b.run(t);
+  });
+}
+/// `mplus`
+template <class A>
+Capability<A> mplus(const Capability<A>& a, const Capability<A>& b) {
+  return termcraft::alt(a, b);
+}
+/// `many`: runs until absent, collecting the values (never ends for a capability that stays
+/// present).
+template <class A>
+Capability<std::vector<A>> many(const Capability<A>& c) {
+  return Capability<std::vector<A>>([c](const Terminal& t) {
+    std::vector<A> out;
+    for (auto a = c.run(t); a; a = c.run(t)) out.push_back(std::move(*a));
+    return std::optional<std::vector<A>>(std::move(out));
+  });
+}
+/// `some`: as many, but absent when the first run is.
+template <class A>
+Capability<std::vector<A>> some(const Capability<A>& c) {
+  return Capability<std::vector<A>>([m = many(c)](const Terminal& t) -> std::optional<std::vector<A>> {
+    auto r = m.run(t);
+    if (r->empty()) return std::nullopt;
+    return r;
+  });
+}
+
+/// The tag of Capability for the kernel interfaces.
+struct CapabilityF {
+  template <class A>
+  using apply = Capability<A>;
+};
+
+// ---- primitive lookups -----------------------------------------------------------------------
+
+/// A numeric capability; absent when the library answers with a negative number.
+Capability<int> tiGetNum(const TermString& name);
+/// A flag; false when missing.
+Capability<bool> tiGetFlag(const TermString& name);
+/// Present exactly when the flag is set.
+Capability<base::Unit> tiGuardFlag(const TermString& name);
+/// The raw string of a string capability, markup untouched; absent when missing.
+Capability<TermString> tiGetStr(const TermString& name);
+
+// ---- output ----------------------------------------------------------------------------------
+
+using detail::TermOutputType;
+using detail::TOCmd;
+using detail::TOStr;
+
+/// An output sequence of text and capability strings; appending costs constant time, and the
+/// items are put in a row once, when the output is run.
+class TermOutput {
+ public:
+  TermOutput() = default;
+  explicit TermOutput(detail::OutP p) noexcept : p_(std::move(p)) {}
+  /// One item.
+  static TermOutput item(TermOutputType it) {
+    auto n = std::make_shared<detail::OutNode>();
+    n->item = std::move(it);
+    return TermOutput(std::move(n));
+  }
+  const detail::OutP& node() const noexcept { return p_; }
+  /// The items in order.
+  std::vector<TermOutputType> items() const { return detail::flatten(p_); }
+
+ private:
+  detail::OutP p_;
+};
+
+/// Plain text as output.
+inline TermOutput termText(TermString s) { return TermOutput::item(TOStr{std::move(s)}); }
+/// `<#>`: the monoid append of any monoid (left items before right ones on TermOutput).
+template <class M>
+M termAppend(const M& a, const M& b) {
+  return base::mappend(a, b);
+}
+
+/// A dollar sign directly followed by a less-than sign anywhere: the string asks for padding.
+inline bool strHasPadding(std::u32string_view s) noexcept { return detail::strHasPadding(s); }
+
+/// Expands a capability string with parameters (at most nine, zeros after the given ones).
+using Expander = std::function<TermString(const std::vector<std::int64_t>&)>;
+/// Always present: the expander of the text against the terminal of the lookup.
+Capability<Expander> tParm(const TermString& cap);
+/// A capability as a function of its parameters and the lines affected; no padding check.
+Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
+    const TermString& name);
+
+/// Writes the items to `out` (padded capabilities through the library, with a flush per
+/// character it emits), then flushes.
+inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
+  detail::hRunTermOutput(out, t.handle(), o.node());
+}
+/// hRunTermOutput on standard output.
+void runTermOutput(const Terminal& t, const TermOutput& o);
+
+/// The result types a capability string can become: `hasOkPadding` says whether the type takes
+/// a string with padding; `outputCap` builds the result from the expander and the parameters
+/// gathered so far, most recent first.
+template <class F>
+struct OutputCap;
+
+template <>
+struct OutputCap<TermString> {
+  static bool hasOkPadding(const TermString& raw) { return !strHasPadding(raw); }
+  static TermString outputCap(const Expander& e, std::vector<std::int64_t> ps) {
+    return e(std::vector<std::int64_t>(ps.rbegin(), ps.rend()));
+  }
+};
+template <>
+struct OutputCap<TermOutput> {
+  static bool hasOkPadding(const TermString&) { return true; }
+  static TermOutput outputCap(const Expander& e, std::vector<std::int64_t> ps) {
+    return TermOutput::item(TOCmd{1, e(std::vector<std::int64_t>(ps.rbegin(), ps.rend()))});
+  }
+};
+/// A function taking one parameter at a time.
+template <class F, class P>
+struct OutputCap<std::function<F(P)>> {
+  static bool hasOkPadding(const TermString& raw) { return OutputCap<F>::hasOkPadding(raw); }
+  static std::function<F(P)> outputCap(const Expander& e, std::vector<std::int64_t> ps) {
+    return [e, ps = std::move(ps)](P p) {
+      std::vector<std::int64_t> more = ps;
+      more.insert(more.begin(), static_cast<std::int64_t>(p));
+      return OutputCap<F>::outputCap(e, std::move(more));
+    };
+  }
+};
+
+/// The two output string types: text and TermOutput.
+template <class S>
+concept TermStr = base::IsMonoid<S> && requires(const TermString& raw, const Expander& e) {
+  { OutputCap<S>::hasOkPadding(raw) } -> std::same_as<bool>;
+  { OutputCap<S>::outputCap(e, std::vector<std::int64_t>{}) } -> std::same_as<S>;
+};
+
+/// A string capability at result type F: absent when missing or when F refuses its padding.
+template <class F>
+Capability<F> tiGetOutput1(const TermString& name) {
+  return termcraft::bind(tiGetStr(name), [](const TermString& raw) {
+    if (!OutputCap<F>::hasOkPadding(raw)) return termcraft::empty<F>();
+    return termcraft::fmap([](const Expander& e) { return OutputCap<F>::outputCap(e, {}); }, tParm(raw));
+  });
+}
+
+}  // namespace termcraft
+
+template <class A>
+struct base::TagTraits<termcraft::Capability<A>> {
+  using tag = termcraft::CapabilityF;
+  using elem = A;
+};
+template <>
+struct base::Functor<termcraft::CapabilityF> : base::FunctorDefaults<termcraft::CapabilityF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const termcraft::Capability<A>& c) {
+    return termcraft::fmap(std::forward<Fn>(f), c);
+  }
+};
+template <>
+struct base::Applicative<termcraft::CapabilityF> : base::ApplicativeDefaults<termcraft::CapabilityF> {
+  template <class A>
+  static auto pure(A&& a) {
+    return termcraft::pure(std::forward<A>(a));
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const termcraft::Capability<A>& a, const termcraft::Capability<B>& b) {
+    return termcraft::liftA2(std::move(f), a, b);
+  }
+};
+template <>
+struct base::Monad<termcraft::CapabilityF> : base::MonadDefaults<termcraft::CapabilityF> {
+  template <class A, class K>
+  static auto bind(const termcraft::Capability<A>& c, K k) {
+    return termcraft::bind(c, std::move(k));
+  }
+};
+template <>
+struct base::Alternative<termcraft::CapabilityF> : base::AlternativeDefaults<termcraft::CapabilityF> {
+  template <class A>
+  static termcraft::Capability<A> empty() {
+    return termcraft::empty<A>();
+  }
+  template <class FA>
+  static FA alt(const FA& x, const FA& y) {
+    return termcraft::alt(x, y);
+  }
+};
+
+/// Left items, then right items; sharing, never copying.
+template <>
+struct base::Semigroup<termcraft::TermOutput> : base::SemigroupDefaults<termcraft::TermOutput> {
+  static termcraft::TermOutput sappend(const termcraft::TermOutput& a, const termcraft::TermOutput& b) {
+    if (!a.node()) return b;
+    if (!b.node()) return a;
+    auto n = std::make_shared<termcraft::detail::OutNode>();
+    n->left = a.node();
+    n->right = b.node();
+    return termcraft::TermOutput(std::move(n));
+  }
+};
+/// No items.
+template <>
+struct base::Monoid<termcraft::TermOutput> : base::MonoidDefaults<termcraft::TermOutput> {
+  static termcraft::TermOutput mempty() { return {}; }
+};
+
+/// "setupTerm: " and the message, whatever the precedence.
+template <>
+struct base::Show<termcraft::SetupTermError> {
+  static void showsPrec(int, const termcraft::SetupTermError& e, std::string& out) { out.append(e.what()); }
+};

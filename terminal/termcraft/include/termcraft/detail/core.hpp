@@ -1,0 +1,83 @@
+#pragma once
+// The compiled core over the terminfo library: loaded descriptions, the switch of the current
+// terminal, the primitive lookups, parameter expansion and output runs. Strings here are the
+// bytes that cross to C, already in the locale encoding.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace termcraft::detail {
+
+/// One loaded description; released with del_curterm when the last holder lets go.
+struct TermHandle;
+using TermP = std::shared_ptr<const TermHandle>;
+
+/// Loads the description of `name`; null when the library reports anything but success. The
+/// current terminal is the same after the call as before it.
+TermP setupTerm(const std::string& name);
+
+/// Makes a terminal current for as long as it lives, then puts the previous one back. Holds the
+/// process-wide lock of the current terminal throughout (recursive: an expansion may run inside
+/// an output run).
+class CurrentTerminal {
+ public:
+  explicit CurrentTerminal(const TermP& t);
+  ~CurrentTerminal();
+  CurrentTerminal(const CurrentTerminal&) = delete;
+  CurrentTerminal& operator=(const CurrentTerminal&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  TermP keep_;
+  void* previous_;
+};
+
+/// The address of the library's current terminal (null when there is none); for tests.
+const void* currentTerminal();
+/// The raw description pointer of a handle; for tests.
+const void* descriptionOf(const TermP& t);
+
+// The primitive lookups read the current terminal.
+int tiGetNum(const std::string& name);
+int tiGetFlag(const std::string& name);
+std::optional<std::string> tiGetStr(const std::string& name);
+/// tparm with nine parameters; the result is copied at once (the library's buffer is static).
+std::string tparm(const std::string& cap, const long (&params)[9]);
+
+/// One output item: a capability text (with its lines-affected count) or plain text.
+struct TOCmd {
+  std::int64_t linesAffected;
+  std::u32string text;
+  friend bool operator==(const TOCmd&, const TOCmd&) = default;
+};
+struct TOStr {
+  std::u32string text;
+  friend bool operator==(const TOStr&, const TOStr&) = default;
+};
+using TermOutputType = std::variant<TOCmd, TOStr>;
+
+/// A node of an output sequence: one item, or the items of two sequences in a row.
+struct OutNode {
+  std::optional<TermOutputType> item;
+  mutable std::shared_ptr<const OutNode> left, right;
+  ~OutNode();  // iterative: long chains of appends are released without recursion
+};
+using OutP = std::shared_ptr<const OutNode>;
+
+/// The items in order, walked with an explicit stack; valid while `o` is held.
+std::vector<const TermOutputType*> flattenRefs(const OutP& o);
+/// The items in order, copied.
+std::vector<TermOutputType> flatten(const OutP& o);
+/// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
+/// directly; then flushes.
+void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
+
+/// A dollar sign directly followed by a less-than sign.
+bool strHasPadding(std::u32string_view s) noexcept;
+
+}  // namespace termcraft::detail

@@ -1,0 +1,84 @@
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "base/show.hpp"
+#include "rt/io_encoding.hpp"
+#include "termcraft/base.hpp"
+
+namespace termcraft {
+
+Terminal setupTerm(const TermString& name) {
+  detail::TermP p = detail::setupTerm(rt::encodeCString(name));
+  if (!p) {
+    std::string quoted;
+    base::showStringLiteral(name, quoted);
+    throw SetupTermError("Couldn't look up terminfo entry " + quoted);
+  }
+  return Terminal(std::move(p));
+}
+
+Terminal setupTermFromEnv() {
+  const char* v = std::getenv("TERM");
+  TermString name = v == nullptr ? TermString() : rt::decodeCString(v);
+  if (name.empty()) name = U"dumb";
+  return setupTerm(name);
+}
+
+Capability<int> tiGetNum(const TermString& name) {
+  return Capability<int>([n = rt::encodeCString(name)](const Terminal&) -> std::optional<int> {
+    const int v = detail::tiGetNum(n);
+    if (v < 0) return std::nullopt;
+    return v;
+  });
+}
+
+Capability<bool> tiGetFlag(const TermString& name) {
+  return Capability<bool>(
+      [n = rt::encodeCString(name)](const Terminal&) { return std::optional<bool>(detail::tiGetFlag(n) > 0); });
+}
+
+Capability<base::Unit> tiGuardFlag(const TermString& name) {
+  return Capability<base::Unit>([n = rt::encodeCString(name)](const Terminal&) -> std::optional<base::Unit> {
+    if (detail::tiGetFlag(n) > 0) return base::Unit{};
+    return std::nullopt;
+  });
+}
+
+Capability<TermString> tiGetStr(const TermString& name) {
+  return Capability<TermString>([n = rt::encodeCString(name)](const Terminal&) -> std::optional<TermString> {
+    std::optional<std::string> s = detail::tiGetStr(n);
+    if (!s) return std::nullopt;
+    return rt::decodeCString(*s);
+  });
+}
+
+Capability<Expander> tParm(const TermString& cap) {
+  return Capability<Expander>([enc = rt::encodeCString(cap)](const Terminal& t) {
+    // The expansion is made against the terminal of the lookup, whenever it is applied.
+    return std::optional<Expander>([enc, t](const std::vector<std::int64_t>& ps) {
+      long p[9] = {};
+      for (std::size_t i = 0; i < ps.size() && i < 9; ++i) p[i] = static_cast<long>(ps[i]);
+      detail::CurrentTerminal current(t.handle());
+      return rt::decodeCString(detail::tparm(enc, p));
+    });
+  });
+}
+
+Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
+    const TermString& name) {
+  using Out = std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>;
+  return termcraft::bind(tiGetStr(name), [](const TermString& raw) {
+    return termcraft::fmap(
+        [](const Expander& e) -> Out {
+          return [e](const std::vector<std::int64_t>& ps, std::int64_t affected) {
+            return TermOutput::item(TOCmd{affected, e(ps)});
+          };
+        },
+        tParm(raw));
+  });
+}
+
+void runTermOutput(const Terminal& t, const TermOutput& o) { hRunTermOutput(std::cout, t, o); }
+
+}  // namespace termcraft

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "base/traversable.hpp"
+#include "support.hpp"
+#include "termcraft/base.hpp"
+#include "termcraft/detail/core.hpp"
+
+namespace {
+
+using namespace termcraft;
+using termcraft_test::items;
+using termcraft_test::term;
+
+static_assert(base::IsMonad<CapabilityF>);
+static_assert(base::IsAlternative<CapabilityF>);
+static_assert(TermStr<TermString> && TermStr<TermOutput>);
+
+TEST(SetupTerm, RestoresTheCurrentTerminalOnBothPaths) {
+  const Terminal full = term(U"tc-full");
+  const void* before = detail::currentTerminal();
+  {
+    detail::CurrentTerminal current(full.handle());
+    const Terminal other = term(U"tc-old");
+    EXPECT_EQ(detail::currentTerminal(), detail::descriptionOf(full.handle()));
+    try {
+      (void)setupTerm(U"nosuchterm");
+      ADD_FAILURE();
+    } catch (const SetupTermError& e) {
+      EXPECT_STREQ(e.what(), "setupTerm: Couldn't look up terminfo entry \"nosuchterm\"");
+      EXPECT_EQ(base::show(e), "setupTerm: Couldn't look up terminfo entry \"nosuchterm\"");
+    }
+    EXPECT_EQ(detail::currentTerminal(), detail::descriptionOf(full.handle()));
+    EXPECT_NE(detail::descriptionOf(other.handle()), detail::descriptionOf(full.handle()));
+  }
+  EXPECT_EQ(detail::currentTerminal(), before);
+}
+
+TEST(SetupTerm, QuotesTheNameInTheMessage) {
+  termcraft_test::useFixtures();
+  try {
+    (void)setupTerm(U"a\"b\\c");
+    ADD_FAILURE();
+  } catch (const SetupTermError& e) {
+    EXPECT_EQ(e.setupTermMessage(), "Couldn't look up terminfo entry \"a\\\"b\\\\c\"");
+  }
+}
+
+TEST(SetupTermFromEnv, DumbWhenUnsetOrEmptyNoFallbackOtherwise) {
+  termcraft_test::useFixtures();
+  const char* saved = std::getenv("TERM");
+  const std::string keep = saved ? saved : "";
+  for (const char* v : {static_cast<const char*>(nullptr), ""}) {
+    if (v)
+      ::setenv("TERM", v, 1);
+    else
+      ::unsetenv("TERM");
+    const Terminal t = setupTermFromEnv();
+    // The fixture "dumb" has bel and no "lines".
+    EXPECT_EQ(getCapability(t, tiGetStr(U"bel")), TermString(U"\a"));
+    EXPECT_EQ(getCapability(t, tiGetNum(U"lines")), std::nullopt);
+  }
+  ::setenv("TERM", "tc-none", 1);
+  try {
+    (void)setupTermFromEnv();
+    ADD_FAILURE();
+  } catch (const SetupTermError& e) {
+    EXPECT_STREQ(e.what(), "setupTerm: Couldn't look up terminfo entry \"tc-none\"");
+  }
+  if (saved)
+    ::setenv("TERM", keep.c_str(), 1);
+  else
+    ::unsetenv("TERM");
+}
+
+TEST(PrimitiveLookups, PresentAndAbsent) {
+  const Terminal t = term(U"tc-full");
+  const Terminal old = term(U"tc-old");
+  EXPECT_EQ(getCapability(t, tiGetNum(U"cols")), 80);
+  EXPECT_EQ(getCapability(t, tiGetNum(U"lm")), 0);                 // zero is present
+  EXPECT_EQ(getCapability(old, tiGetNum(U"cols")), std::nullopt);  // no environment fill-in
+  EXPECT_EQ(getCapability(t, tiGetNum(U"am")), std::nullopt);      // a flag's name
+  EXPECT_EQ(getCapability(t, tiGetNum(U"cup")), std::nullopt);     // a string's name
+  EXPECT_EQ(getCapability(t, tiGetFlag(U"am")), true);
+  EXPECT_EQ(getCapability(old, tiGetFlag(U"am")), false);
+  EXPECT_EQ(getCapability(t, tiGetFlag(U"nosuchcap")), false);
+  EXPECT_TRUE(getCapability(t, tiGuardFlag(U"xenl")).has_value());
+  EXPECT_FALSE(getCapability(old, tiGuardFlag(U"xenl")).has_value());
+  EXPECT_EQ(getCapability(t, tiGetStr(U"cup")), TermString(U"\x1b[%i%p1%d;%p2%dH"));
+  EXPECT_EQ(getCapability(t, tiGetStr(U"cols")), std::nullopt);  // the all-ones answer
+  EXPECT_EQ(getCapability(old, tiGetStr(U"cup")), std::nullopt);
+}
+
+TEST(CapabilityCombinators, RunExactlyAsFarAsNeeded) {
+  const Terminal t = term(U"tc-old");
+  int runs = 0;
+  auto counted = [&runs](std::optional<int> v) {
+    return Capability<int>([&runs, v](const Terminal&) {
+      ++runs;
+      return v;
+    });
+  };
+  const auto present = counted(1), absent = counted(std::nullopt);
+  struct Case {
+    const char* name;
+    Capability<int> c;
+    std::optional<int> want;
+    int runs;
+  };
+  auto add = [](int a, int b) { return a + b; };
+  const std::vector<Case> cases = {
+      {"fmap", fmap([](int x) { return x + 1; }, present), 2, 1},
+      {"replaceWith absent", replaceWith(7, absent), std::nullopt, 1},
+      {"pure", pure(3), 3, 0},
+      {"liftA2 stops at absent", liftA2(add, absent, present), std::nullopt, 1},
+      {"liftA2", liftA2(add, present, present), 2, 2},
+      {"ap", ap(pure(std::function<int(int)>([](int x) { return x * 10; })), present), 10, 1},
+      {"apRight", apRight(present, counted(5)), 5, 2},
+      {"apRight stops", apRight(absent, present), std::nullopt, 1},
+      {"apLeft needs both", apLeft(present, absent), std::nullopt, 2},
+      {"apLeft", apLeft(counted(4), present), 4, 2},
+      {"bind skips the continuation", bind(absent, [&](int) { return present; }), std::nullopt, 1},
+      {"bind", bind(present, [&](int x) { return counted(x + 8); }), 9, 2},
+      {"alt takes the first present", alt(present, counted(2)), 1, 1},
+      {"alt falls through", alt(absent, counted(2)), 2, 2},
+      {"empty", empty<int>(), std::nullopt, 0},
+      {"cols or 80", alt(tiGetNum(U"cols"), pure(80)), 80, 0},
+  };
+  for (const Case& c : cases) {
+    runs = 0;
+    EXPECT_EQ(getCapability(t, c.c), c.want) << c.name;
+    EXPECT_EQ(runs, c.runs) << c.name;
+  }
+  int left = 3;
+  const Capability<int> countdown([&left](const Terminal&) -> std::optional<int> {
+    if (left == 0) return std::nullopt;
+    return left--;
+  });
+  EXPECT_EQ(getCapability(t, many(countdown)), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(getCapability(t, many(absent)), std::vector<int>{});
+  EXPECT_EQ(getCapability(t, some(absent)), std::nullopt);
+  // The kernel's generic traversal runs the lookups in order, stopping at the first absent one.
+  const std::vector<Capability<int>> list{tiGetNum(U"colors"), pure(2)};
+  EXPECT_EQ(getCapability(term(U"tc-full"), base::sequence(list)), (std::vector<int>{8, 2}));
+  EXPECT_EQ(getCapability(t, base::sequence(list)), std::nullopt);
+}
+
+TEST(TParm, ExpandsWithNineParametersZeroPadded) {
+  const Terminal t = term(U"tc-full");
+  const Expander e = *getCapability(t, tParm(U"%p1%d,%p2%d,%p3%d,%p9%d"));
+  EXPECT_EQ(e({5, 6}), U"5,6,0,0");
+  EXPECT_EQ(e({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), U"1,2,3,9");
+  EXPECT_EQ(e({-4}), U"-4,0,0,0");
+  // A string parameter cannot be given as a number: read as an address it would crash.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%s|%p2%l%d|%p3%d]")))({5, 6, 7}), U"[|0|7]");
+  // Applied later, with another terminal current, it still expands against its own.
+  const Terminal other = term(U"tc-old");
+  detail::CurrentTerminal current(other.handle());
+  EXPECT_EQ(e({}), U"0,0,0,0");
+}
+
+TEST(StrHasPadding, DollarThenLessThan) {
+  struct Case {
+    const char32_t* s;
+    bool want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {U"$$<5>", true}, {U"$5<", false}, {U"", false}, {U"\x1b[H$<1>", true}, {U"$", false}, {U"<$", false}})
+    EXPECT_EQ(strHasPadding(c.s), c.want) << base::toUtf8(c.s);
+}
+
+TEST(TermOutputAppend, OrderAndMonoidLaws) {
+  const TermOutput a = termText(U"a"), b = termText(U"b");
+  EXPECT_EQ(items(termAppend(a, b)), "ab");
+  EXPECT_EQ(items(base::mconcat(std::vector<TermOutput>{a, b, a})), "aba");
+  EXPECT_EQ(items(base::sconcat(std::vector<TermOutput>{b, a})), "ba");
+  EXPECT_EQ(items(base::mappend(base::mempty<TermOutput>(), a)), "a");
+  EXPECT_EQ(items(base::stimes(3, termAppend(a, b))), "ababab");
+  EXPECT_THROW((void)base::stimes(0, a), base::ErrorCall);
+  EXPECT_EQ(termAppend(TermString(U"x"), TermString(U"y")), U"xy");
+}
+
+TEST(TermOutputAppend, MillionItemsFlattenAndFreeWithoutRecursion) {
+  TermOutput o;
+  const TermOutput x = termText(U"x");
+  for (int i = 0; i < 1000000; ++i) o = termAppend(o, x);
+  EXPECT_EQ(o.items().size(), 1000000u);
+  TermOutput r;
+  for (int i = 0; i < 200000; ++i) r = termAppend(x, r);
+  std::ostringstream out;
+  hRunTermOutput(out, term(U"tc-lf"), r);
+  EXPECT_EQ(out.str(), std::string(200000, 'x'));
+}
+
+TEST(TiGetOutput1, PaddingRefusedAsTextOnly) {
+  const Terminal t = term(U"tc-full");
+  EXPECT_EQ(getCapability(t, tiGetOutput1<TermString>(U"khome")), std::nullopt);
+  const auto o = getCapability(t, tiGetOutput1<TermOutput>(U"khome"));
+  ASSERT_TRUE(o);
+  EXPECT_EQ(items(*o), "{1:\x1bOH$<2>}");
+  // One parameter at a time, in the order given.
+  const auto cup = getCapability(t, tiGetOutput1<std::function<std::function<TermString(int)>(int)>>(U"cup"));
+  ASSERT_TRUE(cup);
+  EXPECT_EQ((*cup)(3)(7), U"\x1b[4;8H");
+  EXPECT_EQ(getCapability(t, tiGetOutput1<TermString>(U"nosuch")), std::nullopt);
+  const auto clear = getCapability(t, tiGetOutput(U"clear"));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(items((*clear)({}, 24)), "{24:\x1b[H\x1b[2J$<1>}");
+}
+
+TEST(HRunTermOutput, WritesDirectlyOrThroughTheLibrary) {
+  const Terminal t = term(U"tc-full");
+  struct Case {
+    const char* name;
+    TermOutput o;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", TermOutput(), ""},
+      {"text", termAppend(termText(U"a"), termText(U"b\u00e9")), "ab\xc3\xa9"},
+      {"unpadded command, any count", TermOutput::item(TOCmd{std::int64_t{1} << 40, U"\x1b[K"}), "\x1b[K"},
+      // The library drops the delay markup (no baud rate, so no pad characters).
+      {"padded command", TermOutput::item(TOCmd{1, U"\x1b[H$<1>x"}), "\x1b[Hx"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    hRunTermOutput(out, t, c.o);
+    EXPECT_EQ(out.str(), c.want) << c.name;
+  }
+  std::ostringstream out;
+  EXPECT_THROW(hRunTermOutput(out, t, TermOutput::item(TOCmd{std::int64_t{1} << 40, U"$<1>"})), base::ErrorCall);
+}
+
+TEST(HRunTermOutput, AFailingHandleRaisesAndRestoresTheTerminal) {
+  const Terminal t = term(U"tc-full");
+  const void* before = detail::currentTerminal();
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  EXPECT_THROW(hRunTermOutput(out, t, TermOutput::item(TOCmd{1, U"a$<1>"})), base::IOError);
+  EXPECT_THROW(hRunTermOutput(out, t, termText(U"a")), base::IOError);
+  EXPECT_EQ(detail::currentTerminal(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The current terminal is process-wide: each lookup holds the lock from switch to restore, so
+// threads on different terminals each read their own.
+TEST(GetCapability, ThreadsOnDifferentTerminalsReadTheirOwn) {
+  const termcraft::Terminal full = termcraft_test::term(U"tc-full"), old = termcraft_test::term(U"tc-old");
+  auto worker = [](const termcraft::Terminal& t, std::optional<int> wantCols, int& wrong) {
+    const auto cap = termcraft::alt(termcraft::tiGetNum(U"cols"), termcraft::pure(-1));
+    for (int i = 0; i < 2000; ++i)
+      if (termcraft::getCapability(t, cap) != wantCols.value_or(-1)) ++wrong;
+  };
+  int wrongA = 0, wrongB = 0;
+  std::thread a(worker, std::cref(full), 80, std::ref(wrongA));
+  std::thread b(worker, std::cref(old), std::nullopt, std::ref(wrongB));
+  a.join();
+  b.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
+}
+
+}  // namespace
