@@ -169,3 +169,35 @@ TEST(Atomicity, ConcurrentDeferredUpdatesAllApply) {
 }
 
 }  // namespace
+
+namespace {
+
+// The constructor at the head of an application.
+base::TyCon headOf(base::SomeTypeRep r) {
+  for (;;) {
+    auto parts = base::splitApp(r);
+    if (auto* con = std::get_if<base::TrCon>(&parts)) return con->tycon;
+    r = std::get<base::TrApp>(parts).fun;
+  }
+}
+
+TEST(TypeReflection, NamesEveryTypeInItsModule) {
+  struct Case {
+    base::TyCon con;
+    const char32_t* name;
+  };
+  const Case cases[] = {
+      {headOf(base::someTypeRep<mutcell::Mutcell<int>>()), U"Mutcell"},
+      {headOf(base::someTypeRep<mutcell::SettableMutcell<bool>>()), U"SettableMutcell"},
+      {mutcell::hasGetterTyCon(), U"HasGetter"},
+      {mutcell::hasSetterTyCon(), U"HasSetter"},
+      {mutcell::hasUpdateTyCon(), U"HasUpdate"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::tyConName(c.con), c.name);
+    EXPECT_EQ(base::tyConModule(c.con), U"Data.Mutcell");
+  }
+  EXPECT_NE(base::someTypeRep<mutcell::Mutcell<int>>(), base::someTypeRep<mutcell::Mutcell<bool>>());
+}
+
+}  // namespace

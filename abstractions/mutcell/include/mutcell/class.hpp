@@ -151,6 +151,18 @@ SettableMutcell<B> replaceInput(A a, const SettableMutcell<A>& v) {
 }
 
 // ---------------------------------------------------------------------------
+// Type reflection: every type and interface here is named with module "Data.Mutcell".
+
+namespace detail {
+const base::TyCon& mutcellTyCon();
+const base::TyCon& settableMutcellTyCon();
+}  // namespace detail
+/// The reflection records of the three interfaces (constructors of 2, 2 and 3 parameters).
+const base::TyCon& hasGetterTyCon();
+const base::TyCon& hasSetterTyCon();
+const base::TyCon& hasUpdateTyCon();
+
+// ---------------------------------------------------------------------------
 // Instances
 
 template <class A>
@@ -278,3 +290,16 @@ requires(!std::is_const_v<T>) struct HasUpdate<std::shared_ptr<T>, T, T> : HasUp
 };
 
 }  // namespace mutcell
+
+template <class A>
+struct base::Typeable<mutcell::Mutcell<A>> {
+  static base::SomeTypeRep typeRep() {
+    return base::applyTyCon(mutcell::detail::mutcellTyCon(), {base::someTypeRep<A>()});
+  }
+};
+template <class A>
+struct base::Typeable<mutcell::SettableMutcell<A>> {
+  static base::SomeTypeRep typeRep() {
+    return base::applyTyCon(mutcell::detail::settableMutcellTyCon(), {base::someTypeRep<A>()});
+  }
+};
