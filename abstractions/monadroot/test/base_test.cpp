@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/trans/accum.hpp"
 #include "base/trans/cont.hpp"
 #include "base/trans/except.hpp"
 #include "base/trans/identity.hpp"
 #include "base/trans/maybe.hpp"
 #include "base/trans/reader.hpp"
+#include "base/trans/select.hpp"
 #include "base/trans/state.hpp"
 #include "base/trans/writer.hpp"
 #include "rt/ioref.hpp"
@@ -64,6 +66,8 @@ TEST(LiftBase, InstancesHoldForEveryLevel) {
   static_assert(monadroot::IsMonadBase<IOF, base::StateTF<int, base::ReaderTF<int, IOF>>>);
   static_assert(monadroot::IsMonadBase<IOF, base::ContTF<int, IOF>>);
   static_assert(monadroot::IsMonadBase<IOF, base::CPSWriterTF<std::string, IOF>>);
+  static_assert(monadroot::IsMonadBase<IOF, base::AccumTF<std::string, IOF>>);
+  static_assert(monadroot::IsMonadBase<IOF, base::SelectTF<bool, IOF>>);
   static_assert(!monadroot::IsMonadBase<rt::STMF, IOF>);
   using MB = monadroot::MonadBase<IOF, base::ExceptTF<int, IOF>>;
   static_assert(std::is_same_v<monadroot::Slot<MB, 1>, base::Applicative<IOF>>);
@@ -99,6 +103,15 @@ TEST(LiftBase, EachTransformerAddsItsNeutralContext) {
   const std::pair<int, W> soFar(7, W("so far"));
   EXPECT_EQ((liftBase<base::CPSWriterTF<W, IOF>>(io).unWriterT("so far")()), soFar);
 
+  EXPECT_EQ((liftBase<base::AccumTF<W, IOF>>(io).runAccumT("earlier")()), silent);
+  int ranked = 0;
+  EXPECT_EQ((liftBase<base::SelectTF<bool, IOF>>(io).runSelectT([&ranked](const int&) {
+              ++ranked;
+              return IO<bool>([] { return true; });
+            })()),
+            7);
+  EXPECT_EQ(ranked, 0) << "a lifted selection ignores its ranking";
+
   int calls = 0;
   auto k = liftBase<base::ContTF<int, IOF>>(io).runContT([&calls](const int& x) {
     ++calls;
@@ -106,7 +119,7 @@ TEST(LiftBase, EachTransformerAddsItsNeutralContext) {
   });
   EXPECT_EQ(k(), 70);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(c.runs.read(), 9) << "one run for each of the nine runs above";
+  EXPECT_EQ(c.runs.read(), 11) << "one run for each of the eleven runs above";
 }
 
 TEST(LiftBase, AFailureOfTheBasePassesThroughUnchanged) {
