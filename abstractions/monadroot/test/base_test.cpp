@@ -11,6 +11,7 @@
 #include "base/trans/identity.hpp"
 #include "base/trans/maybe.hpp"
 #include "base/trans/reader.hpp"
+#include "base/trans/rws.hpp"
 #include "base/trans/select.hpp"
 #include "base/trans/state.hpp"
 #include "base/trans/writer.hpp"
@@ -68,6 +69,8 @@ TEST(LiftBase, InstancesHoldForEveryLevel) {
   static_assert(monadroot::IsMonadBase<IOF, base::CPSWriterTF<std::string, IOF>>);
   static_assert(monadroot::IsMonadBase<IOF, base::AccumTF<std::string, IOF>>);
   static_assert(monadroot::IsMonadBase<IOF, base::SelectTF<bool, IOF>>);
+  static_assert(monadroot::IsMonadBase<IOF, base::RWSTF<int, std::string, int, IOF>>);
+  static_assert(monadroot::IsMonadBase<IOF, base::CPSRWSTF<int, std::string, int, IOF>>);
   static_assert(!monadroot::IsMonadBase<rt::STMF, IOF>);
   using MB = monadroot::MonadBase<IOF, base::ExceptTF<int, IOF>>;
   static_assert(std::is_same_v<monadroot::Slot<MB, 1>, base::Applicative<IOF>>);
@@ -103,6 +106,10 @@ TEST(LiftBase, EachTransformerAddsItsNeutralContext) {
   const std::pair<int, W> soFar(7, W("so far"));
   EXPECT_EQ((liftBase<base::CPSWriterTF<W, IOF>>(io).unWriterT("so far")()), soFar);
 
+  using Triple = std::tuple<int, int, W>;
+  EXPECT_EQ((liftBase<base::RWSTF<char, W, int, IOF>>(io).runRWST('r', 4)()), Triple(7, 4, W()));
+  EXPECT_EQ((liftBase<base::StrictRWSTF<char, W, int, IOF>>(io).runRWST('r', 4)()), Triple(7, 4, W()));
+  EXPECT_EQ((liftBase<base::CPSRWSTF<char, W, int, IOF>>(io).unRWST('r', 4, "so far")()), Triple(7, 4, W("so far")));
   EXPECT_EQ((liftBase<base::AccumTF<W, IOF>>(io).runAccumT("earlier")()), silent);
   int ranked = 0;
   EXPECT_EQ((liftBase<base::SelectTF<bool, IOF>>(io).runSelectT([&ranked](const int&) {
@@ -119,7 +126,7 @@ TEST(LiftBase, EachTransformerAddsItsNeutralContext) {
   });
   EXPECT_EQ(k(), 70);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(c.runs.read(), 11) << "one run for each of the eleven runs above";
+  EXPECT_EQ(c.runs.read(), 14) << "one run for each run above";
 }
 
 TEST(LiftBase, AFailureOfTheBasePassesThroughUnchanged) {
