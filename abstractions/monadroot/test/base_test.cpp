@@ -154,6 +154,11 @@ TEST(LiftBase, RunsInsideATransformerComputation) {
   auto out = prog.runStateT(5).runReaderT(0)();
   EXPECT_EQ(out.second, 6);
   EXPECT_EQ(log, std::vector<std::string>{"state 5"});
+
+  auto viaLiftIO = base::liftIO<M>(say("through liftIO"));
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(viaLiftIO.runStateT(3).runReaderT(0)().second, 3);
+  EXPECT_EQ(log.back(), "through liftIO");
 }
 
 }  // namespace

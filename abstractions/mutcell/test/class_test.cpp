@@ -107,6 +107,11 @@ TEST_F(DeferredElement, ModifyStrictRaisesFromTheCall) {
   auto tv = rt::newTVarIO(Lazy<int>::ready(1));
   EXPECT_THROW(mutcell::modifyStrict(tv, &failing), std::runtime_error);
   EXPECT_EQ(mutcell::get(tv).force(), 1) << "the failed transaction wrote nothing";
+
+  Lazy<int> broken([]() -> int { throw std::runtime_error("bad value"); });
+  EXPECT_THROW(mutcell::setStrict(tv, broken), std::runtime_error);
+  EXPECT_EQ(mutcell::get(tv).force(), 1) << "a value that fails is never stored";
+  EXPECT_NO_THROW(mutcell::set(tv, broken));
 }
 
 TEST_F(DeferredElement, ModifyComputesNothingUntilDemanded) {
