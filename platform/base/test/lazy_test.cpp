@@ -224,3 +224,39 @@ TEST(Lazy, MovedFromRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+// thenApply links join one list: every link gives its own value, whichever is forced first, and
+// a failure in the list is kept by the links after it only.
+TEST(LazyThenApply, EveryLinkOfAChainGivesItsOwnValue) {
+  int calls = 0;
+  auto inc = [&calls](const int& x) {
+    ++calls;
+    return x + 1;
+  };
+  base::Lazy<int> x0 = base::Lazy<int>::ready(10);
+  base::Lazy<int> x1 = x0.thenApply(inc);
+  base::Lazy<int> x2 = x1.thenApply(inc);
+  base::Lazy<int> x3 = x2.thenApply([](const int& x) -> int {
+    if (x > 0) throw std::runtime_error("third link");
+    return x;
+  });
+  base::Lazy<int> x4 = x3.thenApply(inc);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(x2.force(), 12);
+  EXPECT_EQ(x1.force(), 11);
+  EXPECT_THROW(x4.force(), std::runtime_error);
+  EXPECT_THROW(x3.force(), std::runtime_error);
+  base::Lazy<int> x5 = x2.thenApply(inc);  // after an evaluated link: a fresh list
+  EXPECT_EQ(x5.force(), 13);
+}
+
+TEST(LazyThenApply, AMillionLinksForceAndFreeWithoutRecursion) {
+  base::Lazy<long> x = base::Lazy<long>::ready(0);
+  for (int i = 0; i < 1000000; ++i) x = x.thenApply([](const long& v) { return v + 1; });
+  base::Lazy<long> unforced = x.thenApply([](const long& v) { return v; });
+  EXPECT_EQ(x.force(), 1000000);
+}
+
+}  // namespace

@@ -23,10 +23,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/exception.hpp"
 #include "base/show.hpp"
@@ -166,6 +170,9 @@ class ThunkCell final : public LazyCell<T> {
   bool live_ = true;
 };
 
+template <class T>
+class ChainCell;
+
 }  // namespace detail
 
 /// A deferred value: computed once, on first demand (safely from any thread), and shared by
@@ -237,6 +244,11 @@ class Lazy {
     return Lazy<U>([self = *this, f = std::move(f)]() mutable -> U { return std::invoke(f, self.force()); });
   }
 
+  /// A deferred f(force()). Unlike `map`, successive `thenApply` on unevaluated results join one
+  /// list of pending functions, applied in a loop when first demanded: a chain of any length is
+  /// forced without recursion. f must be pure (a chain may be evaluated from more than one link).
+  Lazy thenApply(std::function<T(const T&)> f) const;
+
   /// For the destructors of recursive structures: the stored value, mutable, when this handle is
   /// the only one and the value is evaluated; otherwise null. Lets a destructor move a long chain
   /// out before the cell dies, so that chains are freed in a loop, not by recursion.
@@ -259,8 +271,86 @@ class Lazy {
     }
   }
 
+  friend class detail::ChainCell<T>;
   detail::LazyCell<T>* cell_;
 };
+
+namespace detail {
+
+/// One pending function of a chain, after the earlier ones; freed in a loop.
+template <class T>
+struct ChainStep {
+  ChainStep(std::function<T(const T&)> fn, std::shared_ptr<const ChainStep> before)
+      : f(std::move(fn)), prev(std::move(before)) {}
+  ~ChainStep() {
+    std::shared_ptr<const ChainStep> p = std::move(prev);
+    while (p && p.use_count() == 1) p = std::move(p->prev);
+  }
+  std::function<T(const T&)> f;
+  mutable std::shared_ptr<const ChainStep> prev;
+};
+
+/// A cell that applies a list of pending functions to a root value, in one loop.
+template <class T>
+class ChainCell final : public LazyCell<T> {
+ public:
+  using Step = ChainStep<T>;
+  ChainCell(Lazy<T> root, std::shared_ptr<const Step> last) : root_(std::move(root)), last_(std::move(last)) {}
+
+  /// The root and the last step while they are still held (not once evaluation has dropped them).
+  static bool pending(const Lazy<T>& x, std::optional<Lazy<T>>& root, std::shared_ptr<const Step>& last) {
+    auto* c = dynamic_cast<ChainCell*>(x.cell_);
+    if (c == nullptr) return false;
+    std::lock_guard<std::mutex> g(c->m_);
+    if (!c->last_) return false;
+    root = c->root_;
+    last = c->last_;
+    return true;
+  }
+  static Lazy<T> wrap(ChainCell* c) { return Lazy<T>(c); }
+
+ protected:
+  void evaluate() override {
+    std::optional<Lazy<T>> root;
+    std::shared_ptr<const Step> last;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      root = root_;
+      last = last_;
+    }
+    std::vector<const Step*> steps;
+    for (const Step* p = last.get(); p != nullptr; p = p->prev.get()) steps.push_back(p);
+    T v = root->force();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) v = (*it)->f(v);
+    this->construct(std::move(v));
+    dropThunk();
+  }
+  void dropThunk() noexcept override {
+    std::optional<Lazy<T>> root;
+    std::shared_ptr<const Step> last;
+    std::lock_guard<std::mutex> g(m_);
+    root.swap(root_);
+    last.swap(last_);
+  }
+
+ private:
+  std::mutex m_;
+  std::optional<Lazy<T>> root_;
+  std::shared_ptr<const Step> last_;
+};
+
+}  // namespace detail
+
+template <class T>
+Lazy<T> Lazy<T>::thenApply(std::function<T(const T&)> f) const {
+  using Cell = detail::ChainCell<T>;
+  std::optional<Lazy> root;
+  std::shared_ptr<const typename Cell::Step> last;
+  if (!isEvaluated() && Cell::pending(*this, root, last))
+    return Cell::wrap(
+        new Cell(std::move(*root), std::make_shared<const typename Cell::Step>(std::move(f), std::move(last))));
+  return Cell::wrap(new Cell(*this, std::make_shared<const typename Cell::Step>(std::move(f), nullptr)));
+}
 
 /// Lazy<result of f>.
 template <class F>

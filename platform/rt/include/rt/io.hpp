@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/monad.hpp"
+#include "base/trans/class.hpp"
 
 namespace rt {
 
@@ -66,6 +67,14 @@ struct Monad<rt::IOF> : MonadDefaults<rt::IOF> {
   static Result<K&, const A&> bind(const rt::IO<A>& m, K k) {
     using MB = Result<K&, const A&>;
     return MB([m, k = std::move(k)]() mutable { return k(m())(); });
+  }
+};
+/// An action is already one: `liftIO` gives it back.
+template <>
+struct MonadIO<rt::IOF> {
+  template <class A>
+  static rt::IO<A> liftIO(const rt::IO<A>& io) {
+    return io;
   }
 };
 
