@@ -84,7 +84,9 @@ TEST_F(Core, WorkersArePinnedByStrategy) {
     for (std::size_t k = 0; k < tids.size(); ++k) {
       auto [cap, pinned] = rt::threadCapability(tids[k]);
       EXPECT_EQ(pinned, c.want[k].second) << base::show(c.comp) << " worker " << k;
-      if (pinned) EXPECT_EQ(cap, c.want[k].first) << base::show(c.comp) << " worker " << k;
+      if (pinned) {
+        EXPECT_EQ(cap, c.want[k].first) << base::show(c.comp) << " worker " << k;
+      }
     }
     terminateWorkers(tids);
   }

@@ -4,5 +4,6 @@
 #include "scheduler/global.hpp"
 #include "scheduler/internal.hpp"
 #include "scheduler/queue.hpp"
+#include "scheduler/results.hpp"
 #include "scheduler/run.hpp"
 #include "scheduler/types.hpp"
