@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -28,18 +29,35 @@ std::set<std::uint64_t> workersOf(const GlobalScheduler& gs) {
 
 TEST_F(Global, ReusesItsWorkersUntilAnEarlyEndOrFailure) {
   GlobalScheduler gs = newGlobalScheduler(ParN(2));
+  auto pool = [&] {
+    std::set<std::uint64_t> out;
+    for (const auto& t : gs.globalSchedulerThreadIdsRef.read()) out.insert(t.number());
+    return out;
+  };
+  auto within = [](const std::set<std::uint64_t>& a, const std::set<std::uint64_t>& b) {
+    return std::includes(b.begin(), b.end(), a.begin(), a.end());
+  };
+  auto disjoint = [](const std::set<std::uint64_t>& a, const std::set<std::uint64_t>& b) {
+    return std::none_of(a.begin(), a.end(), [&](auto t) { return b.count(t) > 0; });
+  };
   std::atomic<int> ran{0};
   withGlobalScheduler_(gs, [&](Scheduler<base::Unit>& s) { replicateWork_(s, 50, [&] { ++ran; }); });
   EXPECT_EQ(ran.load(), 50);  // the call returned after its jobs ran
-  std::set<std::uint64_t> first = workersOf(gs);
-  EXPECT_EQ(workersOf(gs), first);
+  std::set<std::uint64_t> first = pool();
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_TRUE(within(workersOf(gs), first));
+  EXPECT_EQ(pool(), first);
   withGlobalScheduler_(gs, [](Scheduler<base::Unit>& s) { terminate_(s); });
-  std::set<std::uint64_t> second = workersOf(gs);
-  EXPECT_TRUE(std::none_of(second.begin(), second.end(), [&](auto t) { return first.count(t); }));
+  std::set<std::uint64_t> second = pool();
+  EXPECT_TRUE(disjoint(first, second));
+  EXPECT_TRUE(within(workersOf(gs), second));
   EXPECT_THROW(withGlobalScheduler_(gs, [](Scheduler<base::Unit>&) { throw std::runtime_error("x"); }),
                std::runtime_error);
-  std::set<std::uint64_t> third = workersOf(gs);
-  EXPECT_TRUE(std::none_of(third.begin(), third.end(), [&](auto t) { return second.count(t); }));
+  EXPECT_TRUE(disjoint(pool(), second));
+  // A job that ends the run early retires the pool too, and the caller sees no failure.
+  std::set<std::uint64_t> third = pool();
+  withGlobalScheduler_(gs, [](Scheduler<base::Unit>& s) { scheduleWork_(s, [&s] { terminate_(s); }); });
+  EXPECT_TRUE(disjoint(pool(), third));
 }
 
 // The process-wide pool lives for ever, so this test does not count threads.
