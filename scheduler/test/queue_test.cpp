@@ -95,3 +95,24 @@ TEST(WorkerId, TextForm) {
   EXPECT_EQ(base::show(BatchId{5}), "BatchId {getBatchId = 5}");
   EXPECT_EQ(base::showPrec(11, BatchId{-3}), "(BatchId {getBatchId = -3})");
 }
+
+TEST(WorkerId, ReadForm) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> want;
+  };
+  const Case cases[] = {
+      {"WorkerId {getWorkerId = 3}", 3},     {" ( WorkerId { getWorkerId = -3 } ) ", -3},
+      {"((WorkerId {getWorkerId = 0}))", 0}, {"WorkerId {getWorkerId = }", std::nullopt},
+      {"WorkerId 3", std::nullopt},          {"WorkerId {getWorkerId = 3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = base::readMaybe<WorkerId>(c.text);
+    EXPECT_EQ(r.has_value(), c.want.has_value()) << c.text;
+    if (r && c.want) EXPECT_EQ(r->getWorkerId, *c.want) << c.text;
+  }
+  base::ReadInput above("WorkerId {getWorkerId = 1}");
+  EXPECT_FALSE(base::readPrec<WorkerId>(above, 12).has_value());
+  base::ReadInput at11("WorkerId {getWorkerId = 1}");
+  EXPECT_TRUE(base::readPrec<WorkerId>(at11, 11).has_value());
+}

@@ -109,3 +109,21 @@ TEST(Results, TextForms) {
   }
   EXPECT_EQ(base::show(std::vector<R>{kWith, kEmpty}), "[FinishedEarlyWith 5,Finished []]");
 }
+
+TEST(Results, ReadBackTheTextForm) {
+  for (const R& r : {kEmpty, kList, kEarly, kEarlyEmpty, kWith, R(FinishedEarlyWith<int>{-5})}) {
+    EXPECT_EQ(base::readMaybe<R>(base::show(r)), r) << base::show(r);
+    EXPECT_EQ(base::readMaybe<R>(" ( ( " + base::show(r) + " ) ) "), r) << base::show(r);
+  }
+  struct Bad {
+    const char* text;
+  };
+  for (const Bad& b : {Bad{"FinishedEarly [1,2]"}, Bad{"Finished"}, Bad{"FinishedX [1]"}, Bad{"(Finished [1]"},
+                       Bad{"FinishedEarlyWith -5"}, Bad{"Finished [1,]"}, Bad{""}})
+    EXPECT_FALSE(base::readMaybe<R>(b.text).has_value()) << b.text;
+  base::ReadInput at11("Finished []");
+  EXPECT_FALSE(base::readPrec<R>(at11, 11).has_value());
+  // Deep nesting fails cleanly instead of growing the stack without bound.
+  std::string deep = std::string(100000, '(') + "Finished []" + std::string(100000, ')');
+  EXPECT_FALSE(base::readMaybe<R>(deep).has_value());
+}

@@ -11,6 +11,7 @@
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy_list.hpp"
+#include "base/read.hpp"
 #include "base/traversable.hpp"
 #include "scheduler/types.hpp"
 
@@ -138,3 +139,20 @@ struct Show1<scheduler::ResultsF> {
 };
 
 }  // namespace base
+
+/// The text form read back: `Finished [..]`, `FinishedEarly [..] x` or `FinishedEarlyWith x`, in
+/// any number of parentheses.
+template <class R>
+requires base::IsRead<R>
+struct base::Read<scheduler::Results<R>> {
+  static std::optional<scheduler::Results<R>> readPrec(base::ReadInput& in, int d) {
+    if (auto r = base::readCon<R>(in, d, "FinishedEarlyWith"))
+      return scheduler::Results<R>(scheduler::FinishedEarlyWith<R>{std::move(std::get<0>(*r))});
+    if (auto r = base::readCon<std::vector<R>, R>(in, d, "FinishedEarly"))
+      return scheduler::Results<R>(scheduler::FinishedEarly<R>{
+          base::LazyList<R>::fromVector(std::move(std::get<0>(*r))), std::move(std::get<1>(*r))});
+    if (auto r = base::readCon<std::vector<R>>(in, d, "Finished"))
+      return scheduler::Results<R>(scheduler::Finished<R>{base::LazyList<R>::fromVector(std::move(std::get<0>(*r)))});
+    return std::nullopt;
+  }
+};

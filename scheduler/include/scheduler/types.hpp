@@ -14,6 +14,7 @@
 
 #include "base/exception.hpp"
 #include "base/lazy_list.hpp"
+#include "base/read.hpp"
 #include "base/show.hpp"
 #include "rt/exception.hpp"
 #include "rt/ioref.hpp"
@@ -223,5 +224,15 @@ struct base::Show<scheduler::Results<R>> {
         base::Show<R>::showsPrec(11, std::get<scheduler::FinishedEarlyWith<R>>(r).value, out);
       }
     });
+  }
+};
+
+/// Exactly the text form, in any number of parentheses, at precedences up to 11.
+template <>
+struct base::Read<scheduler::WorkerId> {
+  static std::optional<scheduler::WorkerId> readPrec(base::ReadInput& in, int d) {
+    auto r = base::readRecord<std::int64_t>(in, d, "WorkerId", {"getWorkerId"});
+    if (!r) return std::nullopt;
+    return scheduler::WorkerId{std::get<0>(*r)};
   }
 };
