@@ -7,6 +7,7 @@
 #include <set>
 
 #include "rt/mvar.hpp"
+#include "scheduler/results.hpp"
 #include "support.hpp"
 
 using namespace scheduler;
@@ -211,4 +212,22 @@ TEST_F(Run, Traversals) {
               }),
               "two");
   }
+}
+
+TEST_F(Run, TraversalsKeepTheShapeOfAnyTraversable) {
+  // A pair traverses its second component only; an optional its one element, if any.
+  std::pair<std::string, int> p{"left", 21};
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](int x) { return 2 * x; }, p),
+            (std::pair<std::string, int>{"left", 42}));
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](int x) { return x + 1; }, std::optional<int>()),
+            std::optional<int>());
+  EXPECT_EQ(traverseConcurrently(
+                Seq(), [](int x) { return x + 1; }, std::optional<int>(1)),
+            std::optional<int>(2));
+  Results<int> r = FinishedEarly<int>{L::of({1, 2}), 3};
+  EXPECT_EQ(traverseConcurrently(
+                ParN(3), [](int x) { return x * x; }, r),
+            Results<int>(FinishedEarly<int>{L::of({1, 4}), 9}));
 }

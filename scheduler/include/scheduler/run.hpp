@@ -10,12 +10,16 @@
 // be used after the run that made it has returned.
 #include <cstdint>
 #include <functional>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/foldable.hpp"
+#include "base/identity.hpp"
 #include "base/prelude.hpp"
+#include "base/traversable.hpp"
 #include "scheduler/internal.hpp"
 
 namespace scheduler {
@@ -268,19 +272,54 @@ const Scheduler<R>& unwrapSchedulerWS(const SchedulerWS<S, R>& sws) {
 // ---------------------------------------------------------------------------
 // Traversals
 
-/// f over every element, concurrently by comp; the results in element order.
-template <class T, class F, class R = std::decay_t<std::invoke_result_t<F&, const T&>>>
-std::vector<R> traverseConcurrently(const Comp& comp, F f, const std::vector<T>& xs) {
-  std::vector<R> rs = withScheduler<R>(comp, [&](Scheduler<R>& s) {
-    for (const T& x : xs) s._scheduleWorkId([&f, &x](WorkerId) -> R { return f(x); });
-  });
-  if (rs.size() < xs.size()) base::error("Impossible<traverseConcurrently> - Mismatched sizes");
-  rs.resize(xs.size());
-  return rs;
+namespace detail {
+template <class B>
+[[noreturn]] inline void mismatchedSizes() {
+  base::error("Impossible<traverseConcurrently> - Mismatched sizes");
 }
-/// f over every element for its effects.
-template <class Range, class F>
-void traverseConcurrently_(const Comp& comp, F f, const Range& xs) {
+/// The elements of a range, or of a structure with base's Foldable, left to right.
+template <class TA>
+auto elementsOf(const TA& t) {
+  if constexpr (std::ranges::input_range<TA>) {
+    std::vector<std::ranges::range_value_t<TA>> out;
+    for (const auto& x : t) out.push_back(x);
+    return out;
+  } else {
+    return base::toList(t);
+  }
+}
+}  // namespace detail
+
+/// f over every element of a structure with base's Traversable instance (std::vector among them),
+/// concurrently by comp; the structure of the results, same shape, in element order.
+template <class TA, class F>
+auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
+  using A = base::ElemOf<TA>;
+  using R = std::decay_t<std::invoke_result_t<F&, const A&>>;
+  auto xs = detail::elementsOf(t);
+  std::vector<R> rs = withScheduler<R>(comp, [&](Scheduler<R>& s) {
+    for (const A& x : xs) s._scheduleWorkId([&f, &x](WorkerId) -> R { return f(x); });
+  });
+  if constexpr (std::is_same_v<TA, std::vector<A>>) {
+    if (rs.size() < xs.size()) detail::mismatchedSizes<R>();
+    rs.resize(xs.size());
+    return rs;
+  } else {
+    // Positions are refilled left to right from the results, which come in the same order.
+    std::size_t i = 0;
+    return base::traverse<base::IdentityF>(
+               [&](const A&) {
+                 if (i >= rs.size()) detail::mismatchedSizes<R>();
+                 return base::Identity<R>{rs[i++]};
+               },
+               t)
+        .runIdentity;
+  }
+}
+/// f over every element of a range or a structure with base's Foldable instance, for its effects.
+template <class TA, class F>
+void traverseConcurrently_(const Comp& comp, F f, const TA& t) {
+  auto xs = detail::elementsOf(t);
   withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
     for (const auto& x : xs)
       s._scheduleWorkId([&f, &x](WorkerId) {
