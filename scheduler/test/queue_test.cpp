@@ -109,7 +109,9 @@ TEST(WorkerId, ReadForm) {
   for (const auto& c : cases) {
     auto r = base::readMaybe<WorkerId>(c.text);
     EXPECT_EQ(r.has_value(), c.want.has_value()) << c.text;
-    if (r && c.want) EXPECT_EQ(r->getWorkerId, *c.want) << c.text;
+    if (r && c.want) {
+      EXPECT_EQ(r->getWorkerId, *c.want) << c.text;
+    }
   }
   base::ReadInput above("WorkerId {getWorkerId = 1}");
   EXPECT_FALSE(base::readPrec<WorkerId>(above, 12).has_value());

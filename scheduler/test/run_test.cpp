@@ -200,7 +200,9 @@ TEST_F(Run, Traversals) {
     EXPECT_EQ(replicateConcurrently(c, -2, [&] { return ++counter; }), V{});
     V three = replicateConcurrently(c, 3, [&] { return ++counter; });
     EXPECT_EQ(std::set<int>(three.begin(), three.end()), (std::set<int>{1, 2, 3}));
-    if (c.isSeq()) EXPECT_EQ(three, (V{1, 2, 3}));
+    if (c.isSeq()) {
+      EXPECT_EQ(three, (V{1, 2, 3}));
+    }
     std::atomic<int> total{0};
     traverseConcurrently_(
         c, [&](int x) { total += x; }, std::list<int>{1, 2, 3});

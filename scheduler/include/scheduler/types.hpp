@@ -23,9 +23,15 @@
 namespace scheduler {
 
 /// The number of a worker within one run, from 0.
+/// Arithmetic is the underlying integer's.
 struct WorkerId {
   std::int64_t getWorkerId = 0;
   friend auto operator<=>(const WorkerId&, const WorkerId&) = default;
+  friend WorkerId operator+(WorkerId a, WorkerId b) { return {a.getWorkerId + b.getWorkerId}; }
+  friend WorkerId operator-(WorkerId a, WorkerId b) { return {a.getWorkerId - b.getWorkerId}; }
+  friend WorkerId operator*(WorkerId a, WorkerId b) { return {a.getWorkerId * b.getWorkerId}; }
+  friend WorkerId operator/(WorkerId a, WorkerId b) { return {a.getWorkerId / b.getWorkerId}; }
+  friend WorkerId operator%(WorkerId a, WorkerId b) { return {a.getWorkerId % b.getWorkerId}; }
 };
 
 /// The identifier of a batch.
