@@ -307,3 +307,13 @@ TEST_F(WorkerStatesTest, OneRunAtATime) {
   EXPECT_FALSE(refused.take());
   EXPECT_EQ(st._workerStatesMutex.read(), 0);
 }
+
+TEST_F(Core, CancellingFromTheSchedulingThreadDoesNotHang) {
+  // Outside a batch wait the gate is already closed: the cancel records the request and raises
+  // at once; the queued job still runs in the next wait, whose outcome carries the request.
+  poolRun(ParN(2), [](Scheduler<int>& s) {
+    job(s, value(1));
+    EXPECT_EQ(raised([&] { s._cancelBatch(s._currentBatchId(), Early<int>::early(7)); }), "CancelBatchException");
+    EXPECT_EQ(s._waitForCurrentBatch(), Results<int>(FinishedEarly<int>{L::of({1}), 7}));
+  });
+}
