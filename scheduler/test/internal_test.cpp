@@ -317,3 +317,29 @@ TEST_F(Core, CancellingFromTheSchedulingThreadDoesNotHang) {
     EXPECT_EQ(s._waitForCurrentBatch(), Results<int>(FinishedEarly<int>{L::of({1}), 7}));
   });
 }
+
+TEST_F(Core, KillingTheCallerEndsTheWorkers) {
+  int before = rt::detail::liveThreads();
+  auto started = rt::newEmptyMVar<int>();
+  auto never = rt::newEmptyMVar<int>();
+  auto ended = rt::newEmptyMVar<std::string>();
+  rt::ThreadId caller = rt::forkIO([=] {
+    try {
+      poolRun(ParN(3), [=](Scheduler<int>& s) {
+        job(s, [=] {
+          started.put(1);
+          return never.take();  // blocks until the worker is told to end
+        });
+      });
+      ended.put("returned");
+    } catch (...) {
+      bool killed = rt::fromException<rt::ThreadKilled>(rt::SomeException::current()).has_value();
+      ended.put(killed ? "killed" : "other");
+    }
+  });
+  started.take();
+  rt::killThread(caller);
+  EXPECT_EQ(ended.take(), "killed");
+  rt::detail::awaitLiveThreadsAtMost(before);
+  never.put(0);
+}
