@@ -343,3 +343,34 @@ TEST_F(Core, KillingTheCallerEndsTheWorkers) {
   rt::detail::awaitLiveThreadsAtMost(before);
   never.put(0);
 }
+
+TEST(SafeBracketOnError, ReleasesOnlyOnFailureAndKeepsTheUseError) {
+  struct Case {
+    bool useFails, releaseFails;
+    int releases;
+    std::string error;
+  };
+  const Case cases[] = {
+      {false, false, 0, ""},
+      {false, true, 0, ""},
+      {true, false, 1, "use"},
+      {true, true, 1, "use"},
+  };
+  for (const auto& c : cases) {
+    int releases = 0;
+    std::string error = raised([&] {
+      safeBracketOnError([] { return 5; },
+                         [&](int a) {
+                           EXPECT_EQ(a, 5);
+                           ++releases;
+                           if (c.releaseFails) base::error("release");
+                         },
+                         [&](int a) {
+                           if (c.useFails) base::error("use");
+                           return a + 1;
+                         });
+    });
+    EXPECT_EQ(releases, c.releases);
+    EXPECT_EQ(error, c.error);
+  }
+}
