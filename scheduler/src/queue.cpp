@@ -2,28 +2,37 @@
 
 namespace scheduler {
 
+namespace {
+using JobList = detail::PList<std::shared_ptr<const Job>>;
+// The job's function without copying its closure: a shared pointer fits std::function's own
+// storage.
+JobFn functionOf(const std::shared_ptr<const Job>& j) {
+  return [j](WorkerId w) { j->fn(w); };
+}
+}  // namespace
+
 JQueue newJQueue() {
   rt::MVar<base::Unit> gate;
   rt::MVar<base::Unit> baton;
   return JQueue{rt::IORef<Queue>(Queue{{}, {}, {}, baton}), gate};
 }
 
-void pushJQueue(const JQueue& q, Job job) {
+void pushJQueue(const JQueue& q, Job j) {
   rt::MVar<base::Unit> fresh;
+  auto job = std::make_shared<const Job>(std::move(j));
   rt::MVar<base::Unit> old = q.jqQueueRef.atomicModify([&](const Queue& s) {
-    auto results = job.slot ? detail::PList<detail::SlotP>::cons(job.slot, s.qResults) : s.qResults;
-    return std::make_pair(Queue{s.qQueue, detail::PList<Job>::cons(job, s.qStack), std::move(results), fresh},
-                          s.qBaton);
+    auto results = job->slot ? detail::PList<detail::SlotP>::cons(job->slot, s.qResults) : s.qResults;
+    return std::make_pair(Queue{s.qQueue, JobList::cons(job, s.qStack), std::move(results), fresh}, s.qBaton);
   });
   old.put(base::Unit{});
 }
 
 std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
   if (!s.qQueue.empty())
-    return std::make_pair(s.qQueue.head().fn, Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
+    return std::make_pair(functionOf(s.qQueue.head()), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
   if (s.qStack.empty()) return std::nullopt;
-  detail::PList<Job> rev = s.qStack.reverse();
-  return std::make_pair(rev.head().fn, Queue{rev.tail(), {}, s.qResults, s.qBaton});
+  JobList rev = s.qStack.reverse();
+  return std::make_pair(functionOf(rev.head()), Queue{rev.tail(), {}, s.qResults, s.qBaton});
 }
 
 JobFn popJQueue(const JQueue& q) {

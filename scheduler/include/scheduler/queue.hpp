@@ -43,8 +43,9 @@ struct Job {
 /// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
 /// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
 struct Queue {
-  detail::PList<Job> qQueue;
-  detail::PList<Job> qStack;
+  // Jobs are shared, so a snapshot copies a pointer, not a closure.
+  detail::PList<std::shared_ptr<const Job>> qQueue;
+  detail::PList<std::shared_ptr<const Job>> qStack;
   detail::PList<detail::SlotP> qResults;
   rt::MVar<base::Unit> qBaton;
 };
