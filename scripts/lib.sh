@@ -12,10 +12,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-d
                 clang-14 libclang-rt-14-dev)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev
-                tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev)
+                tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev)
 # Built and tested once more under ThreadSanitizer (scripts/test): the kernel, the runtime and
 # every deliverable that links the runtime.
-TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell)
+TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,105 @@
+#pragma once
+// The job queue of one scheduler run: pending jobs, the result slots of the jobs that keep one, a
+// gate that stops workers from taking jobs and a wake-up cell for idle workers. Its state is one
+// immutable snapshot replaced by compare-and-swap; threads block only on cells, never spin.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/lazy_list.hpp"
+#include "base/prelude.hpp"
+#include "rt/ioref.hpp"
+#include "rt/mvar.hpp"
+#include "scheduler/detail/plist.hpp"
+#include "scheduler/types.hpp"
+
+namespace scheduler {
+
+namespace detail {
+/// A job's result slot, empty until the job stores its result.
+struct SlotBase {
+  std::atomic<bool> present{false};
+  virtual ~SlotBase() = default;
+};
+template <class R>
+struct Slot final : SlotBase {
+  std::optional<R> value;
+};
+using SlotP = std::shared_ptr<SlotBase>;
+}  // namespace detail
+
+/// A job function: runs on a worker, given its number.
+using JobFn = std::function<void(WorkerId)>;
+
+/// One scheduled unit of work: with a result slot (`Job`) or without (`Job_`, slot null).
+struct Job {
+  detail::SlotP slot;
+  JobFn fn;
+};
+
+/// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
+/// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
+struct Queue {
+  // Jobs are shared, so a snapshot copies a pointer, not a closure.
+  detail::PList<std::shared_ptr<const Job>> qQueue;
+  detail::PList<std::shared_ptr<const Job>> qStack;
+  detail::PList<detail::SlotP> qResults;
+  rt::MVar<base::Unit> qBaton;
+};
+
+/// The queue: the current snapshot and the gate (full: workers may take jobs).
+struct JQueue {
+  rt::IORef<Queue> jqQueueRef;
+  rt::MVar<base::Unit> jqLock;
+};
+
+/// A new queue with its gate closed.
+JQueue newJQueue();
+/// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at.
+void pushJQueue(const JQueue& q, Job job);
+/// Waits while the gate is closed or the queue empty, then takes the next job's function.
+JobFn popJQueue(const JQueue& q);
+/// The next job and the snapshot without it, or nothing when no job is pending.
+std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s);
+/// Closes the gate (meant for an open one; waits otherwise).
+void blockPopJQueue(const JQueue& q);
+/// Opens the gate (meant for a closed one; waits otherwise).
+void unblockPopJQueue(const JQueue& q);
+/// Drops every pending job; result slots and baton stay.
+void clearPendingJQueue(const JQueue& q);
+
+namespace detail {
+/// Empties the queue and gives its result slots, most recent job first.
+std::vector<SlotP> takeResultSlots(const JQueue& q);
+}  // namespace detail
+
+/// A job that stores its result: `builder(store)` gives the job function, `store` fills the slot.
+template <class R, class B>
+Job mkJob(B&& builder) {
+  auto slot = std::make_shared<detail::Slot<R>>();
+  std::function<void(R)> store = [s = slot](R r) {  // the slot outlives a reader that dropped it
+    s->value.emplace(std::move(r));
+    s->present.store(true, std::memory_order_release);
+  };
+  JobFn fn = builder(std::move(store));
+  return Job{std::move(slot), std::move(fn)};
+}
+
+/// Empties the queue and gives the stored results, most recent job first; slots of jobs that have
+/// not stored a result are left out.
+template <class R>
+base::LazyList<R> readResults(const JQueue& q) {
+  std::vector<detail::SlotP> slots = detail::takeResultSlots(q);
+  std::vector<R> out;
+  out.reserve(slots.size());
+  for (const auto& s : slots) {
+    auto* slot = static_cast<detail::Slot<R>*>(s.get());
+    if (slot->present.load(std::memory_order_acquire)) out.push_back(*slot->value);
+  }
+  return base::LazyList<R>::fromVector(std::move(out));
+}
+
+}  // namespace scheduler

@@ -1,0 +1,120 @@
+#include "scheduler/queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rt/mvar.hpp"
+#include "rt/thread.hpp"
+#include "support.hpp"
+
+using namespace scheduler;
+
+namespace {
+// A job that appends its name to a shared log and stores its name as its result.
+struct Log {
+  std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+  Job job(const std::string& name) const {
+    return mkJob<std::string>([seen = seen, name](std::function<void(std::string)> store) -> JobFn {
+      return [=](WorkerId) {
+        seen->push_back(name);
+        store(name);
+      };
+    });
+  }
+};
+std::vector<std::string> vec(const base::LazyList<std::string>& xs) { return xs.toVector(); }
+}  // namespace
+
+class JQueueTest : public SchedulerTest {};
+
+TEST_F(JQueueTest, FirstInFirstOutAcrossRefills) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  Log log;
+  pushJQueue(q, log.job("a"));
+  pushJQueue(q, log.job("b"));
+  popJQueue(q)(WorkerId{0});
+  pushJQueue(q, log.job("c"));
+  popJQueue(q)(WorkerId{0});
+  popJQueue(q)(WorkerId{0});
+  EXPECT_EQ(*log.seen, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
+}
+
+TEST_F(JQueueTest, ReadResultsNewestFirstSkipsUnstoredAndEmpties) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  Log log;
+  for (const char* n : {"a", "b", "c"}) pushJQueue(q, log.job(n));
+  JobFn a = popJQueue(q), b = popJQueue(q), c = popJQueue(q);
+  a(WorkerId{0});
+  c(WorkerId{0});
+  pushJQueue(q, log.job("pending"));
+  EXPECT_EQ(vec(readResults<std::string>(q)), (std::vector<std::string>{"c", "a"}));
+  EXPECT_TRUE(readResults<std::string>(q).empty());
+  EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());  // pending jobs went with the slots
+  b(WorkerId{0});                                           // storing into a slot nobody reads any more is harmless
+}
+
+TEST_F(JQueueTest, ClearPendingKeepsResults) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  Log log;
+  pushJQueue(q, log.job("a"));
+  pushJQueue(q, log.job("b"));
+  popJQueue(q)(WorkerId{0});
+  clearPendingJQueue(q);
+  EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
+  EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
+}
+
+TEST_F(JQueueTest, SleepersWaitForGateAndPush) {
+  JQueue q = newJQueue();
+  Log log;
+  auto got = rt::newEmptyMVar<int>();
+  // Two poppers: one finds the gate closed, then an empty queue; pushes wake them in order.
+  for (int i = 0; i < 2; ++i)
+    rt::forkIO([q, got] {
+      popJQueue(q)(WorkerId{0});
+      got.put(1);
+    });
+  pushJQueue(q, log.job("x"));  // queued behind the closed gate
+  unblockPopJQueue(q);
+  got.take();
+  pushJQueue(q, log.job("y"));
+  got.take();
+  EXPECT_EQ(*log.seen, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(WorkerId, TextForm) {
+  EXPECT_EQ(base::show(WorkerId{3}), "WorkerId {getWorkerId = 3}");
+  EXPECT_EQ(base::showPrec(11, WorkerId{3}), "(WorkerId {getWorkerId = 3})");
+  EXPECT_EQ(base::show(WorkerId{-3}), "WorkerId {getWorkerId = -3}");
+  EXPECT_EQ(base::show(BatchId{5}), "BatchId {getBatchId = 5}");
+  EXPECT_EQ(base::showPrec(11, BatchId{-3}), "(BatchId {getBatchId = -3})");
+}
+
+TEST(WorkerId, ReadForm) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> want;
+  };
+  const Case cases[] = {
+      {"WorkerId {getWorkerId = 3}", 3},     {" ( WorkerId { getWorkerId = -3 } ) ", -3},
+      {"((WorkerId {getWorkerId = 0}))", 0}, {"WorkerId {getWorkerId = }", std::nullopt},
+      {"WorkerId 3", std::nullopt},          {"WorkerId {getWorkerId = 3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = base::readMaybe<WorkerId>(c.text);
+    EXPECT_EQ(r.has_value(), c.want.has_value()) << c.text;
+    if (r && c.want) {
+      EXPECT_EQ(r->getWorkerId, *c.want) << c.text;
+    }
+  }
+  base::ReadInput above("WorkerId {getWorkerId = 1}");
+  EXPECT_FALSE(base::readPrec<WorkerId>(above, 12).has_value());
+  base::ReadInput at11("WorkerId {getWorkerId = 1}");
+  EXPECT_TRUE(base::readPrec<WorkerId>(at11, 11).has_value());
+}

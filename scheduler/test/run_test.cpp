@@ -1,0 +1,235 @@
+#include "scheduler/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <list>
+#include <set>
+
+#include "rt/mvar.hpp"
+#include "scheduler/results.hpp"
+#include "support.hpp"
+
+using namespace scheduler;
+using L = base::LazyList<int>;
+using V = std::vector<int>;
+
+class Run : public SchedulerTest {};
+
+namespace {
+const Comp kStrategies[] = {Seq(), ParN(1), ParN(4), ParOn({0, 1}), ParPrime()};
+}
+
+TEST_F(Run, ResultsInSchedulingOrderForEveryStrategy) {
+  for (const Comp& c : kStrategies) {
+    SCOPED_TRACE(base::show(c));
+    auto three = [](Scheduler<int>& s) {
+      for (int i = 1; i <= 3; ++i) scheduleWork(s, [i] { return i; });
+    };
+    EXPECT_EQ(withScheduler<int>(c, three), (V{1, 2, 3}));
+    EXPECT_EQ(withSchedulerR<int>(c, three), Results<int>(Finished<int>{L::of({1, 2, 3})}));
+    EXPECT_EQ(withScheduler<int>(c, [](Scheduler<int>& s) { terminateWith(s, 9); }), V{9});
+    EXPECT_EQ(withScheduler<int>(c,
+                                 [](Scheduler<int>& s) {
+                                   scheduleWork(s, [] { return 1; });
+                                   terminate(s, 9);
+                                 }),
+              // Seq ran the job before terminating; a pool had not opened its gate yet.
+              c.isSeq() ? (V{1, 9}) : V{9});
+    std::atomic<int> ran{0};
+    withScheduler_(c, [&](Scheduler<base::Unit>& s) {
+      replicateWork_(s, 3, [&] { return ++ran; });
+      replicateWork_(s, -5, [&] { ++ran; });
+    });
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_EQ(withScheduler<int>(c, [](Scheduler<int>& s) { replicateWork(s, 0, [] { return 1; }); }), V{});
+  }
+}
+
+TEST_F(Run, TerminateInsideAJobKeepsOrder) {
+  // One worker: jobs 1 and 2 have stored their results when job 3 ends the run.
+  V r = withScheduler<int>(ParN(1), [](Scheduler<int>& s) {
+    scheduleWork(s, [] { return 1; });
+    scheduleWork(s, [] { return 2; });
+    scheduleWork(s, [&s] { return terminate(s, 9); });
+    scheduleWork(s, [] { return 4; });
+  });
+  EXPECT_EQ(r, (V{1, 2, 9}));
+}
+
+TEST_F(Run, TrivialSchedulerGoesOnAfterTerminate) {
+  bool third = false;
+  V r = withTrivialScheduler<int>([&](Scheduler<int>& s) {
+    scheduleWork(s, [] { return 1; });
+    scheduleWork(s, [] { return 2; });
+    EXPECT_EQ(terminate(s, 9), 9);
+    scheduleWork(s, [&] { return third = true, 3; });
+  });
+  EXPECT_EQ(r, (V{1, 2, 9}));
+  EXPECT_TRUE(third);
+}
+
+TEST_F(Run, WorkerNumbersAndCounts) {
+  struct Case {
+    Comp comp;
+    std::int64_t workers;
+  };
+  for (const auto& c : {Case{Seq(), 1}, Case{ParOn({0, 0}), 2}, Case{ParN(3), 3}}) {
+    std::vector<std::int64_t> ids = withScheduler<std::int64_t>(c.comp, [&](Scheduler<std::int64_t>& s) {
+      EXPECT_EQ(numWorkers(s), c.workers);
+      for (int i = 0; i < 20; ++i) scheduleWorkId(s, [](WorkerId w) { return w.getWorkerId; });
+    });
+    for (auto id : ids) EXPECT_TRUE(id >= 0 && id < c.workers) << id;
+  }
+}
+
+TEST_F(Run, AFailingJobReachesTheCaller) {
+  for (const Comp& c : kStrategies)
+    EXPECT_EQ(raised([&] {
+                withScheduler<int>(c,
+                                   [](Scheduler<int>& s) { scheduleWork(s, [] { return base::error("boom"), 0; }); });
+              }),
+              "boom")
+        << base::show(c);
+}
+
+TEST_F(Run, Batches) {
+  for (const Comp& c : kStrategies) {
+    SCOPED_TRACE(base::show(c));
+    withScheduler<int>(c, [](Scheduler<int>& s) {
+      EXPECT_EQ(runBatch(s, [](const Batch<int>&) {}), V{});
+      Batch<int> h = getCurrentBatch(s);
+      EXPECT_FALSE(hasBatchFinished(h));
+      EXPECT_EQ(runBatch(s, [&](const Batch<int>&) { replicateWork(s, 2, [] { return 1; }); }), (V{1, 1}));
+      EXPECT_TRUE(hasBatchFinished(h));
+      EXPECT_FALSE(cancelBatch(h, 5));
+      EXPECT_EQ(runBatchR(s,
+                          [&](const Batch<int>&) {
+                            for (int i = 1; i <= 3; ++i) scheduleWork(s, [i] { return i; });
+                          }),
+                Results<int>(Finished<int>{L::of({1, 2, 3})}));
+    });
+  }
+}
+
+TEST_F(Run, SequentialBatchCancellation) {
+  withScheduler<int>(Seq(), [](Scheduler<int>& s) {
+    V r = runBatch(s, [&](const Batch<int>& b) {
+      scheduleWork(s, [] { return 1; });
+      EXPECT_TRUE(cancelBatch(b, 7));
+      EXPECT_TRUE(hasBatchFinished(b));
+      EXPECT_FALSE(cancelBatch(b, 8));
+    });
+    EXPECT_EQ(r, (V{1, 7}));
+    EXPECT_EQ(runBatch(s, [](const Batch<int>& b) { cancelBatchWith(b, 7); }), V{7});
+    EXPECT_EQ(runBatchR(s, [](const Batch<int>& b) { cancelBatchWith(b, 7); }),
+              Results<int>(FinishedEarlyWith<int>{7}));
+  });
+}
+
+TEST_F(Run, AJobCancelsItsBatchOnAPool) {
+  std::atomic<bool> after{false};
+  withScheduler<int>(ParN(1), [&](Scheduler<int>& s) {
+    V r = runBatch(s, [&](const Batch<int>& b) {
+      scheduleWork(s, [] { return 1; });
+      scheduleWork(s, [b] { return cancelBatch(b, 7), 0; });
+      scheduleWork(s, [&] { return after = true, 3; });
+    });
+    EXPECT_EQ(r, (V{1, 7}));
+  });
+  EXPECT_FALSE(after.load());
+}
+
+TEST_F(Run, WorkerStates) {
+  for (const Comp& c : {Seq(), ParN(3)}) {
+    auto st = initWorkerStates<std::int64_t>(c, [](WorkerId w) { return w.getWorkerId; });
+    EXPECT_EQ(workerStatesComp(st), c);
+    std::vector<std::int64_t> seen =
+        withSchedulerWS<std::int64_t, std::int64_t>(st, [](SchedulerWS<std::int64_t, std::int64_t>& sws) {
+          EXPECT_EQ(numWorkers(unwrapSchedulerWS(sws)), getCompWorkers(sws._workerStates._workerStatesComp));
+          for (int i = 0; i < 30; ++i)
+            sws._getScheduler._scheduleWorkId([arr = sws._workerStates._workerStatesArray](WorkerId w) {
+              // A job sees its own worker's state.
+              return arr->at(static_cast<std::size_t>(w.getWorkerId)) == w.getWorkerId ? 1 : 0;
+            });
+        });
+    EXPECT_EQ(seen, std::vector<std::int64_t>(30, 1));
+    std::atomic<int> sum{0};
+    withSchedulerWS_(st, [&](SchedulerWS<std::int64_t, base::Unit>& sws) {
+      for (int i = 0; i < 10; ++i) scheduleWorkState_(sws, [&](std::int64_t& state) { sum += state >= 0 ? 1 : 0; });
+    });
+    EXPECT_EQ(sum.load(), 10);
+    // Nested use from the action: refused there; caught, the outer run completes.
+    bool refused = false;
+    withSchedulerWS_(st, [&](SchedulerWS<std::int64_t, base::Unit>&) {
+      try {
+        withSchedulerWS_(st, [](auto&) {});
+      } catch (const MutexException&) {
+        refused = true;
+      }
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(st._workerStatesMutex.read(), 0);
+    EXPECT_THROW(withSchedulerWS_(st, [](auto&) { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_EQ(st._workerStatesMutex.read(), 0);
+  }
+}
+
+TEST_F(Run, MoreWorkersThanStatesIsAnError) {
+  std::int64_t saved = numCapsRef().read();
+  numCapsRef().write(2);
+  auto st = initWorkerStates<int>(ParPrime(), [](WorkerId) { return 0; });
+  numCapsRef().write(3);
+  std::string msg = raised([&] { withSchedulerWS_(st, [](auto&) {}); });
+  numCapsRef().write(saved);
+  EXPECT_EQ(msg, "WorkerStates: the scheduler has more workers than there are states");
+  EXPECT_EQ(st._workerStatesMutex.read(), 0);
+}
+
+TEST_F(Run, Traversals) {
+  for (const Comp& c : kStrategies) {
+    SCOPED_TRACE(base::show(c));
+    EXPECT_EQ(traverseConcurrently(
+                  c, [](int x) { return 2 * x; }, V{1, 2, 3, 4}),
+              (V{2, 4, 6, 8}));
+    EXPECT_EQ(traverseConcurrently(
+                  c, [](int x) { return x; }, V{}),
+              V{});
+    std::atomic<int> counter{0};
+    EXPECT_EQ(replicateConcurrently(c, 0, [&] { return ++counter; }), V{});
+    EXPECT_EQ(replicateConcurrently(c, -2, [&] { return ++counter; }), V{});
+    V three = replicateConcurrently(c, 3, [&] { return ++counter; });
+    EXPECT_EQ(std::set<int>(three.begin(), three.end()), (std::set<int>{1, 2, 3}));
+    if (c.isSeq()) {
+      EXPECT_EQ(three, (V{1, 2, 3}));
+    }
+    std::atomic<int> total{0};
+    traverseConcurrently_(
+        c, [&](int x) { total += x; }, std::list<int>{1, 2, 3});
+    replicateConcurrently_(c, 4, [&] { ++total; });
+    EXPECT_EQ(total.load(), 10);
+    EXPECT_EQ(raised([&] {
+                traverseConcurrently(
+                    c, [](int x) { return x == 2 ? base::error("two"), 0 : x; }, V{1, 2});
+              }),
+              "two");
+  }
+}
+
+TEST_F(Run, TraversalsKeepTheShapeOfAnyTraversable) {
+  // A pair traverses its second component only; an optional its one element, if any.
+  std::pair<std::string, int> p{"left", 21};
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](int x) { return 2 * x; }, p),
+            (std::pair<std::string, int>{"left", 42}));
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](int x) { return x + 1; }, std::optional<int>()),
+            std::optional<int>());
+  EXPECT_EQ(traverseConcurrently(
+                Seq(), [](int x) { return x + 1; }, std::optional<int>(1)),
+            std::optional<int>(2));
+  Results<int> r = FinishedEarly<int>{L::of({1, 2}), 3};
+  EXPECT_EQ(traverseConcurrently(
+                ParN(3), [](int x) { return x * x; }, r),
+            Results<int>(FinishedEarly<int>{L::of({1, 4}), 9}));
+}
