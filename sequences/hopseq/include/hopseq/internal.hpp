@@ -8,8 +8,12 @@
 #include <utility>
 #include <variant>
 
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
+#include "base/monoid.hpp"
+#include "base/semigroup.hpp"
 #include "base/show.hpp"
 #include "hopseq/detail/tree.hpp"
 
@@ -235,5 +239,64 @@ struct base::Show<hopseq::Hopseq<T>> {
       out.append("fromList ");
       base::Show<base::LazyList<T>>::showsPrec(0, hopseq::toList(x), out);
     });
+  }
+};
+
+namespace hopseq {
+/// The type-constructor tag of Hopseq.
+struct HopseqF {
+  template <class A>
+  using apply = Hopseq<A>;
+};
+
+/// d appended to itself n times (n = 0: empty), by repeated doubling; a negative n raises
+/// "Data.Hopseq.stimes: negative multiplier".
+template <class N, class T>
+Hopseq<T> stimes(const N& n, const Hopseq<T>& d) {
+  if (n < N(0)) detail::throwNegativeMultiplier();
+  Hopseq<T> acc, x = d;
+  for (N k = n; k > N(0); k = k / N(2)) {
+    if (k % N(2) != N(0)) acc = append(acc, x);
+    if (k / N(2) > N(0)) x = append(x, x);
+  }
+  return acc;
+}
+}  // namespace hopseq
+
+template <class A>
+struct base::TagTraits<hopseq::Hopseq<A>> {
+  using tag = hopseq::HopseqF;
+  using elem = A;
+};
+
+/// Combination is `append`; lists of difference lists combine by `concat`, piece by piece.
+template <class T>
+struct base::Semigroup<hopseq::Hopseq<T>> : base::SemigroupDefaults<hopseq::Hopseq<T>> {
+  static hopseq::Hopseq<T> sappend(const hopseq::Hopseq<T>& x, const hopseq::Hopseq<T>& y) {
+    return hopseq::append(x, y);
+  }
+  template <class Seq>
+  static hopseq::Hopseq<T> sconcat(const Seq& xs) {
+    if (std::begin(xs) == std::end(xs)) base::error("sconcat: empty structure");
+    return hopseq::concat(base::LazyList<hopseq::Hopseq<T>>::fromRange(std::begin(xs), std::end(xs)));
+  }
+  template <class N>
+  static hopseq::Hopseq<T> stimes(const N& n, const hopseq::Hopseq<T>& x) {
+    return hopseq::stimes(n, x);
+  }
+};
+template <class T>
+struct base::Monoid<hopseq::Hopseq<T>> : base::MonoidDefaults<hopseq::Hopseq<T>> {
+  static hopseq::Hopseq<T> mempty() { return {}; }
+  template <class Seq>
+  static hopseq::Hopseq<T> mconcat(const Seq& xs) {
+    return hopseq::concat(base::LazyList<hopseq::Hopseq<T>>::fromRange(std::begin(xs), std::end(xs)));
+  }
+};
+template <>
+struct base::Functor<hopseq::HopseqF> : base::FunctorDefaults<hopseq::HopseqF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const hopseq::Hopseq<A>& d) {
+    return hopseq::map(std::forward<Fn>(f), d);
   }
 };

@@ -22,6 +22,7 @@ namespace detail {
 
 [[noreturn]] void throwEmptyHead();
 [[noreturn]] void throwEmptyTail();
+[[noreturn]] void throwNegativeMultiplier();
 
 template <class T>
 struct Node;
