@@ -9,3 +9,9 @@ void throwNegativeMultiplier() { base::errorAt("Data.Hopseq.stimes: negative mul
 void throwEmptyTail() { base::errorAt("Data.Hopseq.tail: empty Hopseq", "Data.Hopseq.Internal"); }
 
 }  // namespace hopseq::detail
+
+namespace hopseq::detail {
+void throwEmptyNonEmptyList() {
+  base::errorAt("Data.Hopseq.DNonEmpty.fromList: empty list", "Data.Hopseq.DNonEmpty.Internal");
+}
+}  // namespace hopseq::detail
