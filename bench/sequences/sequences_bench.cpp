@@ -29,6 +29,18 @@ void HopseqSnocThenConsume(benchmark::State& st) {
 }
 BENCHMARK(HopseqSnocThenConsume)->Unit(benchmark::kMillisecond);
 
+// The same, consumed by the strict fold, which walks the tree without building the list.
+void HopseqSnocThenFold(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(d, i);
+    long long sum = hopseq::foldlPrime([](long long acc, int x) { return acc + x; }, 0LL, d);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocThenFold)->Unit(benchmark::kMillisecond);
+
 template <class C>
 void ContainerPushThenConsume(benchmark::State& st) {
   for (auto _ : st) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -42,6 +43,44 @@ TEST(HopseqInstances, CombinationRepeatsAndMaps) {
   }
   EXPECT_EQ(elems(base::fmap([](int x) { return x * 10; }, list({1, 2}))), (std::vector<int>{10, 20}));
   EXPECT_EQ(elems(base::replaceWith(7, list({1, 2, 3}))), (std::vector<int>{7, 7, 7}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HopseqInstances, StrictFoldsMatchTheLazyRoad) {
+  auto wrapped = hopseq::UnsafeHopseq<int>([](H::Tail t) { return LazyList<int>::cons(100, t); });
+  struct Case {
+    const char* name;
+    H d;
+  };
+  const Case cases[] = {
+      {"empty", H()},
+      {"nested", hopseq::append(hopseq::snoc(list({1, 2}), 3), hopseq::cons(4, hopseq::replicate(3, 5)))},
+      {"concat", hopseq::concat(LazyList<H>::of({list({1}), H(), hopseq::replicate(2, 9)}))},
+      {"mapped", hopseq::map([](int x) { return x + 1; }, list({1, 2, 3}))},
+      {"wrapped inside",
+       hopseq::append(list({1}), hopseq::append(wrapped, hopseq::concat(LazyList<H>::of({list({7})}))))},
+  };
+  for (const auto& c : cases) {
+    auto want = elems(c.d);
+    std::vector<int> got = hopseq::foldlPrime(
+        [](std::vector<int> acc, int x) {
+          acc.push_back(x);
+          return acc;
+        },
+        std::vector<int>(), c.d);
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(hopseq::length(c.d), std::int64_t(want.size())) << c.name;
+    EXPECT_EQ(hopseq::null(c.d), want.empty()) << c.name;
+    long long s = 0;
+    for (int x : want) s += x;
+    EXPECT_EQ(hopseq::sum(c.d), s) << c.name;
+    EXPECT_EQ(hopseq::elem(9, c.d), std::find(want.begin(), want.end(), 9) != want.end()) << c.name;
+  }
+  // elem stops at the first match: an endless list is fine when the value is there.
+  EXPECT_TRUE(hopseq::elem(3, hopseq::concat(LazyList<H>::repeat(list({1, 2, 3})))));
 }
 
 }  // namespace

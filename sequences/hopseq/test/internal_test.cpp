@@ -84,6 +84,7 @@ TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
   for (int x : hopseq::toList(left)) sum += x, ++count;
   EXPECT_EQ(count, std::size_t(n));
   EXPECT_EQ(sum, (long long)n * (n - 1) / 2);
+  EXPECT_EQ(hopseq::length(left), n);
   EXPECT_EQ(hopseq::toList(right).length(), std::size_t(n / 10));
   // A read-out dropped early still frees its pending work in loops.
   { auto l = hopseq::toList(left).drop(2); }

@@ -199,6 +199,51 @@ Hopseq<T> intercalate(const Hopseq<T>& sep, const base::LazyList<Hopseq<T>>& pie
   return concat(detail::interleave(sep, pieces));
 }
 
+/// Strict left fold: z evaluated first, then each intermediate result in turn. Walks the tree
+/// directly, without building the element list.
+template <class F, class R, class T>
+R foldlPrime(F f, R z, const Hopseq<T>& d) {
+  detail::walkStrict<T>(d.node(), [&](const T& x) {
+    z = f(std::move(z), x);
+    return true;
+  });
+  return z;
+}
+
+/// The number of elements.
+template <class T>
+std::int64_t length(const Hopseq<T>& d) {
+  std::int64_t n = 0;
+  detail::walkStrict<T>(d.node(), [&n](const T&) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+/// Whether there are no elements; looks at the first one only.
+template <class T>
+bool null(const Hopseq<T>& d) {
+  return toList(d).isNil();
+}
+
+/// Whether some element y has x == y; stops at the first.
+template <class T>
+bool elem(const T& x, const Hopseq<T>& d) {
+  bool found = false;
+  detail::walkStrict<T>(d.node(), [&](const T& y) {
+    found = x == y;
+    return !found;
+  });
+  return found;
+}
+
+/// The strict sum, from 0.
+template <class T>
+T sum(const Hopseq<T>& d) {
+  return foldlPrime([](T acc, const T& y) { return acc + y; }, T(0), d);
+}
+
 /// The view that matches a difference list without elements.
 struct Nil {};
 /// The view that matches a difference list with a first element x, and the plain rest xs.

@@ -197,5 +197,69 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
   return end.force();
 }
 
+/// Visits every element in order without building the lazy list: a loop over a plain stack.
+/// `visit` returns false to stop. A wrapped function hands the walk over to the lazy road for
+/// what is left, since it needs the rest as a list.
+template <class T, class V>
+void walkStrict(const NodePtr<T>& root, V&& visit) {
+  using N = Node<T>;
+  using F = Frame<T>;
+  using List = base::LazyList<T>;
+  using Pieces = base::LazyList<Hopseq<T>>;
+  using Item = std::variant<NodePtr<T>, List, Pieces>;
+  std::vector<Item> stack;
+  if (root) stack.emplace_back(root);
+  auto visitList = [&visit](const List& xs) {
+    for (const T& x : xs)
+      if (!visit(x)) return false;
+    return true;
+  };
+  while (!stack.empty()) {
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    if (auto* xs = std::get_if<List>(&it)) {
+      if (!visitList(*xs)) return;
+      continue;
+    }
+    if (auto* ps = std::get_if<Pieces>(&it)) {
+      if (ps->isNil()) continue;
+      NodePtr<T> first = ps->head().node();
+      stack.emplace_back(Pieces(ps->tail()));
+      stack.emplace_back(std::move(first));
+      continue;
+    }
+    const NodePtr<T>& n = std::get<NodePtr<T>>(it);
+    if (!n) continue;
+    if (auto* x = std::get_if<typename N::Single>(&n->v)) {
+      if (!visit(x->x)) return;
+    } else if (auto* l = std::get_if<typename N::FromList>(&n->v)) {
+      if (!visitList(l->xs)) return;
+    } else if (auto* a = std::get_if<typename N::Append>(&n->v)) {
+      stack.emplace_back(a->q);
+      stack.emplace_back(a->p);
+    } else if (auto* c = std::get_if<typename N::Concat>(&n->v)) {
+      stack.emplace_back(c->pieces);
+    } else if (auto* r = std::get_if<typename N::Replicate>(&n->v)) {
+      for (std::int64_t m = r->n; m > 0; --m)
+        if (!visit(r->x)) return;
+    } else if (auto* d = std::get_if<typename N::Deferred>(&n->v)) {
+      if (!visitList(d->make())) return;
+    } else {
+      Stack<T> rest;
+      for (Item& i : stack) {
+        if (auto* np = std::get_if<NodePtr<T>>(&i))
+          rest = push<T>(std::move(rest), std::move(*np));
+        else if (auto* xs = std::get_if<List>(&i))
+          rest = push<T>(std::move(rest), typename F::ListRest{List::LazyTail::ready(std::move(*xs))});
+        else
+          rest =
+              push<T>(std::move(rest), typename F::PiecesRest{Pieces::LazyTail::ready(std::move(std::get<Pieces>(i)))});
+      }
+      visitList(std::get<typename N::Wrapped>(n->v).f(deferRun<T>(std::move(rest), List::LazyTail::ready(List()))));
+      return;
+    }
+  }
+}
+
 }  // namespace detail
 }  // namespace hopseq
