@@ -78,6 +78,21 @@ void SplitOnComma(benchmark::State& st) {
 }
 BENCHMARK(SplitOnComma)->Unit(benchmark::kMillisecond);
 
+void SplitOnCommaContiguous(benchmark::State& st) {
+  const std::string s = line();
+  const char comma[] = {','};
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (auto p : split::splitOn(std::span<const char>(comma), std::span<const char>(s))) {
+      ++pieces;
+      chars += p.size();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(SplitOnCommaContiguous)->Unit(benchmark::kMillisecond);
+
 void StdViewsSplit(benchmark::State& st) {
   const std::string s = line();
   for (auto _ : st) {

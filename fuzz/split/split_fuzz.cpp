@@ -1,5 +1,6 @@
 // Splits arbitrary bytes on a delimiter the input chooses, under every policy, and checks the
-// pieces against a plain cut of the same bytes: the delimiters dropped, the fields in order.
+// pieces against a plain cut of the same bytes (the delimiters dropped, the fields in order) and
+// against the contiguous fast path.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     got.push_back(std::move(s));
   }
   if (got != plainSplitOn(delim, text)) std::abort();
+  // The contiguous fast path gives the same pieces.
+  std::vector<std::string> fast;
+  for (auto p : split::splitOn(std::span<const char>(delim), std::span<const char>(text)))
+    fast.emplace_back(p.begin(), p.end());
+  if (fast != got) std::abort();
   // Every policy combination yields pieces whose elements, joined, cover the input when the
   // delimiters are kept.
   for (auto dp : {split::DelimPolicy::Keep, split::DelimPolicy::KeepLeft, split::DelimPolicy::KeepRight})

@@ -294,3 +294,26 @@ TEST(SplitCounts, ChunksPlacesAndWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SplitCombinators, ContiguousSplitOnGivesTheLazyRoadsPieces) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"..", "a..b...c....d.."},
+      {"x", ""},
+      {"x", "x"},
+      {"", "abc"},
+      {"", ""},
+      {",", "a,,b,"},
+      {"aa", "aaa"},
+      {"ab", "abab"},
+  };
+  for (const auto& [d, in] : cases) {
+    std::vector<std::string> fast;
+    for (auto p : split::splitOn(std::span<const char>(d), std::span<const char>(in)))
+      fast.emplace_back(p.begin(), p.end());
+    EXPECT_EQ(fast, pieces(split::splitOn(str(d), str(in)))) << d << " / " << in;
+  }
+}
+
+}  // namespace

@@ -2,10 +2,12 @@
 // Splitting lists: a delimiter cuts the input into a list of chunks, six fixed steps shape that
 // list under the splitter's policies, and each remaining chunk's elements make one piece. Every
 // stage is lazy with at most one chunk of look-ahead, so endless inputs split on demand.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -500,6 +502,26 @@ template <class T>
 List<List<T>> unintercalate(const List<T>& sub, const List<T>& xs) {
   return splitOn(sub, xs);
 }
+/// splitOn over contiguous elements, all at hand: the same pieces as views into xs, found with
+/// one forward search and no lazy cells.
+template <class T>
+std::vector<std::span<const T>> splitOn(std::span<const T> sub, std::span<const T> xs) {
+  std::vector<std::span<const T>> out;
+  if (sub.empty()) {
+    out.push_back(xs.first(0));
+    for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(xs.subspan(i, 1));
+    return out;
+  }
+  auto from = xs.begin();
+  for (;;) {
+    auto hit =
+        sub.size() == 1 ? std::find(from, xs.end(), sub[0]) : std::search(from, xs.end(), sub.begin(), sub.end());
+    out.emplace_back(from, hit);
+    if (hit == xs.end()) return out;
+    from = hit + static_cast<std::ptrdiff_t>(sub.size());
+  }
+}
+
 /// The fields between any of the elements.
 template <class T>
 List<List<T>> splitOneOf(const List<T>& elts, const List<T>& xs) {
