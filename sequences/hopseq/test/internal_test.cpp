@@ -85,6 +85,11 @@ TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
   EXPECT_EQ(count, std::size_t(n));
   EXPECT_EQ(sum, (long long)n * (n - 1) / 2);
   EXPECT_EQ(hopseq::length(left), n);
+  H snocs;
+  for (int i = 0; i < n; ++i) snocs = hopseq::snoc(snocs, i);
+  EXPECT_EQ(hopseq::toList(snocs).drop(n - 1).head(), n - 1);
+  EXPECT_EQ(hopseq::length(snocs), n);
+  snocs = H();
   EXPECT_EQ(hopseq::toList(right).length(), std::size_t(n / 10));
   // A read-out dropped early still frees its pending work in loops.
   { auto l = hopseq::toList(left).drop(2); }

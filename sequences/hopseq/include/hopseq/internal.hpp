@@ -112,13 +112,15 @@ Hopseq<T> append(const Hopseq<T>& p, const Hopseq<T>& q) {
 /// x in front of d.
 template <class T>
 Hopseq<T> cons(T x, const Hopseq<T>& d) {
-  return append(singleton(std::move(x)), d);
+  if (!d.node()) return singleton(std::move(x));
+  return detail::make<T>(typename detail::Node<T>::Cons{std::move(x), d.node()});
 }
 
 /// x after d.
 template <class T>
 Hopseq<T> snoc(const Hopseq<T>& d, T x) {
-  return append(d, singleton(std::move(x)));
+  if (!d.node()) return singleton(std::move(x));
+  return detail::make<T>(typename detail::Node<T>::Snoc{d.node(), std::move(x)});
 }
 
 /// The pieces one after another, reached one by one: the list of pieces may be endless.

@@ -56,6 +56,15 @@ struct Node {
   struct Append {
     NodePtr<T> p, q;
   };
+  /// x in front of q, and p followed by x: one node where a single element meets a list.
+  struct Cons {
+    T x;
+    NodePtr<T> q;
+  };
+  struct Snoc {
+    NodePtr<T> p;
+    T x;
+  };
   struct Concat {
     base::LazyList<Hopseq<T>> pieces;
   };
@@ -70,23 +79,27 @@ struct Node {
   struct Wrapped {
     Function f;
   };
-  std::variant<Single, FromList, Append, Concat, Replicate, Deferred, Wrapped> v;
+  std::variant<Single, FromList, Append, Cons, Snoc, Concat, Replicate, Deferred, Wrapped> v;
 
   template <class V>
   explicit Node(V x) : v(std::move(x)) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node() {
-    if (auto* a = std::get_if<Append>(&v); a && (a->p || a->q)) {
-      std::vector<NodePtr<T>> pending;
-      pending.push_back(std::move(a->p));
-      pending.push_back(std::move(a->q));
-      releaseIteratively(pending, [](Node& n, std::vector<NodePtr<T>>& out) {
-        if (auto* b = std::get_if<Append>(&n.v)) {
-          out.push_back(std::move(b->p));
-          out.push_back(std::move(b->q));
-        }
-      });
+    std::vector<NodePtr<T>> pending;
+    moveChildren(*this, pending);
+    if (!pending.empty()) releaseIteratively(pending, moveChildren);
+  }
+
+ private:
+  static void moveChildren(Node& n, std::vector<NodePtr<T>>& out) {
+    if (auto* a = std::get_if<Append>(&n.v)) {
+      if (a->p) out.push_back(std::move(a->p));
+      if (a->q) out.push_back(std::move(a->q));
+    } else if (auto* c = std::get_if<Cons>(&n.v)) {
+      if (c->q) out.push_back(std::move(c->q));
+    } else if (auto* s = std::get_if<Snoc>(&n.v)) {
+      if (s->p) out.push_back(std::move(s->p));
     }
   }
 };
@@ -161,6 +174,12 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
         stack = push<T>(push<T>(std::move(stack), a->q), a->p);
         continue;
       }
+      if (auto* c = std::get_if<typename N::Cons>(&n->v))
+        return List::cons(c->x, deferRun<T>(push<T>(stack, c->q), end));
+      if (auto* sn = std::get_if<typename N::Snoc>(&n->v)) {
+        stack = push<T>(push<T>(std::move(stack), typename F::Repeat{1, sn->x}), sn->p);
+        continue;
+      }
       if (auto* c = std::get_if<typename N::Concat>(&n->v)) {
         if (c->pieces.isNil()) continue;
         stack =
@@ -206,7 +225,7 @@ void walkStrict(const NodePtr<T>& root, V&& visit) {
   using F = Frame<T>;
   using List = base::LazyList<T>;
   using Pieces = base::LazyList<Hopseq<T>>;
-  using Item = std::variant<NodePtr<T>, List, Pieces>;
+  using Item = std::variant<NodePtr<T>, List, Pieces, T>;
   std::vector<Item> stack;
   if (root) stack.emplace_back(root);
   auto visitList = [&visit](const List& xs) {
@@ -219,6 +238,10 @@ void walkStrict(const NodePtr<T>& root, V&& visit) {
     stack.pop_back();
     if (auto* xs = std::get_if<List>(&it)) {
       if (!visitList(*xs)) return;
+      continue;
+    }
+    if (auto* one = std::get_if<T>(&it)) {
+      if (!visit(*one)) return;
       continue;
     }
     if (auto* ps = std::get_if<Pieces>(&it)) {
@@ -237,6 +260,12 @@ void walkStrict(const NodePtr<T>& root, V&& visit) {
     } else if (auto* a = std::get_if<typename N::Append>(&n->v)) {
       stack.emplace_back(a->q);
       stack.emplace_back(a->p);
+    } else if (auto* c = std::get_if<typename N::Cons>(&n->v)) {
+      if (!visit(c->x)) return;
+      stack.emplace_back(c->q);
+    } else if (auto* sn = std::get_if<typename N::Snoc>(&n->v)) {
+      stack.emplace_back(std::in_place_type<T>, sn->x);
+      stack.emplace_back(sn->p);
     } else if (auto* c = std::get_if<typename N::Concat>(&n->v)) {
       stack.emplace_back(c->pieces);
     } else if (auto* r = std::get_if<typename N::Replicate>(&n->v)) {
@@ -251,6 +280,8 @@ void walkStrict(const NodePtr<T>& root, V&& visit) {
           rest = push<T>(std::move(rest), std::move(*np));
         else if (auto* xs = std::get_if<List>(&i))
           rest = push<T>(std::move(rest), typename F::ListRest{List::LazyTail::ready(std::move(*xs))});
+        else if (auto* one = std::get_if<T>(&i))
+          rest = push<T>(std::move(rest), typename F::Repeat{1, std::move(*one)});
         else
           rest =
               push<T>(std::move(rest), typename F::PiecesRest{Pieces::LazyTail::ready(std::move(std::get<Pieces>(i)))});
