@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/traversable.hpp"
 #include "hopseq/internal.hpp"
 
 namespace {
@@ -81,6 +82,31 @@ TEST(HopseqInstances, StrictFoldsMatchTheLazyRoad) {
   }
   // elem stops at the first match: an endless list is fine when the value is there.
   EXPECT_TRUE(hopseq::elem(3, hopseq::concat(LazyList<H>::repeat(list({1, 2, 3})))));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HopseqInstances, SequencingGoesThroughTheElementsInOrder) {
+  static_assert(base::IsMonad<hopseq::HopseqF>);
+  auto tens = [](int e) { return list({e, 10 * e}); };
+  EXPECT_EQ(elems(base::bind(list({1, 2}), tens)), (std::vector<int>{1, 10, 2, 20}));
+  EXPECT_EQ(elems(base::liftA2([](int a, int b) { return a * 100 + b; }, list({1, 2}), list({3, 4}))),
+            (std::vector<int>{103, 104, 203, 204}));
+  EXPECT_EQ(elems(base::pure<hopseq::HopseqF>(5)), (std::vector<int>{5}));
+  // Nothing runs when bound; an endless source is read as far as asked.
+  int calls = 0;
+  auto lazy = hopseq::bind(hopseq::concat(LazyList<H>::repeat(list({1}))), [&calls](int e) {
+    ++calls;
+    return list({e, e});
+  });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(hopseq::toList(lazy).take(3).toVector(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(calls, 2);
+  // The traversal runs the element actions over a list in order.
+  auto pairs = base::traverse([](int x) { return list({x, -x}); }, std::vector<int>{1, 2});
+  EXPECT_EQ(hopseq::length(pairs), 4);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <utility>
 #include <variant>
 
+#include "base/applicative.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
+#include "base/monad.hpp"
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
@@ -246,6 +248,15 @@ T sum(const Hopseq<T>& d) {
   return foldlPrime([](T acc, const T& y) { return acc + y; }, T(0), d);
 }
 
+/// The elements of k(y) for each element y of d, in order; nothing runs until the result is
+/// read, and each k(y) when the reader gets to it.
+template <class K, class T>
+auto bind(const Hopseq<T>& d, K k) {
+  using U = typename std::decay_t<std::invoke_result_t<K&, const T&>>::value_type;
+  return detail::make<U>(typename detail::Node<U>::Deferred{
+      [d, k = std::move(k)] { return toList(concat(toList(d).map([k](const T& y) { return k(y); }))); }});
+}
+
 /// The view that matches a difference list without elements.
 struct Nil {};
 /// The view that matches a difference list with a first element x, and the plain rest xs.
@@ -345,5 +356,23 @@ struct base::Functor<hopseq::HopseqF> : base::FunctorDefaults<hopseq::HopseqF> {
   template <class Fn, class A>
   static auto fmap(Fn&& f, const hopseq::Hopseq<A>& d) {
     return hopseq::map(std::forward<Fn>(f), d);
+  }
+};
+template <>
+struct base::Applicative<hopseq::HopseqF> : base::ApplicativeDefaults<hopseq::HopseqF> {
+  template <class A>
+  static hopseq::Hopseq<std::decay_t<A>> pure(A&& x) {
+    return hopseq::singleton(std::forward<A>(x));
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const hopseq::Hopseq<A>& a, const hopseq::Hopseq<B>& b) {
+    return hopseq::bind(a, [f, b](const A& x) { return hopseq::map([f, x](const B& y) { return f(x, y); }, b); });
+  }
+};
+template <>
+struct base::Monad<hopseq::HopseqF> : base::MonadDefaults<hopseq::HopseqF> {
+  template <class A, class K>
+  static auto bind(const hopseq::Hopseq<A>& m, K k) {
+    return hopseq::bind(m, std::move(k));
   }
 };
