@@ -12,6 +12,7 @@ Exception::~Exception() = default;
 const char* Exception::what() const noexcept { return message_->c_str(); }
 
 void error(std::string message) { throw ErrorCall(std::move(message)); }
+void errorAt(std::string message, std::string location) { throw ErrorCall(std::move(message), std::move(location)); }
 
 std::string_view ioErrorTypeText(IOErrorType type) noexcept {
   switch (type) {

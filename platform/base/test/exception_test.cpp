@@ -97,4 +97,18 @@ TEST(Exception, OthersAndHierarchy) {
   EXPECT_THROW(throw base::ArithException(base::ArithException::Overflow), std::exception);
 }
 
+TEST(Exception, ErrorCallLocationStaysOutOfTheMessage) {
+  try {
+    base::errorAt("M.f: bad", "M.Internal");
+    FAIL() << "no throw";
+  } catch (const base::ErrorCall& e) {
+    EXPECT_STREQ(e.what(), "M.f: bad");
+    ASSERT_NE(e.location(), nullptr);
+    EXPECT_EQ(*e.location(), "M.Internal");
+    base::ErrorCall copy = e;
+    EXPECT_EQ(*copy.location(), "M.Internal");
+  }
+  EXPECT_EQ(base::ErrorCall("plain").location(), nullptr);
+}
+
 }  // namespace

@@ -30,4 +30,5 @@
 #include "base/typerep.hpp"
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
+#include "base/vector.hpp"
 #include "base/version.hpp"

@@ -34,14 +34,24 @@ class Exception : public std::exception {
   std::shared_ptr<const std::string> message_;
 };
 
-/// A program error: `error "msg"`. what() is exactly the message.
+/// A program error: `error "msg"`. what() is exactly the message; a raising call that names
+/// where it stands (a module name) keeps that apart, as location().
 class ErrorCall : public Exception {
  public:
   explicit ErrorCall(std::string message) : Exception(std::move(message)) {}
+  ErrorCall(std::string message, std::string location)
+      : Exception(std::move(message)), location_(std::make_shared<const std::string>(std::move(location))) {}
+  /// The location of the raising call, or nullptr when it names none.
+  const std::string* location() const noexcept { return location_.get(); }
+
+ private:
+  std::shared_ptr<const std::string> location_;
 };
 
 /// Raises ErrorCall with exactly `message`.
 [[noreturn]] void error(std::string message);
+/// Raises ErrorCall with exactly `message`, carrying `location` (the raising module) beside it.
+[[noreturn]] void errorAt(std::string message, std::string location);
 
 /// The cause of an I/O error, by kind.
 enum class IOErrorType {

@@ -1,0 +1,170 @@
+// Difference lists, splitting and vector serialization, each next to its plain C++ comparator.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arraywire/arraywire.hpp"
+#include "hopseq/hopseq.hpp"
+#include "split/split.hpp"
+
+namespace {
+
+constexpr int kSnocs = 1000000;
+
+void HopseqSnocThenConsume(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(d, i);
+    long long sum = 0;
+    for (int x : hopseq::toList(d)) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocThenConsume)->Unit(benchmark::kMillisecond);
+
+// The same, consumed by the strict fold, which walks the tree without building the list.
+void HopseqSnocThenFold(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(d, i);
+    long long sum = hopseq::foldlPrime([](long long acc, int x) { return acc + x; }, 0LL, d);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocThenFold)->Unit(benchmark::kMillisecond);
+
+template <class C>
+void ContainerPushThenConsume(benchmark::State& st) {
+  for (auto _ : st) {
+    C c;
+    for (int i = 0; i < kSnocs; ++i) c.push_back(i);
+    long long sum = 0;
+    for (int x : c) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(ContainerPushThenConsume<std::vector<int>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(ContainerPushThenConsume<std::deque<int>>)->Unit(benchmark::kMillisecond);
+
+// A 1 MB line of short comma-separated fields.
+std::string line() {
+  std::string s;
+  while (s.size() < (1u << 20)) s += "field,x,,longer field,";
+  return s;
+}
+
+void SplitOnComma(benchmark::State& st) {
+  const std::string s = line();
+  const auto input = base::LazyList<char32_t>::fromRange(s.begin(), s.end());
+  const auto comma = base::LazyList<char32_t>::of({U','});
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (const auto& p : split::splitOn(comma, input)) {
+      ++pieces;
+      chars += p.length();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(SplitOnComma)->Unit(benchmark::kMillisecond);
+
+void SplitOnCommaContiguous(benchmark::State& st) {
+  const std::string s = line();
+  const char comma[] = {','};
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (auto p : split::splitOn(std::span<const char>(comma), std::span<const char>(s))) {
+      ++pieces;
+      chars += p.size();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(SplitOnCommaContiguous)->Unit(benchmark::kMillisecond);
+
+void StdViewsSplit(benchmark::State& st) {
+  const std::string s = line();
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (auto p : std::views::split(std::string_view(s), ',')) {
+      ++pieces;
+      chars += std::ranges::distance(p);
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(StdViewsSplit)->Unit(benchmark::kMillisecond);
+
+constexpr std::size_t kElems = 1000000;
+
+template <class V>
+void VectorRoundTrip(benchmark::State& st) {
+  using T = typename V::value_type;
+  std::vector<T> xs(kElems);
+  for (std::size_t i = 0; i < kElems; ++i) xs[i] = T(i) * T(3);
+  const V v = V::fromList(xs);
+  for (auto _ : st) {
+    auto bytes = binary::runPut(binary::put(v));
+    auto back = binary::runGet(binary::get<V>(), bytes);
+    benchmark::DoNotOptimize(back.length());
+  }
+  st.SetItemsProcessed(st.iterations() * kElems);
+}
+BENCHMARK(VectorRoundTrip<base::Vector<std::int64_t>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorRoundTrip<base::UVector<std::int64_t>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorRoundTrip<base::SVector<std::int64_t>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorRoundTrip<base::PVector<std::int64_t>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorRoundTrip<base::SVector<double>>)->Unit(benchmark::kMillisecond);
+BENCHMARK(VectorRoundTrip<base::PVector<double>>)->Unit(benchmark::kMillisecond);
+
+template <class T>
+void BinaryStdVectorRoundTrip(benchmark::State& st) {
+  std::vector<T> xs(kElems);
+  for (std::size_t i = 0; i < kElems; ++i) xs[i] = T(i) * T(3);
+  for (auto _ : st) {
+    auto bytes = binary::runPut(binary::put(xs));
+    auto back = binary::runGet(binary::get<std::vector<T>>(), bytes);
+    benchmark::DoNotOptimize(back.size());
+  }
+  st.SetItemsProcessed(st.iterations() * kElems);
+}
+BENCHMARK(BinaryStdVectorRoundTrip<std::int64_t>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BinaryStdVectorRoundTrip<double>)->Unit(benchmark::kMillisecond);
+
+// The floor: a count and the elements byte-swapped into one buffer, and back.
+void MemcpyBswapRoundTrip(benchmark::State& st) {
+  std::vector<std::int64_t> xs(kElems);
+  for (std::size_t i = 0; i < kElems; ++i) xs[i] = std::int64_t(i) * 3;
+  for (auto _ : st) {
+    std::vector<unsigned char> buf(8 + 8 * kElems);
+    std::uint64_t n = __builtin_bswap64(kElems);
+    std::memcpy(buf.data(), &n, 8);
+    for (std::size_t i = 0; i < kElems; ++i) {
+      std::uint64_t w = __builtin_bswap64(std::uint64_t(xs[i]));
+      std::memcpy(buf.data() + 8 + 8 * i, &w, 8);
+    }
+    std::vector<std::int64_t> back(kElems);
+    for (std::size_t i = 0; i < kElems; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, buf.data() + 8 + 8 * i, 8);
+      back[i] = std::int64_t(__builtin_bswap64(w));
+    }
+    benchmark::DoNotOptimize(back.data());
+  }
+  st.SetItemsProcessed(st.iterations() * kElems);
+}
+BENCHMARK(MemcpyBswapRoundTrip)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// Non-empty difference lists.
+#include "hopseq/dnonempty/internal.hpp"

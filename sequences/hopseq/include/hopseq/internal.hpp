@@ -1,0 +1,378 @@
+#pragma once
+// Difference lists: a sequence held as "its elements in front of whatever list follows", so that
+// appending at either end costs the same small constant and reading out happens on demand.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "base/applicative.hpp"
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
+#include "base/lazy.hpp"
+#include "base/lazy_list.hpp"
+#include "base/monad.hpp"
+#include "base/monoid.hpp"
+#include "base/semigroup.hpp"
+#include "base/show.hpp"
+#include "hopseq/detail/tree.hpp"
+
+namespace hopseq {
+
+/// A difference list of T. Immutable; copies share; every read-out computes its list afresh.
+template <class T>
+class Hopseq {
+ public:
+  using value_type = T;
+  using List = base::LazyList<T>;
+  /// The list that follows the elements, handed over unevaluated.
+  using Tail = typename List::LazyTail;
+  /// The function a difference list stands for.
+  using Function = typename detail::Node<T>::Function;
+
+  /// The empty difference list.
+  Hopseq() noexcept = default;
+
+  /// The tree node (null for the empty list); for the walker.
+  const detail::NodePtr<T>& node() const noexcept { return node_; }
+
+  static Hopseq fromNode(detail::NodePtr<T> n) noexcept {
+    Hopseq d;
+    d.node_ = std::move(n);
+    return d;
+  }
+
+ private:
+  detail::NodePtr<T> node_;
+};
+
+namespace detail {
+template <class T, class V>
+Hopseq<T> make(V v) {
+  return Hopseq<T>::fromNode(std::make_shared<const Node<T>>(std::move(v)));
+}
+}  // namespace detail
+
+/// Wraps any function from the following list to the whole list; nothing validates it.
+template <class T>
+Hopseq<T> UnsafeHopseq(typename Hopseq<T>::Function f) {
+  return detail::make<T>(typename detail::Node<T>::Wrapped{std::move(f)});
+}
+
+/// d applied to the list t, t kept unevaluated until d's own elements run out.
+template <class T>
+base::LazyList<T> apply(const Hopseq<T>& d, typename Hopseq<T>::Tail t) {
+  if (!d.node()) return t.force();
+  return detail::run<T>(detail::push<T>(detail::Stack<T>(), d.node()), std::move(t));
+}
+
+/// d applied to the list t: d's elements, then t.
+template <class T>
+base::LazyList<T> apply(const Hopseq<T>& d, base::LazyList<T> t) {
+  return apply(d, Hopseq<T>::Tail::ready(std::move(t)));
+}
+
+/// The function d stands for.
+template <class T>
+typename Hopseq<T>::Function unsafeApplyHopseq(const Hopseq<T>& d) {
+  return [d](typename Hopseq<T>::Tail t) { return apply(d, std::move(t)); };
+}
+
+/// The elements of d, produced as they are walked.
+template <class T>
+base::LazyList<T> toList(const Hopseq<T>& d) {
+  return apply(d, base::LazyList<T>());
+}
+
+/// No elements.
+template <class T>
+Hopseq<T> empty() {
+  return Hopseq<T>();
+}
+
+/// One element.
+template <class T>
+Hopseq<std::decay_t<T>> singleton(T&& x) {
+  using U = std::decay_t<T>;
+  return detail::make<U>(typename detail::Node<U>::Single{std::forward<T>(x)});
+}
+
+/// The elements of xs; each read-out walks xs again.
+template <class T>
+Hopseq<T> fromList(base::LazyList<T> xs) {
+  return detail::make<T>(typename detail::Node<T>::FromList{std::move(xs)});
+}
+
+/// p's elements, then q's; q is reached only when p's run out.
+template <class T>
+Hopseq<T> append(const Hopseq<T>& p, const Hopseq<T>& q) {
+  return detail::make<T>(typename detail::Node<T>::Append{p.node(), q.node()});
+}
+
+/// x in front of d.
+template <class T>
+Hopseq<T> cons(T x, const Hopseq<T>& d) {
+  if (!d.node()) return singleton(std::move(x));
+  return detail::make<T>(typename detail::Node<T>::Cons{std::move(x), d.node()});
+}
+
+/// x after d.
+template <class T>
+Hopseq<T> snoc(const Hopseq<T>& d, T x) {
+  if (!d.node()) return singleton(std::move(x));
+  return detail::make<T>(typename detail::Node<T>::Snoc{d.node(), std::move(x)});
+}
+
+/// The pieces one after another, reached one by one: the list of pieces may be endless.
+template <class T>
+Hopseq<T> concat(base::LazyList<Hopseq<T>> pieces) {
+  return detail::make<T>(typename detail::Node<T>::Concat{std::move(pieces)});
+}
+
+/// n copies of x; n <= 0 gives none.
+template <class T>
+Hopseq<T> replicate(std::int64_t n, T x) {
+  return detail::make<T>(typename detail::Node<T>::Replicate{n, std::move(x)});
+}
+
+/// The first element; raises "Data.Hopseq.head: empty Hopseq" when there is none.
+template <class T>
+T head(const Hopseq<T>& d) {
+  base::LazyList<T> xs = toList(d);
+  if (xs.isNil()) detail::throwEmptyHead();
+  return xs.head();
+}
+
+/// The plain list after the first element; raises "Data.Hopseq.tail: empty Hopseq" when there is
+/// none.
+template <class T>
+base::LazyList<T> tail(const Hopseq<T>& d) {
+  base::LazyList<T> xs = toList(d);
+  if (xs.isNil()) detail::throwEmptyTail();
+  return xs.tail();
+}
+
+/// While f(b) gives (x, b'), x then the unfolding from b'; each step runs when the consumer
+/// gets past the previous element. f returns std::optional<std::pair<T, B>>.
+template <class F, class B>
+auto unfoldr(F f, B b) {
+  using T = typename std::invoke_result_t<F&, B>::value_type::first_type;
+  return detail::make<T>(typename detail::Node<T>::Deferred{
+      [f = std::move(f), b = std::move(b)] { return base::LazyList<T>::unfoldr(f, b); }});
+}
+
+namespace detail {
+template <class R, class T, class F>
+R foldrList(std::shared_ptr<F> f, std::shared_ptr<const R> z, const base::LazyList<T>& xs) {
+  if (xs.isNil()) return *z;
+  return (*f)(xs.head(), base::Lazy<R>([f, z, t = xs.tailLazy()] { return foldrList<R>(f, z, t.force()); }));
+}
+}  // namespace detail
+
+/// Right fold: f(x, rest) where rest is the fold of what follows x, computed on demand.
+template <class F, class R, class T>
+R foldr(F f, R z, const Hopseq<T>& d) {
+  return detail::foldrList<R>(std::make_shared<F>(std::move(f)), std::make_shared<const R>(std::move(z)), toList(d));
+}
+
+/// f of each element, in order, as the consumer reaches it.
+template <class F, class T>
+auto map(F f, const Hopseq<T>& d) {
+  using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+  return detail::make<U>(typename detail::Node<U>::Deferred{[f = std::move(f), d] { return toList(d).map(f); }});
+}
+
+namespace detail {
+template <class T>
+base::LazyList<Hopseq<T>> interleave(Hopseq<T> sep, const base::LazyList<Hopseq<T>>& pieces) {
+  using L = base::LazyList<Hopseq<T>>;
+  if (pieces.isNil()) return L();
+  return L::cons(pieces.head(), typename L::LazyTail([sep, rest = pieces.tailLazy()] {
+                   const L& r = rest.force();
+                   if (r.isNil()) return L();
+                   return L::cons(sep, interleave(sep, r));
+                 }));
+}
+}  // namespace detail
+
+/// The pieces with sep between each two.
+template <class T>
+Hopseq<T> intercalate(const Hopseq<T>& sep, const base::LazyList<Hopseq<T>>& pieces) {
+  return concat(detail::interleave(sep, pieces));
+}
+
+/// Strict left fold: z evaluated first, then each intermediate result in turn. Walks the tree
+/// directly, without building the element list.
+template <class F, class R, class T>
+R foldlPrime(F f, R z, const Hopseq<T>& d) {
+  detail::walkStrict<T>(d.node(), [&](const T& x) {
+    z = f(std::move(z), x);
+    return true;
+  });
+  return z;
+}
+
+/// The number of elements.
+template <class T>
+std::int64_t length(const Hopseq<T>& d) {
+  std::int64_t n = 0;
+  detail::walkStrict<T>(d.node(), [&n](const T&) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+/// Whether there are no elements; looks at the first one only.
+template <class T>
+bool null(const Hopseq<T>& d) {
+  return toList(d).isNil();
+}
+
+/// Whether some element y has x == y; stops at the first.
+template <class T>
+bool elem(const T& x, const Hopseq<T>& d) {
+  bool found = false;
+  detail::walkStrict<T>(d.node(), [&](const T& y) {
+    found = x == y;
+    return !found;
+  });
+  return found;
+}
+
+/// The strict sum, from 0.
+template <class T>
+T sum(const Hopseq<T>& d) {
+  return foldlPrime([](T acc, const T& y) { return acc + y; }, T(0), d);
+}
+
+/// The elements of k(y) for each element y of d, in order; nothing runs until the result is
+/// read, and each k(y) when the reader gets to it.
+template <class K, class T>
+auto bind(const Hopseq<T>& d, K k) {
+  using U = typename std::decay_t<std::invoke_result_t<K&, const T&>>::value_type;
+  return detail::make<U>(typename detail::Node<U>::Deferred{
+      [d, k = std::move(k)] { return toList(concat(toList(d).map([k](const T& y) { return k(y); }))); }});
+}
+
+/// The view that matches a difference list without elements.
+struct Nil {};
+/// The view that matches a difference list with a first element x, and the plain rest xs.
+template <class T>
+struct Cons {
+  T x;
+  base::LazyList<T> xs;
+};
+/// Which of the two views matches d.
+template <class T>
+std::variant<Nil, Cons<T>> view(const Hopseq<T>& d) {
+  base::LazyList<T> l = toList(d);
+  if (l.isNil()) return Nil{};
+  return Cons<T>{l.head(), l.tail()};
+}
+
+/// Equal element lists.
+template <class T>
+bool operator==(const Hopseq<T>& a, const Hopseq<T>& b) requires std::equality_comparable<T> {
+  return toList(a) == toList(b);
+}
+
+/// Lexicographic order of the element lists.
+template <class T>
+auto operator<=>(const Hopseq<T>& a, const Hopseq<T>& b) requires requires(const base::LazyList<T>& l) {
+  l <=> l;
+}
+{ return toList(a) <=> toList(b); }
+
+}  // namespace hopseq
+
+/// "fromList " and the element list in the element type's list form; in parentheses above
+/// precedence 10.
+template <class T>
+struct base::Show<hopseq::Hopseq<T>> {
+  static void showsPrec(int d, const hopseq::Hopseq<T>& x, std::string& out) {
+    base::showParen(out, d > 10, [&] {
+      out.append("fromList ");
+      base::Show<base::LazyList<T>>::showsPrec(0, hopseq::toList(x), out);
+    });
+  }
+};
+
+namespace hopseq {
+/// The type-constructor tag of Hopseq.
+struct HopseqF {
+  template <class A>
+  using apply = Hopseq<A>;
+};
+
+/// d appended to itself n times (n = 0: empty), by repeated doubling; a negative n raises
+/// "Data.Hopseq.stimes: negative multiplier".
+template <class N, class T>
+Hopseq<T> stimes(const N& n, const Hopseq<T>& d) {
+  if (n < N(0)) detail::throwNegativeMultiplier();
+  Hopseq<T> acc, x = d;
+  for (N k = n; k > N(0); k = k / N(2)) {
+    if (k % N(2) != N(0)) acc = append(acc, x);
+    if (k / N(2) > N(0)) x = append(x, x);
+  }
+  return acc;
+}
+}  // namespace hopseq
+
+template <class A>
+struct base::TagTraits<hopseq::Hopseq<A>> {
+  using tag = hopseq::HopseqF;
+  using elem = A;
+};
+
+/// Combination is `append`; lists of difference lists combine by `concat`, piece by piece.
+template <class T>
+struct base::Semigroup<hopseq::Hopseq<T>> : base::SemigroupDefaults<hopseq::Hopseq<T>> {
+  static hopseq::Hopseq<T> sappend(const hopseq::Hopseq<T>& x, const hopseq::Hopseq<T>& y) {
+    return hopseq::append(x, y);
+  }
+  template <class Seq>
+  static hopseq::Hopseq<T> sconcat(const Seq& xs) {
+    if (std::begin(xs) == std::end(xs)) base::error("sconcat: empty structure");
+    return hopseq::concat(base::LazyList<hopseq::Hopseq<T>>::fromRange(std::begin(xs), std::end(xs)));
+  }
+  template <class N>
+  static hopseq::Hopseq<T> stimes(const N& n, const hopseq::Hopseq<T>& x) {
+    return hopseq::stimes(n, x);
+  }
+};
+template <class T>
+struct base::Monoid<hopseq::Hopseq<T>> : base::MonoidDefaults<hopseq::Hopseq<T>> {
+  static hopseq::Hopseq<T> mempty() { return {}; }
+  template <class Seq>
+  static hopseq::Hopseq<T> mconcat(const Seq& xs) {
+    return hopseq::concat(base::LazyList<hopseq::Hopseq<T>>::fromRange(std::begin(xs), std::end(xs)));
+  }
+};
+template <>
+struct base::Functor<hopseq::HopseqF> : base::FunctorDefaults<hopseq::HopseqF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const hopseq::Hopseq<A>& d) {
+    return hopseq::map(std::forward<Fn>(f), d);
+  }
+};
+template <>
+struct base::Applicative<hopseq::HopseqF> : base::ApplicativeDefaults<hopseq::HopseqF> {
+  template <class A>
+  static hopseq::Hopseq<std::decay_t<A>> pure(A&& x) {
+    return hopseq::singleton(std::forward<A>(x));
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const hopseq::Hopseq<A>& a, const hopseq::Hopseq<B>& b) {
+    return hopseq::bind(a, [f, b](const A& x) { return hopseq::map([f, x](const B& y) { return f(x, y); }, b); });
+  }
+};
+template <>
+struct base::Monad<hopseq::HopseqF> : base::MonadDefaults<hopseq::HopseqF> {
+  template <class A, class K>
+  static auto bind(const hopseq::Hopseq<A>& m, K k) {
+    return hopseq::bind(m, std::move(k));
+  }
+};

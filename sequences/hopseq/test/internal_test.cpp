@@ -1,0 +1,172 @@
+#include "hopseq/internal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/exception.hpp"
+
+namespace {
+
+using base::LazyList;
+using hopseq::Hopseq;
+using L = LazyList<int>;
+using H = Hopseq<int>;
+
+std::vector<int> elems(const H& d) { return hopseq::toList(d).toVector(); }
+H list(std::initializer_list<int> xs) { return hopseq::fromList(L::of(xs)); }
+
+// A difference list whose read-out raises once reached.
+H boom() {
+  return hopseq::UnsafeHopseq<int>([](H::Tail) -> L { base::error("reached"); });
+}
+// A list whose first cell raises when demanded.
+L::LazyTail boomTail() {
+  return L::LazyTail([]() -> L { base::error("tail reached"); });
+}
+
+TEST(Hopseq, BuildingAndReadingOut) {
+  struct Case {
+    const char* name;
+    H d;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"empty", hopseq::empty<int>(), {}},
+      {"singleton", hopseq::singleton(1), {1}},
+      {"append", hopseq::append(list({1, 2}), list({3})), {1, 2, 3}},
+      {"append empty left", hopseq::append(H(), list({1, 2})), {1, 2}},
+      {"append empty right", hopseq::append(list({1, 2}), H()), {1, 2}},
+      {"cons of snoc", hopseq::cons(0, hopseq::snoc(list({1}), 2)), {0, 1, 2}},
+      {"replicate 3", hopseq::replicate(3, 7), {7, 7, 7}},
+      {"replicate 0", hopseq::replicate(0, 7), {}},
+      {"replicate -5", hopseq::replicate(-5, 7), {}},
+      {"intercalate",
+       hopseq::intercalate(list({0}), LazyList<H>::of({list({1}), list({2, 3}), list({4})})),
+       {1, 0, 2, 3, 0, 4}},
+      {"intercalate none", hopseq::intercalate(list({0}), LazyList<H>()), {}},
+      {"intercalate one", hopseq::intercalate(list({0}), LazyList<H>::of({list({5, 6})})), {5, 6}},
+      {"map", hopseq::map([](int x) { return x + 1; }, list({1, 2})), {2, 3}},
+      {"concat finite", hopseq::concat(LazyList<H>::of({list({1}), H(), list({2, 3})})), {1, 2, 3}},
+      {"unfoldr bounded",
+       hopseq::unfoldr(
+           [](int n) -> std::optional<std::pair<int, int>> {
+             if (n == 3) return std::nullopt;
+             return std::pair{n, n + 1};
+           },
+           0),
+       {0, 1, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(elems(c.d), c.want) << c.name;
+  EXPECT_EQ(hopseq::apply(list({1, 2}), L::of({3, 4})).toVector(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(Hopseq, SnocsKeepInsertionOrder) {
+  H d;
+  for (int i = 0; i < 1000; ++i) d = hopseq::snoc(d, i);
+  std::vector<int> want(1000);
+  for (int i = 0; i < 1000; ++i) want[i] = i;
+  EXPECT_EQ(elems(d), want);
+  // A value is reusable: a second read-out gives the same elements.
+  EXPECT_EQ(elems(d), want);
+}
+
+TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
+  // Deep enough that any recursion on the nesting would overflow the stack under ASan.
+  constexpr int n = 300000;
+  H left, right;
+  for (int i = 0; i < n; ++i) left = hopseq::append(left, hopseq::singleton(i));
+  // Right nesting keeps the walker's stack flat; a smaller count shows its order.
+  for (int i = 0; i < n / 10; ++i) right = hopseq::cons(i, right);
+  long long sum = 0;
+  std::size_t count = 0;
+  for (int x : hopseq::toList(left)) sum += x, ++count;
+  EXPECT_EQ(count, std::size_t(n));
+  EXPECT_EQ(sum, (long long)n * (n - 1) / 2);
+  EXPECT_EQ(hopseq::length(left), n);
+  H snocs;
+  for (int i = 0; i < n; ++i) snocs = hopseq::snoc(snocs, i);
+  EXPECT_EQ(hopseq::toList(snocs).drop(n - 1).head(), n - 1);
+  EXPECT_EQ(hopseq::length(snocs), n);
+  snocs = H();
+  EXPECT_EQ(hopseq::toList(right).length(), std::size_t(n / 10));
+  // A read-out dropped early still frees its pending work in loops.
+  { auto l = hopseq::toList(left).drop(2); }
+  left = H();
+  right = H();
+}
+
+TEST(Hopseq, LaterPartsAreReachedOnlyOnDemand) {
+  EXPECT_EQ(hopseq::head(hopseq::append(list({1}), boom())), 1);
+  EXPECT_EQ(hopseq::toList(hopseq::cons(1, boom())).head(), 1);
+  // The list applied to is never looked at while the elements last.
+  EXPECT_EQ(hopseq::apply(list({1, 2}), boomTail()).take(2).toVector(), (std::vector<int>{1, 2}));
+  // Endless: concat of endless pieces and an endless unfold.
+  auto ones = hopseq::concat(LazyList<H>::repeat(hopseq::singleton(1)));
+  EXPECT_EQ(hopseq::toList(ones).take(5).toVector(), (std::vector<int>(5, 1)));
+  auto nats = hopseq::unfoldr([](int n) { return std::optional(std::pair{n, n + 1}); }, 0);
+  EXPECT_EQ(hopseq::toList(nats).take(5).toVector(), (std::vector<int>{0, 1, 2, 3, 4}));
+  // Endless pieces that are all empty after a first element still give the first one.
+  auto cat = hopseq::concat(LazyList<H>::cons(list({9}), LazyList<H>::repeat(H())));
+  EXPECT_EQ(hopseq::head(cat), 9);
+  EXPECT_THROW(hopseq::toList(hopseq::append(list({1}), boom())).drop(1), base::ErrorCall);
+}
+
+TEST(Hopseq, WrappedFunctionsAreTakenAsTheyAre) {
+  auto seven = hopseq::UnsafeHopseq<int>([](H::Tail) { return L::of({7}); });
+  EXPECT_EQ(elems(hopseq::append(seven, hopseq::singleton(1))), (std::vector<int>{7}));
+  auto twice = hopseq::UnsafeHopseq<int>([](H::Tail t) { return L::cons(1, L::cons(1, t)); });
+  EXPECT_EQ(elems(hopseq::snoc(twice, 2)), (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(hopseq::unsafeApplyHopseq(list({1}))(L::LazyTail::ready(L::of({2}))).toVector(), (std::vector<int>{1, 2}));
+}
+
+TEST(Hopseq, HeadTailAndViews) {
+  struct Case {
+    const char* name;
+    H d;
+    std::string message;
+  };
+  for (auto [fn, message] : {std::pair{0, "Data.Hopseq.head: empty Hopseq"}, {1, "Data.Hopseq.tail: empty Hopseq"}}) {
+    for (const H& d : {H(), hopseq::replicate(0, 1), list({})}) {
+      try {
+        if (fn == 0)
+          hopseq::head(d);
+        else
+          hopseq::tail(d);
+        ADD_FAILURE() << "no error for " << message;
+      } catch (const base::ErrorCall& e) {
+        EXPECT_STREQ(e.what(), message);
+        ASSERT_NE(e.location(), nullptr);
+        EXPECT_EQ(*e.location(), "Data.Hopseq.Internal");
+      }
+      EXPECT_TRUE(std::holds_alternative<hopseq::Nil>(hopseq::view(d)));
+    }
+  }
+  EXPECT_TRUE(hopseq::tail(list({1})).isNil());
+  auto v = hopseq::view(list({1, 2, 3}));
+  ASSERT_TRUE(std::holds_alternative<hopseq::Cons<int>>(v));
+  EXPECT_EQ(std::get<hopseq::Cons<int>>(v).x, 1);
+  EXPECT_EQ(std::get<hopseq::Cons<int>>(v).xs.toVector(), (std::vector<int>{2, 3}));
+}
+
+TEST(Hopseq, FoldrIsLazyInTheRest) {
+  auto rebuild = [](int x, base::Lazy<L> rest) { return L::cons(x, L::LazyTail([rest] { return *rest; })); };
+  EXPECT_EQ(hopseq::foldr(rebuild, L(), list({1, 2, 3})).toVector(), (std::vector<int>{1, 2, 3}));
+  // Stopping at the first element never reaches the raising rest.
+  auto first = [](int x, base::Lazy<int>) { return x; };
+  EXPECT_EQ(hopseq::foldr(first, 0, hopseq::append(list({4}), boom())), 4);
+}
+
+TEST(Hopseq, ShowAndCompare) {
+  EXPECT_EQ(base::show(list({1, 2, 3})), "fromList [1,2,3]");
+  EXPECT_EQ(base::showPrec(11, list({1, 2, 3})), "(fromList [1,2,3])");
+  EXPECT_EQ(base::showPrec(10, H()), "fromList []");
+  EXPECT_EQ(base::show(hopseq::fromList(LazyList<char32_t>::of({U'a', U'b'}))), "fromList \"ab\"");
+  EXPECT_TRUE(list({1, 2}) == hopseq::snoc(hopseq::singleton(1), 2));
+  EXPECT_FALSE(list({1, 2}) == list({1, 2, 0}));
+  EXPECT_TRUE(list({1, 2}) < list({1, 2, 0}));
+  EXPECT_TRUE(list({2}) > list({1, 9}));
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include "split/internals.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/exception.hpp"
+
+namespace {
+
+using base::LazyList;
+using C = char32_t;
+using S = LazyList<C>;
+using Pieces = std::vector<std::string>;
+using Sp = split::Splitter<C>;
+
+S str(std::string_view s) {
+  std::vector<C> v(s.begin(), s.end());
+  return S::fromVector(v);
+}
+std::string text(const S& l) {
+  std::string out;
+  for (C c : l) out.push_back(char(c));
+  return out;
+}
+Pieces pieces(const LazyList<S>& ps) {
+  Pieces out;
+  for (const S& p : ps) out.push_back(text(p));
+  return out;
+}
+Sp policies(split::Delimiter<C> d, split::DelimPolicy dp, split::CondensePolicy cp,
+            split::EndPolicy init = split::EndPolicy::KeepBlank, split::EndPolicy fin = split::EndPolicy::KeepBlank) {
+  return {std::move(d), dp, cp, init, fin};
+}
+split::Delimiter<C> xyz() {
+  return split::Delimiter<C>{{[](C c) { return c == 'x' || c == 'y' || c == 'z'; }}};
+}
+split::Delimiter<C> dots(int n) {
+  split::Delimiter<C> d;
+  for (int i = 0; i < n; ++i) d.predicates.push_back([](C c) { return c == '.'; });
+  return d;
+}
+
+using enum split::DelimPolicy;
+using enum split::CondensePolicy;
+using enum split::EndPolicy;
+
+TEST(SplitEngine, CuttingIntoChunks) {
+  auto chunks = split::splitInternal(xyz(), str("aazbxyzcxd"));
+  std::string shown = base::show(chunks);
+  EXPECT_EQ(
+      shown,
+      "[Text \"aa\",Delim \"z\",Text \"b\",Delim \"x\",Delim \"y\",Delim \"z\",Text \"c\",Delim \"x\",Text \"d\"]");
+  EXPECT_EQ(base::show(split::splitInternal(split::Delimiter<C>{}, str("abc"))),
+            "[Delim \"\",Text \"a\",Delim \"\",Text \"b\",Delim \"\",Text \"c\"]");
+  EXPECT_TRUE(split::splitInternal(xyz(), S()).isNil());
+}
+
+TEST(SplitEngine, PoliciesShapeThePieces) {
+  struct Case {
+    const char* name;
+    Sp splitter;
+    const char* input;
+    Pieces want;
+  };
+  const Case cases[] = {
+      {"keep",
+       policies(xyz(), Keep, KeepBlankFields),
+       "aazbxyzcxd",
+       {"aa", "z", "b", "x", "", "y", "", "z", "c", "x", "d"}},
+      {"condense", policies(xyz(), Keep, Condense), "aazbxyzcxd", {"aa", "z", "b", "xyz", "c", "x", "d"}},
+      {"drop", policies(xyz(), Drop, KeepBlankFields), "aazbxyzcxd", {"aa", "b", "", "", "c", "d"}},
+      {"keep left", policies(xyz(), KeepLeft, KeepBlankFields), "aazbxyzcxd", {"aa", "zb", "x", "y", "zc", "xd"}},
+      {"keep right", policies(xyz(), KeepRight, KeepBlankFields), "aazbxyzcxd", {"aaz", "bx", "y", "z", "cx", "d"}},
+      {"ends kept", split::onSublist(str(":")), ":a:b:", {"", ":", "a", ":", "b", ":", ""}},
+      {"init dropped", split::dropInitBlank(split::onSublist(str(":"))), ":a:b:", {":", "a", ":", "b", ":", ""}},
+      {"final dropped", split::dropFinalBlank(split::onSublist(str(":"))), ":a:b:", {"", ":", "a", ":", "b", ":"}},
+      {"blank fields", split::onSublist(str(":")), "::b:::a", {"", ":", "", ":", "b", ":", "", ":", "", ":", "a"}},
+      {"drop blank fields", policies(dots(0), Keep, KeepBlankFields), "", {""}},
+      {"inner blanks dropped",
+       split::dropInnerBlanks(split::onSublist(str(":"))),
+       "::b:::a",
+       {"", ":", ":", "b", ":", ":", ":", "a"}},
+      {"condensed runs", split::condense(split::onSublist(str(":"))), "::b:::a", {"", "::", "b", ":::", "a"}},
+      {"left, no inner blanks",
+       split::keepDelimsL(split::dropInnerBlanks(split::onSublist(str("x")))),
+       "axxb",
+       {"a", "x", "xb"}},
+      {"right, no inner blanks",
+       split::keepDelimsR(split::dropInnerBlanks(split::onSublist(str("x")))),
+       "axxb",
+       {"ax", "x", "b"}},
+      {"two-dot delimiter", policies(dots(2), Drop, KeepBlankFields), "a..b...c....d..", {"a", "b", ".c", "", "d", ""}},
+      {"no overlap", split::dropDelims(split::onSublist(str("aa"))), "aaa", {"", "a"}},
+      {"empty delimiter", split::onSublist(S()), "abc", {"", "", "a", "", "b", "", "c"}},
+      {"empty delimiter dropped", split::dropDelims(split::onSublist(S())), "abc", {"", "a", "b", "c"}},
+      {"empty delims are not blanks",
+       split::dropFinalBlank(split::dropInitBlank(split::condense(split::onSublist(S())))),
+       "abc",
+       {"", "a", "", "b", "", "c"}},
+      {"default", split::defaultSplitter<C>(), "abc", {"abc"}},
+      {"default empty", split::defaultSplitter<C>(), "", {""}},
+      {"empty, drop", split::dropDelims(split::oneOf(str("x"))), "", {""}},
+      {"empty, keep left", split::keepDelimsL(split::oneOf(str("x"))), "", {""}},
+      {"empty, keep right", split::keepDelimsR(split::oneOf(str("x"))), "", {""}},
+      {"empty, init dropped", split::dropInitBlank(split::oneOf(str("x"))), "", {}},
+      {"empty, final dropped", split::dropFinalBlank(split::oneOf(str("x"))), "", {}},
+      {"keep left at start", split::keepDelimsL(split::oneOf(str("x"))), "xa", {"", "xa"}},
+      {"keep right at ends", split::keepDelimsR(split::oneOf(str("x"))), "xax", {"x", "ax", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(split::split(c.splitter, str(c.input))), c.want) << c.name;
+}
+
+TEST(SplitEngine, EndlessInputsSplitOnDemand) {
+  // No match ever: the first piece streams out.
+  auto as = S::repeat('a');
+  auto first = split::split(split::onSublist(str("ab")), as).head();
+  EXPECT_EQ(text(first.take(5)), "aaaaa");
+  // Matches: pieces keep coming under every policy.
+  auto cycle = str("ab,").append(S::LazyTail([] { return S::repeat('c'); }));
+  auto words = S::iterate([](C c) { return c == ',' ? C('w') : C(','); }, 'w');  // w,w,w,...
+  for (auto dp : {Drop, Keep, KeepLeft, KeepRight})
+    for (auto cp : {Condense, DropBlankFields, KeepBlankFields})
+      for (auto ep : {DropBlank, KeepBlank}) {
+        Sp s{split::onSublist(str(",")).delimiter, dp, cp, ep, ep};
+        EXPECT_EQ(split::split(s, words).take(4).length(), 4u);
+        EXPECT_FALSE(split::split(s, cycle).take(3).isNil());
+      }
+  // The breaking search is shared: walking the match does not run the predicates twice.
+  int calls = 0;
+  split::Delimiter<C> counting{{[&calls](C c) {
+    ++calls;
+    return c == ',';
+  }}};
+  auto br = split::breakDelim(counting, str("abc,d"));
+  EXPECT_EQ(text(br.before), "abc");
+  ASSERT_TRUE(br.match->has_value());
+  EXPECT_EQ(text((*br.match)->first), ",");
+  EXPECT_EQ(text((*br.match)->second.force()), "d");
+  EXPECT_EQ(calls, 4);
+}
+
+TEST(SplitEngine, ErrorsInsideTheInputSurfaceWhenReached) {
+  auto bad = str("ab,").append(S::LazyTail([]() -> S { base::error("reached"); }));
+  auto ps = split::splitOn(str(","), bad);
+  EXPECT_EQ(text(ps.head()), "ab");
+  EXPECT_THROW(ps.tail(), base::ErrorCall);
+}
+
+TEST(SplitEngine, PolicyAndChunkText) {
+  EXPECT_EQ(base::show(KeepLeft), "KeepLeft");
+  EXPECT_EQ(base::show(DropBlankFields), "DropBlankFields");
+  EXPECT_EQ(base::show(DropBlank), "DropBlank");
+  EXPECT_EQ(base::show(std::vector<split::DelimPolicy>{Drop, Keep}), "[Drop,Keep]");
+  split::Chunk<C> t = split::Text<C>{str("ab")};
+  EXPECT_EQ(base::showPrec(11, t), "(Text \"ab\")");
+  EXPECT_EQ(base::showPrec(10, t), "Text \"ab\"");
+  EXPECT_EQ(base::show(split::Chunk<int>(split::Delim<int>{LazyList<int>::of({1, 2})})), "Delim [1,2]");
+  EXPECT_TRUE(t == split::Chunk<C>(split::Text<C>{str("ab")}));
+  EXPECT_FALSE(t == split::Chunk<C>(split::Delim<C>{str("ab")}));
+  EXPECT_TRUE(t != split::Chunk<C>(split::Text<C>{str("a")}));
+}
+
+TEST(SplitCombinators, Shortcuts) {
+  struct Case {
+    const char* name;
+    LazyList<S> got;
+    Pieces want;
+  };
+  auto isX = [](C c) { return c == 'x'; };
+  const Case cases[] = {
+      {"splitOn", split::splitOn(str(".."), str("a..b...c....d..")), {"a", "b", ".c", "", "d", ""}},
+      {"splitOn empty input", split::splitOn(str("x"), S()), {""}},
+      {"splitOn lone delimiter", split::splitOn(str("x"), str("x")), {"", ""}},
+      {"splitOn empty delimiter", split::splitOn(S(), str("abc")), {"", "a", "b", "c"}},
+      {"sepBy", split::sepBy(str(","), str("a,b")), {"a", "b"}},
+      {"unintercalate", split::unintercalate(str(", "), str("a, b")), {"a", "b"}},
+      {"splitOneOf", split::splitOneOf(str(";.,"), str("foo,bar;baz.glurk")), {"foo", "bar", "baz", "glurk"}},
+      {"splitOneOf none", split::splitOneOf(S(), str("a,b")), {"a,b"}},
+      {"sepByOneOf", split::sepByOneOf(str(";"), str("a;b")), {"a", "b"}},
+      {"endBy", split::endBy(str(";"), str("foo;bar;baz;")), {"foo", "bar", "baz"}},
+      {"endBy unterminated", split::endBy(str(";"), str("foo;bar;baz")), {"foo", "bar", "baz"}},
+      {"endBy lone", split::endBy(str(";"), str(";")), {""}},
+      {"endByOneOf", split::endByOneOf(str(";,"), str("a;b,")), {"a", "b"}},
+      {"wordsBy", split::wordsBy(isX, str("dogxxxcatxbirdxx")), {"dog", "cat", "bird"}},
+      {"wordsBy only delimiters", split::wordsBy(isX, str("xxx")), {}},
+      {"linesBy", split::linesBy(isX, str("dogxxxcatxbirdxx")), {"dog", "", "", "cat", "bird", ""}},
+      {"startsWith",
+       split::split(split::startsWith(str("ap")), str("apappleapapeapple")),
+       {"ap", "apple", "ap", "ape", "apple"}},
+      {"startsWithOneOf",
+       split::split(split::startsWithOneOf(str("ACS")), str("ACamelCaseString")),
+       {"A", "Camel", "Case", "String"}},
+      {"endsWith",
+       split::split(split::endsWith(str("ly")), str("happilyslowlygnarlylily")),
+       {"happily", "slowly", "gnarly", "lily"}},
+      {"endsWithOneOf",
+       split::split(split::endsWithOneOf(str(".,?! ")), str("Hi, there!  How are you?")),
+       {"Hi,", " ", "there!", " ", " ", "How ", "are ", "you?"}},
+      {"condense oneOf",
+       split::split(split::condense(split::oneOf(str("xyz"))), str("aazbxyzcxd")),
+       {"aa", "z", "b", "xyz", "c", "x", "d"}},
+      {"dropBlanks",
+       split::split(split::dropBlanks(split::dropDelims(split::oneOf(str(":")))), str("::b:::a")),
+       {"b", "a"}},
+      {"last modifier decides",
+       split::split(split::keepDelimsL(split::dropDelims(split::oneOf(str("x")))), str("axbxc")),
+       {"a", "xb", "xc"}},
+      {"oneOf lone", split::split(split::oneOf(str("x")), str("x")), {"", "x", ""}},
+      {"startsWith lone", split::split(split::startsWith(str("x")), str("x")), {"x"}},
+      {"endsWith lone", split::split(split::endsWith(str("x")), str("x")), {"x"}},
+      {"startsWith pair", split::split(split::startsWith(str("x")), str("xx")), {"x", "x"}},
+      {"endsWith pair", split::split(split::endsWith(str("x")), str("xx")), {"x", "x"}},
+      {"startsWith empty", split::split(split::startsWith(str("x")), S()), {}},
+      {"endsWithOneOf empty", split::split(split::endsWithOneOf(str("x")), S()), {}},
+      {"wordsBy empty", split::wordsBy(isX, S()), {}},
+      {"splitWhen empty", split::splitWhen(isX, S()), {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(c.got), c.want) << c.name;
+
+  auto nums = LazyList<int>::of({1, 3, -4, 5, 7, -9, 0, 2});
+  auto neg = split::splitWhen([](int x) { return x < 0; }, nums);
+  std::vector<std::vector<int>> got;
+  for (const auto& p : neg) got.push_back(p.toVector());
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{1, 3}, {5, 7}, {0, 2}}));
+}
+
+TEST(SplitCombinators, MapSplitterSeesElementsThroughTheFunction) {
+  auto byCode = split::mapSplitter<int>([](int n) { return C(n); }, split::dropDelims(split::oneOf(str(","))));
+  std::vector<std::vector<int>> got;
+  for (const auto& p : split::split(byCode, LazyList<int>::of({'a', ',', 'b'}))) got.push_back(p.toVector());
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{'a'}, {'b'}}));
+}
+
+}  // namespace
+
+namespace {
+
+using Ints = std::vector<std::vector<int>>;
+Ints ints(const LazyList<LazyList<int>>& ps) {
+  Ints out;
+  for (const auto& p : ps) out.push_back(p.toVector());
+  return out;
+}
+LazyList<int> range(int a, int b) {
+  std::vector<int> v;
+  for (int i = a; i <= b; ++i) v.push_back(i);
+  return LazyList<int>::fromVector(v);
+}
+
+TEST(SplitCounts, ChunksPlacesAndWindows) {
+  struct Case {
+    const char* name;
+    LazyList<LazyList<int>> got;
+    Ints want;
+  };
+  auto counts = [](std::initializer_list<int> c) { return LazyList<int>::of(c); };
+  auto twoAtATime = [](const LazyList<int>& l) { return std::pair{l.take(2).toVector(), l.drop(2)}; };
+  const Case cases[] = {
+      {"chunksOf 3", split::chunksOf(3, range(1, 8)), {{1, 2, 3}, {4, 5, 6}, {7, 8}}},
+      {"chunksOf empty", split::chunksOf(3, LazyList<int>()), {}},
+      {"chunksOf 0 empty", split::chunksOf(0, LazyList<int>()), {}},
+      {"splitEvery", split::splitEvery(4, range(1, 4)), {{1, 2, 3, 4}}},
+      {"splitPlaces", split::splitPlaces(counts({2, 3, 4}), range(1, 20)), {{1, 2}, {3, 4, 5}, {6, 7, 8, 9}}},
+      {"splitPlaces short", split::splitPlaces(counts({4, 9}), range(1, 10)), {{1, 2, 3, 4}, {5, 6, 7, 8, 9, 10}}},
+      {"splitPlaces extra count",
+       split::splitPlaces(counts({4, 9, 3}), range(1, 10)),
+       {{1, 2, 3, 4}, {5, 6, 7, 8, 9, 10}}},
+      {"splitPlacesBlanks",
+       split::splitPlacesBlanks(counts({4, 9, 3}), range(1, 10)),
+       {{1, 2, 3, 4}, {5, 6, 7, 8, 9, 10}, {}}},
+      {"splitPlaces negative", split::splitPlaces(counts({2, -1, 3}), range(1, 6)), {{1, 2}, {}, {3, 4, 5}}},
+      {"divvy 5 5",
+       split::divvy(5, 5, range(1, 20)),
+       {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}}},
+      {"divvy 5 2", split::divvy(5, 2, range(1, 10)), {{1, 2, 3, 4, 5}, {3, 4, 5, 6, 7}, {5, 6, 7, 8, 9}}},
+      {"divvy 3 4", split::divvy(3, 4, range(1, 10)), {{1, 2, 3}, {5, 6, 7}}},
+      {"divvy 0 2", split::divvy(0, 2, range(1, 5)), {{}, {}, {}}},
+      {"divvy negative", split::divvy(-1, 1, range(1, 5)), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ints(c.got), c.want) << c.name;
+
+  auto chopped = split::chop(twoAtATime, range(1, 5));
+  EXPECT_EQ(chopped.toVector(), (std::vector<std::vector<int>>{{1, 2}, {3, 4}, {5}}));
+  // Endless: empty pieces from a non-positive count, chunks and windows of an endless input.
+  EXPECT_EQ(split::chunksOf(0, range(1, 3)).take(4).length(), 4u);
+  auto nats = LazyList<int>::iterate([](int x) { return x + 1; }, 1);
+  EXPECT_EQ(ints(split::chunksOf(2, nats).take(2)), (Ints{{1, 2}, {3, 4}}));
+  EXPECT_EQ(ints(split::divvy(2, 3, nats).take(2)), (Ints{{1, 2}, {4, 5}}));
+  EXPECT_EQ(ints(split::divvy(-2, 3, nats)), Ints{});
+  EXPECT_EQ(split::build<int>([](auto cons, LazyList<int> nil) { return cons(1, cons(2, nil)); }).toVector(),
+            (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplitCombinators, ContiguousSplitOnGivesTheLazyRoadsPieces) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"..", "a..b...c....d.."},
+      {"x", ""},
+      {"x", "x"},
+      {"", "abc"},
+      {"", ""},
+      {",", "a,,b,"},
+      {"aa", "aaa"},
+      {"ab", "abab"},
+  };
+  for (const auto& [d, in] : cases) {
+    std::vector<std::string> fast;
+    for (auto p : split::splitOn(std::span<const char>(d), std::span<const char>(in)))
+      fast.emplace_back(p.begin(), p.end());
+    EXPECT_EQ(fast, pieces(split::splitOn(str(d), str(in)))) << d << " / " << in;
+  }
+}
+
+}  // namespace
