@@ -1,0 +1,4 @@
+#pragma once
+#include "idmint/binary.hpp"
+#include "idmint/internal.hpp"
+#include "idmint/types.hpp"
