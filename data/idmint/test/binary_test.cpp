@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/get.hpp"
 #include "binary/binary.hpp"
+#include "binary/get.hpp"
 #include "binary/put.hpp"
 #include "idmint/random.hpp"
 #include "rollwell/gen.hpp"
