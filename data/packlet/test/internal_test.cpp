@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "base/exception.hpp"
@@ -166,6 +167,135 @@ TEST(Ordering, CodePointOrder) {
   EXPECT_EQ(empty() <=> empty(), std::strong_ordering::equal);
   EXPECT_EQ(base::show(fromString(U"a\"\u00E9")), base::show(std::u32string(U"a\"\u00E9")));
   EXPECT_EQ(base::hash(utf8("abc")), base::hash(fromString(U"abc")));
+}
+
+}  // namespace
+}  // namespace packlet
+
+namespace packlet {
+namespace {
+using test::bytes;
+using test::utf8;
+
+const auto isComma = [](char32_t c) { return c == U','; };
+const auto isSpace = [](char32_t c) { return c == U' '; };
+
+std::vector<std::string> pieces(const base::LazyList<ShortText>& xs) {
+  std::vector<std::string> out;
+  for (const ShortText& x : xs) out.push_back(bytes(x));
+  return out;
+}
+
+TEST(Scans, SpansAndSearches) {
+  const auto always = [](char32_t) { return true; };
+  const ShortText t = utf8("ab,cd,ef");
+  EXPECT_EQ(span(always, empty()), std::pair(empty(), empty()));
+  EXPECT_EQ(span(always, t).first.data(), t.data());
+  EXPECT_EQ(spanEnd(always, t).second.data(), t.data());
+  auto [a, b] = break_(isComma, t);
+  EXPECT_EQ(bytes(a), "ab");
+  EXPECT_EQ(bytes(b), ",cd,ef");
+  auto [c, d] = breakEnd(isComma, t);
+  EXPECT_EQ(bytes(c), "ab,cd,");
+  EXPECT_EQ(bytes(d), "ef");
+  EXPECT_EQ(findIndex([](char32_t x) { return x == U'b'; }, fromString(U"\u00E9ab")), std::optional<std::int64_t>(2));
+  EXPECT_EQ(find([](char32_t x) { return x > 0x7F; }, fromString(U"a\u20ACb")), std::optional<char32_t>(U'\u20AC'));
+  EXPECT_TRUE(all(isComma, empty()));
+  EXPECT_FALSE(any(isComma, utf8("abc")));
+  EXPECT_EQ(bytes(takeWhileEnd([](char32_t x) { return x != U'\u00E9'; }, fromString(U"a\u00E9bc"))), "bc");
+}
+
+TEST(Scans, DropAroundAndFilter) {
+  EXPECT_EQ(bytes(dropAround(isSpace, utf8("  ab "))), "ab");
+  EXPECT_TRUE(null(dropAround(isSpace, utf8("   "))));
+  const ShortText ab = utf8("ab");
+  EXPECT_EQ(dropAround(isSpace, ab).data(), ab.data());
+  // A predicate that changes its mind between the two walks.
+  int calls = 0;
+  const auto fickle = [&calls](char32_t) { return ++calls > 1; };
+  EXPECT_THROW(dropAround(fickle, utf8("x")), base::ErrorCall);
+
+  const ShortText t = fromString(U"aX\u00E9X\U0001F600");
+  EXPECT_EQ(filter([](char32_t) { return true; }, t).data(), t.data());
+  EXPECT_TRUE(null(filter([](char32_t) { return false; }, t)));
+  EXPECT_EQ(toString(filter([](char32_t c) { return c != U'X'; }, t)), U"a\u00E9\U0001F600");
+  EXPECT_EQ(bytes(filter([](char32_t c) { return c != U'X'; }, utf8("abX"))), "ab");
+  int seen = 0;
+  filter(
+      [&seen](char32_t) {
+        ++seen;
+        return seen % 2 == 0;
+      },
+      utf8("abcdef"));
+  EXPECT_EQ(seen, 6) << "one call per character";
+}
+
+TEST(Scans, SplitOnDemand) {
+  EXPECT_EQ(pieces(split(isComma, utf8("a,,b,"))), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(pieces(split(isComma, empty())), (std::vector<std::string>{""}));
+  const ShortText whole = utf8("no separator");
+  EXPECT_EQ(split(isComma, whole).head().data(), whole.data());
+  // Only the walk to the first separator runs for the first piece.
+  int calls = 0;
+  const auto counting = [&calls](char32_t c) {
+    ++calls;
+    return c == U',';
+  };
+  const auto xs = split(counting, utf8("ab,cdefgh"));
+  EXPECT_EQ(bytes(xs.head()), "ab");
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(Transformations, IntersperseIntercalateReverse) {
+  EXPECT_EQ(bytes(intersperse(U',', utf8("abc"))), "a,b,c");
+  const ShortText one = fromString(U"\u00E9");
+  EXPECT_EQ(intersperse(U',', one).data(), one.data());
+  EXPECT_EQ(bytes(intersperse(char32_t(0xD800), utf8("ab"))),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_TRUE(null(intercalate(utf8(", "), {})));
+  const ShortText single = utf8("ab");
+  EXPECT_EQ(intercalate(utf8(", "), {single}).data(), single.data());
+  EXPECT_EQ(bytes(intercalate(empty(), {utf8("ab"), utf8("cd")})), "abcd");
+  EXPECT_EQ(bytes(intercalate(utf8(", "), {utf8("a"), utf8("b"), utf8("c")})), "a, b, c");
+  EXPECT_EQ(bytes(reverse(utf8("a\xC3\xA9\xF0\x9F\x98\x80"))),
+            "\xF0\x9F\x98\x80\xC3\xA9"
+            "a");
+}
+
+TEST(Folds, OrderAndEmptyText) {
+  const ShortText t = fromString(U"a\u00E9\U0001F600");
+  const auto snocStr = [](std::u32string acc, char32_t c) { return acc + c; };
+  const auto consStr = [](char32_t c, std::u32string acc) { return c + acc; };
+  EXPECT_EQ(foldl(snocStr, std::u32string(), t), U"a\u00E9\U0001F600");
+  EXPECT_EQ(foldr(consStr, std::u32string(), t), U"a\u00E9\U0001F600");
+  EXPECT_EQ(foldr1([](char32_t a, char32_t b) { return a > b ? a : b; }, t), U'\U0001F600');
+  EXPECT_EQ(foldl1([](char32_t a, char32_t) { return a; }, t), U'a');
+  bool called = false;
+  EXPECT_EQ(foldr1(
+                [&called](char32_t a, char32_t) {
+                  called = true;
+                  return a;
+                },
+                utf8("z")),
+            U'z');
+  EXPECT_FALSE(called);
+  struct Case {
+    std::function<void()> run;
+    const char* message;
+  };
+  const auto pick = [](char32_t a, char32_t) { return a; };
+  const Case cases[] = {{[&] { foldl1(pick, empty()); }, "foldl1: empty ShortText"},
+                        {[&] { foldl1Prime(pick, empty()); }, "foldl1: empty ShortText"},
+                        {[&] { foldr1(pick, empty()); }, "foldr1: empty ShortText"}};
+  for (const auto& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.message;
+    } catch (const base::ErrorCall& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 }  // namespace

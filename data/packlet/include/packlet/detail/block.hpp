@@ -23,6 +23,8 @@ Block* allocBlock(std::size_t n);
 void freeBlock(Block* b) noexcept;
 /// The shared empty block.
 Block* emptyBlock() noexcept;
+/// Raises base::ErrorCall with the message (kept out of line, off the fast paths).
+[[noreturn]] void raise(const char* message);
 
 inline void retain(const Block* b) noexcept {
   if (!(b->refs.load(std::memory_order_relaxed) & Block::kStatic)) b->refs.fetch_add(1, std::memory_order_relaxed);
