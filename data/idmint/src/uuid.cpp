@@ -48,6 +48,14 @@ UUID buildFromBytes(std::uint8_t v, const std::array<std::uint8_t, 16>& b) noexc
   return fromBytes(c.data());
 }
 
+UUID buildFromBytes(std::uint8_t v, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+                    std::uint8_t b5, std::uint8_t b6, std::uint8_t b7, std::uint8_t b8, std::uint8_t b9,
+                    std::uint8_t b10, std::uint8_t b11, std::uint8_t b12, std::uint8_t b13, std::uint8_t b14,
+                    std::uint8_t b15) noexcept {
+  return buildFromBytes(
+      v, std::array<std::uint8_t, 16>{b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15});
+}
+
 UUID buildFromWords(std::uint8_t v, std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) noexcept {
   return fromWords(w0, (w1 & 0xFFFF0FFFu) | (std::uint32_t{v} << 12), (w2 & 0x3FFFFFFFu) | 0x80000000u, w3);
 }

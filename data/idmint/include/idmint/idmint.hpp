@@ -1,4 +1,5 @@
 #pragma once
 #include "idmint/binary.hpp"
+#include "idmint/builder.hpp"
 #include "idmint/internal.hpp"
 #include "idmint/types.hpp"

@@ -2,7 +2,9 @@
 // UUID: a 128-bit identifier held as two words, with its field, word, text and byte views.
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "base/hash_word.hpp"
 #include "base/hashable.hpp"
 #include "base/show.hpp"
+#include "base/storable.hpp"
 #include "base/text.hpp"
 
 namespace idmint {
@@ -70,6 +73,11 @@ std::array<std::uint8_t, 16> toList(const UUID& u) noexcept;
 UUID fromBytes(const std::uint8_t* b) noexcept;
 /// The bytes with the low nibble of v as version (byte 6) and the RFC 4122 variant (byte 8).
 UUID buildFromBytes(std::uint8_t v, const std::array<std::uint8_t, 16>& b) noexcept;
+/// The same, from sixteen byte arguments: a consumer of bytes for feed.
+UUID buildFromBytes(std::uint8_t v, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
+                    std::uint8_t b5, std::uint8_t b6, std::uint8_t b7, std::uint8_t b8, std::uint8_t b9,
+                    std::uint8_t b10, std::uint8_t b11, std::uint8_t b12, std::uint8_t b13, std::uint8_t b14,
+                    std::uint8_t b15) noexcept;
 /// The words with v << 12 or-ed into w1 (all of v's bits) and the variant stamped into w2.
 UUID buildFromWords(std::uint8_t v, std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) noexcept;
 
@@ -106,6 +114,30 @@ template <>
 struct base::Show<idmint::UnpackedUUID> {
   static void showsPrec(int d, const idmint::UnpackedUUID& r, std::string& out);
 };
+
+template <>
+struct base::Storable<idmint::UUID> : base::StorableDefaults<idmint::UUID> {
+  static constexpr std::size_t sizeOf = 16, alignment = 4;
+  /// The fields of the record in host order: a 32-bit word, two 16-bit words, eight bytes.
+  static idmint::UUID peekByteOff(const void* p, std::ptrdiff_t off) noexcept {
+    const auto* b = static_cast<const unsigned char*>(p) + off;
+    idmint::UnpackedUUID r;
+    std::memcpy(&r.time_low, b, 4);
+    std::memcpy(&r.time_mid, b + 4, 2);
+    std::memcpy(&r.time_hi_and_version, b + 6, 2);
+    std::memcpy(&r.clock_seq_hi_res, b + 8, 8);
+    return idmint::pack(r);
+  }
+  static void pokeByteOff(void* p, std::ptrdiff_t off, const idmint::UUID& u) noexcept {
+    auto* b = static_cast<unsigned char*>(p) + off;
+    const idmint::UnpackedUUID r = idmint::unpack(u);
+    std::memcpy(b, &r.time_low, 4);
+    std::memcpy(b + 4, &r.time_mid, 2);
+    std::memcpy(b + 6, &r.time_hi_and_version, 2);
+    std::memcpy(b + 8, &r.clock_seq_hi_res, 8);
+  }
+};
+static_assert(offsetof(idmint::UnpackedUUID, node_5) == 15, "the eight byte fields lie together");
 
 template <>
 struct base::Hashable<idmint::UUID> {
