@@ -59,6 +59,28 @@ std::optional<base::Integer> NumberText<base::Integer>::read(std::string_view s)
   return base::Integer::fromString(s);
 }
 
+std::string NumberText<time::calendar::Pico>::render(const time::calendar::Pico& x) {
+  const base::Integer scale(1000000000000LL);
+  const bool neg = x.units < 0;
+  const auto [whole, frac] = base::quotRem(neg ? -x.units : x.units, scale);
+  std::string f = frac.toString();
+  f.insert(0, 12 - f.size(), '0');
+  return (neg ? "-" : "") + whole.toString() + "." + f;
+}
+
+std::optional<time::calendar::Pico> NumberText<time::calendar::Pico>::read(std::string_view s) {
+  const std::size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if (dot != std::string_view::npos && frac.empty()) return std::nullopt;
+  if (frac.size() > 12 || frac.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  auto w = NumberText<base::Integer>::read(whole);
+  if (!w) return std::nullopt;
+  std::string f(frac);
+  f.append(12 - f.size(), '0');
+  return time::calendar::Pico{*w * base::Integer(1000000000000LL) + *base::Integer::fromString(f)};
+}
+
 std::u32string trimTrailing(std::u32string_view s) {
   while (!s.empty() && s.back() == U'0') s.remove_suffix(1);
   if (s == U".") return std::u32string();
@@ -66,8 +88,6 @@ std::u32string trimTrailing(std::u32string_view s) {
 }
 
 namespace detail {
-
-void noParse() { throw base::ErrorCall("Prelude.read: no parse"); }
 
 std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string r) {
   if (!r.empty() && r.front() == '-') {

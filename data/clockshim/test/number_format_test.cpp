@@ -67,12 +67,29 @@ TEST(DecimalFormat, FractionMarks) {
   EXPECT_EQ(parsed(f, U"12"), std::optional<std::int64_t>(12));
   EXPECT_FALSE(parsed(f, U"1."));
   EXPECT_FALSE(parsed(f, U"1,"));
-  // The number type decides what a fraction means; an integer type rejects one.
-  EXPECT_THROW(formatParseM(f, U"1,5"), base::ErrorCall);
+  // The number type decides what a fraction means; an integer type has no reading of one, nor of
+  // a value beyond its range.
+  EXPECT_EQ(formatParseM(f, U"1,5").left(), "no parse of \"1,5\"");
+  EXPECT_EQ(formatParseM(f, U"12.5x").left(), "no parse of \"12.5x\"");
+  EXPECT_EQ(formatParseM(f, U"99999999999999999999").left(), "no parse of \"99999999999999999999\"");
   EXPECT_EQ(trimTrailing(U".500"), U".5");
   EXPECT_EQ(trimTrailing(U".000"), U"");
   EXPECT_EQ(trimTrailing(U".05"), U".05");
   EXPECT_EQ(trimTrailing(U""), U"");
+}
+
+TEST(DecimalFormat, FixedPoint) {
+  using time::calendar::Pico;
+  const auto pico = [](long long units) { return Pico{base::Integer(units)}; };
+  const auto free = decimalFormat<Pico>(SignOption::NegSign, std::nullopt);
+  EXPECT_EQ(formatShow(free, pico(1500000000000LL)), U"1.5");
+  EXPECT_EQ(formatShow(free, pico(2000000000000LL)), U"2");
+  EXPECT_EQ(formatShow(free, pico(-250000000000LL)), U"-0.25");
+  EXPECT_EQ(formatShow(decimalFormat<Pico>(SignOption::NegSign, 2), pico(1500000000000LL)), U"01.5");
+  EXPECT_EQ(parsed(free, U"1,5"), parsed(free, U"1.5"));
+  EXPECT_EQ(parsed(free, U"1.5"), std::optional(pico(1500000000000LL)));
+  EXPECT_EQ(parsed(free, U"-0.25"), std::optional(pico(-250000000000LL)));
+  EXPECT_EQ(parsed(free, U"1"), std::optional(pico(1000000000000LL)));
 }
 
 TEST(SignFormats, OptionalAndMandatory) {

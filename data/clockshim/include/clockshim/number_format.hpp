@@ -8,6 +8,7 @@
 #include "base/exception.hpp"
 #include "base/integer.hpp"
 #include "clockshim/format.hpp"
+#include "clockshim/time/calendar/private.hpp"
 
 namespace clockshim {
 
@@ -15,7 +16,7 @@ namespace clockshim {
 enum class SignOption { NoSign, NegSign, PosNegSign };
 
 /// What a number type supplies: its plain decimal rendering, its reader of a complete
-/// rendering, and its negation. Given for std::int64_t, int and base::Integer.
+/// rendering, and its negation. Given for std::int64_t, int, base::Integer and Pico.
 template <class T>
 struct NumberText;
 
@@ -38,11 +39,18 @@ struct NumberText<base::Integer> {
   static base::Integer negate(const base::Integer& x) { return -x; }
 };
 
+/// Fixed point with twelve fractional digits: rendered with all twelve, read with up to twelve.
+template <>
+struct NumberText<time::calendar::Pico> {
+  static std::string render(const time::calendar::Pico& x);
+  static std::optional<time::calendar::Pico> read(std::string_view s);
+  static time::calendar::Pico negate(const time::calendar::Pico& x) { return {-x.units}; }
+};
+
 namespace detail {
 std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string rendering);
 // The syntax of a signed number: (negated?, digits and fraction text), every alternative kept.
 base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width, bool fraction);
-[[noreturn]] void noParse();
 }  // namespace detail
 
 /// Trailing zeros of a fraction removed, and the full stop when no digit is left.
@@ -58,19 +66,20 @@ std::optional<std::u32string> showNumber(SignOption p, std::optional<std::int64_
 namespace detail {
 template <class T>
 Format<T> numberFormat(SignOption p, std::optional<std::int64_t> width, bool fraction) {
-  return {[p, width](const T& x) { return showNumber(p, width, x); }, base::readp::fmap(
-                                                                          [](const std::pair<bool, std::string>& r) {
-                                                                            auto v = NumberText<T>::read(r.second);
-                                                                            if (!v) noParse();
-                                                                            return r.first ? NumberText<T>::negate(*v)
-                                                                                           : *v;
-                                                                          },
-                                                                          numberSyntax(p, width, fraction))};
+  return {[p, width](const T& x) { return showNumber(p, width, x); },
+          base::readp::mapMaybe(
+              [](const std::pair<bool, std::string>& r) -> std::optional<T> {
+                auto v = NumberText<T>::read(r.second);
+                if (!v) return std::nullopt;
+                return r.first ? NumberText<T>::negate(*v) : *v;
+              },
+              numberSyntax(p, width, fraction))};
 }
 }  // namespace detail
 
 /// Integers: exactly `width` digits on reading when a width is given, any number otherwise.
-/// Digits the number type rejects raise "Prelude.read: no parse" when read.
+/// Digits the number type rejects (a fraction for an integer type, a value out of its range)
+/// are no reading.
 template <class T>
 Format<T> integerFormat(SignOption p, std::optional<std::int64_t> width) {
   return detail::numberFormat<T>(p, width, false);

@@ -49,6 +49,7 @@ std::string show4(const T& x) {
 /// A fixed-point number with twelve fractional digits, held as its count of 10^-12 units.
 struct Pico {
   base::Integer units;
+  friend bool operator==(const Pico&, const Pico&) = default;
 };
 /// At least two integer digits, no trailing fractional zeros (values of zero or more).
 std::string show2Fixed(const Pico& x);
