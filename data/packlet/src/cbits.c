@@ -93,12 +93,16 @@ uint64_t packlet_index_cp_rev(const uint8_t* buf, uint64_t n, uint64_t i) {
   return ofs < n ? (uint64_t)decode_at(buf + ofs) : UINT64_MAX;
 }
 
+static inline uint64_t load64(const uint8_t* p);
+
 int32_t packlet_is_valid_utf8(const uint8_t* buf, uint64_t n) {
   uint64_t i = 0;
   while (i < n) {
     const uint8_t c = buf[i];
     if (c < 0x80) {
       i += 1;
+      /* Runs of ASCII go eight bytes at a time. */
+      while (i + 8 <= n && (load64(buf + i) & ASCII_MASK) == 0) i += 8;
     } else if ((c & 0xE0) == 0xC0) {
       if ((c & 0x1E) == 0) return 1;
       if (i + 1 >= n) return -1;

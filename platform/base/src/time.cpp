@@ -14,9 +14,16 @@ constexpr std::int64_t kMjdOfEpoch = -678881;
 
 std::int64_t toInt(const Integer& x) { return static_cast<std::int64_t>(mpz_get_si(x.mpz().get_mpz_t())); }
 
+// Years up to this magnitude keep every intermediate of the date arithmetic in a machine word.
+constexpr unsigned long kWordYears = 1000000000000UL;
+
 }  // namespace
 
 bool isLeapYear(const Year& y) {
+  if (mpz_fits_slong_p(y.mpz().get_mpz_t())) {
+    const std::int64_t v = toInt(y);
+    return v % 4 == 0 && (v % 100 != 0 || v % 400 == 0);
+  }
   const std::int64_t r400 = toInt(divMod(y, Integer(400)).second);
   return r400 % 4 == 0 && (r400 % 100 != 0 || r400 == 0);
 }
@@ -31,6 +38,15 @@ Day fromGregorian(const Year& year, MonthOfYear m, DayOfMonth d) {
   m = m < 1 ? 1 : m > 12 ? 12 : m;
   const std::int64_t len = gregorianMonthLength(year, m);
   d = d < 1 ? 1 : d > len ? len : d;
+  if (mpz_cmpabs_ui(year.mpz().get_mpz_t(), kWordYears) <= 0) {
+    // Years within a machine word's reach need no big arithmetic.
+    const std::int64_t y = toInt(year) - (m <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return Day{Integer(era * kDaysPerEra + doe + kMjdOfEpoch)};
+  }
   const Year y = m <= 2 ? year - 1 : year;
   const auto [era, yoeI] = divMod(y, Integer(400));
   const std::int64_t yoe = toInt(yoeI);
