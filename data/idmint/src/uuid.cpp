@@ -1,6 +1,8 @@
 // UUID views: fields, bytes, and the text and byte forms.
 #include <cstring>
 
+#include "base/unicode.hpp"
+
 #include "idmint/internal.hpp"
 
 namespace idmint {
@@ -169,7 +171,38 @@ std::optional<UUID> fromByteString(const base::LazyByteString& b) {
   return fromBytes(buf);
 }
 
+std::vector<std::pair<UUID, std::u32string>> readsPrec(int, std::u32string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && base::isSpace(s[i])) ++i;
+  std::vector<std::pair<UUID, std::u32string>> out;
+  const std::u32string_view text = s.substr(i, 36);
+  if (auto u = fromString(text)) out.emplace_back(*u, std::u32string(s.substr(i + text.size())));
+  return out;
+}
+
 }  // namespace idmint
+
+std::optional<idmint::UnpackedUUID> base::Read<idmint::UnpackedUUID>::readPrec(base::ReadInput& in, int d) {
+  using W = std::int64_t;
+  auto r = base::readRecord<W, W, W, W, W, W, W, W, W, W, W>(
+      in, d, "UnpackedUUID",
+      {"time_low", "time_mid", "time_hi_and_version", "clock_seq_hi_res", "clock_seq_low", "node_0", "node_1", "node_2",
+       "node_3", "node_4", "node_5"});
+  if (!r) return std::nullopt;
+  const auto& [a, b, c, e, f, n0, n1, n2, n3, n4, n5] = *r;
+  const auto u8 = [](W x) { return static_cast<std::uint8_t>(x); };
+  return idmint::UnpackedUUID{static_cast<std::uint32_t>(a),
+                              static_cast<std::uint16_t>(b),
+                              static_cast<std::uint16_t>(c),
+                              u8(e),
+                              u8(f),
+                              u8(n0),
+                              u8(n1),
+                              u8(n2),
+                              u8(n3),
+                              u8(n4),
+                              u8(n5)};
+}
 
 void base::Show<idmint::UUID>::showsPrec(int, const idmint::UUID& u, std::string& out) {
   char buf[36];

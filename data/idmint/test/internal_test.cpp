@@ -130,3 +130,38 @@ TEST(Hashing, WordStep) {
 
 }  // namespace
 }  // namespace idmint
+
+namespace idmint {
+namespace {
+
+TEST(Reading, UUIDText) {
+  const std::u32string text = U"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+  const auto r = readsPrec(11, U"  \t" + text + U" and more");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].first, *fromString(text));
+  EXPECT_EQ(r[0].second, U" and more");
+  EXPECT_TRUE(readsPrec(0, U"(" + text + U")").empty());
+  EXPECT_TRUE(readsPrec(0, text.substr(1)).empty());
+}
+
+TEST(Reading, UnpackedRecord) {
+  const UnpackedUUID r = unpack(UUID{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL});
+  const std::string shown = base::show(r);
+  EXPECT_EQ(base::read<UnpackedUUID>(shown), r);
+  std::string spaced = shown;
+  for (std::size_t at = 0; (at = spaced.find(',', at)) != std::string::npos; at += 3) spaced.replace(at, 1, " ,  ");
+  EXPECT_EQ(base::read<UnpackedUUID>("((" + spaced + "))"), r);
+  std::string wrapped = shown;
+  wrapped.replace(wrapped.find("node_0 = 10"), 11, "node_0 = 266");
+  EXPECT_EQ(base::read<UnpackedUUID>(wrapped).node_0, 10);
+  std::string swapped = shown;
+  swapped.replace(swapped.find("time_mid"), 8, "time_xxx");
+  EXPECT_FALSE(base::readMaybe<UnpackedUUID>(swapped));
+  const std::string inParens = "(" + shown + ")";
+  base::ReadInput bare(shown), paren(inParens);
+  EXPECT_FALSE(base::readPrec<UnpackedUUID>(bare, 12));
+  EXPECT_TRUE(base::readPrec<UnpackedUUID>(paren, 12));
+}
+
+}  // namespace
+}  // namespace idmint

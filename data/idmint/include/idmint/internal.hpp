@@ -14,6 +14,7 @@
 #include "base/bytestring.hpp"
 #include "base/hash_word.hpp"
 #include "base/hashable.hpp"
+#include "base/read.hpp"
 #include "base/show.hpp"
 #include "base/storable.hpp"
 #include "base/text.hpp"
@@ -97,6 +98,9 @@ std::optional<UUID> fromASCIIBuffer(const char* p, std::size_t n) noexcept;
 base::LazyByteString toLazyASCIIBytes(const UUID& u);
 /// Reads chunks only until the total length is known to differ from 36.
 std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& b);
+/// Leading white space dropped, then the next 36 characters read as the text form; the reading
+/// and everything after it, or none. The precedence is ignored and parentheses are not accepted.
+std::vector<std::pair<UUID, std::u32string>> readsPrec(int d, std::u32string_view s);
 /// The 16 bytes as one chunk.
 base::LazyByteString toByteString(const UUID& u);
 /// Absent unless exactly 16 bytes (at most 17 are looked at).
@@ -113,6 +117,12 @@ struct base::Show<idmint::UUID> {
 template <>
 struct base::Show<idmint::UnpackedUUID> {
   static void showsPrec(int d, const idmint::UnpackedUUID& r, std::string& out);
+};
+
+template <>
+struct base::Read<idmint::UnpackedUUID> {
+  /// The record syntax; each value read as a signed word, then reduced to its field's width.
+  static std::optional<idmint::UnpackedUUID> readPrec(base::ReadInput& in, int d);
 };
 
 template <>
