@@ -167,6 +167,11 @@ TEST(Ordering, CodePointOrder) {
   EXPECT_EQ(empty() <=> empty(), std::strong_ordering::equal);
   EXPECT_EQ(base::show(fromString(U"a\"\u00E9")), base::show(std::u32string(U"a\"\u00E9")));
   EXPECT_EQ(base::hash(utf8("abc")), base::hash(fromString(U"abc")));
+  const ShortText tricky = fromString(U"a\"\u00E9\n\U0001F600");
+  EXPECT_EQ(base::read<ShortText>(base::show(tricky)), tricky);
+  EXPECT_EQ(base::read<std::vector<ShortText>>("[\"x\", \"\\233\"]"),
+            (std::vector<ShortText>{utf8("x"), fromString(U"\u00E9")}));
+  EXPECT_FALSE(base::readMaybe<ShortText>("x"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/bytestring.hpp"
 #include "base/hashable.hpp"
 #include "base/lazy_list.hpp"
+#include "base/read.hpp"
 #include "base/show.hpp"
 #include "base/text.hpp"
 #include "packlet/detail/block.hpp"
@@ -276,6 +277,16 @@ template <>
 struct base::Show<packlet::ShortText> {
   static void showsPrec(int d, const packlet::ShortText& t, std::string& out) {
     base::Show<std::u32string>::showsPrec(d, packlet::toString(t), out);
+  }
+};
+
+template <>
+struct base::Read<packlet::ShortText> {
+  /// A string literal, as character strings read; a surrogate in it becomes U+FFFD.
+  static std::optional<packlet::ShortText> readPrec(base::ReadInput& in, int d) {
+    auto s = base::Read<std::u32string>::readPrec(in, d);
+    if (!s) return std::nullopt;
+    return packlet::fromString(*s);
   }
 };
 
