@@ -46,3 +46,20 @@ TEST(UUIDData, AtomicWithoutConstructors) {
 
 }  // namespace
 }  // namespace idmint
+
+namespace idmint {
+namespace {
+
+TEST(LiftUUID, ConstructorAppliedToBothWords) {
+  using namespace base::syntax;
+  const UUID u{1, ~0ULL};
+  const ExpP e = base::syntax::lift(u).run();
+  const Name con{"UUID", "Data.UUID.Types.Internal", "idmint"};
+  const ExpP want = appE(appE(conE(con), litE(IntegerL{base::Integer(1)})),
+                         litE(IntegerL{*base::Integer::fromString("18446744073709551615")}));
+  EXPECT_EQ(*e, *want);
+  EXPECT_EQ(*Lift<UUID>::liftTyped(u).examineCode.run(), *want);
+}
+
+}  // namespace
+}  // namespace idmint

@@ -24,3 +24,16 @@ TEST(ShortTextData, OneConstructorOverTheCharacters) {
 
 }  // namespace
 }  // namespace packlet
+
+namespace packlet {
+namespace {
+
+TEST(LiftShortText, FromStringOfTheCharacters) {
+  using namespace base::syntax;
+  const ExpP e = base::syntax::lift(fromString(U"h\u00E9")).run();
+  const ExpP want = appE(varE(Name{"fromString", "Data.Text.Short.Internal", "packlet"}), litE(StringL{U"h\u00E9"}));
+  EXPECT_EQ(*e, *want);
+}
+
+}  // namespace
+}  // namespace packlet

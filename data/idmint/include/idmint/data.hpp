@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/data.hpp"
+#include "base/syntax.hpp"
 #include "idmint/internal.hpp"
 
 namespace idmint {
@@ -59,3 +60,13 @@ struct UUIDData {
 };
 
 }  // namespace idmint
+
+/// The constructor applied to the two words, high first.
+template <>
+struct base::syntax::Lift<idmint::UUID> {
+  static Q<ExpP> lift(const idmint::UUID& u) {
+    const Name con{"UUID", "Data.UUID.Types.Internal", "idmint"};
+    return pureQ(appE(appE(conE(con), litE(IntegerL{base::Integer(u.hi)})), litE(IntegerL{base::Integer(u.lo)})));
+  }
+  static Code<idmint::UUID> liftTyped(const idmint::UUID& u) { return {lift(u)}; }
+};

@@ -5,6 +5,7 @@
 
 #include "base/data.hpp"
 #include "base/exception.hpp"
+#include "base/syntax.hpp"
 #include "packlet/internal.hpp"
 
 namespace packlet {
@@ -33,3 +34,13 @@ inline const base::data::Constr& packConstr() { return ShortTextDescription::con
 inline const base::data::DataType& shortTextDataType() { return *packConstr().dataType; }
 
 }  // namespace packlet
+
+/// fromString applied to the text's characters.
+template <>
+struct base::syntax::Lift<packlet::ShortText> {
+  static Q<ExpP> lift(const packlet::ShortText& t) {
+    return pureQ(
+        appE(varE(Name{"fromString", "Data.Text.Short.Internal", "packlet"}), litE(StringL{packlet::toString(t)})));
+  }
+  static Code<packlet::ShortText> liftTyped(const packlet::ShortText& t) { return {lift(t)}; }
+};
