@@ -6,6 +6,11 @@ namespace base::data {
 
 std::string showConstr(const Constr& c) { return c.name; }
 
+Fixity constrFixity(const Constr& c) {
+  if (c.fixityUndefined) throw ErrorCall("fixity");
+  return c.fixity;
+}
+
 int constrIndex(const Constr& c) {
   if (!c.index) {
     std::string type = c.dataType ? c.dataType->name : std::string("<unknown>");

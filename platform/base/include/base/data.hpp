@@ -47,6 +47,9 @@ struct Constr {
   Fixity fixity = Fixity::Prefix;
   std::optional<int> index;
   const DataType* dataType = nullptr;
+  /// A constructor made up for a value that has none (an atomic value's description) has no
+  /// fixity: constrFixity raises "fixity".
+  bool fixityUndefined = false;
 };
 
 /// An algebraic data type (its constructors) or a primitive one (no representation).
@@ -58,6 +61,8 @@ struct DataType {
 
 /// The constructor's name, as shown.
 std::string showConstr(const Constr& c);
+/// The constructor's fixity; raises ErrorCall "fixity" where it has none.
+Fixity constrFixity(const Constr& c);
 /// The 1-based index of an algebraic constructor; raises ErrorCall for any other.
 int constrIndex(const Constr& c);
 /// The fields of a data type's description.

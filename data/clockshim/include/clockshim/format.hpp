@@ -1,0 +1,224 @@
+#pragma once
+// Format: one value that both shows and reads, so that a textual syntax is written once.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "base/prelude.hpp"
+#include "base/readp.hpp"
+
+namespace clockshim {
+
+/// The show side (absent: this format cannot show the value) and the read side.
+template <class T>
+struct Format {
+  using value_type = T;
+  std::function<std::optional<std::u32string>(const T&)> formatShowM;
+  base::ReadP<T> formatReadP;
+};
+
+/// The same record built from its two fields.
+template <class T>
+Format<T> MkFormat(std::function<std::optional<std::u32string>(const T&)> s, base::ReadP<T> r) {
+  return Format<T>{std::move(s), std::move(r)};
+}
+
+namespace detail {
+[[noreturn]] void badValue();
+std::string noParse(std::u32string_view input);
+std::string multipleParses(std::u32string_view input);
+}  // namespace detail
+
+// ---- the three interfaces, as Format implements them ----------------------------------------
+/// Maps through ab on reading and ba on showing (meant as inverses).
+template <class AB, class BA, class A>
+auto isoMap(AB ab, BA ba, const Format<A>& f) -> Format<std::decay_t<std::invoke_result_t<AB&, const A&>>> {
+  using B = std::decay_t<std::invoke_result_t<AB&, const A&>>;
+  return {[show = f.formatShowM, ba = std::move(ba)](const B& y) { return show(ba(y)); },
+          base::readp::fmap(std::move(ab), f.formatReadP)};
+}
+/// The format of the type without values: reads nothing.
+inline Format<base::Void> pVoid() {
+  return {[](const base::Void&) -> std::optional<std::u32string> { return std::nullopt; }, base::ReadP<base::Void>()};
+}
+/// Left values through f, right ones through g; reads both sides' readings, neither preferred.
+template <class A, class B>
+Format<base::Either<A, B>> sumFormat(const Format<A>& f, const Format<B>& g) {
+  using E = base::Either<A, B>;
+  return {[fs = f.formatShowM, gs = g.formatShowM](const E& e) { return e.isLeft() ? fs(e.left()) : gs(e.right()); },
+          base::readp::choice(base::readp::fmap([](const A& x) { return E(base::Left(x)); }, f.formatReadP),
+                              base::readp::fmap([](const B& y) { return E(base::Right(y)); }, g.formatReadP))};
+}
+/// Shows the empty text, reads nothing as unit.
+inline Format<base::Unit> pUnit() {
+  return {[](const base::Unit&) -> std::optional<std::u32string> { return std::u32string(); },
+          base::readp::pure(base::Unit{})};
+}
+/// A pair: f's text then g's; absent when either is (g's not computed when f's is absent).
+template <class A, class B>
+Format<std::pair<A, B>> pairFormat(const Format<A>& f, const Format<B>& g) {
+  return {[fs = f.formatShowM, gs = g.formatShowM](const std::pair<A, B>& p) -> std::optional<std::u32string> {
+            auto a = fs(p.first);
+            if (!a) return std::nullopt;
+            auto b = gs(p.second);
+            if (!b) return std::nullopt;
+            return *a + *b;
+          },
+          base::readp::bind(f.formatReadP, [g = g.formatReadP](const A& x) {
+            return base::readp::fmap([x](const B& y) { return std::pair<A, B>(x, y); }, g);
+          })};
+}
+
+namespace detail {
+// The unit part's text, computed on the first show through the composed format and then kept.
+class UnitText {
+ public:
+  explicit UnitText(std::function<std::optional<std::u32string>(const base::Unit&)> show) : show_(std::move(show)) {}
+  const std::optional<std::u32string>& get() const {
+    std::call_once(once_, [this] { text_ = show_(base::Unit{}); });
+    return text_;
+  }
+
+ private:
+  std::function<std::optional<std::u32string>(const base::Unit&)> show_;
+  mutable std::once_flag once_;
+  mutable std::optional<std::u32string> text_;
+};
+}  // namespace detail
+
+/// u's text then f's; reads u, drops its unit, then reads f.
+template <class A>
+Format<A> thenRight(const Format<base::Unit>& u, const Format<A>& f) {
+  auto unit = std::make_shared<const detail::UnitText>(u.formatShowM);
+  return {[unit, fs = f.formatShowM](const A& x) -> std::optional<std::u32string> {
+            const auto& a = unit->get();
+            if (!a) return std::nullopt;
+            auto b = fs(x);
+            if (!b) return std::nullopt;
+            return *a + *b;
+          },
+          base::readp::bind(u.formatReadP, [r = f.formatReadP](const base::Unit&) { return r; })};
+}
+/// f's text then u's; reads f, then u, keeping f's value.
+template <class A>
+Format<A> thenLeft(const Format<A>& f, const Format<base::Unit>& u) {
+  auto unit = std::make_shared<const detail::UnitText>(u.formatShowM);
+  return {[unit, fs = f.formatShowM](const A& x) -> std::optional<std::u32string> {
+            auto a = fs(x);
+            if (!a) return std::nullopt;
+            const auto& b = unit->get();
+            if (!b) return std::nullopt;
+            return *a + *b;
+          },
+          base::readp::bind(f.formatReadP, [r = u.formatReadP](const A& x) {
+            return base::readp::fmap([x](const base::Unit&) { return x; }, r);
+          })};
+}
+/// An enumeration through its integer form.
+template <class E, class A>
+Format<E> enumMap(const Format<A>& f) {
+  return isoMap([](const A& i) { return static_cast<E>(i); }, [](const E& e) { return static_cast<A>(e); }, f);
+}
+
+// ---- running --------------------------------------------------------------------------------
+/// The text of x; raises "formatShow: bad value" when f cannot show it.
+template <class T>
+std::u32string formatShow(const Format<T>& f, const T& x) {
+  auto s = f.formatShowM(x);
+  if (!s) detail::badValue();
+  return std::move(*s);
+}
+/// The one complete reading of the whole input, or "no parse of " / "multiple parses of " and
+/// the quoted input.
+template <class T>
+base::Either<std::string, T> parseReader(const base::ReadP<T>& r, std::u32string_view input) {
+  std::optional<T> found;
+  std::size_t complete = 0;
+  for (auto& [x, next] : r(input, 0)) {
+    if (next != input.size()) continue;
+    if (++complete == 1) found.emplace(std::move(x));
+  }
+  if (complete == 0) return base::Left(detail::noParse(input));
+  if (complete > 1) return base::Left(detail::multipleParses(input));
+  return base::Right(std::move(*found));
+}
+/// parseReader of the format's reader.
+template <class T>
+base::Either<std::string, T> formatParseM(const Format<T>& f, std::u32string_view input) {
+  return parseReader(f.formatReadP, input);
+}
+
+// ---- combinators ----------------------------------------------------------------------------
+/// v shows as text; everything else through f, which alone reads.
+template <class T>
+Format<T> specialCaseShowFormat(std::pair<T, std::u32string> special, const Format<T>& f) {
+  return {[special = std::move(special), fs = f.formatShowM](const T& x) -> std::optional<std::u32string> {
+            if (x == special.first) return special.second;
+            return fs(x);
+          },
+          f.formatReadP};
+}
+/// As specialCaseShowFormat, and text also reads as v (beside f's readings).
+template <class T>
+Format<T> specialCaseFormat(std::pair<T, std::u32string> special, const Format<T>& f) {
+  Format<T> r = specialCaseShowFormat(special, f);
+  r.formatReadP = base::readp::choice(
+      base::readp::fmap([v = special.first](const std::u32string&) { return v; }, base::readp::string(special.second)),
+      f.formatReadP);
+  return r;
+}
+/// v as the empty text.
+template <class T>
+Format<T> optionalFormat(T v, const Format<T>& f) {
+  return specialCaseFormat(std::pair<T, std::u32string>(std::move(v), std::u32string()), f);
+}
+/// A table of fixed texts: shows the first text of a value; reads the first text that matches.
+template <class T>
+Format<T> casesFormat(std::vector<std::pair<T, std::u32string>> cases) {
+  auto shared = std::make_shared<const std::vector<std::pair<T, std::u32string>>>(std::move(cases));
+  base::ReadP<T> read;
+  for (auto it = shared->rbegin(); it != shared->rend(); ++it)
+    read = base::readp::leftChoice(
+        base::readp::fmap([v = it->first](const std::u32string&) { return v; }, base::readp::string(it->second)), read);
+  return {[shared](const T& x) -> std::optional<std::u32string> {
+            for (const auto& [v, s] : *shared)
+              if (v == x) return s;
+            return std::nullopt;
+          },
+          std::move(read)};
+}
+/// Conversions that may fail both ways.
+template <class F, class G, class A>
+auto mapMFormat(F f, G g, const Format<A>& fa) -> Format<typename std::invoke_result_t<F&, const A&>::value_type> {
+  using B = typename std::invoke_result_t<F&, const A&>::value_type;
+  return {[g = std::move(g), fs = fa.formatShowM](const B& y) -> std::optional<std::u32string> {
+            auto x = g(y);
+            if (!x) return std::nullopt;
+            return fs(*x);
+          },
+          base::readp::mapMaybe(std::move(f), fa.formatReadP)};
+}
+/// Only values satisfying p show or read.
+template <class P, class T>
+Format<T> filterFormat(P p, const Format<T>& f) {
+  return {[p, fs = f.formatShowM](const T& x) -> std::optional<std::u32string> {
+            if (!p(x)) return std::nullopt;
+            return fs(x);
+          },
+          base::readp::mapMaybe([p](const T& x) { return p(x) ? std::optional<T>(x) : std::nullopt; }, f.formatReadP)};
+}
+/// Only values in [lo, hi] show or read.
+template <class T>
+Format<T> clipFormat(std::pair<T, T> range, const Format<T>& f) {
+  return filterFormat([range](const T& x) { return x >= range.first && x <= range.second; }, f);
+}
+/// s for unit, and exactly s read.
+Format<base::Unit> literalFormat(std::u32string s);
+
+}  // namespace clockshim

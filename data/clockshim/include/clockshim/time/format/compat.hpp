@@ -1,0 +1,98 @@
+#pragma once
+// Reading times from text by a format of directives, named through a TimeLocale.
+//
+// Directives: %Y year (optional "-", digits), %y two-digit year (69-99: 19xx, else 20xx),
+// %C century, %m month, %d and %e day, %j day of year, %H and %k hour, %I and %l twelve-hour
+// hour, %M minute, %S second, %q picoseconds, %Q "." and a fraction, %p AM/PM, %b %h %B month
+// names, %a %A week-day names, %u %w week-day numbers, %z "+hhmm" or "+hh:mm", %Z a zone name or
+// offset, %T %R %D %F %c %x %X their expansions, %% a "%". White space in the format matches any
+// amount of white space, none included; other characters match themselves. Letters and names
+// are matched without regard to case.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/time/calendar.hpp"
+
+namespace clockshim {
+
+namespace detail {
+/// What a format read, each field when its directive was present.
+struct TimeFields {
+  std::optional<base::Integer> year, century;
+  std::optional<std::int64_t> yy, month, day, yearDay, hour, hour12, minute, weekDay;
+  std::optional<base::Integer> secPicos;
+  std::optional<bool> pm;
+  std::optional<base::time::TimeZone> zone;
+};
+/// The fields and the end of what was read, or absent.
+std::optional<std::pair<TimeFields, std::size_t>> parseFields(const base::time::TimeLocale& l, std::u32string_view fmt,
+                                                              std::u32string_view in, std::size_t at);
+std::optional<base::time::Day> buildDay(const TimeFields& f);
+std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f);
+[[noreturn]] void readTimeFailed(std::u32string_view fmt, std::u32string_view in);
+std::size_t skipSpace(std::u32string_view in, std::size_t at);
+}  // namespace detail
+
+/// The types a time parses into.
+template <class T>
+struct ParseTime;
+
+template <>
+struct ParseTime<base::time::Day> {
+  static std::optional<base::time::Day> build(const detail::TimeFields& f) { return detail::buildDay(f); }
+};
+template <>
+struct ParseTime<base::time::TimeOfDay> {
+  static std::optional<base::time::TimeOfDay> build(const detail::TimeFields& f) { return detail::buildTimeOfDay(f); }
+};
+template <>
+struct ParseTime<base::time::LocalTime> {
+  static std::optional<base::time::LocalTime> build(const detail::TimeFields& f) {
+    auto d = detail::buildDay(f);
+    auto t = detail::buildTimeOfDay(f);
+    if (!d || !t) return std::nullopt;
+    return base::time::LocalTime{*d, *t};
+  }
+};
+/// A local time read with a zone (UTC when none) becomes the UTC time it names.
+template <>
+struct ParseTime<base::time::UTCTime> {
+  static std::optional<base::time::UTCTime> build(const detail::TimeFields& f);
+};
+template <>
+struct ParseTime<base::time::TimeZone> {
+  static std::optional<base::time::TimeZone> build(const detail::TimeFields& f) {
+    return f.zone ? f.zone : base::time::TimeZone{};
+  }
+};
+
+/// The value the whole input denotes under the format, white space around it allowed.
+template <class T>
+std::optional<T> parseTime(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in) {
+  const std::size_t start = detail::skipSpace(in, 0);
+  auto r = detail::parseFields(l, fmt, in, start);
+  if (!r || detail::skipSpace(in, r->second) != in.size()) return std::nullopt;
+  return ParseTime<T>::build(r->first);
+}
+/// As parseTime; raises base::ErrorCall "parseTimeOrError: no parse of " and the quoted input.
+template <class T>
+T readTime(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in) {
+  if (auto v = parseTime<T>(l, fmt, in)) return std::move(*v);
+  detail::readTimeFailed(fmt, in);
+}
+/// The reading of a prefix of the input, with the rest (white space after it dropped).
+template <class T>
+std::vector<std::pair<T, std::u32string>> readsTime(const base::time::TimeLocale& l, std::u32string_view fmt,
+                                                    std::u32string_view in) {
+  std::vector<std::pair<T, std::u32string>> out;
+  auto r = detail::parseFields(l, fmt, in, detail::skipSpace(in, 0));
+  if (!r) return out;
+  if (auto v = ParseTime<T>::build(r->first))
+    out.emplace_back(std::move(*v), std::u32string(in.substr(detail::skipSpace(in, r->second))));
+  return out;
+}
+
+}  // namespace clockshim

@@ -1,0 +1,131 @@
+#include "clockshim/number_format.hpp"
+
+#include <charconv>
+
+namespace clockshim {
+namespace {
+
+template <class T>
+std::optional<T> fromChars(std::string_view s) {
+  T v{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::u32string widen(std::string_view s) { return std::u32string(s.begin(), s.end()); }
+
+std::u32string padded(std::optional<std::int64_t> width, std::string_view s) {
+  const std::size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view rest = dot == std::string_view::npos ? std::string_view() : s.substr(dot);
+  std::u32string out;
+  if (width && *width > static_cast<std::int64_t>(whole.size()))
+    out.assign(static_cast<std::size_t>(*width) - whole.size(), U'0');
+  out += widen(whole);
+  out += trimTrailing(widen(rest));
+  return out;
+}
+
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+base::ReadP<std::string> digitsText(std::optional<std::int64_t> width) {
+  const auto digit = base::readp::satisfy(isDigit);
+  if (!width) {
+    return base::readp::fmap([](const std::vector<char32_t>& ds) { return std::string(ds.begin(), ds.end()); },
+                             base::readp::many1(digit));
+  }
+  const std::int64_t n = *width;
+  return base::ReadP<std::string>([n](std::u32string_view in, std::size_t at) {
+    std::vector<std::pair<std::string, std::size_t>> r;
+    const std::size_t want = n <= 0 ? 0 : static_cast<std::size_t>(n);
+    if (in.size() - at < want) return r;
+    std::string s;
+    for (std::size_t k = 0; k < want; ++k) {
+      if (!isDigit(in[at + k])) return r;
+      s.push_back(static_cast<char>(in[at + k]));
+    }
+    r.emplace_back(std::move(s), at + want);
+    return r;
+  });
+}
+
+}  // namespace
+
+std::optional<std::int64_t> NumberText<std::int64_t>::read(std::string_view s) { return fromChars<std::int64_t>(s); }
+std::optional<int> NumberText<int>::read(std::string_view s) { return fromChars<int>(s); }
+std::optional<base::Integer> NumberText<base::Integer>::read(std::string_view s) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return base::Integer::fromString(s);
+}
+
+std::string NumberText<time::calendar::Pico>::render(const time::calendar::Pico& x) {
+  const base::Integer scale(1000000000000LL);
+  const bool neg = x.units < 0;
+  const auto [whole, frac] = base::quotRem(neg ? -x.units : x.units, scale);
+  std::string f = frac.toString();
+  f.insert(0, 12 - f.size(), '0');
+  return (neg ? "-" : "") + whole.toString() + "." + f;
+}
+
+std::optional<time::calendar::Pico> NumberText<time::calendar::Pico>::read(std::string_view s) {
+  const std::size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if (dot != std::string_view::npos && frac.empty()) return std::nullopt;
+  if (frac.size() > 12 || frac.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  auto w = NumberText<base::Integer>::read(whole);
+  if (!w) return std::nullopt;
+  std::string f(frac);
+  f.append(12 - f.size(), '0');
+  return time::calendar::Pico{*w * base::Integer(1000000000000LL) + *base::Integer::fromString(f)};
+}
+
+std::u32string trimTrailing(std::u32string_view s) {
+  while (!s.empty() && s.back() == U'0') s.remove_suffix(1);
+  if (s == U".") return std::u32string();
+  return std::u32string(s);
+}
+
+namespace detail {
+
+std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string r) {
+  if (!r.empty() && r.front() == '-') {
+    if (p == SignOption::NoSign) return std::nullopt;
+    return U"-" + padded(width, std::string_view(r).substr(1));
+  }
+  if (p == SignOption::PosNegSign) return U"+" + padded(width, r);
+  return padded(width, r);
+}
+
+base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width, bool fraction) {
+  using base::readp::fmap;
+  const auto minus = fmap([](const std::u32string&) { return true; }, base::readp::string(U"-"));
+  base::ReadP<bool> sign;
+  switch (p) {
+    case SignOption::NoSign:
+      sign = base::readp::pure(false);
+      break;
+    case SignOption::NegSign:
+      sign = base::readp::choice(minus, base::readp::pure(false));
+      break;
+    case SignOption::PosNegSign:
+      sign = base::readp::choice(minus, fmap([](const std::u32string&) { return false; }, base::readp::string(U"+")));
+      break;
+  }
+  base::ReadP<std::string> frac = base::readp::pure(std::string());
+  if (fraction) {
+    const auto mark = base::readp::satisfy([](char32_t c) { return c == U'.' || c == U','; });
+    const auto after = base::readp::bind(mark, [](char32_t) { return digitsText(std::nullopt); });
+    frac = base::readp::choice(fmap([](const std::string& ds) { return "." + ds; }, after), frac);
+  }
+  const auto digits = digitsText(width);
+  return base::readp::bind(sign, [digits, frac](bool neg) {
+    return base::readp::bind(digits, [neg, frac](const std::string& ds) {
+      return fmap([neg, ds](const std::string& f) { return std::pair<bool, std::string>(neg, ds + f); }, frac);
+    });
+  });
+}
+
+}  // namespace detail
+}  // namespace clockshim

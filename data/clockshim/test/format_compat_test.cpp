@@ -1,0 +1,70 @@
+#include "clockshim/time/format/compat.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/exception.hpp"
+
+namespace clockshim {
+namespace {
+
+using base::Integer;
+namespace bt = base::time;
+const bt::TimeLocale& L = bt::defaultTimeLocale();
+
+bt::LocalTime local(long long y, int mo, int d, int h, int mi, long long picos) {
+  return {bt::fromGregorian(Integer(y), mo, d), bt::TimeOfDay{h, mi, Integer(picos)}};
+}
+
+TEST(ParseTime, Directives) {
+  struct Case {
+    std::u32string fmt, in;
+    std::optional<bt::LocalTime> want;
+  };
+  const long long s = 1000000000000LL;
+  const Case cases[] = {
+      {U"%Y-%m-%d %H:%M:%S", U"2023-12-31 23:59:58", local(2023, 12, 31, 23, 59, 58 * s)},
+      {U"%Y-%m-%d %H:%M:%S", U"  2023-12-31 23:59:58 \t", local(2023, 12, 31, 23, 59, 58 * s)},
+      {U"%Y-%m-%d %H:%M:%S", U"2023-02-30 00:00:00", std::nullopt},
+      {U"%Y-%m-%d %H:%M:%S", U"2023-12-31 24:00:00", std::nullopt},
+      {U"%Y-%m-%d %H:%M:%S", U"2023-12-31 23:59:58x", std::nullopt},
+      {U"%d %B %Y %I:%M %p", U"5 february 2024 12:30 am", local(2024, 2, 5, 0, 30, 0)},
+      {U"%a, %d %b %y %T", U"Tue, 02 Jan 24 03:04:05", local(2024, 1, 2, 3, 4, 5 * s)},
+      {U"%F %H:%M:%S%Q", U"1999-01-01 00:00:01.5", local(1999, 1, 1, 0, 0, s + s / 2)},
+      {U"%Y-%j", U"2024-366", local(2024, 12, 31, 0, 0, 0)},
+      {U"%Y-%m-%d", U"-44-03-15", local(-44, 3, 15, 0, 0, 0)},
+      {U"%%%Y", U"%2000", local(2000, 1, 1, 0, 0, 0)},
+      {U"%Y%", U"2000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = parseTime<bt::LocalTime>(L, c.fmt, c.in);
+    EXPECT_EQ(got, c.want) << std::string(c.in.begin(), c.in.end());
+  }
+}
+
+TEST(ParseTime, ZonesAndTheThreeForms) {
+  const auto u = parseTime<bt::UTCTime>(L, U"%Y-%m-%d %H:%M %z", U"2024-01-01 00:30 +0100");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->utctDay, bt::fromGregorian(Integer(2023), 12, 31));
+  EXPECT_EQ(u->utctDayTime.picoseconds, Integer(23LL * 3600 + 30 * 60) * Integer(1000000000000LL));
+  EXPECT_EQ(parseTime<bt::TimeZone>(L, U"%Z", U"EDT")->timeZoneMinutes, -240);
+  EXPECT_EQ(readTime<bt::Day>(L, U"%Y-%m-%d", U" 2024-02-29 "), bt::fromGregorian(Integer(2024), 2, 29));
+  try {
+    readTime<bt::Day>(L, U"%Y-%m-%d", U"2024-02-30");
+    ADD_FAILURE();
+  } catch (const base::ErrorCall& e) {
+    EXPECT_STREQ(e.what(), "parseTimeOrError: no parse of \"2024-02-30\"");
+  }
+  const auto r = readsTime<bt::TimeOfDay>(L, U"%H:%M", U"12:34 rest");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].second, U"rest");
+  EXPECT_TRUE(readsTime<bt::TimeOfDay>(L, U"%H:%M", U"x").empty());
+}
+
+TEST(ParseTime, SelfNamingLocaleFormatStops) {
+  bt::TimeLocale l = L;
+  l.dateTimeFmt = U"%c";
+  EXPECT_FALSE(parseTime<bt::Day>(l, U"%c", U"2024"));
+}
+
+}  // namespace
+}  // namespace clockshim

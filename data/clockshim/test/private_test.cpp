@@ -1,0 +1,53 @@
+#include "clockshim/time/calendar/private.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/exception.hpp"
+
+namespace clockshim::time::calendar {
+namespace {
+
+TEST(ShowPadded, WidthsSignsAndExtremes) {
+  EXPECT_EQ(show2(std::int64_t{5}), "05");
+  EXPECT_EQ(show2(std::int64_t{123}), "123");
+  EXPECT_EQ(show2(std::int64_t{-5}), "-05");
+  EXPECT_EQ(show4(std::int64_t{-5}), "-0005");
+  EXPECT_EQ(show3(base::Integer(0)), "000");
+  EXPECT_EQ(showPaddedNum(Pad{25, '0'}, INT64_MIN), "-9223372036854775808");
+  EXPECT_EQ(showPaddedNum(Pad{25, '0'}, base::Integer(INT64_MIN)), "-0000009223372036854775808");
+  EXPECT_EQ(showPadded(Pad{3, ' '}, "7"), "  7");
+  EXPECT_EQ(showPadded(Pad{0, ' '}, "7"), "7");
+  EXPECT_EQ(showPaddedNum(NoPad{}, std::int64_t{-5}), "-5");
+}
+
+TEST(Show2Fixed, TwoIntegerDigits) {
+  const std::pair<long long, const char*> cases[] = {{5500000000000LL, "05.5"},
+                                                     {10000000000000LL, "10"},
+                                                     {0, "00"},
+                                                     {9999000000000LL, "09.999"},
+                                                     {60250000000000LL, "60.25"}};
+  for (const auto& [units, want] : cases) EXPECT_EQ(show2Fixed(Pico{base::Integer(units)}), want);
+}
+
+TEST(CalendarArithmetic, FloorsClipsAndExactQuotients) {
+  EXPECT_EQ(mod100(-1), 99);
+  EXPECT_EQ(div100(-1), -1);
+  EXPECT_EQ(mod100(1999), 99);
+  EXPECT_EQ(div100(1999), 19);
+  EXPECT_EQ(mod100(base::Integer(-1)), 99);
+  EXPECT_EQ(div100(std::int64_t{-100}), -1);
+  EXPECT_EQ(clip(1, 12, 0), 1);
+  EXPECT_EQ(clip(1, 12, 6), 6);
+  EXPECT_EQ(clip(1, 12, 13), 12);
+  EXPECT_EQ(clipValid(1, 12, 0), std::nullopt);
+  EXPECT_EQ(clipValid(1, 12, 6), std::optional(6));
+  EXPECT_EQ(quotBy(base::Rational(2), base::Rational(-3)), -1);
+  EXPECT_EQ(remBy(base::Rational(2), base::Rational(-3)), base::Rational(-1));
+  const auto [q, r] = quotRemBy(base::Rational(3, 2), base::Rational(4));
+  EXPECT_EQ(q, 2);
+  EXPECT_EQ(r, base::Rational(1));
+  EXPECT_THROW(quotBy(base::Rational(0), base::Rational(1)), base::ArithException);
+}
+
+}  // namespace
+}  // namespace clockshim::time::calendar

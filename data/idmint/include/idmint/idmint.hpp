@@ -1,0 +1,6 @@
+#pragma once
+#include "idmint/binary.hpp"
+#include "idmint/builder.hpp"
+#include "idmint/data.hpp"
+#include "idmint/internal.hpp"
+#include "idmint/types.hpp"

@@ -1,0 +1,16 @@
+#pragma once
+// The serial form of ShortText: an 8-byte big-endian byte count, then the UTF-8 bytes.
+#include <vector>
+
+#include "binary/class.hpp"
+#include "packlet/internal.hpp"
+
+template <>
+struct binary::Binary<packlet::ShortText> : binary::BinaryDefaults<packlet::ShortText> {
+  /// The count, then the bytes.
+  static Put put(const packlet::ShortText& t);
+  /// Fails "Binary.get(ShortText): Invalid UTF-8 stream" on bytes that are not UTF-8.
+  static Get<packlet::ShortText> get();
+  /// The element count, then each text.
+  static Put putList(const std::vector<packlet::ShortText>& ts);
+};

@@ -1,0 +1,35 @@
+// The validator against the kernel's, the walks on what it accepts, and the serial form's decoder
+// over chunks whose size the input chooses: no crash, and answers that agree.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8.hpp"
+#include "binary/get.hpp"
+#include "packlet/packlet.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view s(reinterpret_cast<const char*>(data), size);
+  const bool ours = packlet_is_valid_utf8(data, size) == 0;
+  if (ours != base::isValidUtf8(s)) std::abort();
+  if (packlet_ascii_length(data, size) > size) std::abort();
+  if (ours) {
+    const packlet::ShortText t = packlet::ShortText::copyUnchecked(data, size);
+    const std::u32string cps = packlet::toString(t);
+    if (static_cast<std::size_t>(packlet::length(t)) != cps.size()) std::abort();
+    for (std::size_t i = 0; i < cps.size(); ++i)
+      if (packlet_index_cp_rev(data, size, i) != cps[cps.size() - 1 - i]) std::abort();
+    if (packlet::fromString(cps) != t) std::abort();
+  }
+  if (size > 0) {
+    const std::size_t chunk = 1 + data[0] % 16;
+    std::vector<base::ByteString> cs;
+    for (std::size_t at = 1; at < size; at += chunk)
+      cs.emplace_back(std::span<const std::uint8_t>(data + at, std::min(chunk, size - at)));
+    auto r = binary::runGetOrFail(binary::get<packlet::ShortText>(), base::LazyByteString::fromChunks(cs));
+    if (r.isRight() && !packlet::isValidUtf8(std::get<2>(r.right()))) std::abort();
+  }
+  return 0;
+}
