@@ -1,0 +1,4 @@
+#pragma once
+// Process control: records and handles, creation, waiting, capture, communication handles.
+#include "process/common.hpp"
+#include "process/posix.hpp"
