@@ -1,4 +1,6 @@
 #pragma once
 // Process control: records and handles, creation, waiting, capture, communication handles.
 #include "process/common.hpp"
+#include "process/interface.hpp"
+#include "process/internals.hpp"
 #include "process/posix.hpp"
