@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "process/interface.hpp"
@@ -33,7 +34,12 @@ rt::Handle useCommunicationHandle(bool, CommunicationHandle h) {
 
 rt::Handle openCommunicationHandleRead(CommunicationHandle h) { return useCommunicationHandle(true, h); }
 rt::Handle openCommunicationHandleWrite(CommunicationHandle h) { return useCommunicationHandle(false, h); }
-void closeCommunicationHandle(CommunicationHandle h) { rt::hClose(useCommunicationHandle(false, h)); }
+// Closed directly: a handle would first switch the descriptor to non-blocking mode, and a child
+// that inherited it shares that mode, so its blocking reads would start failing with EAGAIN.
+void closeCommunicationHandle(CommunicationHandle h) {
+  if (::close(h.fd) < 0 && errno != EINTR)
+    base::throwErrno("hClose", "<file descriptor: " + std::to_string(h.fd) + ">");
+}
 
 std::pair<rt::Handle, CommunicationHandle> createCommunicationPipe(bool swap, bool) {
   int p[2];

@@ -89,3 +89,14 @@ TEST(ReadCreateProcessWithExitCodeCommunicationHandle, BothDirections) {
   EXPECT_EQ(value2, "");
   EXPECT_EQ(openFds(), before);
 }
+
+TEST(CloseCommunicationHandle, LeavesTheSharedModeAlone) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  const int copy = ::dup(p[0]);  // shares the open file description, as a child's copy does
+  closeCommunicationHandle(CommunicationHandle{p[0]});
+  EXPECT_EQ(::fcntl(copy, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_THROW(closeCommunicationHandle(CommunicationHandle{p[0]}), base::IOError);
+  ::close(copy);
+  ::close(p[1]);
+}

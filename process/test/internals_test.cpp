@@ -37,18 +37,21 @@ TEST(WithForkWait, ResultsAndFailuresOfBothSides) {
       withForkWait([] { throw std::runtime_error("reader"); }, [](const std::function<void()>& wait) { wait(); }),
       std::runtime_error);
   // A failing body kills the reader, which is blocked for good otherwise.
-  rt::MVar<int> never;
-  rt::MVar<int> killed;
+  rt::MVar<int> never, started, killed;
   EXPECT_THROW(withForkWait(
-                   [never, killed] {
+                   [never, started, killed] {
                      try {
+                       started.put(1);
                        never.take();
                      } catch (...) {
                        if (rt::fromException<rt::ThreadKilled>(rt::SomeException::current())) killed.put(1);
                        throw;
                      }
                    },
-                   [](const std::function<void()>&) { throw std::logic_error("body"); }),
+                   [started](const std::function<void()>&) {
+                     started.take();
+                     throw std::logic_error("body");
+                   }),
                std::logic_error);
   EXPECT_EQ(killed.take(), 1);
 }

@@ -28,7 +28,7 @@ struct CommunicationHandle {
 rt::Handle openCommunicationHandleRead(CommunicationHandle h);
 /// The same as openCommunicationHandleRead.
 rt::Handle openCommunicationHandleWrite(CommunicationHandle h);
-/// Closes the descriptor.
+/// Closes the descriptor, leaving its mode alone (a child may share it).
 void closeCommunicationHandle(CommunicationHandle h);
 /// The handle for the descriptor; `wantsRead` has no effect on POSIX.
 rt::Handle useCommunicationHandle(bool wantsRead, CommunicationHandle h);
