@@ -2,11 +2,13 @@
 // the run-to-completion forms and capture.
 #include "process/interface.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -254,10 +256,29 @@ rt::ExitCode system(std::u32string command) {
 
 namespace {
 
+// Reads the pipe to its end in 64 KiB reads straight from the descriptor (the handle's own reads
+// come 8 KiB at a time), waiting only in the runtime's interruptible wait and holding no handle
+// lock, so that killing the reader frees everything.
 std::string drain(const rt::Handle& h) {
+  const int fd = *rt::hGetFdBlocking(h, "hGetContents");
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("hGetContents", h.name());
   std::string out;
-  char buf[65536];
-  while (std::size_t n = rt::hGetBufSome(h, buf, sizeof buf)) out.append(buf, n);
+  std::size_t used = 0;
+  for (;;) {
+    if (out.size() - used < 65536) out.resize(std::max<std::size_t>(out.size() * 2, used + 65536));
+    const ssize_t n = ::read(fd, out.data() + used, 65536);
+    if (n > 0) {
+      used += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      rt::waitFd(fd, POLLIN);
+    } else if (errno != EINTR) {
+      base::throwErrno("hGetContents", h.name());
+    }
+  }
+  out.resize(used);
   return out;
 }
 

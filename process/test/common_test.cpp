@@ -39,8 +39,10 @@ TEST(Records, TextForms) {
 TEST(Records, EqualityAndStringConversion) {
   EXPECT_EQ(fromString(U"ls -l a b"), CmdSpec(ShellCommand{U"ls -l a b"}));
   const int fd = ::open("/dev/null", O_RDONLY);
-  auto h1 = rt::mkFdHandle(fd, "a", rt::IOMode::ReadMode, {.finaliser = false});
-  auto h2 = rt::mkFdHandle(fd, "a", rt::IOMode::ReadMode, {.finaliser = false});
+  rt::FdHandleOptions keep;
+  keep.finaliser = false;
+  auto h1 = rt::mkFdHandle(fd, "a", rt::IOMode::ReadMode, keep);
+  auto h2 = rt::mkFdHandle(fd, "a", rt::IOMode::ReadMode, keep);
   EXPECT_EQ(StdStream(UseHandle{h1}), StdStream(UseHandle{h1}));
   EXPECT_NE(StdStream(UseHandle{h1}), StdStream(UseHandle{h2}));
   CreateProcess a{ShellCommand{U"x"}}, b = a;
