@@ -1,0 +1,128 @@
+#pragma once
+// Starting children, waiting for them, ending them, and running them to completion with their
+// output captured.
+//
+//   auto out = process::readProcess(U"tr", {U"a-z", U"A-Z"}, U"hello\n");   // U"HELLO\n"
+//   process::callProcess(U"mkdir", {U"-p", dir});   // raises the failed-process error on failure
+//
+// A program and its arguments go to the child untouched; only the shell forms (`shell`,
+// `callCommand`, `system`, ...) run "/bin/sh" "-c". Capture takes and gives either character
+// strings (converted in the locale's encoding) or UTF-8 std::string (passed through as bytes).
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "process/common.hpp"
+#include "process/internals.hpp"
+
+namespace process {
+
+/// Runs the program with the arguments; every other field at its default.
+CreateProcess proc(std::u32string path, std::vector<std::u32string> args);
+/// Runs the command by "/bin/sh" "-c"; every other field at its default.
+CreateProcess shell(std::u32string command);
+
+/// Starts the child; passed handles other than the standard ones are closed once it started.
+CreatedProcess createProcess(const CreateProcess& record);
+/// Starts the program with inherited streams.
+ProcessHandle spawnProcess(std::u32string path, std::vector<std::u32string> args);
+/// Starts the shell command with inherited streams.
+ProcessHandle spawnCommand(std::u32string command);
+/// Starts the shell command with inherited streams.
+ProcessHandle runCommand(std::u32string command);
+/// Starts the program; an absent handle is inherited, a present one used and then closed (unless
+/// it is a standard handle).
+ProcessHandle runProcess(std::u32string path, std::vector<std::u32string> args, std::optional<std::u32string> cwd,
+                         std::optional<Environment> env, std::optional<rt::Handle> in, std::optional<rt::Handle> out,
+                         std::optional<rt::Handle> err);
+/// Starts the shell command with all three streams piped.
+std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveCommand(std::u32string command);
+/// Starts the program with all three streams piped.
+std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveProcess(std::u32string path,
+                                                                                    std::vector<std::u32string> args,
+                                                                                    std::optional<std::u32string> cwd,
+                                                                                    std::optional<Environment> env);
+
+/// Waits until the child ends (an interruption point) and gives its exit code: the status, or
+/// minus the signal that killed it. Later calls give the same code at once.
+rt::ExitCode waitForProcess(const ProcessHandle& h);
+/// The exit code when the child has ended, without waiting; absent while it runs or while another
+/// thread waits for it.
+std::optional<rt::ExitCode> getProcessExitCode(const ProcessHandle& h);
+/// Sends SIGTERM to a child not yet reaped; the child is still to be waited for.
+void terminateProcess(const ProcessHandle& h);
+/// The process id while the child is not yet reaped.
+std::optional<pid_t> getPid(const ProcessHandle& h);
+/// This process's own id.
+pid_t getCurrentPid();
+
+/// Sends SIGTERM, closes the handles and reaps the child in a background thread.
+void cleanupProcess(const CreatedProcess& created);
+
+/// createProcess, then f(stdin, stdout, stderr, process handle); cleanupProcess afterwards
+/// however f ends.
+template <class F>
+auto withCreateProcess(const CreateProcess& record, F&& f)
+    -> std::invoke_result_t<F&, const std::optional<rt::Handle>&, const std::optional<rt::Handle>&,
+                            const std::optional<rt::Handle>&, const ProcessHandle&> {
+  return rt::mask([&](rt::Restore restore) {
+    const CreatedProcess created = createProcess(record);
+    try {
+      auto run = [&] {
+        return f(std::get<0>(created), std::get<1>(created), std::get<2>(created), std::get<3>(created));
+      };
+      if constexpr (std::is_void_v<decltype(run())>) {
+        restore(run);
+        cleanupProcess(created);
+      } else {
+        auto r = restore(run);
+        cleanupProcess(created);
+        return r;
+      }
+    } catch (...) {
+      cleanupProcess(created);
+      throw;
+    }
+  });
+}
+
+/// Runs the program to its end with Ctrl-C delegated to it; a failure exit raises the
+/// failed-process error.
+void callProcess(std::u32string path, std::vector<std::u32string> args);
+/// Runs the shell command likewise.
+void callCommand(std::u32string command);
+/// Runs the program to its end with Ctrl-C delegated to it and gives its exit code.
+rt::ExitCode rawSystem(std::u32string path, std::vector<std::u32string> args);
+/// Runs the shell command likewise; the empty command raises "null command".
+rt::ExitCode system(std::u32string command);
+
+/// Raises the IOError located "fun: command "arg" ... (exit code)".
+[[noreturn]] void failedProcessError(const std::string& fun, std::u32string_view command,
+                                     const std::vector<std::u32string>& args, int code);
+
+/// Runs the child with `input` on its stdin and gives its stdout; a failure exit raises the
+/// failed-process error. Stderr is as the record says.
+std::u32string readCreateProcess(const CreateProcess& record, std::u32string_view input);
+/// The same over UTF-8 bytes, passed through unconverted.
+std::string readCreateProcess(const CreateProcess& record, std::string_view input);
+/// readCreateProcess of `proc(path, args)`.
+std::u32string readProcess(std::u32string path, std::vector<std::u32string> args, std::u32string_view input);
+std::string readProcess(std::u32string path, std::vector<std::u32string> args, std::string_view input);
+/// Runs the child with `input` and gives its exit code, stdout and stderr, whatever the code.
+std::tuple<rt::ExitCode, std::u32string, std::u32string> readCreateProcessWithExitCode(const CreateProcess& record,
+                                                                                       std::u32string_view input);
+std::tuple<rt::ExitCode, std::string, std::string> readCreateProcessWithExitCode(const CreateProcess& record,
+                                                                                 std::string_view input);
+/// readCreateProcessWithExitCode of `proc(path, args)`.
+std::tuple<rt::ExitCode, std::u32string, std::u32string> readProcessWithExitCode(std::u32string path,
+                                                                                 std::vector<std::u32string> args,
+                                                                                 std::u32string_view input);
+std::tuple<rt::ExitCode, std::string, std::string> readProcessWithExitCode(std::u32string path,
+                                                                           std::vector<std::u32string> args,
+                                                                           std::string_view input);
+
+}  // namespace process
