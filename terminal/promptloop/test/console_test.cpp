@@ -51,7 +51,6 @@ TEST(Console, LiftedAndWrappedActions) {
   EXPECT_TRUE(t->prompts.empty());
   EXPECT_TRUE(t->output.empty());
   EXPECT_EQ(runLedlineT(ledline::scripted({ledline::line("x")}, t), ledline::Settings{}, unLedline(wrapped)), "x");
-  static_assert(MonadLedline<Console>);
 }
 
 TEST(Console, InterruptLeavesTheRunAndRestoresSigint) {

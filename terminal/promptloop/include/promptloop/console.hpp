@@ -1,7 +1,6 @@
 #pragma once
 // The console computation: actions that run inside one run of the line library, with its line
 // input and output at hand. An action is a callable on a `Console&`.
-#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,15 +26,6 @@ class Console {
 
  private:
   ledline::Backend* backend_;
-};
-
-/// The interface of line input and output that console code can be written against.
-template <class C>
-concept MonadLedline = std::derived_from<std::remove_cvref_t<C>, Console> || requires(C& c, const std::string& s) {
-  { c.getInputLine(s) } -> std::same_as<std::optional<std::string>>;
-  { c.getInputChar(s) } -> std::same_as<std::optional<char32_t>>;
-  c.outputStr(s);
-  c.outputStrLn(s);
 };
 
 /// A console action with result A: the wrapped function of the console.

@@ -3,4 +3,5 @@
 #include "promptloop/complete.hpp"
 #include "promptloop/console.hpp"
 #include "promptloop/ledline.hpp"
+#include "promptloop/monad.hpp"
 #include "promptloop/repl.hpp"
