@@ -25,7 +25,7 @@ Backend::~Backend() = default;
 namespace {
 
 volatile sig_atomic_t sigintSeen = 0;
-extern "C" void onSigint(int) { sigintSeen = 1; }
+void noteSigintWhileReading(int) { sigintSeen = 1; }
 
 // While a line is read, SIGINT only sets a flag and interrupts the read (no SA_RESTART), so the
 // reader raises Interrupt itself; the handler in force before (the console's bridge) is back after.
@@ -35,7 +35,7 @@ class ReadScope {
     sigintSeen = 0;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = onSigint;
+    sa.sa_handler = noteSigintWhileReading;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     installed_ = sigaction(SIGINT, &sa, &old_) == 0;
