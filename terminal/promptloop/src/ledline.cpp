@@ -8,7 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <wchar.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 
@@ -25,13 +30,25 @@ Backend::~Backend() = default;
 namespace {
 
 volatile sig_atomic_t sigintSeen = 0;
-void noteSigintWhileReading(int) { sigintSeen = 1; }
+// The write end of the reading backend's wake-up pipe, or -1.
+std::atomic<int> wakeFd{-1};
+void noteSigintWhileReading(int) {
+  const int saved = errno;
+  sigintSeen = 1;
+  const int fd = wakeFd.load(std::memory_order_relaxed);
+  if (fd >= 0) {
+    const char b = 1;
+    (void)!write(fd, &b, 1);
+  }
+  errno = saved;
+}
 
 // While a line is read, SIGINT only sets a flag and interrupts the read (no SA_RESTART), so the
 // reader raises Interrupt itself; the handler in force before (the console's bridge) is back after.
 class ReadScope {
  public:
-  ReadScope() {
+  explicit ReadScope(int wake = -1) {
+    wakeFd.store(wake, std::memory_order_relaxed);
     sigintSeen = 0;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -42,6 +59,7 @@ class ReadScope {
   }
   ~ReadScope() {
     if (installed_) sigaction(SIGINT, &old_, nullptr);
+    wakeFd.store(-1, std::memory_order_relaxed);
   }
   ReadScope(const ReadScope&) = delete;
   ReadScope& operator=(const ReadScope&) = delete;
@@ -140,7 +158,15 @@ class EditlineBackend : public Backend {
       : out_(out), complete_(s.complete), history_(s.historyFile, s.autoAddHistory) {
     el_ = el_init("promptloop", in, out, stderr);
     if (el_ == nullptr) throw base::ErrorCall("promptloop: the line editor could not be started");
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      el_end(el_);
+      throw base::ErrorCall("promptloop: the line editor could not be started");
+    }
+    inFd_ = fileno(in);
     el_set(el_, EL_CLIENTDATA, static_cast<void*>(this));
+    // Our own reader waits on the input and on the wake-up pipe together, so a Ctrl-C that comes
+    // just before the read starts still ends it.
+    el_set(el_, EL_GETCFN, &EditlineBackend::readChar);
     el_set(el_, EL_PROMPT, &EditlineBackend::promptOf);
     el_set(el_, EL_EDITOR, "emacs");
     if (history_.handle() != nullptr) el_set(el_, EL_HIST, history, history_.handle());
@@ -148,13 +174,17 @@ class EditlineBackend : public Backend {
     el_wset(el_, EL_ADDFN, L"promptloop-complete", L"complete the word at the cursor", &EditlineBackend::onTab);
     el_set(el_, EL_BIND, "^I", "promptloop-complete", nullptr);
   }
-  ~EditlineBackend() override { el_end(el_); }
+  ~EditlineBackend() override {
+    el_end(el_);
+    close(wake_[0]);
+    close(wake_[1]);
+  }
   EditlineBackend(const EditlineBackend&) = delete;
   EditlineBackend& operator=(const EditlineBackend&) = delete;
 
   std::optional<std::string> getInputLine(const std::string& prompt) override {
     prompt_ = prompt;
-    ReadScope scope;
+    ReadScope scope(wake_[1]);
     for (;;) {
       int count = 0;
       errno = 0;
@@ -176,7 +206,7 @@ class EditlineBackend : public Backend {
 
   std::optional<char32_t> getInputChar(const std::string& prompt) override {
     writeAll(out_, prompt);
-    ReadScope scope;
+    ReadScope scope(wake_[1]);
     for (;;) {
       wchar_t wc = 0;
       errno = 0;
@@ -203,6 +233,47 @@ class EditlineBackend : public Backend {
     void* self = nullptr;
     el_get(el, EL_CLIENTDATA, &self);
     return static_cast<EditlineBackend*>(self)->prompt_.data();
+  }
+
+  static int readChar(EditLine* el, wchar_t* wc) {
+    void* self = nullptr;
+    el_get(el, EL_CLIENTDATA, &self);
+    return static_cast<EditlineBackend*>(self)->nextChar(wc);
+  }
+
+  int nextChar(wchar_t* wc) {
+    for (;;) {
+      if (sigintSeen) {
+        errno = EINTR;
+        return -1;
+      }
+      pollfd fds[2] = {{inFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (fds[1].revents != 0) {
+        char drain[64];
+        while (read(wake_[0], drain, sizeof drain) > 0) {
+        }
+        continue;
+      }
+      char b = 0;
+      const ssize_t n = read(inFd_, &b, 1);
+      if (n == 0) return 0;
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return -1;
+      }
+      const std::size_t k = mbrtowc(wc, &b, 1, &shift_);
+      if (k == static_cast<std::size_t>(-2)) continue;
+      if (k == static_cast<std::size_t>(-1)) {
+        // A byte that starts no character of the locale goes through as it is.
+        shift_ = mbstate_t{};
+        *wc = static_cast<unsigned char>(b);
+      }
+      return 1;
+    }
   }
 
   static unsigned char onTab(EditLine* el, int) {
@@ -263,6 +334,9 @@ class EditlineBackend : public Backend {
   }
 
   EditLine* el_ = nullptr;
+  int inFd_ = -1;
+  int wake_[2] = {-1, -1};
+  mbstate_t shift_{};
   FILE* out_;
   CompletionAction complete_;
   HistoryList history_;

@@ -134,6 +134,8 @@ TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type(":pa\r");
   ASSERT_TRUE(waitFor("No such command :pa")) << screen_;
+  // Keys typed before the editor takes the terminal are the terminal's, so each waits for a prompt.
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type("\x04");
   ASSERT_TRUE(waitFor("bye")) << screen_;
   EXPECT_EQ(exitStatus(), 0) << screen_;
