@@ -13,17 +13,6 @@
 #include <sstream>
 #include <string>
 
-#if defined(__SANITIZE_THREAD__)
-#define PROMPTLOOP_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PROMPTLOOP_TSAN 1
-#endif
-#endif
-#ifndef PROMPTLOOP_TSAN
-#define PROMPTLOOP_TSAN 0
-#endif
-
 namespace {
 
 class PtyConsole : public ::testing::Test {
@@ -114,11 +103,6 @@ class PtyConsole : public ::testing::Test {
 };
 
 TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
-#if PROMPTLOOP_TSAN
-  // ThreadSanitizer holds a signal back until the blocked read is restarted, so Ctrl-C at the
-  // prompt cannot interrupt the read; the other paths are exercised below.
-  GTEST_SKIP() << "signals interrupt no read under ThreadSanitizer";
-#endif
   start();
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type("be\t");
