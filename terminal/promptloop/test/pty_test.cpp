@@ -110,6 +110,12 @@ TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
   type("\r");
   ASSERT_TRUE(waitFor("got [betamax ]")) << screen_;
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  // Nothing left to add: Tab lists the alternatives and the line stays as typed.
+  type("beta\t");
+  ASSERT_TRUE(waitFor("beta  betamax")) << screen_;
+  type("\r");
+  ASSERT_TRUE(waitFor("got [beta]")) << screen_;
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type("xyz\x03");
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type("wait\r");
