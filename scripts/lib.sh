@@ -8,14 +8,14 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # Debian packages the build and the tests need.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-dev
-                googletest libgtest-dev libgmock-dev libncurses-dev clang-format-14
+                googletest libgtest-dev libgmock-dev libncurses-dev libedit-dev clang-format-14
                 clang-14 libclang-rt-14-dev)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev
                 tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev)
 # Built and tested once more under ThreadSanitizer (scripts/test): the kernel, the runtime and
 # every deliverable that links the runtime.
-TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process)
+TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process promptloop)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,149 @@
+// The demo console driven through a pseudo-terminal: editing, Tab, Ctrl-C, Ctrl-D and history.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class PtyConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/promptloop-pty-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  void start() {
+    const char* prog = PROMPTLOOP_DEMO;
+    const std::string dir = dir_;
+    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm", 1);
+      execl(prog, prog, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads until `text` appears after the last match, or the deadline passes.
+  bool waitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const std::size_t at = screen_.find(text, mark_);
+      if (at != std::string::npos) {
+        mark_ = at + text.size();
+        return true;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return screen_.find(text, mark_) != std::string::npos;
+      screen_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  int exitStatus() {
+    // Drains the terminal so that the child is never blocked writing, until it has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return -1000;
+  }
+
+  std::string history() {
+    std::ifstream f(dir_ + "/.history");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string screen_;
+  std::size_t mark_ = 0;
+};
+
+TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
+  start();
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type("be\t");
+  type("m\t");
+  type("\r");
+  ASSERT_TRUE(waitFor("got [betamax ]")) << screen_;
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  // Nothing left to add: Tab lists the alternatives and the line stays as typed.
+  type("beta\t");
+  ASSERT_TRUE(waitFor("beta  betamax")) << screen_;
+  type("\r");
+  ASSERT_TRUE(waitFor("got [beta]")) << screen_;
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type("xyz\x03");
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type("wait\r");
+  ASSERT_TRUE(waitFor("waiting")) << screen_;
+  type("\x03");
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type(":pa\r");
+  ASSERT_TRUE(waitFor("No such command :pa")) << screen_;
+  // Keys typed before the editor takes the terminal are the terminal's, so each waits for a prompt.
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type("\x04");
+  ASSERT_TRUE(waitFor("bye")) << screen_;
+  EXPECT_EQ(exitStatus(), 0) << screen_;
+  EXPECT_EQ(screen_.find("got [xyz]"), std::string::npos);
+  EXPECT_EQ(screen_.find("got [wait]"), std::string::npos);
+  const std::string h = history();
+  EXPECT_NE(h.find("betamax"), std::string::npos) << h;
+  EXPECT_NE(h.find("wait"), std::string::npos) << h;
+}
+
+TEST_F(PtyConsole, CtrlCInANamedCommandEndsTheConsole) {
+  start();
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  type(":sl\r");
+  ASSERT_TRUE(waitFor("sleeping")) << screen_;
+  type("\x03");
+  EXPECT_EQ(exitStatus(), 0) << screen_;
+  EXPECT_EQ(screen_.find("bye"), std::string::npos);
+}
+
+}  // namespace
