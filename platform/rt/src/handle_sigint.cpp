@@ -17,7 +17,7 @@ namespace {
 // The write end of the innermost bridge's pipe, read by the handler (constant-initialised).
 std::atomic<int> currentPipe{-1};
 
-extern "C" void onSigint(int) {
+void onSigint(int) {
   const int saved = errno;
   const int fd = currentPipe.load(std::memory_order_relaxed);
   if (fd >= 0) {

@@ -17,6 +17,10 @@
 #include "rt/mvar.hpp"
 #include "rt/thread.hpp"
 
+// A program's own C function of a common name: the bridge's handler must not be bound to it
+// (the bridge test below then never sees its Ctrl-C).
+extern "C" void onSigint(int) {}
+
 namespace {
 
 using rt::Handle;
