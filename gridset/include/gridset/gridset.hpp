@@ -1,0 +1,8 @@
+#pragma once
+// gridset: rows of cells laid out as plain-text columns.
+#include "gridset/align_info.hpp"
+#include "gridset/cell.hpp"
+#include "gridset/cell_mod.hpp"
+#include "gridset/column_modifier.hpp"
+#include "gridset/spec.hpp"
+#include "gridset/string_builder.hpp"
