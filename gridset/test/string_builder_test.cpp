@@ -34,6 +34,8 @@ std::u32string chars(const B& b) {
     return b.unpack();
   else if constexpr (std::is_same_v<B, Plain>)
     return b.s;
+  else if constexpr (std::is_same_v<B, Endo>)
+    return b.appEndo();
   else
     return b;
 }
@@ -58,6 +60,8 @@ TEST(StringBuilders, EveryOutputType) {
   checkBuilder<base::String>(true);
   checkBuilder<base::Text>(false);
   checkBuilder<Plain>(true);
+  checkBuilder<Endo>(true);
+  EXPECT_EQ(stringB<Endo>(U"ab").appEndo(U"cd"), U"abcd");
 }
 
 TEST(AlignInfos, CombinationWidthAndTextForms) {

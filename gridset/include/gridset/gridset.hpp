@@ -4,5 +4,7 @@
 #include "gridset/cell.hpp"
 #include "gridset/cell_mod.hpp"
 #include "gridset/column_modifier.hpp"
+#include "gridset/grid.hpp"
+#include "gridset/primitives/basic.hpp"
 #include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"

@@ -106,6 +106,34 @@ struct StringBuilderOps<base::Text> {
   }
 };
 
+/// The string-prepending function: every value the layout builds only puts characters in front
+/// of its argument, so it is kept as those characters and applied once, however many pieces were
+/// combined (no chain of closures, no stack growth on big tables).
+struct Endo {
+  base::String front;
+  /// The characters, then `rest`.
+  base::String appEndo(std::u32string_view rest = {}) const {
+    base::String out;
+    out.reserve(front.size() + rest.size());
+    out.append(front).append(rest);
+    return out;
+  }
+};
+
+/// Composition: `f <> g` puts f's characters in front of g's.
+template <>
+struct StringBuilderOps<Endo> {
+  static Endo mempty() { return {}; }
+  static void append(Endo& acc, const Endo& x) { acc.front += x.front; }
+  static Endo stringB(std::u32string_view s) { return {base::String(s)}; }
+  static Endo charB(char32_t c) { return {base::String(1, c)}; }
+  static Endo textB(const base::Text& t) { return {t.unpack()}; }
+  /// A count of 0 or less is the identity.
+  static Endo replicateCharB(std::int64_t n, char32_t c) {
+    return {n <= 0 ? base::String() : base::String(static_cast<std::size_t>(n), c)};
+  }
+};
+
 /// Appends `x` to `acc` through the output type's combination.
 template <StringBuilder B>
 void appendB(B& acc, const B& x) {
