@@ -87,6 +87,21 @@ TEST(CellViews, MeasureAlignment) {
   EXPECT_EQ(measureAlignment(isDot, base::Text("\u4e2d.5")), (AlignInfo{1, 1}));
 }
 
+TEST(CellViews, FunctorApplicativeMonad) {
+  const CellView<int> x{5, -1, 2};
+  EXPECT_EQ(base::fmap([](int v) { return v * 2; }, x), (CellView<int>{10, -1, 2}));
+  EXPECT_EQ(base::Applicative<CellViewF>::pure(7), (CellView<int>{7, 0, 0}));
+  const CellView<std::function<int(int)>> f{[](int v) { return v + 1; }, 3, -4};
+  EXPECT_EQ(base::Applicative<CellViewF>::ap(f, x), (CellView<int>{6, 2, -2}));
+  EXPECT_EQ(base::Applicative<CellViewF>::liftA2([](int a, int b) { return a * b; }, x, CellView<int>{3, 1, 1}),
+            (CellView<int>{15, 0, 3}));
+  EXPECT_EQ(base::Monad<CellViewF>::bind(x,
+                                         [](int v) {
+                                           return CellView<int>{v - 1, 10, 20};
+                                         }),
+            (CellView<int>{4, 9, 22}));
+}
+
 TEST(CellViews, RedistributeAdjustment) {
   struct Case {
     std::int64_t wl, wr, l, r, nl, nr;

@@ -17,6 +17,10 @@
 #include <utility>
 #include <variant>
 
+#include "base/applicative.hpp"
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
+#include "base/monad.hpp"
 #include "base/show.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -24,6 +28,7 @@
 #include "gridset/cell_mod.hpp"
 #include "gridset/detail/arith.hpp"
 #include "gridset/detail/cell_core.hpp"
+#include "gridset/detail/sink.hpp"
 #include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
 
@@ -163,19 +168,20 @@ struct CellOps<base::String> : CellDefaults<base::String> {
   }
   template <class B>
   static B buildCellView(const CellView<base::String>& v) {
-    const std::int64_t n = static_cast<std::int64_t>(v.baseCell.size());
-    const std::int64_t l = v.leftAdjustment < 0 ? std::min(detail::wneg(v.leftAdjustment), n) : 0;
-    const std::int64_t r = v.rightAdjustment < 0 ? std::min(detail::wneg(v.rightAdjustment), n) : 0;
-    // Negating the smallest value wraps to itself: it still removes everything.
-    const std::int64_t lc = l < 0 ? n : l, rc = r < 0 ? n : r;
-    std::u32string_view s(v.baseCell);
-    s = lc + rc >= n ? std::u32string_view()
-                     : s.substr(static_cast<std::size_t>(lc), static_cast<std::size_t>(n - lc - rc));
-    B out;
-    if (v.leftAdjustment > 0) out = spacesB<B>(v.leftAdjustment);
-    if (!s.empty()) appendB(out, stringB<B>(s));
-    if (v.rightAdjustment > 0) appendB(out, spacesB<B>(v.rightAdjustment));
-    return out;
+    detail::Sink<B> sink;
+    writeAdjusted(sink, v.baseCell, v.leftAdjustment, v.rightAdjustment);
+    return sink.finish();
+  }
+  /// Writes the string with adjustments l and r straight into a sink, cutting it once.
+  template <class S>
+  static void writeAdjusted(S& sink, const base::String& c, std::int64_t l, std::int64_t r) {
+    const std::uint64_t n = c.size();
+    // Negating the smallest value saturates: it still removes everything.
+    const std::uint64_t lc = l < 0 ? static_cast<std::uint64_t>(detail::wneg(l)) : 0;
+    const std::uint64_t rc = r < 0 ? static_cast<std::uint64_t>(detail::wneg(r)) : 0;
+    sink.spaces(l);
+    if (lc < n && rc < n - lc) sink.string(std::u32string_view(c).substr(lc, n - lc - rc));
+    sink.spaces(r);
   }
 };
 
@@ -192,10 +198,22 @@ struct CellOps<base::Text> : CellDefaults<base::Text> {
   }
   template <class B>
   static B buildCellView(const CellView<base::Text>& v) {
-    auto cnt = [](std::int64_t n) { return n < 0 ? SIZE_MAX : static_cast<std::size_t>(n); };
-    return buildCellViewLRHelper<B>([](const base::Text& t) { return textB<B>(t); },
-                                    [&](std::int64_t n, const base::Text& t) { return t.drop(cnt(n)); },
-                                    [&](std::int64_t n, const base::Text& t) { return t.dropEnd(cnt(n)); }, v);
+    detail::Sink<B> sink;
+    writeAdjusted(sink, v.baseCell, v.leftAdjustment, v.rightAdjustment);
+    return sink.finish();
+  }
+  /// Writes the text with adjustments l and r straight into a sink, cutting it once.
+  template <class S>
+  static void writeAdjusted(S& sink, const base::Text& t, std::int64_t l, std::int64_t r) {
+    const std::uint64_t n = t.length();
+    const std::uint64_t lc = l < 0 ? static_cast<std::uint64_t>(detail::wneg(l)) : 0;
+    const std::uint64_t rc = r < 0 ? static_cast<std::uint64_t>(detail::wneg(r)) : 0;
+    sink.spaces(l);
+    if (lc == 0 && rc == 0)
+      sink.text(t);
+    else if (lc < n && rc < n - lc)
+      sink.text(t.drop(lc).dropEnd(rc));
+    sink.spaces(r);
   }
 };
 
@@ -428,20 +446,39 @@ CellMod<C> applyCutInfo(const CutInfo& ci, const CutMark& cm, std::int64_t n, st
   return detail::toCellMod(detail::applyCutInfo(ci, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, b),
                            std::move(c));
 }
-/// Writes a modification: left mark characters, the adjusted cell, right mark characters.
+namespace detail {
+/// Writes cell `c` adjusted by l and r into the sink, without copying the cell where it can.
+template <class B, class S, class C>
+void writeAdjusted(S& sink, const C& c, std::int64_t l, std::int64_t r) {
+  if constexpr (requires { CellOps<C>::writeAdjusted(sink, c, l, r); })
+    CellOps<C>::writeAdjusted(sink, c, l, r);
+  else
+    sink.out(gridset::buildCellView<B>(CellView<C>{c, l, r}));
+}
+/// Left mark characters, the adjusted cell, right mark characters.
+template <class B, class S, class C>
+void writeCellMod(S& sink, const CutMark& cm, const C& c, const Mod& m) {
+  if (m.lm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.lm), cm.leftMark.size());
+    sink.string(std::u32string_view(cm.leftMark).substr(0, k));
+  }
+  writeAdjusted<B>(sink, c, m.l, m.r);
+  if (m.rm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.rm), cm.rightMark.size());
+    sink.string(std::u32string_view(cm.rightMark).substr(cm.rightMark.size() - k));
+  }
+}
+}  // namespace detail
+
+/// Writes a modification: left mark characters, the adjusted cell, right mark characters; a mark
+/// shorter than its length field is written whole.
 template <StringBuilder B, Cell C>
 B buildCellMod(const CutMark& cm, const CellMod<C>& m) {
-  B out;
-  if (m.leftCutMarkLenCM > 0) {
-    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.leftCutMarkLenCM), cm.leftMark.size());
-    out = stringB<B>(std::u32string_view(cm.leftMark).substr(0, k));
-  }
-  appendB(out, buildCellView<B>(CellView<C>{m.baseCellCM, m.leftAdjustmentCM, m.rightAdjustmentCM}));
-  if (m.rightCutMarkLenCM > 0) {
-    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.rightCutMarkLenCM), cm.rightMark.size());
-    appendB(out, stringB<B>(std::u32string_view(cm.rightMark).substr(cm.rightMark.size() - k)));
-  }
-  return out;
+  detail::Sink<B> sink;
+  detail::writeCellMod<B>(
+      sink, cm, m.baseCellCM,
+      detail::Mod{m.leftAdjustmentCM, m.rightAdjustmentCM, m.leftCutMarkLenCM, m.rightCutMarkLenCM});
+  return sink.finish();
 }
 
 }  // namespace gridset
@@ -458,6 +495,53 @@ struct base::Show<gridset::CellView<A>> {
     });
   }
 };
+/// The tag of `CellView`: mapping keeps both adjustments; combining adds them.
+namespace gridset {
+struct CellViewF {
+  template <class A>
+  using apply = CellView<A>;
+};
+}  // namespace gridset
+
+template <class A>
+struct base::TagTraits<gridset::CellView<A>> {
+  using tag = gridset::CellViewF;
+  using elem = A;
+};
+
+template <>
+struct base::Functor<gridset::CellViewF> : base::FunctorDefaults<gridset::CellViewF> {
+  template <class Fn, class A>
+  static gridset::CellView<base::Result<Fn&, const A&>> fmap(Fn&& f, const gridset::CellView<A>& x) {
+    return {f(x.baseCell), x.leftAdjustment, x.rightAdjustment};
+  }
+};
+
+template <>
+struct base::Applicative<gridset::CellViewF> : base::ApplicativeDefaults<gridset::CellViewF> {
+  template <class X>
+  static gridset::CellView<std::decay_t<X>> pure(X&& x) {
+    return {std::forward<X>(x), 0, 0};
+  }
+  template <class Fn, class A>
+  static gridset::CellView<base::Result<const Fn&, const A&>> ap(const gridset::CellView<Fn>& f,
+                                                                 const gridset::CellView<A>& x) {
+    return {f.baseCell(x.baseCell), gridset::detail::wadd(f.leftAdjustment, x.leftAdjustment),
+            gridset::detail::wadd(f.rightAdjustment, x.rightAdjustment)};
+  }
+};
+
+template <>
+struct base::Monad<gridset::CellViewF> : base::MonadDefaults<gridset::CellViewF> {
+  template <class A, class K>
+  static auto bind(const gridset::CellView<A>& m, K k) {
+    auto v = k(m.baseCell);
+    v.leftAdjustment = gridset::detail::wadd(m.leftAdjustment, v.leftAdjustment);
+    v.rightAdjustment = gridset::detail::wadd(m.rightAdjustment, v.rightAdjustment);
+    return v;
+  }
+};
+
 template <>
 struct base::Show<gridset::CutAction> {
   static void showsPrec(int d, const gridset::CutAction& a, std::string& out);

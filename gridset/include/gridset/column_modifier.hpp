@@ -110,14 +110,27 @@ std::vector<ColModInfo> deriveColModInfosFromGrid(const std::vector<ColSpec>& sp
   return deriveColModInfosFromGridLA(unpackColSpecs(specs), rows);
 }
 
+namespace detail {
+/// The modification `columnModifier` writes, computed without copying the cell.
+template <Cell C>
+Mod columnMod(Position<H> p, const CutMark& cm, const ColModInfo& d, const C& c) {
+  const std::int64_t lm = markLen(cm.leftMark), rm = markLen(cm.rightMark);
+  if (const auto* f = std::get_if<FillTo>(&d)) return pad(p.value, f->width, visibleLength(c));
+  if (const auto* a = std::get_if<FillAligned>(&d))
+    return align(a->alignInfo, measureAlignment(predicate(a->occSpec), c));
+  const auto& fit = std::get<FitTo>(d);
+  if (!fit.aligned || !fit.aligned->second.rightWidth) return trimOrPad(p.value, lm, rm, fit.width, visibleLength(c));
+  return alignFixed(p.value, lm, rm, fit.width, fit.aligned->second,
+                    measureAlignment(predicate(fit.aligned->first), c));
+}
+}  // namespace detail
+
 /// Renders one cell of a column at the column's width.
 template <StringBuilder B, Cell C>
 B columnModifier(Position<H> p, const CutMark& cm, const ColModInfo& d, const C& c) {
-  if (const auto* f = std::get_if<FillTo>(&d)) return buildCellMod<B>(cm, pad(p, f->width, c));
-  if (const auto* a = std::get_if<FillAligned>(&d)) return buildCellMod<B>(cm, align(a->occSpec, a->alignInfo, c));
-  const auto& fit = std::get<FitTo>(d);
-  if (!fit.aligned) return buildCellMod<B>(cm, trimOrPad(p, cm, fit.width, c));
-  return buildCellMod<B>(cm, alignFixed(p, cm, fit.width, fit.aligned->first, fit.aligned->second, c));
+  detail::Sink<B> sink;
+  detail::writeCellMod<B>(sink, cm, c, detail::columnMod(p, cm, d, c));
+  return sink.finish();
 }
 
 /// One cell renderer per column of the grid, each sharing its column's decision.
