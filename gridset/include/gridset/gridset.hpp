@@ -5,6 +5,7 @@
 #include "gridset/cell_mod.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/grid.hpp"
+#include "gridset/line_style.hpp"
 #include "gridset/primitives/basic.hpp"
 #include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
