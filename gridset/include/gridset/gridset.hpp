@@ -9,3 +9,4 @@
 #include "gridset/primitives/basic.hpp"
 #include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
+#include "gridset/style.hpp"
