@@ -80,6 +80,58 @@ TableStyleSpec setTableStyleSpecSeparator(LineStyle sep, TableStyleSpec spec) no
   return spec;
 }
 
+namespace {
+using Style = TableStyle<LineStyle, LineStyle>;
+TableStyleSpec all(LineStyle x) noexcept { return simpleTableStyleSpec(x, x); }
+}  // namespace
+
+const Style& asciiS() {
+  static const Style s = asciiTableStyleFromSpec(all(SingleLine));
+  return s;
+}
+const Style& asciiRoundS() {
+  static const Style s = roundedAsciiTableStyleFromSpec(all(SingleLine));
+  return s;
+}
+const Style& asciiDoubleS() {
+  static const Style s = asciiTableStyleFromSpec(simpleTableStyleSpec(DoubleLine, SingleLine));
+  return s;
+}
+const Style& unicodeS() {
+  static const Style s = unicodeTableStyleFromSpec(setTableStyleSpecSeparator(DoubleLine, all(SingleLine)));
+  return s;
+}
+const Style& unicodeRoundS() {
+  static const Style s = withRoundCorners(unicodeS());
+  return s;
+}
+const Style& unicodeBoldS() {
+  static const Style s = unicodeTableStyleFromSpec(all(HeavyLine));
+  return s;
+}
+const Style& unicodeBoldStripedS() {
+  static const Style s = [] {
+    Style t = unicodeBoldS();
+    t.groupSepC = [](LineStyle, LineStyle b) { return unicodeVertical(b); };
+    t.groupSepLC = [](LineStyle) { return base::String(U"\u2503"); };
+    t.groupSepRC = [](LineStyle) { return base::String(U"\u2503"); };
+    return t;
+  }();
+  return s;
+}
+const Style& unicodeDoubleFrameS() {
+  static const Style s = unicodeTableStyleFromSpec(all(DoubleLine));
+  return s;
+}
+const Style& unicodeBoldHeaderS() {
+  static const Style s = [] {
+    const auto id = [](LineStyle x) { return x; };
+    return inheritStyleHeaderGroup<LineStyle, LineStyle>(
+        makeLineBold, id, makeLineBold, id, unicodeTableStyleFromSpec(simpleTableStyleSpec(HeavyLine, SingleLine)));
+  }();
+  return s;
+}
+
 // The styles every caller over plain separators uses are compiled once.
 template TableStyle<LineStyle, LineStyle> withoutBorders(TableStyle<LineStyle, LineStyle>);
 template TableStyle<LineStyle, LineStyle> withRoundCorners(TableStyle<LineStyle, LineStyle>);

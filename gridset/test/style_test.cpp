@@ -61,6 +61,27 @@ TEST(TableStyles, BordersCornersAndInheritance) {
   EXPECT_EQ(utf8(bools.groupSepH(false)), "");
 }
 
+TEST(Presets, SampleStrings) {
+  EXPECT_EQ(s(asciiS().groupTopL), "+");
+  EXPECT_EQ(s(asciiRoundS().headerSepLC), ":");
+  EXPECT_EQ(utf8(asciiRoundS().groupSepLC(SingleLine)), ":");
+  EXPECT_EQ(s(asciiDoubleS().bothHeadersBR), "++");
+  EXPECT_EQ(utf8(asciiDoubleS().headerSepC(SingleLine, SingleLine)), "+");
+  EXPECT_EQ(s(unicodeS().headerSepLC), "\u255E");
+  EXPECT_EQ(s(unicodeS().rowHeaderSepV), "\u2551");
+  EXPECT_EQ(s(unicodeRoundS().groupBottomR), "\u256F");
+  EXPECT_EQ(s(unicodeBoldHeaderS().headerSepLC), "\u2521");
+  EXPECT_EQ(s(unicodeBoldHeaderS().headerSepRC), "\u2529");
+  EXPECT_EQ(s(unicodeBoldHeaderS().rowHeaderSepTC), "\u2531");
+  EXPECT_EQ(utf8(unicodeBoldHeaderS().headerSepC(SingleLine, SingleLine)), "\u2547");
+  EXPECT_EQ(utf8(unicodeBoldHeaderS().rowHeaderLeftC(SingleLine)), "\u2523");
+  EXPECT_EQ(utf8(unicodeBoldStripedS().groupSepLC(NoLine)), "\u2503");
+  EXPECT_EQ(utf8(unicodeBoldStripedS().groupSepC(NoLine, SingleLine)), "\u2502");
+  EXPECT_EQ(utf8(unicodeBoldStripedS().groupSepH(SingleLine)), "\u2500");
+  EXPECT_EQ(s(unicodeDoubleFrameS().rowHeaderSepBC), "\u2569");
+  EXPECT_EQ(utf8(unicodeDoubleFrameS().groupBottomC(SingleLine)), "\u2567");
+}
+
 TEST(TableStyleSpecs, SeparatorChangesFourFields) {
   const TableStyleSpec base = simpleTableStyleSpec(SingleLine, HeavyLine);
   const TableStyleSpec t = setTableStyleSpecSeparator(DoubleLine, base);

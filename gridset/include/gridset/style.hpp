@@ -184,3 +184,18 @@ TableStyle<R, C> withRoundCorners(TableStyle<R, C> s) {
 }
 
 }  // namespace gridset
+
+namespace gridset {
+
+/// The ready-made styles, built on first use and shared.
+const TableStyle<LineStyle, LineStyle>& asciiS();
+const TableStyle<LineStyle, LineStyle>& asciiRoundS();
+const TableStyle<LineStyle, LineStyle>& asciiDoubleS();
+const TableStyle<LineStyle, LineStyle>& unicodeS();
+const TableStyle<LineStyle, LineStyle>& unicodeRoundS();
+const TableStyle<LineStyle, LineStyle>& unicodeBoldS();
+const TableStyle<LineStyle, LineStyle>& unicodeBoldStripedS();
+const TableStyle<LineStyle, LineStyle>& unicodeDoubleFrameS();
+const TableStyle<LineStyle, LineStyle>& unicodeBoldHeaderS();
+
+}  // namespace gridset
