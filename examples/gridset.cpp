@@ -1,4 +1,5 @@
-// Column modifiers: each column decides its width once, then renders every cell to it.
+// A table with a column header, a number column aligned at the decimal point and a fixed column
+// that cuts what does not fit.
 #include <iostream>
 #include <vector>
 
@@ -6,13 +7,19 @@
 
 int main() {
   using namespace gridset;
-  const std::vector<std::vector<base::String>> rows = {{U"apple", U"1.5"}, {U"kiwi", U"12.25"}, {U"watermelon", U"3"}};
-  const std::vector<ColSpec> specs = {column(expandUntil(7), left, noAlign(), ellipsisCutMark()),
-                                      column(expand(), right, charAlign(U'.'), noCutMark())};
-  const auto cells = deriveColumnModifiers<base::Text>(specs, rows);
-  for (const auto& row : rows) std::cout << cells[0](row[0]).toUtf8() << " | " << cells[1](row[1]).toUtf8() << "|\n";
+  using S = base::String;
+  const std::vector<ColSpec> specs = {fixedLeftCol(7), numCol()};
+  const auto header = titlesH<LineStyle, S>(SingleLine, {U"fruit", U"kg"});
+  const std::vector<RowGroup<S>> body = {rowsG<S>({{U"apple", U"1.5"}, {U"kiwi", U"12.25"}}),
+                                         rowG<S>({U"watermelon", U"3"})};
+  std::cout << base::Text(tableString(columnHeaderTableS(specs, unicodeS(), header, body))).toUtf8() << '\n';
 }
 // Output:
-// apple   |  1.5 |
-// kiwi    | 12.25|
-// waterm… |  3   |
+// ┌─────────┬───────┐
+// │  fruit  │  kg   │
+// ╞═════════╪═══════╡
+// │ apple   │  1.5  │
+// │ kiwi    │ 12.25 │
+// ├─────────┼───────┤
+// │ waterm… │  3    │
+// └─────────┴───────┘
