@@ -13,3 +13,4 @@
 #include "gridset/string_builder.hpp"
 #include "gridset/style.hpp"
 #include "gridset/table.hpp"
+#include "gridset/vertical.hpp"
