@@ -8,6 +8,7 @@
 
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
+#include "gridset/detail/sink.hpp"
 #include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
 
@@ -55,28 +56,22 @@ std::vector<std::vector<base::String>> grid(const std::vector<ColSpec>& specs,
 /// The values joined with `n` spaces.
 template <StringBuilder B>
 B concatRow(std::int64_t n, const std::vector<B>& row) {
-  B out = StringBuilderOps<B>::mempty();
-  if (row.empty()) return out;
-  out = row.front();
-  const B sep = spacesB<B>(n);
-  for (std::size_t i = 1; i < row.size(); ++i) {
-    appendB(out, sep);
-    appendB(out, row[i]);
+  detail::Sink<B> out;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out.spaces(n);
+    out.out(row[i]);
   }
-  return out;
+  return out.finish();
 }
 /// The values joined with line feeds, none after the last.
 template <StringBuilder B>
 B concatLines(const std::vector<B>& lines) {
-  B out = StringBuilderOps<B>::mempty();
-  if (lines.empty()) return out;
-  out = lines.front();
-  const B nl = charB<B>(U'\n');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    appendB(out, nl);
-    appendB(out, lines[i]);
+  detail::Sink<B> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.string(U"\n");
+    out.out(lines[i]);
   }
-  return out;
+  return out.finish();
 }
 /// `concatLines` of every row joined with `n` spaces.
 template <StringBuilder B>

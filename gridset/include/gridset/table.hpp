@@ -159,14 +159,24 @@ std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const Tab
     if (!j.empty()) return j;
     return base::String(std::max(hc.size(), gc.size()), U' ');
   };
-  const auto elements = [&](const std::vector<B>& pieces, const auto& x) {
+  // The junction strings of a line kind, one per column layout item, computed once per kind.
+  const auto junctions = [&](const auto& x) {
+    std::vector<base::String> js;
+    for (const auto& it : colItems)
+      if (const auto* c = std::get_if<0>(&it)) js.push_back(junction(*c, x));
+    return js;
+  };
+  const auto elements = [&](std::vector<B>&& pieces, const std::vector<base::String>& js) {
     std::vector<LineElement<B>> es;
+    es.reserve(colItems.size());
+    std::size_t j = 0;
     for (const auto& it : colItems) {
-      if (const auto* c = std::get_if<0>(&it))
-        es.emplace_back(std::in_place_index<0>, junction(*c, x));
+      if (it.index() == 0)
+        es.emplace_back(std::in_place_index<0>, js[j++]);
       else {
         const std::size_t i = std::get<1>(it);
-        es.emplace_back(std::in_place_index<1>, i < pieces.size() ? pieces[i] : StringBuilderOps<B>::mempty());
+        es.emplace_back(std::in_place_index<1>,
+                        i < pieces.size() ? std::move(pieces[i]) : StringBuilderOps<B>::mempty());
       }
     }
     return es;
@@ -179,7 +189,7 @@ std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const Tab
     for (std::int64_t w : widths) fills.push_back(stringB<B>(detail::horizontalFill(h, w)));
     std::optional<B> part;
     if (hasRowHeader) part = stringB<B>(detail::horizontalFill(hr, rowHeaderWidth));
-    lines.push_back(horizontalDetailLine<B>(h, hr, l, r, j, part, elements(fills, x)));
+    lines.push_back(horizontalDetailLine<B>(h, hr, l, r, j, part, elements(std::move(fills), junctions(x))));
   };
 
   // Top border and header.
@@ -192,8 +202,9 @@ std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const Tab
       cells.push_back(headerCellModifier<B>(titles[k].first, t.colSpecs.at(k)->cutMark, ds[k], titles[k].second));
     std::optional<B> part;
     if (hasRowHeader) part = spacesB<B>(rowHeaderWidth);
-    lines.push_back(horizontalContentLine<B>(st.headerL.force(), st.headerR.force(), st.bothHeadersR.force(), part,
-                                             elements(cells, [&](const C& c) { return st.headerC(c); })));
+    lines.push_back(
+        horizontalContentLine<B>(st.headerL.force(), st.headerR.force(), st.bothHeadersR.force(), part,
+                                 elements(std::move(cells), junctions([&](const C& c) { return st.headerC(c); }))));
     horizontal(st.headerSepH.force(), st.bothHeadersB.force(),
                hasRowHeader ? st.bothHeadersBL.force() : st.headerSepLC.force(), st.headerSepRC.force(),
                st.bothHeadersBR.force(), [&](const C& c) { return st.headerSepC(c, c); });
@@ -203,6 +214,7 @@ std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const Tab
   }
 
   // Body: one block per row layout leaf, row separator lines between them.
+  const std::vector<base::String> bodyJunctions = junctions([&](const C& c) { return st.groupC(c); });
   const auto block = [&](const RowGroup<A>& g, const std::optional<std::pair<HeaderColSpec, RH>>& label) {
     const auto rows = rowGroupSlots(g);
     for (std::size_t ri = 0; ri < rows.size(); ++ri) {
@@ -222,7 +234,7 @@ std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const Tab
       }
       lines.push_back(horizontalContentLine<B>(hasRowHeader ? st.rowHeaderLeftV.force() : st.groupL.force(),
                                                st.groupR.force(), st.rowHeaderSepV.force(), part,
-                                               elements(cells, [&](const C& c) { return st.groupC(c); })));
+                                               elements(std::move(cells), bodyJunctions)));
     }
   };
   const auto separatorLine = [&](const R& s) {
