@@ -6,6 +6,7 @@
 #include "gridset/column_modifier.hpp"
 #include "gridset/grid.hpp"
 #include "gridset/header_spec.hpp"
+#include "gridset/justify.hpp"
 #include "gridset/line_style.hpp"
 #include "gridset/primitives/basic.hpp"
 #include "gridset/row_group.hpp"
