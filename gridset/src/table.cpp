@@ -14,3 +14,24 @@ base::String horizontalFill(const base::String& s, std::int64_t n) {
 }
 
 }  // namespace gridset::detail
+
+#include "gridset/pandoc.hpp"
+
+namespace gridset::detail {
+
+base::String pandocSeparatorCell(Position<H> p, std::int64_t w) {
+  const auto dashes = [](std::int64_t n) {
+    return n <= 0 ? base::String() : base::String(static_cast<std::size_t>(n), U'-');
+  };
+  switch (p.value) {
+    case PosCase::Start:
+      return U":" + dashes(w - 1);
+    case PosCase::Center:
+      return w <= 1 ? base::String(U":") : U":" + dashes(w - 2) + U":";
+    case PosCase::End:
+      break;
+  }
+  return dashes(w - 1) + U":";
+}
+
+}  // namespace gridset::detail

@@ -8,6 +8,7 @@
 #include "gridset/header_spec.hpp"
 #include "gridset/justify.hpp"
 #include "gridset/line_style.hpp"
+#include "gridset/pandoc.hpp"
 #include "gridset/primitives/basic.hpp"
 #include "gridset/row_group.hpp"
 #include "gridset/spec.hpp"
