@@ -4,6 +4,7 @@
 #include "gridset/cell.hpp"
 #include "gridset/cell_mod.hpp"
 #include "gridset/column_modifier.hpp"
+#include "gridset/formatted.hpp"
 #include "gridset/grid.hpp"
 #include "gridset/header_spec.hpp"
 #include "gridset/justify.hpp"
