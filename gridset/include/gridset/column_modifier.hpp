@@ -1,0 +1,164 @@
+#pragma once
+// Column modifiers: the layout decision of a column from its specification and its cells, and
+// the rendering of one cell by that decision.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "gridset/align_info.hpp"
+#include "gridset/cell.hpp"
+#include "gridset/spec.hpp"
+#include "gridset/string_builder.hpp"
+
+namespace gridset {
+
+/// Every cell padded out to the column's combined measure at the occurrence.
+struct FillAligned {
+  OccSpec occSpec;
+  AlignInfo alignInfo;
+};
+/// Every cell padded to `width` by the column's position.
+struct FillTo {
+  std::int64_t width;
+};
+/// Every cell made exactly `width` wide, aligned first when the pair is present.
+struct FitTo {
+  std::int64_t width;
+  std::optional<std::pair<OccSpec, AlignInfo>> aligned;
+};
+/// The layout decision for one column.
+using ColModInfo = std::variant<FillAligned, FillTo, FitTo>;
+
+/// The width of a decision.
+std::int64_t widthCMI(const ColModInfo& d) noexcept;
+/// The decision without alignment.
+ColModInfo unalignedCMI(const ColModInfo& d);
+/// "FillAligned .. AlignInfo …", "FillTo n", "FitTo n..".
+std::string showCMI(const ColModInfo& d);
+/// The decision widened to at least `w` where it can be; a fitted column never widens.
+ColModInfo ensureWidthCMI(std::int64_t w, Position<H> p, const ColModInfo& d);
+/// The pairs (lenSpec, alignSpec) of the specifications.
+std::vector<std::pair<LenSpec, AlignSpec>> unpackColSpecs(const std::vector<ColSpec>& specs);
+
+namespace detail {
+/// Resolves a LenSpec against a natural width w (strict tests, upper bound first).
+ColModInfo resolveLenSpec(const LenSpec& ls, std::int64_t w, const std::optional<std::pair<OccSpec, AlignInfo>>& al);
+}  // namespace detail
+
+/// The measure of a cell at the occurrence's predicate.
+template <Cell C>
+AlignInfo deriveAlignInfo(const OccSpec& o, const C& c) {
+  return measureAlignment(predicate(o), c);
+}
+
+/// The decision for one column (any range of cells, read in order).
+template <class Column>
+ColModInfo deriveColModInfoFromColumnLA(const std::pair<LenSpec, AlignSpec>& la, const Column& column) {
+  const auto& [ls, as] = la;
+  if (const auto* occ = std::get_if<AlignOcc>(&as)) {
+    AlignInfo a;
+    for (const auto& c : column) a = combineAI(a, deriveAlignInfo(occ->occSpec, c));
+    return detail::resolveLenSpec(ls, widthAI(a), std::pair{occ->occSpec, a});
+  }
+  // A fixed column never needs its cells measured.
+  if (const auto* f = std::get_if<Fixed>(&ls)) return FitTo{f->n, std::nullopt};
+  std::int64_t w = std::numeric_limits<std::int64_t>::min();
+  for (const auto& c : column) w = std::max(w, visibleLength(c));
+  return detail::resolveLenSpec(ls, w, std::nullopt);
+}
+
+/// The decision for each column, paired by index with the specifications.
+template <class C>
+std::vector<ColModInfo> deriveColModInfosFromColumnsLA(const std::vector<std::pair<LenSpec, AlignSpec>>& las,
+                                                       const std::vector<std::vector<C>>& columns) {
+  std::vector<ColModInfo> out;
+  const std::size_t n = std::min(las.size(), columns.size());
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(deriveColModInfoFromColumnLA(las[i], columns[i]));
+  return out;
+}
+template <class C>
+std::vector<ColModInfo> deriveColModInfosFromColumns(const std::vector<ColSpec>& specs,
+                                                     const std::vector<std::vector<C>>& columns) {
+  return deriveColModInfosFromColumnsLA(unpackColSpecs(specs), columns);
+}
+
+/// The columns of a ragged grid: column k holds cell k of every row that has one.
+template <class C>
+std::vector<std::vector<C>> transposeRows(const std::vector<std::vector<C>>& rows) {
+  std::vector<std::vector<C>> cols;
+  for (const auto& row : rows) {
+    if (row.size() > cols.size()) cols.resize(row.size());
+    for (std::size_t k = 0; k < row.size(); ++k) cols[k].push_back(row[k]);
+  }
+  return cols;
+}
+template <class C>
+std::vector<ColModInfo> deriveColModInfosFromGridLA(const std::vector<std::pair<LenSpec, AlignSpec>>& las,
+                                                    const std::vector<std::vector<C>>& rows) {
+  return deriveColModInfosFromColumnsLA(las, transposeRows(rows));
+}
+template <class C>
+std::vector<ColModInfo> deriveColModInfosFromGrid(const std::vector<ColSpec>& specs,
+                                                  const std::vector<std::vector<C>>& rows) {
+  return deriveColModInfosFromGridLA(unpackColSpecs(specs), rows);
+}
+
+namespace detail {
+/// The modification `columnModifier` writes, computed without copying the cell.
+template <Cell C>
+Mod columnMod(Position<H> p, const CutMark& cm, const ColModInfo& d, const C& c) {
+  const std::int64_t lm = markLen(cm.leftMark), rm = markLen(cm.rightMark);
+  if (const auto* f = std::get_if<FillTo>(&d)) return pad(p.value, f->width, visibleLength(c));
+  if (const auto* a = std::get_if<FillAligned>(&d))
+    return align(a->alignInfo, measureAlignment(predicate(a->occSpec), c));
+  const auto& fit = std::get<FitTo>(d);
+  if (!fit.aligned || !fit.aligned->second.rightWidth) return trimOrPad(p.value, lm, rm, fit.width, visibleLength(c));
+  return alignFixed(p.value, lm, rm, fit.width, fit.aligned->second,
+                    measureAlignment(predicate(fit.aligned->first), c));
+}
+}  // namespace detail
+
+/// Renders one cell of a column at the column's width.
+template <StringBuilder B, Cell C>
+B columnModifier(Position<H> p, const CutMark& cm, const ColModInfo& d, const C& c) {
+  detail::Sink<B> sink;
+  detail::writeCellMod<B>(sink, cm, c, detail::columnMod(p, cm, d, c));
+  return sink.finish();
+}
+
+/// One cell renderer per column of the grid, each sharing its column's decision.
+template <StringBuilder B, Cell C>
+std::vector<std::function<B(const C&)>> deriveColumnModifiers(const std::vector<ColSpec>& specs,
+                                                              const std::vector<std::vector<C>>& rows) {
+  const auto ds = deriveColModInfosFromGrid(specs, rows);
+  std::vector<std::function<B(const C&)>> out;
+  for (std::size_t k = 0; k < ds.size(); ++k)
+    out.push_back([p = specs[k].position, cm = specs[k].cutMark, d = ds[k]](const C& c) {
+      return columnModifier<B>(p, cm, d, c);
+    });
+  return out;
+}
+
+/// `ensureWidthCMI` with the width of a title cell.
+template <Cell C>
+ColModInfo ensureWidthOfCMI(const C& c, Position<H> p, const ColModInfo& d) {
+  return ensureWidthCMI(visibleLength(c), p, d);
+}
+/// Widens each decision for the title at its index.
+template <Cell C>
+std::vector<ColModInfo> fitTitlesCMI(const std::vector<C>& titles, const std::vector<Position<H>>& ps,
+                                     const std::vector<ColModInfo>& ds) {
+  std::vector<ColModInfo> out;
+  const std::size_t n = std::min({titles.size(), ps.size(), ds.size()});
+  for (std::size_t i = 0; i < n; ++i) out.push_back(ensureWidthOfCMI(titles[i], ps[i], ds[i]));
+  return out;
+}
+
+}  // namespace gridset

@@ -1,0 +1,61 @@
+#pragma once
+// Where a cell is written piece by piece: straight into the output's buffer for character
+// strings, packed text and the prepending function, through the interface for any other output.
+// Runs of spaces are whole pieces.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "base/text.hpp"
+#include "base/utf8.hpp"
+#include "gridset/string_builder.hpp"
+
+namespace gridset::detail {
+
+template <class B>
+struct Sink {
+  B acc = StringBuilderOps<B>::mempty();
+  void string(std::u32string_view s) { StringBuilderOps<B>::append(acc, StringBuilderOps<B>::stringB(s)); }
+  void text(const base::Text& t) { StringBuilderOps<B>::append(acc, StringBuilderOps<B>::textB(t)); }
+  void spaces(std::int64_t n) {
+    if (n > 0) StringBuilderOps<B>::append(acc, StringBuilderOps<B>::replicateCharB(n, U' '));
+  }
+  void out(const B& b) { StringBuilderOps<B>::append(acc, b); }
+  B finish() { return std::move(acc); }
+};
+
+template <>
+struct Sink<base::String> {
+  base::String acc;
+  void string(std::u32string_view s) { acc.append(s); }
+  void text(const base::Text& t) {
+    for (char32_t c : t) acc.push_back(c);
+  }
+  void spaces(std::int64_t n) {
+    if (n > 0) acc.append(static_cast<std::size_t>(n), U' ');
+  }
+  void out(const base::String& b) { acc.append(b); }
+  base::String finish() { return std::move(acc); }
+};
+
+template <>
+struct Sink<Endo> {
+  Sink<base::String> s;
+  void string(std::u32string_view v) { s.string(v); }
+  void text(const base::Text& t) { s.text(t); }
+  void spaces(std::int64_t n) { s.spaces(n); }
+  void out(const Endo& b) { s.out(b.front); }
+  Endo finish() { return Endo{s.finish()}; }
+};
+
+template <>
+struct Sink<base::Text> {
+  base::TextBuilder acc;
+  void string(std::u32string_view s);
+  void text(const base::Text& t) { acc.append(t); }
+  void spaces(std::int64_t n);
+  void out(const base::Text& b) { acc.append(b); }
+  base::Text finish() { return acc.toText(); }
+};
+
+}  // namespace gridset::detail

@@ -1,0 +1,58 @@
+#pragma once
+// Kinds of line and how they are drawn: horizontal and vertical stretches and the junctions
+// where up to four lines meet (left, right, up, down), in ASCII, rounded ASCII and Unicode.
+#include <cstdint>
+
+#include "base/utf8.hpp"
+#include "presetval/default.hpp"
+
+namespace gridset {
+
+/// The kinds of line a table can draw.
+enum LineStyle : std::uint8_t {
+  NoLine,
+  SingleLine,
+  HeavyLine,
+  DoubleLine,
+  DashLine,
+  HeavyDashLine,
+  Dash4Line,
+  HeavyDash4Line,
+  Dash2Line,
+  HeavyDash2Line,
+};
+
+/// The weight of one arm of a Unicode junction.
+enum UnicodeJoin : std::uint8_t { NoJoin, Light, Heavy, Double };
+
+/// The heavy, light, dashed and solid counterparts of a style.
+LineStyle makeLineBold(LineStyle s) noexcept;
+LineStyle makeLineLight(LineStyle s) noexcept;
+LineStyle makeLineDashed(LineStyle s) noexcept;
+LineStyle makeLineSolid(LineStyle s) noexcept;
+/// The weight of a style as a junction arm.
+UnicodeJoin joinType(LineStyle s) noexcept;
+
+/// One cell of a horizontal line, one row of a vertical line.
+base::String asciiHorizontal(LineStyle s);
+base::String asciiVertical(LineStyle s);
+base::String unicodeHorizontal(LineStyle s);
+base::String unicodeVertical(LineStyle s);
+
+/// Junctions of (left, right, up, down).
+base::String asciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+base::String roundedAsciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+base::String unicodeJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+/// A horizontal line crossing a vertical one.
+base::String asciiJoinString(LineStyle h, LineStyle v);
+base::String roundedAsciiJoinString(LineStyle h, LineStyle v);
+base::String unicodeJoinString(LineStyle h, LineStyle v);
+/// The box-drawing character whose arms have these weights (left, right, up, down).
+char32_t uJoins(UnicodeJoin l, UnicodeJoin r, UnicodeJoin u, UnicodeJoin d) noexcept;
+
+}  // namespace gridset
+
+template <>
+struct presetval::Default<gridset::LineStyle> {
+  static gridset::LineStyle def() { return gridset::SingleLine; }
+};

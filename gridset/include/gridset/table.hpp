@@ -1,0 +1,286 @@
+#pragma once
+// Tables: a style, optional column and row headers, and row groups, drawn as lines.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/utf8.hpp"
+#include "gridset/column_modifier.hpp"
+#include "gridset/grid.hpp"
+#include "gridset/header_spec.hpp"
+#include "gridset/row_group.hpp"
+#include "gridset/spec.hpp"
+#include "gridset/string_builder.hpp"
+#include "gridset/style.hpp"
+
+namespace gridset {
+
+/// Column specifications as a finite prefix and, optionally, one specification repeated without
+/// end (read by index; no endless list is built).
+struct ColSpecs {
+  std::vector<ColSpec> prefix;
+  std::optional<ColSpec> rest;
+  ColSpecs() = default;
+  ColSpecs(std::vector<ColSpec> p) : prefix(std::move(p)) {}  // NOLINT: a plain list converts
+  /// The specification of column k, or nothing past the end.
+  const ColSpec* at(std::size_t k) const { return k < prefix.size() ? &prefix[k] : rest ? &*rest : nullptr; }
+  /// How many of the first n columns have a specification.
+  std::size_t available(std::size_t n) const { return rest ? n : std::min(n, prefix.size()); }
+};
+
+/// Everything one table needs: separators R (rows) and C (columns), row labels RH, column titles
+/// CH and cells A.
+template <class R, class C, class RH, class CH, class A>
+struct TableSpec {
+  ColSpecs colSpecs;
+  TableStyle<R, C> tableStyle;
+  HeaderSpec<R, RH> rowHeader;
+  HeaderSpec<C, CH> colHeader;
+  std::vector<RowGroup<A>> rowGroups;
+};
+
+/// All five fields.
+template <class R, class C, class RH, class CH, class A>
+TableSpec<R, C, RH, CH, A> fullTableS(ColSpecs specs, TableStyle<R, C> style, HeaderSpec<R, RH> rh,
+                                      HeaderSpec<C, CH> ch, std::vector<RowGroup<A>> groups) {
+  return {std::move(specs), std::move(style), std::move(rh), std::move(ch), std::move(groups)};
+}
+/// A column header, no row header.
+template <class R, class C, class CH, class A>
+TableSpec<R, C, base::String, CH, A> columnHeaderTableS(ColSpecs specs, TableStyle<R, C> style, HeaderSpec<C, CH> ch,
+                                                        std::vector<RowGroup<A>> groups) {
+  return {std::move(specs), std::move(style), noneH<R, base::String>(), std::move(ch), std::move(groups)};
+}
+/// No headers.
+template <class R, class C, class A>
+TableSpec<R, C, base::String, base::String, A> headerlessTableS(ColSpecs specs, TableStyle<R, C> style,
+                                                                std::vector<RowGroup<A>> groups) {
+  return {std::move(specs), std::move(style), noneH<R, base::String>(), noneH<C, base::String>(), std::move(groups)};
+}
+/// No headers, every column `defColSpec`.
+template <class R, class C, class A>
+TableSpec<R, C, base::String, base::String, A> simpleTableS(TableStyle<R, C> style, std::vector<RowGroup<A>> groups) {
+  ColSpecs all;
+  all.rest = defColSpec();
+  return headerlessTableS(std::move(all), std::move(style), std::move(groups));
+}
+
+/// A line element: a separator string or a rendered piece.
+template <class B>
+using LineElement = std::variant<base::String, B>;
+
+/// Left border, optional row header part (padded by q, then s), every element after p, p, right.
+template <StringBuilder B>
+B horizontalDetailLine(std::u32string_view p, std::u32string_view q, std::u32string_view l, std::u32string_view r,
+                       std::u32string_view s, const std::optional<B>& h, const std::vector<LineElement<B>>& es) {
+  detail::Sink<B> out;
+  out.string(l);
+  if (h) {
+    out.string(q);
+    out.out(*h);
+    out.string(q);
+    out.string(s);
+  }
+  for (const auto& e : es) {
+    out.string(p);
+    if (const auto* str = std::get_if<0>(&e))
+      out.string(*str);
+    else
+      out.out(std::get<1>(e));
+  }
+  out.string(p);
+  out.string(r);
+  return out.finish();
+}
+/// A line of cells: one space of padding around every element.
+template <StringBuilder B>
+B horizontalContentLine(std::u32string_view l, std::u32string_view r, std::u32string_view s, const std::optional<B>& h,
+                        const std::vector<LineElement<B>>& es) {
+  return horizontalDetailLine<B>(U" ", U" ", l, r, s, h, es);
+}
+/// A header cell placed by its own position, never aligned at a character.
+template <StringBuilder B, Cell X>
+B headerCellModifier(const HeaderColSpec& hs, const CutMark& d, const ColModInfo& m, const X& x) {
+  return columnModifier<B>(hs.position, hs.cutMark ? *hs.cutMark : d, unalignedCMI(m), x);
+}
+
+namespace detail {
+/// `s` repeated to exactly n characters (a space when s is empty); nothing for n ≤ 0.
+base::String horizontalFill(const base::String& s, std::int64_t n);
+}  // namespace detail
+
+/// The lines of the table and its final column decisions.
+template <StringBuilder B, class R, class C, Cell RH, Cell CH, Cell A>
+std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs(const TableSpec<R, C, RH, CH, A>& t) {
+  const TableStyle<R, C>& st = t.tableStyle;
+  // Body decisions over present cells, then widened for titles.
+  const auto columns = presentColumns(t.rowGroups);
+  std::vector<ColModInfo> ds;
+  for (std::size_t k = 0; k < t.colSpecs.available(columns.size()); ++k) {
+    const ColSpec& cs = *t.colSpecs.at(k);
+    ds.push_back(deriveColModInfoFromColumnLA(std::pair{cs.lenSpec, cs.alignSpec}, columns[k]));
+  }
+  const bool hasColHeader = noneSeparator(t.colHeader) == nullptr;
+  std::vector<std::pair<HeaderColSpec, CH>> titles;
+  if (hasColHeader) {
+    titles = headerContents(t.colHeader);
+    std::vector<ColModInfo> fin;
+    for (std::size_t k = 0; k < std::min(titles.size(), ds.size()); ++k)
+      fin.push_back(ensureWidthOfCMI(titles[k].second, t.colSpecs.at(k)->position, ds[k]));
+    ds = std::move(fin);
+  }
+  std::vector<std::int64_t> widths;
+  for (const auto& d : ds) widths.push_back(widthCMI(d));
+
+  const bool hasRowHeader = noneSeparator(t.rowHeader) == nullptr;
+  const auto labels = headerContents(t.rowHeader);
+  std::int64_t rowHeaderWidth = std::numeric_limits<std::int64_t>::min();
+  for (const auto& l : labels) rowHeaderWidth = std::max(rowHeaderWidth, visibleLength(l.second));
+
+  // Column layout: the header's shape, or one column per slot of the first group's first row.
+  std::vector<FlatItem<C>> colItems;
+  if (hasColHeader) {
+    colItems = flattenHeaderShape(t.colHeader);
+  } else {
+    const std::size_t n = t.rowGroups.empty() ? 0 : rowGroupWidth(t.rowGroups.front());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) colItems.push_back(FlatItem<C>(std::in_place_index<0>, *noneSeparator(t.colHeader)));
+      colItems.push_back(FlatItem<C>(std::in_place_index<1>, i));
+    }
+  }
+  const auto junction = [&](const C& c, const auto& x) -> base::String {
+    const base::String hc = st.headerC(c), gc = st.groupC(c);
+    if (hc.empty() && gc.empty()) return {};
+    base::String j = x(c);
+    if (!j.empty()) return j;
+    return base::String(std::max(hc.size(), gc.size()), U' ');
+  };
+  // The junction strings of a line kind, one per column layout item, computed once per kind.
+  const auto junctions = [&](const auto& x) {
+    std::vector<base::String> js;
+    for (const auto& it : colItems)
+      if (const auto* c = std::get_if<0>(&it)) js.push_back(junction(*c, x));
+    return js;
+  };
+  const auto elements = [&](std::vector<B>&& pieces, const std::vector<base::String>& js) {
+    std::vector<LineElement<B>> es;
+    es.reserve(colItems.size());
+    std::size_t j = 0;
+    for (const auto& it : colItems) {
+      if (it.index() == 0)
+        es.emplace_back(std::in_place_index<0>, js[j++]);
+      else {
+        const std::size_t i = std::get<1>(it);
+        es.emplace_back(std::in_place_index<1>,
+                        i < pieces.size() ? std::move(pieces[i]) : StringBuilderOps<B>::mempty());
+      }
+    }
+    return es;
+  };
+  std::vector<B> lines;
+  const auto horizontal = [&](const base::String& h, const base::String& hr, const base::String& l,
+                              const base::String& r, const base::String& j, const auto& x) {
+    if (h.empty() && hr.empty()) return;
+    std::vector<B> fills;
+    for (std::int64_t w : widths) fills.push_back(stringB<B>(detail::horizontalFill(h, w)));
+    std::optional<B> part;
+    if (hasRowHeader) part = stringB<B>(detail::horizontalFill(hr, rowHeaderWidth));
+    lines.push_back(horizontalDetailLine<B>(h, hr, l, r, j, part, elements(std::move(fills), junctions(x))));
+  };
+
+  // Top border and header.
+  if (hasColHeader) {
+    horizontal(st.headerTopH.force(), st.bothHeadersT.force(),
+               hasRowHeader ? st.bothHeadersTL.force() : st.headerTopL.force(), st.headerTopR.force(),
+               st.bothHeadersTR.force(), [&](const C& c) { return st.headerTopC(c); });
+    std::vector<B> cells;
+    for (std::size_t k = 0; k < std::min(titles.size(), ds.size()); ++k)
+      cells.push_back(headerCellModifier<B>(titles[k].first, t.colSpecs.at(k)->cutMark, ds[k], titles[k].second));
+    std::optional<B> part;
+    if (hasRowHeader) part = spacesB<B>(rowHeaderWidth);
+    lines.push_back(
+        horizontalContentLine<B>(st.headerL.force(), st.headerR.force(), st.bothHeadersR.force(), part,
+                                 elements(std::move(cells), junctions([&](const C& c) { return st.headerC(c); }))));
+    horizontal(st.headerSepH.force(), st.bothHeadersB.force(),
+               hasRowHeader ? st.bothHeadersBL.force() : st.headerSepLC.force(), st.headerSepRC.force(),
+               st.bothHeadersBR.force(), [&](const C& c) { return st.headerSepC(c, c); });
+  } else {
+    horizontal(st.groupTopH.force(), st.rowHeaderT.force(), st.groupTopL.force(), st.groupTopR.force(),
+               st.bothHeadersTR.force(), [&](const C& c) { return st.groupTopC(c); });
+  }
+
+  // Body: one block per row layout leaf, row separator lines between them.
+  const std::vector<base::String> bodyJunctions = junctions([&](const C& c) { return st.groupC(c); });
+  const auto block = [&](const RowGroup<A>& g, const std::optional<std::pair<HeaderColSpec, RH>>& label) {
+    const auto rows = rowGroupSlots(g);
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+      std::vector<B> cells;
+      const std::size_t n = std::min(rows[ri].size(), ds.size());
+      for (std::size_t k = 0; k < n; ++k) {
+        const ColSpec& cs = *t.colSpecs.at(k);
+        cells.push_back(rows[ri][k] ? columnModifier<B>(cs.position, cs.cutMark, ds[k], *rows[ri][k])
+                                    : spacesB<B>(widths[k]));
+      }
+      std::optional<B> part;
+      if (label) {
+        part = ri == 0 ? columnModifier<B>(label->first.position,
+                                           label->first.cutMark ? *label->first.cutMark : noCutMark(),
+                                           ColModInfo(FillTo{rowHeaderWidth}), label->second)
+                       : spacesB<B>(rowHeaderWidth);
+      }
+      lines.push_back(horizontalContentLine<B>(hasRowHeader ? st.rowHeaderLeftV.force() : st.groupL.force(),
+                                               st.groupR.force(), st.rowHeaderSepV.force(), part,
+                                               elements(std::move(cells), bodyJunctions)));
+    }
+  };
+  const auto separatorLine = [&](const R& s) {
+    horizontal(st.groupSepH(s), st.rowHeaderC(s), hasRowHeader ? st.rowHeaderLeftC(s) : st.groupSepLC(s),
+               st.groupSepRC(s), st.rowHeaderSepC(s, s), [&](const C& c) { return st.groupSepC(s, c); });
+  };
+  if (hasRowHeader) {
+    const auto items = flattenHeaderShape(t.rowHeader);
+    const RowGroup<A> emptyRow = SingletonRowGroup<A>{};
+    for (const auto& it : items) {
+      if (const auto* s = std::get_if<0>(&it)) {
+        separatorLine(*s);
+      } else {
+        const std::size_t i = std::get<1>(it);
+        block(i < t.rowGroups.size() ? t.rowGroups[i] : emptyRow, labels[i]);
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < t.rowGroups.size(); ++i) {
+      if (i > 0) separatorLine(*noneSeparator(t.rowHeader));
+      block(t.rowGroups[i], std::nullopt);
+    }
+  }
+  horizontal(st.groupBottomH.force(), st.rowHeaderB.force(),
+             hasRowHeader ? st.rowHeaderLeftB.force() : st.groupBottomL.force(), st.groupBottomR.force(),
+             st.rowHeaderSepBC.force(), [&](const C& c) { return st.groupBottomC(c); });
+  return {std::move(lines), std::move(ds)};
+}
+
+/// The lines of the table.
+template <StringBuilder B, class R, class C, Cell RH, Cell CH, Cell A>
+std::vector<B> tableLinesB(const TableSpec<R, C, RH, CH, A>& t) {
+  return tableLinesBWithCMIs<B>(t).first;
+}
+template <class R, class C, Cell RH, Cell CH, Cell A>
+std::vector<base::String> tableLines(const TableSpec<R, C, RH, CH, A>& t) {
+  return tableLinesB<base::String>(t);
+}
+/// The lines joined with line feeds.
+template <StringBuilder B, class R, class C, Cell RH, Cell CH, Cell A>
+B tableStringB(const TableSpec<R, C, RH, CH, A>& t) {
+  return concatLines(tableLinesB<B>(t));
+}
+template <class R, class C, Cell RH, Cell CH, Cell A>
+base::String tableString(const TableSpec<R, C, RH, CH, A>& t) {
+  return tableStringB<base::String>(t);
+}
+
+}  // namespace gridset

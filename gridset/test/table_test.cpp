@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gridset/table.hpp"
+#include "support.hpp"
+
+namespace {
+using namespace gridset;
+using gridset_test::utf8;
+using S = base::String;
+using Groups = std::vector<RowGroup<S>>;
+using Style = TableStyle<LineStyle, LineStyle>;
+
+std::string render(const auto& spec) {
+  const std::string s = utf8(tableString(spec));
+  // The joined text is the lines joined by line feeds, in every output.
+  std::string joined;
+  const auto lines = tableLines(spec);
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + utf8(lines[i]);
+  EXPECT_EQ(s, joined);
+  EXPECT_EQ(tableStringB<base::Text>(spec).toUtf8(), s);
+  return s;
+}
+
+TEST(Tables, HeaderlessShapes) {
+  const std::vector<ColSpec> two(2, defColSpec());
+  struct Case {
+    const char* what;
+    ColSpecs specs;
+    Groups groups;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", two, {}, "+-+\n+-+"},
+      {"one group", two, {rowsG<S>({{U"a", U"b"}, {U"c", U"d"}})}, "+---+---+\n| a | b |\n| c | d |\n+---+---+"},
+      {"two groups",
+       two,
+       {rowG<S>({U"a", U"b"}), rowG<S>({U"c", U"d"})},
+       "+---+---+\n| a | b |\n+---+---+\n| c | d |\n+---+---+"},
+      {"absent slot",
+       two,
+       {nullableRowsG<S>({{S(U"a"), std::nullopt}, {S(U"c"), S(U"dd")}})},
+       "+---+----+\n| a |    |\n| c | dd |\n+---+----+"},
+      {"short row", two, {rowsG<S>({{U"a", U"b"}, {U"c"}})}, "+---+---+\n| a | b |\n| c |  |\n+---+---+"},
+      {"no specs", ColSpecs{}, {rowsG<S>({{U"a", U"b"}})}, "+--+--+\n|  |  |\n+--+--+"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(render(headerlessTableS(c.specs, asciiS(), c.groups)), c.out) << c.what;
+  EXPECT_EQ(render(simpleTableS(withoutTopBorder(asciiS()), Groups{rowG<S>({U"xy"})})), "| xy |\n+----+");
+  EXPECT_EQ(render(simpleTableS(unicodeS(), Groups{rowG<S>({U"a", U"b"})})), "┌───┬───┐\n│ a │ b │\n└───┴───┘");
+}
+
+TEST(Tables, ColumnHeaders) {
+  const auto titles = [](std::vector<S> ts) { return titlesH<LineStyle, S>(SingleLine, ts); };
+  const ColSpecs two = std::vector<ColSpec>(2, defColSpec());
+  const Groups body = {rowG<S>({U"a", U"b"})};
+  EXPECT_EQ(render(columnHeaderTableS(two, asciiS(), titles({U"x", U"ttt"}), body)),
+            "+---+-----+\n| x | ttt |\n+---+-----+\n| a | b   |\n+---+-----+");
+  EXPECT_EQ(
+      render(columnHeaderTableS(ColSpecs{{fixedLeftCol(2)}}, asciiS(), titles({U"abcde"}), Groups{rowG<S>({U"a"})})),
+      "+----+\n| \u2026\u2026 |\n+----+\n| a  |\n+----+");
+  // Fewer leaves than columns: the lines stop at the last leaf.
+  EXPECT_EQ(render(columnHeaderTableS(two, asciiS(), titles({U"x"}), body)), "+---+\n| x |\n+---+\n| a |\n+---+");
+  // More leaves than columns: empty elements, padding and separators only.
+  EXPECT_EQ(
+      render(columnHeaderTableS(ColSpecs{{defColSpec()}}, asciiS(), titles({U"x", U"y"}), Groups{rowG<S>({U"a"})})),
+      "+---+--+\n| x |  |\n+---+--+\n| a |  |\n+---+--+");
+  const auto [lines, ds] = tableLinesBWithCMIs<S>(columnHeaderTableS(two, asciiS(), titles({U"x", U"ttt"}), body));
+  EXPECT_EQ(showCMI(ds[1]), "FillTo 3");
+  // A header group without leaves: no columns at all.
+  EXPECT_EQ(render(columnHeaderTableS(two, asciiS(), titles({}), body)), "+-+\n| |\n+-+\n| |\n+-+");
+}
+
+TEST(Tables, RowHeaders) {
+  const ColSpecs one = std::vector<ColSpec>{defColSpec()};
+  const auto rh = [](std::vector<S> ls) { return titlesH<LineStyle, S>(SingleLine, ls); };
+  const auto spec = [&](std::vector<S> labels, Groups g) {
+    return fullTableS(one, asciiS(), rh(labels), noneH<LineStyle, S>(), std::move(g));
+  };
+  EXPECT_EQ(render(spec({U"r1", U"r2"}, {rowG<S>({U"a"}), rowG<S>({U"b"})})),
+            "+----+---+\n| r1 | a |\n+----+---+\n| r2 | b |\n+----+---+");
+  // Two leaves, three groups: the third group is not drawn.
+  EXPECT_EQ(render(spec({U"r1", U"r2"}, {rowG<S>({U"a"}), rowG<S>({U"b"}), rowG<S>({U"c"})})),
+            "+----+---+\n| r1 | a |\n+----+---+\n| r2 | b |\n+----+---+");
+  // Three leaves, two groups: the third leaf is one line with its label and no cells.
+  EXPECT_EQ(render(spec({U"r1", U"r2", U"r3"}, {rowG<S>({U"a"}), rowG<S>({U"b"})})),
+            "+----+---+\n| r1 | a |\n+----+---+\n| r2 | b |\n+----+---+\n| r3 |  |\n+----+---+");
+  // A leaf whose group has no rows: no line, the separators around it stay.
+  EXPECT_EQ(render(spec({U"r1", U"r2", U"r3"}, {rowG<S>({U"a"}), rowsG<S>({}), rowG<S>({U"b"})})),
+            "+----+---+\n| r1 | a |\n+----+---+\n+----+---+\n| r3 | b |\n+----+---+");
+}
+
+}  // namespace
