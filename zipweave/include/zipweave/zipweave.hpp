@@ -1,0 +1,5 @@
+#pragma once
+// zipweave: aligning (union of positions) and zipping (intersection) of containers.
+#include "zipweave/class.hpp"
+#include "zipweave/internal.hpp"
+#include "zipweave/lists.hpp"
