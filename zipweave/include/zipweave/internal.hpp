@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "zipweave/class.hpp"
+#include "zipweave/containers.hpp"
 #include "zipweave/lists.hpp"
 
 namespace zipweave {

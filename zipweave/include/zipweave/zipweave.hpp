@@ -1,5 +1,6 @@
 #pragma once
 // zipweave: aligning (union of positions) and zipping (intersection) of containers.
 #include "zipweave/class.hpp"
+#include "zipweave/containers.hpp"
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
