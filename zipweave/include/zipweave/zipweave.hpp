@@ -4,3 +4,4 @@
 #include "zipweave/containers.hpp"
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
+#include "zipweave/zip.hpp"
