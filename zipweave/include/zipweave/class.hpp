@@ -75,7 +75,6 @@ ZIPWEAVE_DEFINES_(DefinesZip, zip)
 ZIPWEAVE_DEFINES_(DefinesZipWith, zipWith)
 ZIPWEAVE_DEFINES_(DefinesUnzip, unzip)
 ZIPWEAVE_DEFINES_(DefinesUnzipWith, unzipWith)
-#undef ZIPWEAVE_DEFINES_
 
 }  // namespace detail
 

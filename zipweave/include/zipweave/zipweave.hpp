@@ -2,6 +2,7 @@
 // zipweave: aligning (union of positions) and zipping (intersection) of containers.
 #include "zipweave/class.hpp"
 #include "zipweave/containers.hpp"
+#include "zipweave/crosswalk.hpp"
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
 #include "zipweave/zip.hpp"
