@@ -5,4 +5,5 @@
 #include "zipweave/crosswalk.hpp"
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
+#include "zipweave/structural.hpp"
 #include "zipweave/zip.hpp"
