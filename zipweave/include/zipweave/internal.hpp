@@ -5,6 +5,7 @@
 #include "zipweave/class.hpp"
 #include "zipweave/containers.hpp"
 #include "zipweave/lists.hpp"
+#include "zipweave/maps.hpp"
 #include "zipweave/structural.hpp"
 
 namespace zipweave {

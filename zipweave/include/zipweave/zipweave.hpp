@@ -5,5 +5,6 @@
 #include "zipweave/crosswalk.hpp"
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
+#include "zipweave/maps.hpp"
 #include "zipweave/structural.hpp"
 #include "zipweave/zip.hpp"
