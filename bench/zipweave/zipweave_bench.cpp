@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zipweave/zipweave.hpp"
@@ -113,5 +115,62 @@ void ListAlign(benchmark::State& state) {
   perElement(state, kN);
 }
 BENCHMARK(ListAlign)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 10^6 keys in all, half of them in both maps.
+std::vector<std::pair<int, int>> sortedKeys(std::size_t n, int from) {
+  std::vector<std::pair<int, int>> v;
+  v.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) v.emplace_back(from + static_cast<int>(i), static_cast<int>(i));
+  return v;
+}
+
+void MapAlign(benchmark::State& state) {
+  const auto a = base::Map<int, int>::fromList(sortedKeys(kN * 2 / 3, 0));
+  const auto b = base::Map<int, int>::fromList(sortedKeys(kN * 2 / 3, static_cast<int>(kN / 3)));
+  const bool force = state.range(0) != 0;
+  for (auto _ : state) {
+    auto out = zipweave::align(a, b);
+    if (force) {
+      long s = 0;
+      for (const auto& e : out.entries()) s += sumOf(e.second.force());
+      benchmark::DoNotOptimize(s);
+    }
+    benchmark::DoNotOptimize(out.size());
+  }
+  perElement(state, kN);
+}
+BENCHMARK(MapAlign)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The comparator: a merge walk of two std::maps into a third, hinted at the end.
+void MapAlignStdMapMerge(benchmark::State& state) {
+  const auto av = sortedKeys(kN * 2 / 3, 0), bv = sortedKeys(kN * 2 / 3, static_cast<int>(kN / 3));
+  const std::map<int, int> a(av.begin(), av.end()), b(bv.begin(), bv.end());
+  for (auto _ : state) {
+    std::map<int, T> out;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+      if (i->first < j->first) {
+        out.emplace_hint(out.end(), i->first, T::This(i->second));
+        ++i;
+      } else if (j->first < i->first) {
+        out.emplace_hint(out.end(), j->first, T::That(j->second));
+        ++j;
+      } else {
+        out.emplace_hint(out.end(), i->first, T::these(i->second, j->second));
+        ++i, ++j;
+      }
+    }
+    for (; i != a.end(); ++i) out.emplace_hint(out.end(), i->first, T::This(i->second));
+    for (; j != b.end(); ++j) out.emplace_hint(out.end(), j->first, T::That(j->second));
+    benchmark::DoNotOptimize(out.size());
+  }
+  perElement(state, kN);
+}
+BENCHMARK(MapAlignStdMapMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
