@@ -8,5 +8,6 @@
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
 #include "zipweave/maps.hpp"
+#include "zipweave/stream.hpp"
 #include "zipweave/structural.hpp"
 #include "zipweave/zip.hpp"
