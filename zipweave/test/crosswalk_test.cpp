@@ -61,3 +61,21 @@ TEST(Crosswalk, PairsKeepTheFirstComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bicrosswalk, SidesKeptAndBothAligned) {
+  using TI = base::These<int, char>;
+  using Ch = std::vector<char>;
+  const auto f = [](int a) { return VI{a, a + 1}; };
+  const auto g = [](char c) { return Ch{c, c, c}; };
+  EXPECT_EQ(zipweave::bicrosswalk(f, g, TI::these(1, 'x')),
+            (std::vector<TI>{TI::these(1, 'x'), TI::these(2, 'x'), TI::That('x')}));
+  EXPECT_EQ(zipweave::bicrosswalk(f, g, TI::This(5)), (std::vector<TI>{TI::This(5), TI::This(6)}));
+  using E = base::Either<int, char>;
+  EXPECT_EQ(zipweave::bisequenceL(base::Either<VI, Ch>(base::Right(Ch{'a', 'b'}))),
+            (std::vector<E>{E(base::Right('a')), E(base::Right('b'))}));
+  EXPECT_EQ(zipweave::bisequenceL(base::Either<VI, Ch>(base::Left(VI{}))), std::vector<E>{});
+}
+
+}  // namespace

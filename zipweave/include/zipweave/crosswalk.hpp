@@ -4,7 +4,8 @@
 // every combination). With lists as the target, `sequenceL` of a list of lists transposes it,
 // ragged rows included.
 //
-//   Crosswalk  (requires base::Functor, base::Foldable)  crosswalk, sequenceL   one of the two
+//   Crosswalk    (requires base::Functor, base::Foldable)  crosswalk, sequenceL        one of the two
+//   Bicrosswalk  (over a two-hole tag)                      bicrosswalk, bisequenceL    bicrosswalk
 //
 // The target is any tag with an Align instance, deduced from the function's result.
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "base/hkt.hpp"
 #include "base/identity.hpp"
 #include "base/lazy_list.hpp"
+#include "base/prelude.hpp"
 #include "base/these.hpp"
 #include "zipweave/class.hpp"
 
@@ -143,5 +145,81 @@ struct Crosswalk<base::VectorF> : CrosswalkDefaults<base::VectorF> {
                                                 detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
   }
 };
+
+/// The two-hole tags of Either and These.
+struct EitherB {
+  template <class A, class B>
+  using apply = base::Either<A, B>;
+};
+struct TheseB {
+  template <class A, class B>
+  using apply = These<A, B>;
+};
+
+/// The Bicrosswalk table of a two-hole tag: `bicrosswalk` (required), `bisequenceL`.
+template <class P>
+struct Bicrosswalk;
+
+/// Defaults of a Bicrosswalk instance `Self` of tag `P`.
+template <class P, class Self = Bicrosswalk<P>>
+struct BicrosswalkDefaults {
+  /// `bicrosswalk id id`.
+  template <class PG>
+  static auto bisequenceL(const PG& p) {
+    return Self::bicrosswalk([](const auto& g) { return g; }, [](const auto& g) { return g; }, p);
+  }
+};
+
+/// `Left a` gives the results of `f a`, each a Left; `Right b` those of `g b`, each a Right.
+template <>
+struct Bicrosswalk<EitherB> : BicrosswalkDefaults<EitherB> {
+  template <class F, class G, class A, class B>
+  static auto bicrosswalk(F f, G g, const base::Either<A, B>& e) {
+    using GC = base::Result<F&, const A&>;
+    using GD = base::Result<G&, const B&>;
+    using C = base::ElemOf<GC>;
+    using D = base::ElemOf<GD>;
+    using E = base::Either<C, D>;
+    if (const A* a = e.leftIf())
+      return base::Functor<base::TagOf<GC>>::fmap([](const C& c) { return E(base::Left(c)); }, f(*a));
+    return base::Functor<base::TagOf<GD>>::fmap([](const D& d) { return E(base::Right(d)); }, g(*e.rightIf()));
+  }
+};
+
+/// One-sided values keep their side; `These a b` aligns the two results.
+template <>
+struct Bicrosswalk<TheseB> : BicrosswalkDefaults<TheseB> {
+  template <class F, class G, class A, class B>
+  static auto bicrosswalk(F f, G g, const These<A, B>& t) {
+    using GC = base::Result<F&, const A&>;
+    using GD = base::Result<G&, const B&>;
+    using C = base::ElemOf<GC>;
+    using D = base::ElemOf<GD>;
+    using T = These<C, D>;
+    using Tag = base::TagOf<GC>;
+    if (t.isThis()) return base::Functor<Tag>::fmap([](const C& c) { return T::This(c); }, f(*t.here()));
+    if (t.isThat()) return base::Functor<Tag>::fmap([](const D& d) { return T::That(d); }, g(*t.there()));
+    return Zipweave<Tag>::align(f(*t.here()), g(*t.there()));
+  }
+};
+
+/// The two functions over the value's sides, the results aligned in the target.
+template <class F, class G, class A, class B>
+auto bicrosswalk(F&& f, G&& g, const base::Either<A, B>& e) {
+  return Bicrosswalk<EitherB>::bicrosswalk(std::forward<F>(f), std::forward<G>(g), e);
+}
+template <class F, class G, class A, class B>
+auto bicrosswalk(F&& f, G&& g, const These<A, B>& t) {
+  return Bicrosswalk<TheseB>::bicrosswalk(std::forward<F>(f), std::forward<G>(g), t);
+}
+/// `bicrosswalk` with the identity on both sides.
+template <class GA, class GB>
+auto bisequenceL(const base::Either<GA, GB>& e) {
+  return Bicrosswalk<EitherB>::bisequenceL(e);
+}
+template <class GA, class GB>
+auto bisequenceL(const These<GA, GB>& t) {
+  return Bicrosswalk<TheseB>::bisequenceL(t);
+}
 
 }  // namespace zipweave
