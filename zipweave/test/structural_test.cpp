@@ -48,3 +48,34 @@ TEST(Compose, OuterThenInnerPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Proxy, NothingIsExaminedOrCalled) {
+  int calls = 0;
+  const auto count = [&calls](const auto&) { return ++calls; };
+  EXPECT_EQ(zipweave::alignWith(count, base::Proxy<int>{}, base::Proxy<char>{}), base::Proxy<int>{});
+  const auto [a, b] = zipweave::unalign(base::Proxy<TI>{});
+  EXPECT_EQ(a, base::Proxy<int>{});
+  EXPECT_EQ(b, base::Proxy<char>{});
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Product, EachComponentByItsOwnInstance) {
+  using P = base::functor::ProductF<base::OptionalF, base::VectorF>;
+  using PI = base::functor::Product<base::OptionalF, base::VectorF, int>;
+  using PC = base::functor::Product<base::OptionalF, base::VectorF, char>;
+  const PI x{1, {2, 3}};
+  const PC y{std::nullopt, {'a'}};
+  const auto a = zipweave::align(x, y);
+  EXPECT_EQ(a.first, std::optional<TI>(TI::This(1)));
+  EXPECT_EQ(a.second, (std::vector<TI>{TI::these(2, 'a'), TI::This(3)}));
+  const auto [l, r] = zipweave::unzip(zipweave::zip(x, y));
+  EXPECT_EQ(l, (PI{std::nullopt, {2}}));
+  EXPECT_EQ(r, (PC{std::nullopt, {'a'}}));
+  EXPECT_TRUE((zipweave::nil<P, int>().second.empty()));
+  EXPECT_EQ(base::show(PI{1, {2}}), "Pair (Just 1) [2]");
+  static_assert(!zipweave::IsUnalign<P>);  // vectors have no unalign
+}
+
+}  // namespace

@@ -1,12 +1,14 @@
 #pragma once
-// Aligning and zipping of the one-position containers (Identity, Tagged), of functions from a
-// fixed argument type (one position per argument value) and of compositions of two containers
+// Aligning and zipping of the empty container (Proxy), the one-position containers (Identity,
+// Tagged), functions from a fixed argument type (one position per argument value), products of
+// two containers (the first's positions, then the second's) and compositions of two containers
 // (positions are pairs of an outer and an inner position).
 #include <functional>
 #include <utility>
 
 #include "base/functor.hpp"
 #include "base/identity.hpp"
+#include "base/product.hpp"
 #include "base/tagged.hpp"
 #include "base/these.hpp"
 #include "posiwalk/instances.hpp"
@@ -145,6 +147,116 @@ struct Repeat<base::ComposeF<F, G>> {
   template <class A>
   static base::Compose<F, G, std::decay_t<A>> repeat(A&& a) {
     return {Repeat<F>::repeat(Repeat<G>::repeat(std::forward<A>(a)))};
+  }
+};
+
+/// Proxy: no position, so nothing is examined and no function runs.
+template <>
+struct Zipweave<base::ProxyF> : ZipweaveDefaults<base::ProxyF> {
+  template <class Fn, class A, class B>
+  static base::Proxy<base::Result<Fn&, const These<A, B>&>> alignWith(Fn&&, const base::Proxy<A>&,
+                                                                      const base::Proxy<B>&) {
+    return {};
+  }
+};
+template <>
+struct Align<base::ProxyF> {
+  template <class A>
+  static base::Proxy<A> nil() {
+    return {};
+  }
+};
+template <>
+struct Unalign<base::ProxyF> : UnalignDefaults<base::ProxyF> {
+  template <class Fn, class C>
+  static auto unalignWith(Fn&&, const base::Proxy<C>&) {
+    using T = base::Result<Fn&, const C&>;
+    using A = std::remove_cvref_t<decltype(*std::declval<const T&>().here())>;
+    using B = std::remove_cvref_t<decltype(*std::declval<const T&>().there())>;
+    return std::pair<base::Proxy<A>, base::Proxy<B>>();
+  }
+};
+template <>
+struct Zip<base::ProxyF> : ZipDefaults<base::ProxyF> {
+  template <class Fn, class A, class B>
+  static base::Proxy<base::Result<Fn&, const A&, const B&>> zipWith(Fn&&, const base::Proxy<A>&,
+                                                                    const base::Proxy<B>&) {
+    return {};
+  }
+};
+template <>
+struct Repeat<base::ProxyF> {
+  template <class A>
+  static base::Proxy<std::decay_t<A>> repeat(A&&) {
+    return {};
+  }
+};
+template <>
+struct Unzip<base::ProxyF> : UnzipDefaults<base::ProxyF> {
+  template <class Fn, class C>
+  static auto unzipWith(Fn&&, const base::Proxy<C>&) {
+    using P = base::Result<Fn&, const C&>;
+    return std::pair<base::Proxy<typename P::first_type>, base::Proxy<typename P::second_type>>();
+  }
+};
+
+/// Products: each component by its own instance.
+template <class F, class G>
+requires IsZipweave<F> && IsZipweave<G>
+struct Zipweave<base::functor::ProductF<F, G>> : ZipweaveDefaults<base::functor::ProductF<F, G>> {
+  template <class Fn, class A, class B>
+  static auto alignWith(Fn&& h, const base::functor::Product<F, G, A>& x, const base::functor::Product<F, G, B>& y) {
+    using C = base::Result<Fn&, const These<A, B>&>;
+    return base::functor::Product<F, G, C>{Zipweave<F>::alignWith(h, x.first, y.first),
+                                           Zipweave<G>::alignWith(h, x.second, y.second)};
+  }
+};
+template <class F, class G>
+requires IsAlign<F> && IsAlign<G>
+struct Align<base::functor::ProductF<F, G>> {
+  template <class A>
+  static base::functor::Product<F, G, A> nil() {
+    return {Align<F>::template nil<A>(), Align<G>::template nil<A>()};
+  }
+};
+template <class F, class G>
+requires IsUnalign<F> && IsUnalign<G>
+struct Unalign<base::functor::ProductF<F, G>> : UnalignDefaults<base::functor::ProductF<F, G>> {
+  template <class A, class B>
+  static std::pair<base::functor::Product<F, G, A>, base::functor::Product<F, G, B>> unalign(
+      const base::functor::Product<F, G, These<A, B>>& x) {
+    auto [a1, a2] = Unalign<F>::unalign(x.first);
+    auto [b1, b2] = Unalign<G>::unalign(x.second);
+    return {{std::move(a1), std::move(b1)}, {std::move(a2), std::move(b2)}};
+  }
+};
+template <class F, class G>
+requires IsZip<F> && IsZip<G>
+struct Zip<base::functor::ProductF<F, G>> : ZipDefaults<base::functor::ProductF<F, G>> {
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const base::functor::Product<F, G, A>& x, const base::functor::Product<F, G, B>& y) {
+    using C = base::Result<Fn&, const A&, const B&>;
+    return base::functor::Product<F, G, C>{Zip<F>::zipWith(h, x.first, y.first),
+                                           Zip<G>::zipWith(h, x.second, y.second)};
+  }
+};
+template <class F, class G>
+requires IsRepeat<F> && IsRepeat<G>
+struct Repeat<base::functor::ProductF<F, G>> {
+  template <class A>
+  static base::functor::Product<F, G, std::decay_t<A>> repeat(A&& a) {
+    return {Repeat<F>::repeat(a), Repeat<G>::repeat(a)};
+  }
+};
+template <class F, class G>
+requires IsUnzip<F> && IsUnzip<G>
+struct Unzip<base::functor::ProductF<F, G>> : UnzipDefaults<base::functor::ProductF<F, G>> {
+  template <class A, class B>
+  static std::pair<base::functor::Product<F, G, A>, base::functor::Product<F, G, B>> unzip(
+      const base::functor::Product<F, G, std::pair<A, B>>& x) {
+    auto [a1, a2] = Unzip<F>::unzip(x.first);
+    auto [b1, b2] = Unzip<G>::unzip(x.second);
+    return {{std::move(a1), std::move(b1)}, {std::move(a2), std::move(b2)}};
   }
 };
 

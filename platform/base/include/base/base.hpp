@@ -21,6 +21,7 @@
 #include "base/nfdata.hpp"
 #include "base/non_empty.hpp"
 #include "base/prelude.hpp"
+#include "base/product.hpp"
 #include "base/read.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
