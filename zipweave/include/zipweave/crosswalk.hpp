@@ -1,0 +1,225 @@
+#pragma once
+// Crosswalk: walk a container and line the results up in an aligning container, position by
+// position, keeping the unmatched rest of the longer side (union, where a traversal would form
+// every combination). With lists as the target, `sequenceL` of a list of lists transposes it,
+// ragged rows included.
+//
+//   Crosswalk    (requires base::Functor, base::Foldable)  crosswalk, sequenceL        one of the two
+//   Bicrosswalk  (over a two-hole tag)                      bicrosswalk, bisequenceL    bicrosswalk
+//
+// The target is any tag with an Align instance, deduced from the function's result.
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
+#include "base/identity.hpp"
+#include "base/lazy_list.hpp"
+#include "base/prelude.hpp"
+#include "base/these.hpp"
+#include "zipweave/class.hpp"
+
+namespace zipweave {
+
+/// The Crosswalk table of a container tag: `crosswalk`, `sequenceL`.
+template <class T>
+struct Crosswalk;
+
+namespace detail {
+ZIPWEAVE_DEFINES_(DefinesCrosswalk, crosswalk)
+ZIPWEAVE_DEFINES_(DefinesSequenceL, sequenceL)
+
+// The results of f, one per element, aligned from the right into lists per target position.
+template <class G, class B, class GB>
+auto crosswalkFromRight(const std::vector<GB>& gs) {
+  using L = base::LazyList<B>;
+  auto acc = Align<G>::template nil<L>();
+  const auto cons = [](const These<B, L>& t) {
+    return t.these_([](const B& y) { return L::singleton(y); }, [](const L& ys) { return ys; },
+                    [](const B& y, const L& ys) { return L::cons(y, ys); });
+  };
+  for (std::size_t i = gs.size(); i-- > 0;) acc = Zipweave<G>::alignWith(cons, gs[i], acc);
+  return acc;
+}
+}  // namespace detail
+
+/// Defaults of a Crosswalk instance `Self` of tag `T`.
+template <class T, class Self = Crosswalk<T>>
+struct CrosswalkDefaults {
+  static void crosswalk(detail::Inherited);  // marker
+  static void sequenceL(detail::Inherited);  // marker
+
+  /// `sequenceL (fmap f t)`.
+  template <class Fn, class TA>
+  static auto crosswalk(Fn&& f, const TA& t) {
+    static_assert(detail::DefinesSequenceL<Self>,
+                  "Crosswalk instance defines neither crosswalk nor sequenceL: define at least one of them");
+    return Self::sequenceL(base::Functor<T>::fmap(std::forward<Fn>(f), t));
+  }
+  /// `crosswalk id`.
+  template <class TG>
+  static auto sequenceL(const TG& t) {
+    static_assert(detail::DefinesCrosswalk<Self>,
+                  "Crosswalk instance defines neither crosswalk nor sequenceL: define at least one of them");
+    return Self::crosswalk([](const base::ElemOf<TG>& g) { return g; }, t);
+  }
+};
+
+/// `T` has a Crosswalk instance defining `crosswalk` or `sequenceL`.
+template <class T>
+concept IsCrosswalk = base::IsFunctor<T> &&
+    (detail::DefinesCrosswalk<Crosswalk<T>> || detail::DefinesSequenceL<Crosswalk<T>>);
+
+/// `f` over every element, the results aligned position by position in the target.
+template <class Fn, class TA>
+auto crosswalk(Fn&& f, const TA& t) {
+  return Crosswalk<base::TagOf<TA>>::crosswalk(std::forward<Fn>(f), t);
+}
+/// The containers of `t` aligned position by position: `crosswalk` with the identity.
+template <class TG>
+auto sequenceL(const TG& t) {
+  return Crosswalk<base::TagOf<TG>>::sequenceL(t);
+}
+
+template <>
+struct Crosswalk<base::IdentityF> : CrosswalkDefaults<base::IdentityF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::Identity<A>& x) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    return base::Functor<base::TagOf<GB>>::fmap([](const B& b) { return base::Identity<B>{b}; }, f(x.runIdentity));
+  }
+};
+
+/// Nothing gives `nil`; `Just x` the results of `f x`, each wrapped.
+template <>
+struct Crosswalk<base::OptionalF> : CrosswalkDefaults<base::OptionalF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const std::optional<A>& x) {
+    using GB = base::Result<Fn&, const A&>;
+    using G = base::TagOf<GB>;
+    using B = base::ElemOf<GB>;
+    if (!x) return Align<G>::template nil<std::optional<B>>();
+    return base::Functor<G>::fmap([](const B& b) { return std::optional<B>(b); }, f(*x));
+  }
+};
+
+/// The first component kept at every position.
+template <class X>
+struct Crosswalk<base::PairF<X>> : CrosswalkDefaults<base::PairF<X>> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const std::pair<X, A>& p) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    return base::Functor<base::TagOf<GB>>::fmap([a = p.first](const B& b) { return std::pair<X, B>(a, b); },
+                                                f(p.second));
+  }
+};
+
+/// A right fold of `alignWith` over the results: each target position collects, in element
+/// order, the results of the elements that have one there.
+template <>
+struct Crosswalk<base::LazyListF> : CrosswalkDefaults<base::LazyListF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::LazyList<A>& xs) {
+    using GB = base::Result<Fn&, const A&>;
+    std::vector<GB> gs;
+    for (const A& x : xs) gs.push_back(f(x));
+    return detail::crosswalkFromRight<base::TagOf<GB>, base::ElemOf<GB>>(gs);
+  }
+};
+
+/// As lists, each collected list made a vector once at the end.
+template <>
+struct Crosswalk<base::VectorF> : CrosswalkDefaults<base::VectorF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const std::vector<A>& xs) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    std::vector<GB> gs;
+    gs.reserve(xs.size());
+    for (const A& x : xs) gs.push_back(f(x));
+    return base::Functor<base::TagOf<GB>>::fmap([](const base::LazyList<B>& l) { return l.toVector(); },
+                                                detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
+  }
+};
+
+/// The two-hole tags of Either and These.
+struct EitherB {
+  template <class A, class B>
+  using apply = base::Either<A, B>;
+};
+struct TheseB {
+  template <class A, class B>
+  using apply = These<A, B>;
+};
+
+/// The Bicrosswalk table of a two-hole tag: `bicrosswalk` (required), `bisequenceL`.
+template <class P>
+struct Bicrosswalk;
+
+/// Defaults of a Bicrosswalk instance `Self` of tag `P`.
+template <class P, class Self = Bicrosswalk<P>>
+struct BicrosswalkDefaults {
+  /// `bicrosswalk id id`.
+  template <class PG>
+  static auto bisequenceL(const PG& p) {
+    return Self::bicrosswalk([](const auto& g) { return g; }, [](const auto& g) { return g; }, p);
+  }
+};
+
+/// `Left a` gives the results of `f a`, each a Left; `Right b` those of `g b`, each a Right.
+template <>
+struct Bicrosswalk<EitherB> : BicrosswalkDefaults<EitherB> {
+  template <class F, class G, class A, class B>
+  static auto bicrosswalk(F f, G g, const base::Either<A, B>& e) {
+    using GC = base::Result<F&, const A&>;
+    using GD = base::Result<G&, const B&>;
+    using C = base::ElemOf<GC>;
+    using D = base::ElemOf<GD>;
+    using E = base::Either<C, D>;
+    if (const A* a = e.leftIf())
+      return base::Functor<base::TagOf<GC>>::fmap([](const C& c) { return E(base::Left(c)); }, f(*a));
+    return base::Functor<base::TagOf<GD>>::fmap([](const D& d) { return E(base::Right(d)); }, g(*e.rightIf()));
+  }
+};
+
+/// One-sided values keep their side; `These a b` aligns the two results.
+template <>
+struct Bicrosswalk<TheseB> : BicrosswalkDefaults<TheseB> {
+  template <class F, class G, class A, class B>
+  static auto bicrosswalk(F f, G g, const These<A, B>& t) {
+    using GC = base::Result<F&, const A&>;
+    using GD = base::Result<G&, const B&>;
+    using C = base::ElemOf<GC>;
+    using D = base::ElemOf<GD>;
+    using T = These<C, D>;
+    using Tag = base::TagOf<GC>;
+    if (t.isThis()) return base::Functor<Tag>::fmap([](const C& c) { return T::This(c); }, f(*t.here()));
+    if (t.isThat()) return base::Functor<Tag>::fmap([](const D& d) { return T::That(d); }, g(*t.there()));
+    return Zipweave<Tag>::align(f(*t.here()), g(*t.there()));
+  }
+};
+
+/// The two functions over the value's sides, the results aligned in the target.
+template <class F, class G, class A, class B>
+auto bicrosswalk(F&& f, G&& g, const base::Either<A, B>& e) {
+  return Bicrosswalk<EitherB>::bicrosswalk(std::forward<F>(f), std::forward<G>(g), e);
+}
+template <class F, class G, class A, class B>
+auto bicrosswalk(F&& f, G&& g, const These<A, B>& t) {
+  return Bicrosswalk<TheseB>::bicrosswalk(std::forward<F>(f), std::forward<G>(g), t);
+}
+/// `bicrosswalk` with the identity on both sides.
+template <class GA, class GB>
+auto bisequenceL(const base::Either<GA, GB>& e) {
+  return Bicrosswalk<EitherB>::bisequenceL(e);
+}
+template <class GA, class GB>
+auto bisequenceL(const These<GA, GB>& t) {
+  return Bicrosswalk<TheseB>::bisequenceL(t);
+}
+
+}  // namespace zipweave

@@ -1,0 +1,188 @@
+#pragma once
+// Aligning and zipping of ordered maps (base::Map, base::IntMap): aligning is the union of the
+// key sets, zipping their intersection. The key structure of a result is built at once by one
+// merge walk; every value is deferred and computed only when demanded, so a function that fails
+// on one key fails only when that key's value is read. Splitting (`unalign`) looks at every
+// value's case as it builds the two maps.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/functor.hpp"
+#include "base/lazy.hpp"
+#include "base/map.hpp"
+#include "base/these.hpp"
+#include "posiwalk/with_index.hpp"
+#include "zipweave/class.hpp"
+
+/// Maps numbered by their keys; each value mapped when demanded.
+template <class K, class Cmp>
+struct posiwalk::FunctorWithIndex<base::MapF<K, Cmp>> {
+  using index = K;
+  template <class Fn, class A>
+  static base::Map<K, base::Result<Fn&, const K&, const A&>, Cmp> imap(Fn&& f, const base::Map<K, A, Cmp>& m) {
+    using B = base::Result<Fn&, const K&, const A&>;
+    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    std::vector<std::pair<K, base::Lazy<B>>> es;
+    es.reserve(m.size());
+    for (const auto& e : m.entries())
+      es.emplace_back(e.first, base::Lazy<B>([g, k = e.first, v = e.second]() -> B { return (*g)(k, v.force()); }));
+    return base::Map<K, B, Cmp>::fromSortedEntries(std::move(es));
+  }
+};
+
+namespace zipweave {
+
+/// The first components and the second components, each by its own `fmap` over the argument.
+template <class FP>
+auto unzipDefault(const FP& x) {
+  using P = base::ElemOf<FP>;
+  using F = base::TagOf<FP>;
+  return std::make_pair(base::Functor<F>::fmap([](const P& p) { return p.first; }, x),
+                        base::Functor<F>::fmap([](const P& p) { return p.second; }, x));
+}
+
+template <class K, class Cmp>
+struct Zipweave<base::MapF<K, Cmp>> : ZipweaveDefaults<base::MapF<K, Cmp>> {
+  template <class V>
+  using M = base::Map<K, V, Cmp>;
+
+  /// Every key of either map, in key order; the first map's key where both hold it.
+  template <class Fn, class A, class B>
+  static auto alignWith(Fn&& f, const M<A>& a, const M<B>& b) {
+    using T = These<A, B>;
+    using C = base::Result<Fn&, const T&>;
+    using L = base::Lazy<C>;
+    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    const auto& xs = a.entries();
+    const auto& ys = b.entries();
+    std::vector<std::pair<K, L>> out;
+    out.reserve(xs.size() + ys.size());
+    std::size_t i = 0, j = 0;
+    const auto left = [&](std::size_t k) {
+      out.emplace_back(xs[k].first, L([g, x = xs[k].second]() -> C { return (*g)(T::This(x.force())); }));
+    };
+    const auto right = [&](std::size_t k) {
+      out.emplace_back(ys[k].first, L([g, y = ys[k].second]() -> C { return (*g)(T::That(y.force())); }));
+    };
+    while (i < xs.size() && j < ys.size()) {
+      if (Cmp{}(xs[i].first, ys[j].first)) {
+        left(i++);
+      } else if (Cmp{}(ys[j].first, xs[i].first)) {
+        right(j++);
+      } else {
+        out.emplace_back(xs[i].first, L([g, x = xs[i].second, y = ys[j].second]() -> C {
+                           return (*g)(T::these(x.force(), y.force()));
+                         }));
+        ++i, ++j;
+      }
+    }
+    for (; i < xs.size(); ++i) left(i);
+    for (; j < ys.size(); ++j) right(j);
+    return M<C>::fromSortedEntries(std::move(out));
+  }
+  template <class A, class B>
+  static M<These<A, B>> align(const M<A>& a, const M<B>& b) {
+    return alignWith([](const These<A, B>& t) { return t; }, a, b);
+  }
+};
+template <class K, class Cmp>
+struct Align<base::MapF<K, Cmp>> {
+  /// The empty map.
+  template <class A>
+  static base::Map<K, A, Cmp> nil() {
+    return {};
+  }
+};
+template <class K, class Cmp>
+struct Unalign<base::MapF<K, Cmp>> : UnalignDefaults<base::MapF<K, Cmp>> {
+  template <class V>
+  using M = base::Map<K, V, Cmp>;
+  /// The keys whose value has a first side, and those with a second side; every value's case is
+  /// read as the maps are built.
+  template <class A, class B>
+  static std::pair<M<A>, M<B>> unalign(const M<These<A, B>>& m) {
+    std::vector<std::pair<K, base::Lazy<A>>> here;
+    std::vector<std::pair<K, base::Lazy<B>>> there;
+    for (const auto& [k, v] : m.entries()) {
+      const These<A, B>& t = v.force();
+      if (const A* x = t.here()) here.emplace_back(k, base::Lazy<A>::ready(*x));
+      if (const B* y = t.there()) there.emplace_back(k, base::Lazy<B>::ready(*y));
+    }
+    return {M<A>::fromSortedEntries(std::move(here)), M<B>::fromSortedEntries(std::move(there))};
+  }
+};
+template <class K, class Cmp>
+struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
+  template <class V>
+  using M = base::Map<K, V, Cmp>;
+  /// The keys of both maps; `f` runs for a key only when its value is demanded.
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& f, const M<A>& a, const M<B>& b) {
+    using C = base::Result<Fn&, const A&, const B&>;
+    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    return intersect<C>(a, b, [g](const K&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
+      return base::Lazy<C>([g, x, y]() -> C { return (*g)(x.force(), y.force()); });
+    });
+  }
+  template <class A, class B>
+  static M<std::pair<A, B>> zip(const M<A>& a, const M<B>& b) {
+    return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
+  }
+
+  // One walk over both key sets; `cell` makes the deferred value of a common key.
+  template <class C, class A, class B, class Cell>
+  static M<C> intersect(const M<A>& a, const M<B>& b, Cell cell) {
+    const auto& xs = a.entries();
+    const auto& ys = b.entries();
+    std::vector<std::pair<K, base::Lazy<C>>> out;
+    out.reserve(std::min(xs.size(), ys.size()));
+    std::size_t i = 0, j = 0;
+    while (i < xs.size() && j < ys.size()) {
+      if (Cmp{}(xs[i].first, ys[j].first)) {
+        ++i;
+      } else if (Cmp{}(ys[j].first, xs[i].first)) {
+        ++j;
+      } else {
+        out.emplace_back(xs[i].first, cell(xs[i].first, xs[i].second, ys[j].second));
+        ++i, ++j;
+      }
+    }
+    return M<C>::fromSortedEntries(std::move(out));
+  }
+};
+template <class K, class Cmp>
+struct Unzip<base::MapF<K, Cmp>> : UnzipDefaults<base::MapF<K, Cmp>> {
+  template <class V>
+  using M = base::Map<K, V, Cmp>;
+  /// Both maps read one shared deferred pair per key: `f` runs at most once per key.
+  template <class Fn, class C>
+  static auto unzipWith(Fn&& f, const M<C>& m) {
+    return unzip(base::Functor<base::MapF<K, Cmp>>::fmap(std::forward<Fn>(f), m));
+  }
+  template <class A, class B>
+  static std::pair<M<A>, M<B>> unzip(const M<std::pair<A, B>>& m) {
+    return unzipDefault(m);
+  }
+};
+template <class K, class Cmp>
+struct ZipweaveWithIndex<base::MapF<K, Cmp>> : ZipweaveWithIndexDefaults<base::MapF<K, Cmp>> {};
+template <class K, class Cmp>
+struct ZipWithIndex<base::MapF<K, Cmp>> : ZipWithIndexDefaults<base::MapF<K, Cmp>> {
+  template <class V>
+  using M = base::Map<K, V, Cmp>;
+  /// `f(k, x, y)` at every common key, computed when demanded.
+  template <class Fn, class A, class B>
+  static auto izipWith(Fn&& f, const M<A>& a, const M<B>& b) {
+    using C = base::Result<Fn&, const K&, const A&, const B&>;
+    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    return Zip<base::MapF<K, Cmp>>::template intersect<C>(
+        a, b, [g](const K& k, const base::Lazy<A>& x, const base::Lazy<B>& y) {
+          return base::Lazy<C>([g, k, x, y]() -> C { return (*g)(k, x.force(), y.force()); });
+        });
+  }
+};
+
+}  // namespace zipweave

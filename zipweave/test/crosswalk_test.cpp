@@ -1,0 +1,81 @@
+// Crosswalks into lists, vectors and optional values.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zipweave/zipweave.hpp"
+
+namespace {
+
+using base::LazyList;
+using VI = std::vector<int>;
+
+TEST(SequenceL, TransposesKeepingRaggedRows) {
+  struct Case {
+    std::vector<VI> rows;
+    std::vector<VI> want;
+  };
+  const std::vector<Case> cases{
+      {{{1, 2, 3}, {4}}, {{1, 4}, {2}, {3}}},
+      {{{1, 11}, {2, 12}}, {{1, 2}, {11, 12}}},
+      {{{}, {5, 6}}, {{5}, {6}}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zipweave::sequenceL(c.rows), c.want);
+    std::vector<LazyList<int>> lrows;
+    for (const auto& r : c.rows) lrows.push_back(LazyList<int>::fromVector(r));
+    const auto got = zipweave::sequenceL(LazyList<LazyList<int>>::fromVector(lrows));
+    std::vector<VI> flat;
+    for (const auto& col : got.toVector()) flat.push_back(col.toVector());
+    EXPECT_EQ(flat, c.want);
+  }
+}
+
+TEST(Crosswalk, EmptySourcesGiveNilWithoutCallingF) {
+  int calls = 0;
+  const auto f = [&calls](int x) {
+    ++calls;
+    return VI{x};
+  };
+  EXPECT_TRUE(zipweave::crosswalk(f, VI{}).empty());
+  EXPECT_TRUE(zipweave::crosswalk(f, std::optional<int>()).empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(zipweave::crosswalk([](int) { return VI{}; }, VI{1, 2}).empty());
+}
+
+TEST(Crosswalk, IntoOptionalValues) {
+  using O = std::optional<int>;
+  EXPECT_EQ(zipweave::sequenceL(std::vector<O>{1, std::nullopt, 3}), std::optional<VI>(VI{1, 3}));
+  EXPECT_EQ(zipweave::sequenceL(std::vector<O>{std::nullopt, std::nullopt}), std::nullopt);
+  EXPECT_EQ(zipweave::sequenceL(std::optional<VI>(VI{1, 2})), (std::vector<std::optional<int>>{1, 2}));
+}
+
+TEST(Crosswalk, PairsKeepTheFirstComponent) {
+  using P = std::pair<std::string, int>;
+  EXPECT_EQ(zipweave::sequenceL(std::pair<std::string, VI>("a", {1, 2})), (std::vector<P>{{"a", 1}, {"a", 2}}));
+  EXPECT_EQ(zipweave::sequenceL(base::Identity<VI>{{7}}), std::vector<base::Identity<int>>{{7}});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bicrosswalk, SidesKeptAndBothAligned) {
+  using TI = base::These<int, char>;
+  using Ch = std::vector<char>;
+  const auto f = [](int a) { return VI{a, a + 1}; };
+  const auto g = [](char c) { return Ch{c, c, c}; };
+  EXPECT_EQ(zipweave::bicrosswalk(f, g, TI::these(1, 'x')),
+            (std::vector<TI>{TI::these(1, 'x'), TI::these(2, 'x'), TI::That('x')}));
+  EXPECT_EQ(zipweave::bicrosswalk(f, g, TI::This(5)), (std::vector<TI>{TI::This(5), TI::This(6)}));
+  using E = base::Either<int, char>;
+  EXPECT_EQ(zipweave::bisequenceL(base::Either<VI, Ch>(base::Right(Ch{'a', 'b'}))),
+            (std::vector<E>{E(base::Right('a')), E(base::Right('b'))}));
+  EXPECT_EQ(zipweave::bisequenceL(base::Either<VI, Ch>(base::Left(VI{}))), std::vector<E>{});
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// Aligning and zipping of identities, tagged values, functions and compositions.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zipweave/zipweave.hpp"
+
+namespace {
+
+using TI = base::These<int, char>;
+
+TEST(OnePosition, IdentityAndTagged) {
+  EXPECT_EQ(zipweave::align(base::Identity<int>{1}, base::Identity<char>{'a'}).runIdentity, TI::these(1, 'a'));
+  EXPECT_EQ((zipweave::zip(base::Identity<int>{1}, base::Identity<char>{'a'}).runIdentity), std::make_pair(1, 'a'));
+  using S = struct Phantom;
+  const base::Tagged<S, int> t{2};
+  EXPECT_EQ(zipweave::align(t, base::Tagged<S, char>{'b'}).unTagged, TI::these(2, 'b'));
+  EXPECT_EQ((zipweave::irepeat<base::TaggedF<S>>([](base::Unit) { return 9; }).unTagged), 9);
+  const auto [a, b] = zipweave::unzip(base::Tagged<S, std::pair<int, char>>{{3, 'c'}});
+  EXPECT_EQ(a.unTagged, 3);
+  EXPECT_EQ(b.unTagged, 'c');
+}
+
+TEST(Functions, BothResultsAtEveryArgument) {
+  const std::function<int(int)> twice = [](int v) { return 2 * v; };
+  const std::function<char(int)> letter = [](int v) { return static_cast<char>('a' + v); };
+  EXPECT_EQ(zipweave::align(twice, letter)(1), TI::these(2, 'b'));
+  EXPECT_EQ(zipweave::zipWith([](int n, char c) { return std::string(n, c); }, twice, letter)(2), "cccc");
+  EXPECT_EQ(zipweave::repeat<base::FunctionF<int>>(5)(100), 5);
+}
+
+TEST(Compose, OuterThenInnerPositions) {
+  using F = base::ComposeF<base::VectorF, base::OptionalF>;
+  using CI = base::Compose<base::VectorF, base::OptionalF, int>;
+  using CC = base::Compose<base::VectorF, base::OptionalF, char>;
+  const CI x{{1, std::nullopt, 3}};
+  const CC y{{'a', 'b'}};
+  using O = std::optional<TI>;
+  EXPECT_EQ(zipweave::align(x, y).getCompose, (std::vector<O>{TI::these(1, 'a'), TI::That('b'), TI::This(3)}));
+  EXPECT_EQ(zipweave::zip(x, y).getCompose,
+            (std::vector<std::optional<std::pair<int, char>>>{std::make_pair(1, 'a'), std::nullopt}));
+  static_assert(zipweave::IsRepeat<base::ComposeF<base::LazyListF, base::OptionalF>>);
+  static_assert(!zipweave::IsRepeat<F>);  // vectors are finite
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Proxy, NothingIsExaminedOrCalled) {
+  int calls = 0;
+  const auto count = [&calls](const auto&) { return ++calls; };
+  EXPECT_EQ(zipweave::alignWith(count, base::Proxy<int>{}, base::Proxy<char>{}), base::Proxy<int>{});
+  const auto [a, b] = zipweave::unalign(base::Proxy<TI>{});
+  EXPECT_EQ(a, base::Proxy<int>{});
+  EXPECT_EQ(b, base::Proxy<char>{});
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Product, EachComponentByItsOwnInstance) {
+  using P = base::functor::ProductF<base::OptionalF, base::VectorF>;
+  using PI = base::functor::Product<base::OptionalF, base::VectorF, int>;
+  using PC = base::functor::Product<base::OptionalF, base::VectorF, char>;
+  const PI x{1, {2, 3}};
+  const PC y{std::nullopt, {'a'}};
+  const auto a = zipweave::align(x, y);
+  EXPECT_EQ(a.first, std::optional<TI>(TI::This(1)));
+  EXPECT_EQ(a.second, (std::vector<TI>{TI::these(2, 'a'), TI::This(3)}));
+  const auto [l, r] = zipweave::unzip(zipweave::zip(x, y));
+  EXPECT_EQ(l, (PI{std::nullopt, {2}}));
+  EXPECT_EQ(r, (PC{std::nullopt, {'a'}}));
+  EXPECT_TRUE((zipweave::nil<P, int>().second.empty()));
+  EXPECT_EQ(base::show(PI{1, {2}}), "Pair (Just 1) [2]");
+  static_assert(!zipweave::IsUnalign<P>);  // vectors have no unalign
+}
+
+}  // namespace
