@@ -16,14 +16,22 @@ struct Boom : base::Exception {
   explicit Boom(std::string m) : base::Exception(std::move(m)) {}
 };
 
-// An action that never ends on its own and records how it ended.
+// What became of the never-ending actions of a probe: a child cancelled before its action starts
+// never runs it, so every started action must end cancelled.
+struct Probe {
+  std::atomic<int> started{0}, cancelled{0};
+  bool allCancelled() const { return started.load() == cancelled.load(); }
+};
+
+// An action that never ends on its own.
 struct Forever {
-  rt::MVar<std::string>* ended;
+  Probe* probe;
   int operator()() const {
+    ++probe->started;
     try {
       rt::MVar<int>().read();
     } catch (...) {
-      ended->put(rt::SomeException::current().displayException());
+      if (isCancel(rt::SomeException::current())) ++probe->cancelled;
       throw;
     }
     return 0;
@@ -33,13 +41,13 @@ struct Forever {
 using Pairs = AsyncTest;
 
 TEST_F(Pairs, RaceCancelsTheLoserBeforeReturning) {
-  rt::MVar<std::string> ended;
+  Probe ended;
   auto r = race([] { return 1; }, Forever{&ended});
   ASSERT_TRUE(r.isLeft());
   EXPECT_EQ(r.left(), 1);
-  EXPECT_EQ(ended.tryTake(), std::optional<std::string>("AsyncCancelled"));
+  EXPECT_TRUE(ended.allCancelled());
   EXPECT_EQ(raised([&] { race([]() -> int { throw Boom("left"); }, Forever{&ended}); }), "left");
-  EXPECT_EQ(ended.tryTake(), std::optional<std::string>("AsyncCancelled"));
+  EXPECT_TRUE(ended.allCancelled());
   EXPECT_EQ(raised([] { race_([]() -> int { throw Boom("x"); }, []() -> int { throw Boom("x"); }); }), "x");
 }
 
@@ -56,9 +64,9 @@ TEST_F(Pairs, ConcurrentlyKeepsLeftRightOrder) {
       });
   EXPECT_EQ(p.first, "l");
   EXPECT_EQ(p.second, 2);
-  rt::MVar<std::string> ended;
+  Probe ended;
   EXPECT_EQ(raised([&] { concurrently(Forever{&ended}, []() -> int { throw Boom("r"); }); }), "r");
-  EXPECT_EQ(ended.tryTake(), std::optional<std::string>("AsyncCancelled"));
+  EXPECT_TRUE(ended.allCancelled());
   std::atomic<int> n{0};
   concurrently_([&] { ++n; }, [&] { ++n; });
   EXPECT_EQ(n.load(), 2);
@@ -66,18 +74,18 @@ TEST_F(Pairs, ConcurrentlyKeepsLeftRightOrder) {
 
 TEST_F(Pairs, ConcurrentlyEStopsAtTheFirstError) {
   using E = base::Either<std::string, int>;
-  rt::MVar<std::string> ended;
+  Probe ended;
   auto forever = [&ended]() -> E { return base::Right(Forever{&ended}()); };
   auto r = concurrentlyE(forever, [] { return E(base::Left(std::string("bad"))); });
   ASSERT_TRUE(r.isLeft());
   EXPECT_EQ(r.left(), "bad");
-  EXPECT_EQ(ended.tryTake(), std::optional<std::string>("AsyncCancelled"));
+  EXPECT_TRUE(ended.allCancelled());
   auto ok = concurrentlyE([] { return E(base::Right(1)); }, [] { return E(base::Right(2)); });
   EXPECT_EQ(ok.right(), std::make_pair(1, 2));
 }
 
 TEST_F(Pairs, ACallerInterruptedWhileWaitingStopsBothChildren) {
-  rt::MVar<std::string> endedL, endedR;
+  Probe endedL, endedR;
   rt::MVar<int> started;
   auto caller = async::async([&] {
     concurrently(
@@ -89,9 +97,9 @@ TEST_F(Pairs, ACallerInterruptedWhileWaitingStopsBothChildren) {
   });
   started.take();
   cancel(caller);
-  EXPECT_EQ(endedL.take(), "AsyncCancelled");
-  EXPECT_EQ(endedR.take(), "AsyncCancelled");
   EXPECT_EQ(raised([&] { wait(caller); }), "AsyncCancelled");
+  EXPECT_EQ(endedL.cancelled.load(), 1);
+  EXPECT_TRUE(endedR.allCancelled());
 }
 
 TEST_F(Pairs, Replication) {
@@ -150,7 +158,7 @@ TEST_F(Applicative, Traversals) {
   EXPECT_TRUE(mapConcurrently([](int x) { return x; }, std::vector<int>{}).empty());
   auto ys = forConcurrently(std::vector<int>{1, 2, 3}, [](int x) { return x * x; });
   EXPECT_EQ(ys, (std::vector<int>{1, 4, 9}));
-  rt::MVar<std::string> ended;
+  Probe ended;
   EXPECT_EQ(raised([&] {
               mapConcurrently_(
                   [&](int x) {
@@ -160,7 +168,7 @@ TEST_F(Applicative, Traversals) {
                   std::vector<int>{0, 1});
             }),
             "one");
-  EXPECT_EQ(ended.tryTake(), std::optional<std::string>("AsyncCancelled"));
+  EXPECT_TRUE(ended.allCancelled());
 }
 
 }  // namespace

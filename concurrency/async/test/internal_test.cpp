@@ -137,12 +137,14 @@ TEST_F(Waiting, ABlockedWaitIsMadeOnceMore) {
   // A slot no thread will ever write: the thread runs for ever but the test reports it blocked.
   Gate g;
   auto h = async::async(g);
-  rt::MVar<int> reports;
   auto waiter = async::async([&] { return raised([&] { (void)wait(h); }); });
-  for (int n = 0; n < 2;) {
-    if (rt::detail::isBlocked(waiter.asyncThreadId()) && rt::debugReportBlocked(waiter.asyncThreadId())) ++n;
+  // Reports until the waiter gives up; one report alone is answered by waiting again.
+  int reports = 0;
+  while (!poll(waiter)) {
+    if (rt::detail::isBlocked(waiter.asyncThreadId()) && rt::debugReportBlocked(waiter.asyncThreadId())) ++reports;
     rt::yield();
   }
+  EXPECT_GE(reports, 2);
   EXPECT_EQ(wait(waiter), rt::toException(rt::BlockedIndefinitelyOnSTM()).displayException());
   g.open(0);
   (void)wait(h);
