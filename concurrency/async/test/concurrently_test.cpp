@@ -172,3 +172,34 @@ TEST_F(Applicative, Traversals) {
 }
 
 }  // namespace
+
+namespace {
+
+using Wrappers = AsyncTest;
+
+TEST_F(Wrappers, FoldsOfConcurrentValues) {
+  auto cat = [](std::string a, std::string b) { return a + b; };
+  auto s = [](const char* t) { return pure(std::string(t)); };
+  using V = std::vector<Concurrently<std::string>>;
+  EXPECT_EQ(mconcatWith(cat, std::string(), std::vector<Concurrently<std::string>>{}).runConcurrently(), "");
+  EXPECT_EQ(mconcatWith(cat, std::string("."), V{s("a"), s("b"), s("c")}).runConcurrently(), "abc.");
+  EXPECT_EQ(sconcatWith(cat, V{s("a")}).runConcurrently(), "a");
+  EXPECT_EQ(sconcatWith(cat, V{s("a"), s("b"), s("c")}).runConcurrently(), "abc");
+}
+
+TEST_F(Wrappers, ConcurrentlyEPassesErrorsThrough) {
+  using CE = ConcurrentlyE<std::string, int>;
+  Probe probe;
+  CE err{[] { return base::Either<std::string, int>(base::Left(std::string("e"))); }};
+  CE slow{[&probe] { return base::Either<std::string, int>(base::Right(Forever{&probe}())); }};
+  auto add = [](int a, int b) { return a + b; };
+  EXPECT_EQ(liftA2(add, pureE<std::string>(1), pureE<std::string>(2)).runConcurrentlyE().right(), 3);
+  EXPECT_EQ(liftA2(add, slow, err).runConcurrentlyE().left(), "e");
+  EXPECT_EQ(apRight(err, slow).runConcurrentlyE().left(), "e");
+  EXPECT_TRUE(probe.allCancelled());
+  EXPECT_EQ(fmap([](int x) { return x + 1; }, err).runConcurrentlyE().left(), "e");
+  EXPECT_EQ(first([](std::string e) { return e.size(); }, err).runConcurrentlyE().left(), 1u);
+  EXPECT_EQ(second([](int x) { return x * 2; }, pureE<std::string>(4)).runConcurrentlyE().right(), 8);
+}
+
+}  // namespace

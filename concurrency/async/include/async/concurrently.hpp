@@ -257,6 +257,105 @@ Concurrently<A> stimesWith(Op combine, std::int64_t n, Concurrently<A> x) {
   }
 }
 
+/// `sconcat`: x alone, or x combined with the rest as a right-nested chain of pairs.
+template <class A, class Op>
+Concurrently<A> sconcatWith(Op combine, const std::vector<Concurrently<A>>& xs) {
+  if (xs.empty()) base::error("sconcat: empty list");
+  Concurrently<A> acc = xs.back();
+  for (std::size_t i = xs.size() - 1; i-- > 0;) acc = mappendWith(combine, xs[i], acc);
+  return acc;
+}
+/// `mconcat`: the empty value at once for no element, otherwise each element paired with the
+/// rest, the last one with the empty value.
+template <class A, class Op>
+Concurrently<A> mconcatWith(Op combine, A emptyValue, const std::vector<Concurrently<A>>& xs) {
+  Concurrently<A> acc = pure(std::move(emptyValue));
+  for (std::size_t i = xs.size(); i-- > 0;) acc = mappendWith(combine, xs[i], acc);
+  return acc;
+}
+/// `some v`: v and `many v` as a pair, v's value in front.
+template <class A>
+Concurrently<std::vector<A>> some(Concurrently<A> v);
+/// `many v`: `some v` raced against the empty list.
+template <class A>
+Concurrently<std::vector<A>> many(Concurrently<A> v) {
+  return {[v] { return alt(some(v), pure(std::vector<A>{})).runConcurrently(); }};
+}
+template <class A>
+Concurrently<std::vector<A>> some(Concurrently<A> v) {
+  return {[v] {
+    return liftA2(
+               [](A x, std::vector<A> xs) {
+                 xs.insert(xs.begin(), std::move(x));
+                 return xs;
+               },
+               v, many(v))
+        .runConcurrently();
+  }};
+}
+
+/// Runs x; a value becomes f of it, an error stays.
+template <class F, class E, class A, class B = std::decay_t<std::invoke_result_t<F&, A>>>
+ConcurrentlyE<E, B> fmap(F f, ConcurrentlyE<E, A> x) {
+  return {[f, x]() -> base::Either<E, B> {
+    auto r = x.runConcurrentlyE();
+    if (r.isLeft()) return base::Left(std::move(r).left());
+    return base::Right(B(f(std::move(r).right())));
+  }};
+}
+/// Runs x; an error becomes f of it, a value g of it.
+template <class F, class G, class E, class A, class E2 = std::decay_t<std::invoke_result_t<F&, E>>,
+          class B = std::decay_t<std::invoke_result_t<G&, A>>>
+ConcurrentlyE<E2, B> bimap(F f, G g, ConcurrentlyE<E, A> x) {
+  return {[f, g, x]() -> base::Either<E2, B> {
+    auto r = x.runConcurrentlyE();
+    if (r.isLeft()) return base::Left(E2(f(std::move(r).left())));
+    return base::Right(B(g(std::move(r).right())));
+  }};
+}
+/// Only an error is transformed.
+template <class F, class E, class A>
+auto first(F f, ConcurrentlyE<E, A> x) {
+  return bimap(
+      std::move(f), [](A a) { return a; }, std::move(x));
+}
+/// Only a value is transformed.
+template <class G, class E, class A>
+auto second(G g, ConcurrentlyE<E, A> x) {
+  return bimap([](E e) { return e; }, std::move(g), std::move(x));
+}
+/// An action returning the value v at once.
+template <class E, class A>
+ConcurrentlyE<E, A> pureE(A v) {
+  return {[v]() -> base::Either<E, A> { return base::Right(v); }};
+}
+/// a and b as a pair stopping at the first error; on success f on both values.
+template <class F, class E, class A, class B>
+auto liftA2(F f, ConcurrentlyE<E, A> a, ConcurrentlyE<E, B> b) {
+  using C = std::decay_t<std::invoke_result_t<F&, A, B>>;
+  return ConcurrentlyE<E, C>{[f, a, b]() -> base::Either<E, C> {
+    auto r = concurrentlyE(a.runConcurrentlyE, b.runConcurrentlyE);
+    if (r.isLeft()) return base::Left(std::move(r).left());
+    auto& p = r.right();
+    return base::Right(C(f(std::move(p.first), std::move(p.second))));
+  }};
+}
+/// fs and xs as a pair stopping at the first error; on success the function on the value.
+template <class E, class F, class A>
+auto ap(ConcurrentlyE<E, F> fs, ConcurrentlyE<E, A> xs) {
+  return liftA2([](F f, A x) { return f(std::move(x)); }, std::move(fs), std::move(xs));
+}
+/// Both as a pair; b's value.
+template <class E, class A, class B>
+ConcurrentlyE<E, B> apRight(ConcurrentlyE<E, A> a, ConcurrentlyE<E, B> b) {
+  return liftA2([](A, B y) { return y; }, std::move(a), std::move(b));
+}
+/// Both as a pair; a's value.
+template <class E, class A, class B>
+ConcurrentlyE<E, A> apLeft(ConcurrentlyE<E, A> a, ConcurrentlyE<E, B> b) {
+  return liftA2([](A x, B) { return x; }, std::move(a), std::move(b));
+}
+
 namespace detail {
 template <class F, class T, class B>
 void mapFrom(std::size_t i, const F& f, const std::vector<T>& xs, std::vector<std::optional<B>>& out) {
