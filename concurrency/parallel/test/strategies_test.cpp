@@ -88,3 +88,41 @@ TEST(Strategies, ComputationsAndOperators) {
 }
 
 }  // namespace
+
+namespace {
+
+List<int> numbers(int n, std::shared_ptr<std::atomic<int>> runs) {
+  std::vector<Lazy<int>> v;
+  for (int i = 0; i < n; ++i) v.emplace_back([runs, i] { return ++*runs, i; });
+  return List<int>::fromVector(std::move(v));
+}
+
+TEST(ListStrategies, EveryElementInOrder) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  List<int> xs = using_(Lazy<List<int>>::ready(numbers(3, runs)), evalList(rseqS<int>())).force();
+  EXPECT_EQ(runs->load(), 3);
+  std::vector<int> got;
+  for (const Lazy<int>& x : xs) got.push_back(x.force());
+  EXPECT_EQ(got, (std::vector<int>{0, 1, 2}));
+
+  auto c0 = rt::sparkCounters();
+  auto before = c0.created + c0.dropped;
+  List<int> ys = using_(Lazy<List<int>>::ready(numbers(3, runs)), parList(rseqS<int>())).force();
+  auto c1 = rt::sparkCounters();
+  EXPECT_EQ(c1.created + c1.dropped, before + 3);
+  EXPECT_EQ(ys.length(), 3u);
+  EXPECT_TRUE(using_(Lazy<List<int>>::ready(List<int>()), parList(rseqS<int>())).force().empty());
+}
+
+TEST(ListStrategies, ParMapAndLongLists) {
+  List<int> xs = List<int>::fromVector({Lazy<int>::ready(1), Lazy<int>::ready(2)});
+  List<int> ys = parMap(
+      rdeepseqS<int>(), [](int x) { return x * 10; }, xs);
+  EXPECT_EQ(ys.head().force() + ys.tail().head().force(), 30);
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  List<int> big = using_(Lazy<List<int>>::ready(numbers(1000000, runs)), evalList(r0S<int>())).force();
+  EXPECT_EQ(big.length(), 1000000u);
+  EXPECT_EQ(runs->load(), 0);
+}
+
+}  // namespace

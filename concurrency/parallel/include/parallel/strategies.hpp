@@ -5,8 +5,10 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/lazy.hpp"
+#include "base/lazy_list.hpp"
 #include "base/nfdata.hpp"
 #include "parallel/control.hpp"
 #include "rt/spark.hpp"
@@ -201,6 +203,36 @@ V seqThen(const base::Lazy<U>& u, V v) {
 template <class U, class V>
 V parThen(const base::Lazy<U>& u, V v) {
   return par(u, std::move(v));
+}
+
+/// A list of deferred elements.
+template <class T>
+using List = base::LazyList<base::Lazy<T>>;
+
+/// Walks the whole list and applies s to every element in order; the list that comes out holds
+/// the strategy's results. A loop, so lists of any finite length are fine.
+template <class T>
+Strategy<List<T>> evalList(Strategy<T> s) {
+  return [s](base::Lazy<List<T>> xs) {
+    return Eval<base::Lazy<List<T>>>{[s, xs] {
+      std::vector<base::Lazy<T>> out;
+      for (const base::Lazy<T>& x : xs.force()) out.push_back(runEval(s(x)));
+      return base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(out)));
+    }};
+  };
+}
+/// evalList with every element's strategy sparked, in element order.
+template <class T>
+Strategy<List<T>> parList(Strategy<T> s) {
+  return evalList(Strategy<T>([s](base::Lazy<T> x) { return rparWith(s, std::move(x)); }));
+}
+/// f over the list, each result evaluated by s in a spark.
+template <class F, class A, class B = std::decay_t<std::invoke_result_t<F&, const A&>>>
+List<B> parMap(Strategy<B> s, F f, const List<A>& xs) {
+  auto shared = std::make_shared<F>(std::move(f));
+  List<B> ys =
+      xs.map([shared](const base::Lazy<A>& x) { return base::Lazy<B>([shared, x] { return (*shared)(x.force()); }); });
+  return using_(base::Lazy<List<B>>::ready(std::move(ys)), parList(std::move(s))).force();
 }
 
 extern template struct Eval<base::Lazy<int>>;
