@@ -84,6 +84,12 @@ TEST(Strategies, ComputationsAndOperators) {
   EXPECT_EQ(applySeq([&](const Lazy<int>& z) { return runs.load() + z.force(); }, rseqS<int>(), x), 5);
   Lazy<int> w([] { return 7; });
   EXPECT_EQ(applyPar([](const Lazy<int>& z) { return z; }, rseqS<int>(), w).force(), 7);
+  auto twice = [](const Lazy<int>& v) { return v.force() * 2; };
+  auto show = [](const Lazy<int>& v) { return v.force() + 100; };
+  EXPECT_EQ(composeSeq(show, rseqS<int>(), twice, w), 114);
+  EXPECT_EQ(composePar(show, rseqS<int>(), twice, w), 114);
+  EXPECT_EQ(pipeSeq(twice, rseqS<int>(), show, w), 114);
+  EXPECT_EQ(pipePar(twice, rseqS<int>(), show, w), 114);
   EXPECT_EQ(seqThen(x, 1) + parThen(w, 2) + demanding(3, x) + sparking(4, w), 10);
 }
 

@@ -184,6 +184,44 @@ auto applyPar(F f, Strategy<T> s, base::Lazy<T> x) {
   rt::spark(z);
   return f(z);
 }
+namespace detail {
+template <class G, class A, class T = std::decay_t<std::invoke_result_t<G&, const base::Lazy<A>&>>>
+base::Lazy<T> deferApply(G g, base::Lazy<A> x) {
+  return base::Lazy<T>([g = std::move(g), x = std::move(x)] { return g(x); });
+}
+template <class F, class T>
+auto seqThenApply(F& f, const Strategy<T>& s, base::Lazy<T> d) {
+  base::Lazy<T> z = using_(std::move(d), s);
+  (void)z.force();
+  return f(z);
+}
+template <class F, class T>
+auto sparkThenApply(F& f, Strategy<T> s, base::Lazy<T> d) {
+  base::Lazy<T> z([d, s] { return using_(d, s).force(); });
+  rt::spark(z);
+  return f(z);
+}
+}  // namespace detail
+/// `(f .| s) g x`: the deferred g x through s, evaluated here, then f.
+template <class F, class T, class G, class A>
+auto composeSeq(F f, const Strategy<T>& s, G g, base::Lazy<A> x) {
+  return detail::seqThenApply(f, s, detail::deferApply(std::move(g), std::move(x)));
+}
+/// `(f .|| s) g x`: f at once on the sparked `using_ (g x) s`.
+template <class F, class T, class G, class A>
+auto composePar(F f, Strategy<T> s, G g, base::Lazy<A> x) {
+  return detail::sparkThenApply(f, std::move(s), detail::deferApply(std::move(g), std::move(x)));
+}
+/// `(f -| s) g x`: the deferred f x through s, evaluated here, then g.
+template <class F, class T, class G, class A>
+auto pipeSeq(F f, const Strategy<T>& s, G g, base::Lazy<A> x) {
+  return detail::seqThenApply(g, s, detail::deferApply(std::move(f), std::move(x)));
+}
+/// `(f -|| s) g x`: g at once on the sparked `using_ (f x) s`.
+template <class F, class T, class G, class A>
+auto pipePar(F f, Strategy<T> s, G g, base::Lazy<A> x) {
+  return detail::sparkThenApply(g, std::move(s), detail::deferApply(std::move(f), std::move(x)));
+}
 /// `demanding x u`: evaluates u, then yields x.
 template <class A, class U>
 A demanding(A x, const base::Lazy<U>& u) {
