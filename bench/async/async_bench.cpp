@@ -25,6 +25,14 @@ int work(int x) {
 void BM_AsyncWait(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(async::wait(async::async([] { return 1; })));
 }
+// The floor under a spawn: one rt thread handing a value back through a cell.
+void BM_RtForkAndTake(benchmark::State& st) {
+  for (auto _ : st) {
+    rt::MVar<int> m;
+    rt::rawForkIO([m] { m.put(1); });
+    benchmark::DoNotOptimize(m.take());
+  }
+}
 void BM_StdAsyncGet(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(std::async(std::launch::async, [] { return 1; }).get());
 }
@@ -94,6 +102,7 @@ void BM_CancelLatency(benchmark::State& st) {
 }
 
 BENCHMARK(BM_AsyncWait)->UseRealTime();
+BENCHMARK(BM_RtForkAndTake)->UseRealTime();
 BENCHMARK(BM_StdAsyncGet)->UseRealTime();
 BENCHMARK(BM_Concurrently)->UseRealTime();
 BENCHMARK(BM_TwoStdAsync)->UseRealTime();
