@@ -132,3 +132,37 @@ TEST(ListStrategies, ParMapAndLongLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListStrategies, ChunksMakeOneSparkEach) {
+  struct Case {
+    std::int64_t chunkSize;
+    int length;
+    std::uint64_t sparks;
+  };
+  for (const Case& c : {Case{3, 7, 3}, Case{1, 4, 4}, Case{0, 4, 4}, Case{3, 0, 0}, Case{10, 3, 1}}) {
+    SCOPED_TRACE(c.chunkSize);
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto c0 = rt::sparkCounters();
+    List<int> ys =
+        using_(Lazy<List<int>>::ready(numbers(c.length, runs)), parListChunk(c.chunkSize, rseqS<int>())).force();
+    auto c1 = rt::sparkCounters();
+    EXPECT_EQ(c1.created + c1.dropped - c0.created - c0.dropped, c.sparks);
+    std::vector<int> got;
+    for (const Lazy<int>& y : ys) got.push_back(y.force());
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(c.length));
+    for (int i = 0; i < c.length; ++i) EXPECT_EQ(got[i], i);
+  }
+}
+
+TEST(ListStrategies, EvalSeqWorksWhenBuilt) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  Lazy<List<int>> xs = Lazy<List<int>>::ready(numbers(2, runs));
+  Eval<Lazy<List<int>>> m =
+      evalSeq(parallel::seq::Strategy<List<int>>(parallel::seq::seqList<int>(parallel::seq::rseq<int>)), xs);
+  EXPECT_EQ(runs->load(), 2);
+  EXPECT_EQ(runEval(m).force().length(), 2u);
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // The Eval computation and the basic strategies. A value is a base::Lazy<T>: a strategy says how
 // far it is evaluated (not at all, to head form, deeply) and where (here, or in a spark), and
 // yields the value itself or a deferred value that stands for it.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "base/lazy_list.hpp"
 #include "base/nfdata.hpp"
 #include "parallel/control.hpp"
+#include "parallel/seq.hpp"
 #include "rt/spark.hpp"
 
 namespace parallel::strategies {
@@ -264,6 +267,53 @@ template <class T>
 Strategy<List<T>> parList(Strategy<T> s) {
   return evalList(Strategy<T>([s](base::Lazy<T> x) { return rparWith(s, std::move(x)); }));
 }
+/// Applies the sequential strategy s to x now, when the computation is built; yields x.
+template <class T>
+Eval<base::Lazy<T>> evalSeq(const seq::Strategy<T>& s, base::Lazy<T> x) {
+  s(x);
+  return pure(std::move(x));
+}
+
+namespace detail {
+// The chunks of n >= 2 elements (the last one shorter), walking the whole spine.
+template <class T>
+List<List<T>> chunk(std::int64_t n, const List<T>& xs) {
+  std::vector<base::Lazy<List<T>>> chunks;
+  std::vector<base::Lazy<T>> cur;
+  for (const base::Lazy<T>& x : xs) {
+    cur.push_back(x);
+    if (static_cast<std::int64_t>(cur.size()) == n) {
+      chunks.push_back(base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(cur))));
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) chunks.push_back(base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(cur))));
+  return List<List<T>>::fromVector(std::move(chunks));
+}
+// The concatenation of the lists from `parts`, each demanded only when the walk reaches it.
+template <class T>
+List<T> concatFrom(std::shared_ptr<const std::vector<base::Lazy<List<T>>>> parts, std::size_t i) {
+  while (i < parts->size() && (*parts)[i].force().empty()) ++i;
+  if (i == parts->size()) return List<T>();
+  return (*parts)[i].force().append(typename List<T>::LazyTail([parts, i] { return concatFrom<T>(parts, i + 1); }));
+}
+}  // namespace detail
+
+/// parList over chunks of n elements: one spark per chunk, which runs s on its elements in order.
+/// With n of 1 or less it is parList.
+template <class T>
+Strategy<List<T>> parListChunk(std::int64_t n, Strategy<T> s) {
+  if (n <= 1) return parList(std::move(s));
+  return [n, s](base::Lazy<List<T>> xs) {
+    return Eval<base::Lazy<List<T>>>{[n, s, xs] {
+      base::Lazy<List<List<T>>> chunks = base::Lazy<List<List<T>>>::ready(detail::chunk(n, xs.force()));
+      List<List<T>> done = runEval(parList(evalList(s))(chunks)).force();
+      auto parts = std::make_shared<std::vector<base::Lazy<List<T>>>>(done.toVector());
+      return base::Lazy<List<T>>([parts] { return detail::concatFrom<T>(parts, 0); });
+    }};
+  };
+}
+
 /// f over the list, each result evaluated by s in a spark.
 template <class F, class A, class B = std::decay_t<std::invoke_result_t<F&, const A&>>>
 List<B> parMap(Strategy<B> s, F f, const List<A>& xs) {
