@@ -15,7 +15,7 @@ BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libf
                 tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev)
 # Built and tested once more under ThreadSanitizer (scripts/test): the kernel, the runtime and
 # every deliverable that links the runtime.
-TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process promptloop)
+TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process promptloop async parallel)
 
 ensure_packages() {
   local missing=()

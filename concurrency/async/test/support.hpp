@@ -1,0 +1,26 @@
+#pragma once
+// Shared by async's tests: every test ends with the threads it started gone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rt/detail/block.hpp"
+#include "rt/exception.hpp"
+
+class AsyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override { base_ = rt::detail::liveThreads(); }
+  void TearDown() override { rt::detail::awaitLiveThreadsAtMost(base_); }
+  int base_ = 0;
+};
+
+/// The text of what f raises ("" when it raises nothing).
+template <class F>
+std::string raised(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    return rt::SomeException::current().displayException();
+  }
+  return "";
+}

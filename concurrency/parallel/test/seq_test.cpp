@@ -1,0 +1,67 @@
+#include "parallel/seq.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace parallel::seq;
+using base::Lazy;
+
+namespace {
+
+// A list of n counted elements; `touched` records which were evaluated.
+struct Counted {
+  std::shared_ptr<std::vector<int>> touched = std::make_shared<std::vector<int>>();
+  Lazy<List<int>> list(int n) const {
+    auto t = touched;
+    std::vector<Lazy<int>> v;
+    for (int i = 0; i < n; ++i) v.emplace_back([t, i] { return t->push_back(i), i; });
+    return Lazy<List<int>>::ready(List<int>::fromVector(std::move(v)));
+  }
+};
+
+TEST(SeqStrategies, WhichElementsEachListStrategyReaches) {
+  struct Case {
+    const char* name;
+    Strategy<List<int>> s;
+    int length;
+    std::vector<int> touched;
+  };
+  for (const Case& c :
+       {Case{"seqList", seqList<int>(rseq<int>), 3, {0, 1, 2}}, Case{"seqList r0", seqList<int>(r0<int>), 3, {}},
+        Case{"seqListN 2", seqListN<int>(2, rseq<int>), 3, {0, 1}},
+        Case{"seqListN 3 of 2", seqListN<int>(3, rseq<int>), 2, {0, 1}},
+        Case{"seqListN -1", seqListN<int>(-1, rseq<int>), 3, {0, 1, 2}},
+        Case{"seqListNth 0", seqListNth<int>(0, rseq<int>), 3, {0}},
+        Case{"seqListNth 2 of 2", seqListNth<int>(2, rseq<int>), 2, {}},
+        Case{"seqListNth -1", seqListNth<int>(-1, rseq<int>), 3, {}}}) {
+    SCOPED_TRACE(c.name);
+    Counted k;
+    (void)using_(k.list(c.length), c.s);
+    EXPECT_EQ(*k.touched, c.touched);
+  }
+}
+
+TEST(SeqStrategies, CountZeroLooksAtNothing) {
+  Lazy<List<int>> bad([]() -> List<int> { throw base::ErrorCall("spine"); });
+  EXPECT_NO_THROW((void)using_(bad, seqListN<int>(0, rseq<int>)));
+  EXPECT_THROW((void)using_(bad, seqListN<int>(1, rseq<int>)), base::ErrorCall);
+}
+
+TEST(SeqStrategies, TuplesAndDepth) {
+  auto runs = std::make_shared<int>(0);
+  auto part = [runs](int v) { return Lazy<int>([runs, v] { return ++*runs, v; }); };
+  using T = std::tuple<Lazy<int>, Lazy<int>>;
+  Lazy<T> t([&] { return T(part(1), part(2)); });
+  (void)using_(t, seqTuple2<int, int>(r0<int>, r0<int>));
+  EXPECT_TRUE(t.isEvaluated());
+  EXPECT_EQ(*runs, 0);
+  (void)using_(t, seqTuple2<int, int>(r0<int>, rseq<int>));
+  EXPECT_EQ(*runs, 1);
+  Lazy<List<int>> xs = Lazy<List<int>>::ready(List<int>::fromVector({part(3), part(4)}));
+  (void)using_(xs, Strategy<List<int>>(rdeepseq<List<int>>));
+  EXPECT_EQ(*runs, 3);
+}
+
+}  // namespace
