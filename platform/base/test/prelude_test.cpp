@@ -61,6 +61,28 @@ TEST(Prelude, EitherOrderAndEquality) {
   EXPECT_NE(E(Left(1)), E(Right(1)));
 }
 
+namespace {
+struct Unordered {
+  bool operator==(const Unordered&) const = default;
+};
+template <class T>
+concept Ordered = requires(const T& a) {
+  a <=> a;
+};
+}  // namespace
+
+// A variant declares `<` whatever its alternatives; an Either over one without `<` has equality
+// but no ordering, and asking must not break the build.
+TEST(Prelude, EitherOverVariantsOrdersOnlyOrderedAlternatives) {
+  using Bad = Either<int, std::variant<Unordered, int>>;
+  static_assert(!Ordered<Bad>);
+  static_assert(Ordered<Either<int, std::variant<int, std::string>>>);
+  static_assert(!Ordered<Either<std::variant<std::variant<Unordered>>, int>>);
+  EXPECT_EQ(Bad(Right(std::variant<Unordered, int>(Unordered{}))),
+            Bad(Right(std::variant<Unordered, int>(Unordered{}))));
+  EXPECT_NE(Bad(Left(1)), Bad(Right(std::variant<Unordered, int>(2))));
+}
+
 TEST(Prelude, EitherFunctions) {
   Either<std::string, int> a = Right(20), b = Left(std::string("no"));
   auto len = [](const std::string& s) { return static_cast<int>(s.size()); };

@@ -51,10 +51,22 @@ inline constexpr Ordering EQ = Ordering::EQ;
 inline constexpr Ordering GT = Ordering::GT;
 
 namespace detail {
+// std::variant declares `<` for any alternatives, and clang checks its body as soon as a
+// constraint names it: a variant counts as ordered only when each alternative is.
+template <class T>
+struct AlternativesOrdered : std::true_type {};
+template <class T>
+concept LessOrdered = AlternativesOrdered<T>::value && requires(const T& a) {
+  { a < a } -> std::convertible_to<bool>;
+};
+template <class... Ts>
+struct AlternativesOrdered<std::variant<Ts...>> : std::bool_constant<(LessOrdered<Ts> && ...)> {};
+
 /// The standard library's synth-three-way: `<=>` when there is one, otherwise from `<`.
 struct SynthThreeWay {
   template <class T, class U>
-  constexpr auto operator()(const T& a, const U& b) const requires requires {
+  constexpr auto operator()(const T& a, const U& b) const requires AlternativesOrdered<T>::value
+      && AlternativesOrdered<U>::value && requires {
     { a < b } -> std::convertible_to<bool>;
     { b < a } -> std::convertible_to<bool>;
   }
