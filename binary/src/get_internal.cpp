@@ -19,26 +19,6 @@ bool& oneShot() noexcept {
   return on;
 }
 
-void releaseShared(std::shared_ptr<const void> p) noexcept {
-  thread_local int depth = 0;
-  thread_local std::vector<std::shared_ptr<const void>> pending;
-  constexpr int kMaxReleaseDepth = 16;
-  if (depth >= kMaxReleaseDepth) {
-    pending.push_back(std::move(p));
-    return;
-  }
-  ++depth;
-  p.reset();
-  if (depth == 1) {
-    while (!pending.empty()) {
-      std::shared_ptr<const void> next = std::move(pending.back());
-      pending.pop_back();
-      next.reset();
-    }
-  }
-  --depth;
-}
-
 Decoder tailCall(std::function<Decoder()> next) {
   if (++callDepth() > kMaxDepth) return Continue{std::move(next)};
   return next();

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace base::detail {
 
@@ -92,6 +93,26 @@ void LazyCore::waitFor(int seen, std::thread::id me) {
   state_.wait(RunningWaited, std::memory_order_acquire);
   std::lock_guard<std::mutex> lock(reg.mutex);
   reg.waits.erase(me);
+}
+
+void releaseShared(std::shared_ptr<const void> p) noexcept {
+  thread_local int depth = 0;
+  thread_local std::vector<std::shared_ptr<const void>> pending;
+  constexpr int kMaxDepth = 16;
+  if (depth >= kMaxDepth) {
+    pending.push_back(std::move(p));
+    return;
+  }
+  ++depth;
+  p.reset();
+  if (depth == 1) {
+    while (!pending.empty()) {
+      std::shared_ptr<const void> next = std::move(pending.back());
+      pending.pop_back();
+      next.reset();
+    }
+  }
+  --depth;
 }
 
 }  // namespace base::detail

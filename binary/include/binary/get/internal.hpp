@@ -25,6 +25,7 @@
 #include "base/alternative.hpp"
 #include "base/bytestring.hpp"
 #include "base/hkt.hpp"
+#include "base/lazy.hpp"
 #include "base/monad.hpp"
 #include "base/prelude.hpp"
 
@@ -41,12 +42,6 @@ using Resume = std::function<Decoder(std::optional<ByteString>)>;
 // An immutable function that copies share. Every combinator captures its operands and its
 // continuation by value; were each a std::function, every copy would copy the whole chain
 // beneath it, and a chain of n steps (traverse over n elements) would cost n^2 to build and run.
-namespace detail {
-// Drops one holder of p. Destroying a long chain of continuations would recurse once per link,
-// so links freed deep in such a recursion are queued and freed by the outermost call in a loop.
-void releaseShared(std::shared_ptr<const void> p) noexcept;
-}  // namespace detail
-
 template <class Sig>
 class SharedFn;
 template <class R, class... Args>
@@ -69,7 +64,7 @@ class SharedFn<R(Args...)> {
   SharedFn& operator=(const SharedFn&) = default;
   SharedFn& operator=(SharedFn&&) noexcept = default;
   ~SharedFn() {
-    if (body_) detail::releaseShared(std::move(body_));
+    if (body_) base::detail::releaseShared(std::move(body_));
   }
   template <class F>
   requires(!std::is_same_v<std::decay_t<F>, SharedFn>) &&

@@ -277,14 +277,19 @@ class Lazy {
 
 namespace detail {
 
+/// Drops one holder of p. Freeing a long chain of shared nodes would recurse once per link, so
+/// links freed deep in such a recursion are queued and freed by the outermost call in a loop.
+/// (Asking `use_count() == 1` and then taking the node apart races with a holder on another
+/// thread that has just let go.)
+void releaseShared(std::shared_ptr<const void> p) noexcept;
+
 /// One pending function of a chain, after the earlier ones; freed in a loop.
 template <class T>
 struct ChainStep {
   ChainStep(std::function<T(const T&)> fn, std::shared_ptr<const ChainStep> before)
       : f(std::move(fn)), prev(std::move(before)) {}
   ~ChainStep() {
-    std::shared_ptr<const ChainStep> p = std::move(prev);
-    while (p && p.use_count() == 1) p = std::move(p->prev);
+    if (prev) releaseShared(std::move(prev));
   }
   std::function<T(const T&)> f;
   mutable std::shared_ptr<const ChainStep> prev;
