@@ -1,4 +1,4 @@
-// Random specifications (widths at the int64_t extremes), styles, headers and Unicode cells:
+// Random column layouts (widths at the int64_t extremes), styles, headers and Unicode cells:
 // rendering never crashes, and the text is the lines joined by line feeds.
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,7 @@ std::vector<std::string> utf8Lines(const std::vector<base::String>& ls) {
   return out;
 }
 
-TEST(Grids, ShapesOfRowsAndSpecifications) {
+TEST(Grids, ShapesOfRowsAndColumnLayouts) {
   const std::vector<ColSpec> three(3, defColSpec());
   struct Case {
     const char* what;

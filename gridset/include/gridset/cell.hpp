@@ -26,10 +26,10 @@
 #include "base/utf8.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/cell_mod.hpp"
+#include "gridset/columns.hpp"
 #include "gridset/detail/arith.hpp"
 #include "gridset/detail/cell_core.hpp"
 #include "gridset/detail/sink.hpp"
-#include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
 
 namespace gridset {

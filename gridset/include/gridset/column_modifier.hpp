@@ -1,5 +1,5 @@
 #pragma once
-// Column modifiers: the layout decision of a column from its specification and its cells, and
+// Column modifiers: the layout decision of a column from its layout and its cells, and
 // the rendering of one cell by that decision.
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "gridset/align_info.hpp"
 #include "gridset/cell.hpp"
-#include "gridset/spec.hpp"
+#include "gridset/columns.hpp"
 #include "gridset/string_builder.hpp"
 
 namespace gridset {
@@ -43,7 +43,7 @@ ColModInfo unalignedCMI(const ColModInfo& d);
 std::string showCMI(const ColModInfo& d);
 /// The decision widened to at least `w` where it can be; a fitted column never widens.
 ColModInfo ensureWidthCMI(std::int64_t w, Position<H> p, const ColModInfo& d);
-/// The pairs (lenSpec, alignSpec) of the specifications.
+/// The pairs (lenSpec, alignSpec) of the column layouts.
 std::vector<std::pair<LenSpec, AlignSpec>> unpackColSpecs(const std::vector<ColSpec>& specs);
 
 namespace detail {
@@ -73,7 +73,7 @@ ColModInfo deriveColModInfoFromColumnLA(const std::pair<LenSpec, AlignSpec>& la,
   return detail::resolveLenSpec(ls, w, std::nullopt);
 }
 
-/// The decision for each column, paired by index with the specifications.
+/// The decision for each column, paired by index with the column layouts.
 template <class C>
 std::vector<ColModInfo> deriveColModInfosFromColumnsLA(const std::vector<std::pair<LenSpec, AlignSpec>>& las,
                                                        const std::vector<std::vector<C>>& columns) {

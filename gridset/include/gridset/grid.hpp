@@ -8,8 +8,8 @@
 
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
+#include "gridset/columns.hpp"
 #include "gridset/detail/sink.hpp"
-#include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
 
 namespace gridset {
@@ -24,7 +24,7 @@ ColSpec fixedLeftCol(std::int64_t n);
 const ColSpec& numCol();
 
 /// The laid-out rows and the column decisions; a short row stays short, cells past the last
-/// specification are dropped.
+/// column layout are dropped.
 template <StringBuilder B, Cell C>
 std::pair<std::vector<std::vector<B>>, std::vector<ColModInfo>> gridBWithCMIs(const std::vector<ColSpec>& specs,
                                                                               const std::vector<std::vector<C>>& rows) {

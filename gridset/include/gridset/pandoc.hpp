@@ -5,7 +5,7 @@
 
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
-#include "gridset/header_spec.hpp"
+#include "gridset/header.hpp"
 #include "gridset/table.hpp"
 #include "presetval/default.hpp"
 
@@ -19,7 +19,7 @@ namespace detail {
 base::String pandocSeparatorCell(Position<H> p, std::int64_t w);
 }  // namespace detail
 
-/// The lines of a pipe table; columns beyond the shortest of specifications, data columns and
+/// The lines of a pipe table; columns beyond the shortest of column layouts, data columns and
 /// (with a header) titles are dropped.
 template <Cell T>
 std::vector<base::String> pandocPipeTableLines(const std::vector<ColSpec>& specs,

@@ -10,25 +10,25 @@
 
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
+#include "gridset/columns.hpp"
 #include "gridset/grid.hpp"
-#include "gridset/header_spec.hpp"
+#include "gridset/header.hpp"
 #include "gridset/row_group.hpp"
-#include "gridset/spec.hpp"
 #include "gridset/string_builder.hpp"
 #include "gridset/style.hpp"
 
 namespace gridset {
 
-/// Column specifications as a finite prefix and, optionally, one specification repeated without
+/// Column layouts as a finite prefix and, optionally, one layout repeated without
 /// end (read by index; no endless list is built).
 struct ColSpecs {
   std::vector<ColSpec> prefix;
   std::optional<ColSpec> rest;
   ColSpecs() = default;
   ColSpecs(std::vector<ColSpec> p) : prefix(std::move(p)) {}  // NOLINT: a plain list converts
-  /// The specification of column k, or nothing past the end.
+  /// The layout of column k, or nothing past the end.
   const ColSpec* at(std::size_t k) const { return k < prefix.size() ? &prefix[k] : rest ? &*rest : nullptr; }
-  /// How many of the first n columns have a specification.
+  /// How many of the first n columns have a layout.
   std::size_t available(std::size_t n) const { return rest ? n : std::min(n, prefix.size()); }
 };
 

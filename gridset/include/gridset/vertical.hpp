@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "gridset/columns.hpp"
 #include "gridset/primitives/basic.hpp"
 #include "gridset/row_group.hpp"
-#include "gridset/spec.hpp"
 
 namespace gridset {
 

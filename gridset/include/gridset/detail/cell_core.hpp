@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "gridset/align_info.hpp"
-#include "gridset/spec.hpp"
+#include "gridset/columns.hpp"
 
 namespace gridset::detail {
 

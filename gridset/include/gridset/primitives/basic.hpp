@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/utf8.hpp"
+#include "gridset/columns.hpp"
 #include "gridset/detail/arith.hpp"
-#include "gridset/spec.hpp"
 
 namespace gridset::primitives::basic {
 

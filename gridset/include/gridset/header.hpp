@@ -1,12 +1,12 @@
 #pragma once
-// Header specifications: titled columns grouped under separators, or no header at all.
+// Headers: titled columns grouped under separators, or no header at all.
 #include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "gridset/spec.hpp"
+#include "gridset/columns.hpp"
 #include "presetval/default.hpp"
 
 namespace gridset {

@@ -1,5 +1,5 @@
 #pragma once
-// Column specifications: how wide a column is, where its content sits, whether its cells line
+// Column layouts: how wide a column is, where its content sits, whether its cells line
 // up at a character, and how cuts are marked.
 #include <cstdint>
 #include <functional>
@@ -159,7 +159,7 @@ inline const base::String& rightMark(const CutMark& cm) { return cm.rightMark; }
 // ---------------------------------------------------------------------------------------------
 // ColSpec, HeaderColSpec
 
-/// The specification of one column.
+/// The layout asked of one column.
 struct ColSpec {
   LenSpec lenSpec;
   Position<H> position;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gridset/spec.hpp"
+#include "gridset/columns.hpp"
 #include "support.hpp"
 
 namespace {
