@@ -17,51 +17,6 @@ namespace lineform::detail {
 
 // ---- iterative destruction -------------------------------------------------------------------
 
-namespace {
-// Set once this thread's list is gone (thread exit): later releases just drop normally.
-thread_local bool pendingGone = false;
-
-struct Pending {
-  std::vector<std::shared_ptr<const void>> items;
-  bool draining = false;
-  ~Pending() { pendingGone = true; }
-};
-}  // namespace
-
-void reclaimErased(std::shared_ptr<const void>&& p) noexcept {
-  // Objects whose destructors release further chain links push them here; the outermost call
-  // drains the list, so destruction depth stays constant however long the chain is.
-  if (pendingGone) {
-    // The thread's list is gone (objects held by statics or by thread-locals made before it are
-    // dropped after it): the outermost call drains a list of its own.
-    static thread_local std::vector<std::shared_ptr<const void>>* late = nullptr;
-    if (late != nullptr) {
-      late->push_back(std::move(p));
-      return;
-    }
-    std::vector<std::shared_ptr<const void>> items;
-    items.push_back(std::move(p));
-    late = &items;
-    while (!items.empty()) {
-      std::shared_ptr<const void> q = std::move(items.back());
-      items.pop_back();
-      q.reset();
-    }
-    late = nullptr;
-    return;
-  }
-  static thread_local Pending pending;
-  pending.items.push_back(std::move(p));
-  if (pending.draining) return;
-  pending.draining = true;
-  while (!pending.items.empty()) {
-    std::shared_ptr<const void> q = std::move(pending.items.back());
-    pending.items.pop_back();
-    q.reset();
-  }
-  pending.draining = false;
-}
-
 PairNode::~PairNode() {
   reclaim(a);
   reclaim(b);

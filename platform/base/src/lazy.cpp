@@ -95,24 +95,49 @@ void LazyCore::waitFor(int seen, std::thread::id me) {
   reg.waits.erase(me);
 }
 
+namespace {
+// Set once this thread's list is gone (thread exit): later releases just drop normally.
+thread_local bool pendingGone = false;
+
+struct Pending {
+  std::vector<std::shared_ptr<const void>> items;
+  bool draining = false;
+  ~Pending() { pendingGone = true; }
+};
+}  // namespace
+
 void releaseShared(std::shared_ptr<const void> p) noexcept {
-  thread_local int depth = 0;
-  thread_local std::vector<std::shared_ptr<const void>> pending;
-  constexpr int kMaxDepth = 16;
-  if (depth >= kMaxDepth) {
-    pending.push_back(std::move(p));
+  // Objects whose destructors release further links push them here; the outermost call drains
+  // the list, so destruction depth stays constant however long the chain is.
+  if (pendingGone) {
+    // The thread's list is gone (objects held by statics or by thread-locals made before it are
+    // dropped after it): the outermost call drains a list of its own.
+    static thread_local std::vector<std::shared_ptr<const void>>* late = nullptr;
+    if (late != nullptr) {
+      late->push_back(std::move(p));
+      return;
+    }
+    std::vector<std::shared_ptr<const void>> items;
+    items.push_back(std::move(p));
+    late = &items;
+    while (!items.empty()) {
+      std::shared_ptr<const void> q = std::move(items.back());
+      items.pop_back();
+      q.reset();
+    }
+    late = nullptr;
     return;
   }
-  ++depth;
-  p.reset();
-  if (depth == 1) {
-    while (!pending.empty()) {
-      std::shared_ptr<const void> next = std::move(pending.back());
-      pending.pop_back();
-      next.reset();
-    }
+  static thread_local Pending pending;
+  pending.items.push_back(std::move(p));
+  if (pending.draining) return;
+  pending.draining = true;
+  while (!pending.items.empty()) {
+    std::shared_ptr<const void> q = std::move(pending.items.back());
+    pending.items.pop_back();
+    q.reset();
   }
-  --depth;
+  pending.draining = false;
 }
 
 }  // namespace base::detail

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/lazy.hpp"
 #include "base/text.hpp"
 
 namespace lineform {
@@ -61,7 +62,7 @@ namespace detail {
 
 /// Drops a reference; when it was the last one, the object is destroyed from a loop instead of
 /// from inside the destructor of its owner, so long chains never nest destructor calls.
-void reclaimErased(std::shared_ptr<const void>&& p) noexcept;
+inline void reclaimErased(std::shared_ptr<const void>&& p) noexcept { base::detail::releaseShared(std::move(p)); }
 
 template <class T>
 inline void reclaim(std::shared_ptr<T>& p) noexcept {
