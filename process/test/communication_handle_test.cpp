@@ -46,8 +46,8 @@ TEST(CommunicationHandle, ChildGetsTheirEndOnly) {
   closeCommunicationHandle(theirs);
   EXPECT_EQ(readAll(ours), "hello");
   const std::string fds = readAll(*out);
-  EXPECT_NE((" " + fds).find(" " + std::to_string(theirs.fd) + " "), std::string::npos) << fds;
-  EXPECT_EQ((" " + fds).find(" " + std::to_string(ourFd) + " "), std::string::npos) << fds;
+  EXPECT_TRUE(listsFd(fds, theirs.fd)) << fds;
+  EXPECT_FALSE(listsFd(fds, ourFd)) << fds;
   EXPECT_EQ(waitForProcess(ph), rt::ExitSuccess());
   rt::hClose(ours);
 }

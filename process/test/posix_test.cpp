@@ -72,7 +72,7 @@ TEST(CreateProcessInternal, CloseFdsHidesTheCallersDescriptors) {
   auto c = probeRecord({U"fds"});
   c.std_in = NoStream{};
   c.std_err = NoStream{};
-  EXPECT_NE(runProbe(c).first.find(" " + std::to_string(fd)), std::string::npos);
+  EXPECT_TRUE(listsFd(runProbe(c).first, fd));
   c.close_fds = true;
   EXPECT_EQ(runProbe(c).first, "1\n");
   ::close(fd);

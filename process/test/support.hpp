@@ -81,6 +81,28 @@ inline std::vector<int> openFds() {
   return out;
 }
 
+/// The descriptors in the probe's "fds" line, whatever their order or spacing.
+inline std::vector<int> fdList(const std::string& line) {
+  std::vector<int> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] < '0' || line[i] > '9') {
+      ++i;
+      continue;
+    }
+    int fd = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') fd = fd * 10 + (line[i++] - '0');
+    out.push_back(fd);
+  }
+  return out;
+}
+
+inline bool listsFd(const std::string& line, int fd) {
+  for (int x : fdList(line))
+    if (x == fd) return true;
+  return false;
+}
+
 /// True when this process has no child left to reap (running or zombie).
 inline bool noChildren() { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
