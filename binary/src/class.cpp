@@ -1,8 +1,11 @@
 #include "binary/instances/standard.hpp"
 
 #include <gmp.h>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace binary {
 
@@ -195,15 +198,90 @@ F compose(const mpz_class& m, std::int64_t e) {
       std::clamp<std::int64_t>(std::clamp<std::int64_t>(e, -100000, 100000) + exp2, -100000, 100000);
   return static_cast<F>(std::ldexp(static_cast<long double>(d), static_cast<int>(total)));
 }
+// The bytes of decompose(x): the mantissa in the Integer form, then the exponent.
+template <class F>
+std::uint8_t* writeFloating(std::uint8_t* p, F x) noexcept {
+  const auto [m, e] = decompose(x);
+  if (m >= kInt32Min && m <= kInt32Max) {
+    p[0] = 0;
+    detail::storeBE(p + 1, static_cast<std::int32_t>(m));
+    p += 5;
+  } else {
+    // |m| <= 2^digits, so the magnitude takes at most 8 bytes.
+    const std::uint64_t mag = m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    const std::size_t count = (static_cast<std::size_t>(std::bit_width(mag)) + 7) / 8;
+    p[0] = 1;
+    p[1] = m > 0 ? 1 : 0xFF;
+    detail::storeBE(p + 2, static_cast<std::int64_t>(count));
+    for (std::size_t k = 0; k < count; ++k) p[10 + k] = static_cast<std::uint8_t>(mag >> (8 * k));
+    p += 10 + count;
+  }
+  detail::storeBE(p, e);
+  return p + 8;
+}
+constexpr std::size_t kFloatRoom = 26;
+// Exact, as the Integer's is, so a list asks for the same room as its elements put one by one.
+template <class F>
+std::size_t floatingSize(F x) noexcept {
+  const auto m = decompose(x).first;
+  if (m >= kInt32Min && m <= kInt32Max) return 5 + 8;
+  const std::uint64_t mag = m < 0 ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+  return 10 + (static_cast<std::size_t>(std::bit_width(mag)) + 7) / 8 + 8;
+}
+
+// Decodes what compose would from bytes at hand. Mantissas wider than the format are left to
+// the decoder, whose rounding differs from a single one.
+template <class F>
+bool readFloating(const std::uint8_t*& p, const std::uint8_t* end, F& out) noexcept {
+  const auto have = static_cast<std::size_t>(end - p);
+  const std::uint8_t* q = p;
+  std::uint64_t mag = 0;
+  bool negative = false;
+  if (have < 5) return false;
+  if (q[0] == 0) {
+    const std::int32_t v = detail::loadBE<std::int32_t>(q + 1);
+    negative = v < 0;
+    mag = negative ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) : static_cast<std::uint64_t>(v);
+    q += 5;
+  } else {
+    if (have < 10) return false;
+    const auto n = detail::loadBE<std::int64_t>(q + 2);
+    if (n < 0 || n > 8 || static_cast<std::uint64_t>(n) > have - 10) return false;
+    for (std::int64_t k = 0; k < n; ++k) mag |= static_cast<std::uint64_t>(q[10 + k]) << (8 * k);
+    negative = q[1] != 1;
+    q += 10 + n;
+  }
+  if (mag >> std::numeric_limits<double>::digits) return false;
+  if (end - q < 8) return false;
+  const auto e = detail::loadBE<std::int64_t>(q);
+  if (mag == 0) {
+    out = F(0);
+  } else {
+    // mag converts exactly, so this rounds once, as compose does; a float below the double
+    // range is zero either way.
+    const double v = negative ? -static_cast<double>(mag) : static_cast<double>(mag);
+    out = static_cast<F>(std::ldexp(v, static_cast<int>(std::clamp<std::int64_t>(e, -100000, 100000))));
+  }
+  p = q + 8;
+  return true;
+}
+
 template <class F>
 Put putFloating(F x) {
-  auto [m, e] = decompose(x);
-  return Put(append(integerBuilder(mpz_class(static_cast<long>(m))), builder::putInt64be(e)));
+  std::uint8_t buf[kFloatRoom];
+  return Put(Builder::fromBytes(buf, static_cast<std::size_t>(writeFloating(buf, x) - buf)));
 }
 template <class F>
 Get<F> getFloating() {
-  return internal::liftA2([](const mpz_class& m, std::int64_t e) { return compose<F>(m, e); }, integerReader(),
-                          getInt());
+  static const Get<F> slow =
+      internal::liftA2([](const mpz_class& m, std::int64_t e) { return compose<F>(m, e); }, integerReader(), getInt());
+  return Get<F>([](ByteString i, const internal::Success<F>& ks) -> internal::Decoder {
+    const std::uint8_t* p = i.data();
+    F x;
+    if (readFloating(p, i.data() + i.size(), x))
+      return internal::callK<F>(ks, i.drop(static_cast<std::size_t>(p - i.data())), x);
+    return slow.runCont(std::move(i), ks);
+  });
 }
 }  // namespace
 
@@ -211,5 +289,15 @@ Put Binary<double>::put(double d) { return putFloating(d); }
 Get<double> Binary<double>::get() { return getFloating<double>(); }
 Put Binary<float>::put(float f) { return putFloating(f); }
 Get<float> Binary<float>::get() { return getFloating<float>(); }
+bool Binary<double>::readDirect(const std::uint8_t*& p, const std::uint8_t* end, double& out) noexcept {
+  return readFloating(p, end, out);
+}
+bool Binary<float>::readDirect(const std::uint8_t*& p, const std::uint8_t* end, float& out) noexcept {
+  return readFloating(p, end, out);
+}
+std::size_t Binary<double>::directSize(double d) noexcept { return floatingSize(d); }
+std::size_t Binary<float>::directSize(float f) noexcept { return floatingSize(f); }
+std::uint8_t* Binary<double>::writeDirect(std::uint8_t* p, double d) noexcept { return writeFloating(p, d); }
+std::uint8_t* Binary<float>::writeDirect(std::uint8_t* p, float f) noexcept { return writeFloating(p, f); }
 
 }  // namespace binary

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -196,6 +198,50 @@ TEST(FloatingPoint, MantissaExponentPairs) {
   EXPECT_EQ(decode<double>(lazyOf({cat({{1, 1}, count(9), Bytes(8, 0xFF), {1}, minExp})})), 0.0);
   failsWith<double>(cat({{0, 0, 0, 0, 1}, {0, 0}}), "not enough bytes", 5, "exponent cut");
   failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 10, "magnitude cut");
+}
+
+// Values whose bytes are all at hand are read straight from them; a value cut across chunks
+// goes through the decoder. Both must give the same number, wide foreign mantissas included.
+TEST(FloatingPoint, DirectReadAgreesWithDecoder) {
+  const auto be = [](std::int64_t e) {
+    Bytes b(8);
+    for (int k = 0; k < 8; ++k) b[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(e >> (56 - 8 * k));
+    return b;
+  };
+  const auto le = [](std::uint64_t m, std::size_t n) {
+    Bytes b(n);
+    for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<std::uint8_t>(m >> (8 * k));
+    return b;
+  };
+  const std::vector<Bytes> cases = {
+      bytesOf(encode(0.1)),
+      bytesOf(encode(-5e-324)),
+      bytesOf(encode(1.7976931348623157e308)),
+      bytesOf(encode(-std::numeric_limits<double>::infinity())),
+      cat({{0, 0x7F, 0xFF, 0xFF, 0xFF}, be(-1100)}),                 // short form into subnormals
+      cat({{1, 1}, count(7), le((1ULL << 53) - 1, 7), be(-1100)}),   // widest exact, rounded once
+      cat({{1, 0xFF}, count(7), le(1ULL << 53, 7), be(-1126)}),      // one bit too wide
+      cat({{1, 1}, count(8), le((1ULL << 60) + 0x81, 8), be(-60)}),  // wide: the decoder's rounding
+      cat({{1, 1}, count(8), le(~0ULL, 8), be(970)}),                // wide, overflows
+      cat({{1, 0xFF}, count(0), be(5)}),                             // empty magnitude: zero
+      cat({{3, 0}, count(2), le(0x0101, 2), be(-(1LL << 62))}),      // odd tag and sign, tiny exponent
+      cat({{1, 1}, count(9), le(~0ULL, 8), {1}, be(0)}),             // nine magnitude bytes
+  };
+  Bytes all = count(cases.size());
+  for (const Bytes& c : cases) {
+    expectEveryCutAlike<double>(c, "double");
+    expectEveryCutAlike<float>(c, "float");
+    all.insert(all.end(), c.begin(), c.end());
+  }
+  expectEveryCutAlike<std::vector<double>>(all, "list");
+  const auto list = decode<std::vector<double>>(lazyOf({all}));
+  ASSERT_EQ(list.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    // Cut into single bytes, the lone value never takes the direct read.
+    const auto one = feed(binary::get<double>(), cutInto(cases[k], 1));
+    ASSERT_TRUE(one.isDone()) << k;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(list[k]), std::bit_cast<std::uint64_t>(one.done().value)) << k;
+  }
 }
 
 }  // namespace

@@ -417,15 +417,22 @@ struct Binary<base::Integer> : BinaryDefaults<base::Integer> {
 };
 
 // ---- floating point ---------------------------------------------------------------------------------
+// The exact pair (mantissa as an Integer, exponent as an Int64) the value decomposes into.
 template <>
 struct Binary<double> : BinaryDefaults<double> {
   static Put put(double d);
   static Get<double> get();
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, double& out) noexcept;
+  static std::size_t directSize(double d) noexcept;
+  static std::uint8_t* writeDirect(std::uint8_t* p, double d) noexcept;
 };
 template <>
 struct Binary<float> : BinaryDefaults<float> {
   static Put put(float f);
   static Get<float> get();
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, float& out) noexcept;
+  static std::size_t directSize(float f) noexcept;
+  static std::uint8_t* writeDirect(std::uint8_t* p, float f) noexcept;
 };
 
 // ---- ordered maps and sets ------------------------------------------------------------------------
