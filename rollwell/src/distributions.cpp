@@ -86,7 +86,8 @@ std::int64_t invertBinomial(std::int64_t n, double p, double u) {
   if (n < 0) base::error("Negative exponent");
   const double q = 1.0 - p;
   const double s = p / q;
-  const double a = static_cast<double>(n + 1) * s;
+  // n + 1 in doubles: n may be the largest count.
+  const double a = (static_cast<double>(n) + 1.0) * s;
   double r = n > 0 ? powImpl(q, n) : 1.0;
   std::int64_t k = 0;
   while (!(r >= u)) {
