@@ -299,28 +299,27 @@ Token lexToken(std::string_view text, std::size_t pos) {
 }
 
 const Token& ReadInput::peek() {
-  while (toks_.size() <= pos_) {
-    if (!toks_.empty() && (toks_.back().kind == Token::End || toks_.back().kind == Token::Error)) return toks_.back();
-    toks_.push_back(lexToken(text_, toks_.empty() ? 0 : toks_.back().end));
-  }
-  return toks_[pos_];
+  for (const Kept& k : kept_)
+    if (k.from == pos_) return k.tok;
+  Kept& slot = kept_[nextSlot_];
+  nextSlot_ = (nextSlot_ + 1) % kKept;
+  slot.tok = lexToken(text_, pos_);
+  slot.from = pos_;
+  return slot.tok;
 }
 
 const Token& ReadInput::next() {
   const Token& t = peek();
-  if (t.kind != Token::End && t.kind != Token::Error) ++pos_;
+  if (t.kind != Token::End && t.kind != Token::Error) pos_ = t.end;
   return t;
 }
 
-std::size_t ReadInput::offset() {
-  if (pos_ == 0) return 0;
-  return toks_[pos_ - 1].end;
-}
+std::size_t ReadInput::offset() { return pos_; }
 
 bool ReadInput::take(Token::Kind kind, std::string_view name) {
   const Token& t = peek();
   if (t.kind != kind || t.text != name) return false;
-  ++pos_;
+  pos_ = t.end;
   return true;
 }
 

@@ -246,6 +246,31 @@ TEST(Read, DeepNestingIsBoundedNotACrash) {
   EXPECT_EQ(read<std::vector<int>>(list).size(), 100000u);
 }
 
+// Positions are offsets into the text: going back further than the few tokens kept lexes again
+// and gives the same tokens.
+TEST(Read, ResetReachesBackPastTheKeptTokens) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "x" + std::to_string(i) + " + 'c' \"s\" ";
+  base::ReadInput in(text);
+  const std::size_t start = in.mark();
+  std::vector<std::pair<std::size_t, std::string>> first;
+  while (!in.atEnd()) {
+    const base::Token& t = in.next();
+    first.emplace_back(t.begin, t.kind == base::Token::Ident || t.kind == base::Token::Symbol ? t.text : std::string());
+  }
+  EXPECT_EQ(in.offset(), text.size() - 1);  // the trailing space is not consumed
+  in.reset(start);
+  for (const auto& [begin, name] : first) {
+    const base::Token& t = in.next();
+    EXPECT_EQ(t.begin, begin);
+    if (!name.empty()) EXPECT_EQ(t.text, name);
+  }
+  EXPECT_TRUE(in.atEnd());
+  in.reset(start);
+  EXPECT_TRUE(in.ident("x0"));
+  EXPECT_EQ(in.offset(), 2u);
+}
+
 TEST(Read, AmbiguousParseHasTheStandardText) {
   EXPECT_FALSE(readMaybe<Either2>("x").has_value());
   try {

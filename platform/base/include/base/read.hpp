@@ -49,6 +49,8 @@ struct Token {
 Token lexToken(std::string_view text, std::size_t pos);
 
 /// The token stream of one input, lexed on demand, with a position that can be saved and restored.
+/// A position is a byte offset, so only the last few tokens are kept (for backtracking), never
+/// the whole stream: reading a long list takes memory for the value alone.
 class ReadInput {
  public:
   explicit ReadInput(std::string_view text) : text_(text) {}
@@ -79,9 +81,15 @@ class ReadInput {
 
  private:
   bool take(Token::Kind kind, std::string_view name);
+  static constexpr std::size_t kKept = 8;
+  struct Kept {
+    std::size_t from = static_cast<std::size_t>(-1);  // the offset it was lexed from
+    Token tok;
+  };
   std::string_view text_;
-  std::vector<Token> toks_;
-  std::size_t pos_ = 0;
+  Kept kept_[kKept];
+  std::size_t nextSlot_ = 0;
+  std::size_t pos_ = 0;  // byte offset after the last consumed token
   int depth_ = 0;
   bool ambiguous_ = false;
 };
