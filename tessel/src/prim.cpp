@@ -1,5 +1,10 @@
 #include "tessel/prim.hpp"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <string>
+
 namespace tessel {
 
 namespace detail {
@@ -9,6 +14,30 @@ void manyErrThrow() {
       "string.");
 }
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }
+
+const StackBounds& stackBoundsOfThisThread() noexcept {
+  thread_local const StackBounds bounds = [] {
+    StackBounds b;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+    void* addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr) {
+      // Room kept for the calls between two recursive steps and for what runs after the
+      // refusal (unwinding, the caller's handler).
+      const std::size_t reserve = std::min<std::size_t>(size / 4, std::size_t{256} << 10);
+      b.low = static_cast<const char*>(addr);
+      b.floor = b.low + reserve;
+    }
+    pthread_attr_destroy(&attr);
+    return b;
+  }();
+  return bounds;
+}
+
+void deepRecursion(std::size_t depth) {
+  base::error("tessel.fix: input nested too deep for the stack (" + std::to_string(depth) + " levels of recursion)");
+}
 }  // namespace detail
 
 ParseError setExpectErrors(const ParseError& e, const std::vector<std::u32string>& ls) {

@@ -631,7 +631,10 @@ TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
 /// fix(f) is the parser p = f(p). The self-reference f receives is weak, so the definition owns
 /// no cycle: the returned parser keeps the grammar alive, and running a piece of it after the
 /// returned parser is gone raises a program error instead of touching freed memory (unless the
-/// body is still held elsewhere).
+/// body is still held elsewhere). Each self-reference the input reaches nests a call on the
+/// thread's stack; when input nests deeper than the stack holds (a fixed reserve kept free), the
+/// parse raises base::ErrorCall "tessel.fix: input nested too deep for the stack (N levels of
+/// recursion)" instead of overflowing it. A larger thread stack reaches deeper.
 // The self-reference is first taken to leave the state alone on an empty success, which lets
 // the sequences around it keep less; when the body then does not keep that promise, f is
 // called once more with a self-reference that makes none.

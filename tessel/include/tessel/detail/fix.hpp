@@ -2,6 +2,7 @@
 // Recursive grammars: the body owns itself through a cell its self-references read.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -9,6 +10,29 @@
 #include "tessel/detail/node.hpp"
 
 namespace tessel::detail {
+
+// Each recursive step of a grammar nests C++ calls, so input nested deeply enough would run off
+// the thread's stack. A step that finds the stack nearly used raises instead (deepRecursion),
+// naming the depth reached; a stack we do not know (a fiber's) is not judged.
+struct StackBounds {
+  const char* low = nullptr;    // the stack's lowest address
+  const char* floor = nullptr;  // below this a step refuses to nest further
+};
+const StackBounds& stackBoundsOfThisThread() noexcept;
+[[noreturn]] void deepRecursion(std::size_t depth);
+inline thread_local std::size_t recursionDepth = 0;
+
+struct RecursionStep {
+  RecursionStep() {
+    const StackBounds& b = stackBoundsOfThisThread();
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (here < b.floor && here >= b.low) deepRecursion(recursionDepth);
+    ++recursionDepth;
+  }
+  ~RecursionStep() { --recursionDepth; }
+  RecursionStep(const RecursionStep&) = delete;
+  RecursionStep& operator=(const RecursionStep&) = delete;
+};
 
 template <class S, class U, class A>
 struct FixCell {
@@ -24,6 +48,7 @@ std::pair<TesselT<S, U, M, A>, std::shared_ptr<FixCell<S, U, A>>> fixBody(F& f, 
   auto cell = std::make_shared<FixCell<S, U, A>>();
   auto self = make<S, U, M, A>(
       [cell](Frame<S, U>& fr, std::optional<A>& out) {
+        const RecursionStep step;
         if (const Node<S, U, A>* b = cell->live.load(std::memory_order_acquire)) return b->run(fr, out);
         auto t = cell->target.lock();
         if (!t) fixReleased();
