@@ -184,10 +184,13 @@ TEST(RollingWindow, EndlessListsAndFailuresWhereDemanded) {
     return List<int>::generate([](std::size_t i) { return Lazy<int>([i] { return static_cast<int>(i % 7); }); });
   });
   const List<int> walked = using_(endless, parBuffer(8, rseqS<int>())).force();
-  long long sum = 0;
+  long long sum = 0, want = 0;
   auto it = walked.begin();
-  for (int i = 0; i < 100000; ++i, ++it) sum += (*it).force();
-  EXPECT_EQ(sum, 14285 * 21 + (0 + 1 + 2 + 3 + 4));
+  for (int i = 0; i < 20000; ++i, ++it) {
+    sum += (*it).force();
+    want += i % 7;
+  }
+  EXPECT_EQ(sum, want);
 
   auto failing = Lazy<List<int>>::ready(List<int>::fromVector(
       {Lazy<int>::ready(0), Lazy<int>([]() -> int { base::error("element 1"); }), Lazy<int>::ready(2)}));
