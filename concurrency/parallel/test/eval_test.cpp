@@ -51,7 +51,7 @@ TEST(EvalInterfaces, StepsRunInWrittenOrderWhenRun) {
 TEST(EvalFix, TheFunctionSeesItsOwnResult) {
   // Passed on, never demanded while f runs: a list that is its own tail.
   {
-    CycleOnPurpose cycle;
+    [[maybe_unused]] CycleOnPurpose cycle;
     using L = base::LazyList<int>;
     L ones =
         runEval(mfix<L>([](Lazy<L> self) { return pure(L::cons(1, L::LazyTail([self] { return self.force(); }))); }));

@@ -77,7 +77,9 @@ TEST(ListPartStrategies, HowMuchOfTheListEachFormReaches) {
     auto before = sparksSoFar();
     Lazy<List<int>> out = using_(src.list(c.length), c.s);
     EXPECT_EQ(src.cells->load(), c.cells);
-    if (c.runs >= 0) EXPECT_EQ(src.runs->load(), c.runs);
+    if (c.runs >= 0) {
+      EXPECT_EQ(src.runs->load(), c.runs);
+    }
     EXPECT_EQ(sparksSoFar() - before, c.sparks);
     EXPECT_EQ(values(out.force()), upTo(c.length));
   }

@@ -170,7 +170,9 @@ TEST(HopseqRead, ReadsItsOwnTextForm) {
     auto got = base::readPrec<H>(in, c.prec);
     if (got && !in.atEnd()) got.reset();
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(elems(*got), *c.want) << c.text;
+    if (got) {
+      EXPECT_EQ(elems(*got), *c.want) << c.text;
+    }
   }
   // Every shown value reads back, also inside a list and with character elements.
   const H d = hopseq::snoc(list({-4, 5}), 6);

@@ -129,7 +129,9 @@ TEST(DNonEmptyRead, ReadsItsOwnTextForm) {
     auto got = base::readPrec<D>(in, c.prec);
     if (got && !in.atEnd()) got.reset();
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(elems(*got), *c.want) << c.text;
+    if (got) {
+      EXPECT_EQ(elems(*got), *c.want) << c.text;
+    }
   }
   const D d = dn::snoc(list({-4, 5}), 6);
   EXPECT_EQ(elems(base::read<D>(base::show(d))), (std::vector<int>{-4, 5, 6}));
