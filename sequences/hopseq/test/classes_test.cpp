@@ -7,13 +7,15 @@
 
 #include "base/exception.hpp"
 #include "hopseq/internal.hpp"
+#include "support.hpp"
 
 namespace {
 
 using base::LazyList;
 using H = hopseq::Hopseq<int>;
 
-std::vector<int> elems(const H& d) { return hopseq::toList(d).toVector(); }
+using hopseq_test::elems;
+using hopseq_test::Keyed;
 H list(std::initializer_list<int> xs) { return hopseq::fromList(LazyList<int>::of(xs)); }
 
 // Raises an ErrorCall and checks its text and that it names no location.
@@ -27,14 +29,6 @@ void expectPlainError(F f, const char* want) {
     EXPECT_EQ(e.location(), nullptr) << want;
   }
 }
-
-// Ordered by the key only, so that equal elements can still be told apart by their tag.
-struct Keyed {
-  int key;
-  char tag;
-  auto operator<=>(const Keyed& o) const { return key <=> o.key; }
-  bool operator==(const Keyed& o) const { return key == o.key; }
-};
 
 TEST(HopseqFoldable, FoldsOverTheElementList) {
   const H built = hopseq::append(hopseq::snoc(list({1, 2}), 3), hopseq::cons(4, hopseq::replicate(2, 5)));
@@ -148,12 +142,7 @@ TEST(HopseqLiterals, ListAndStringLiterals) {
 }
 
 TEST(HopseqRead, ReadsItsOwnTextForm) {
-  struct Case {
-    const char* text;
-    int prec;
-    std::optional<std::vector<int>> want;
-  };
-  const Case cases[] = {
+  hopseq_test::expectReads<H>({
       {"fromList [1,2,3]", 0, std::vector<int>{1, 2, 3}},
       {"  ( fromList [1, 2, 3] ) ", 0, std::vector<int>{1, 2, 3}},
       {"((fromList []))", 0, std::vector<int>{}},
@@ -164,16 +153,8 @@ TEST(HopseqRead, ReadsItsOwnTextForm) {
       {"fromList", 0, std::nullopt},
       {"fromList 1", 0, std::nullopt},
       {"FromList [1]", 0, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    base::ReadInput in(c.text);
-    auto got = base::readPrec<H>(in, c.prec);
-    if (got && !in.atEnd()) got.reset();
-    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) {
-      EXPECT_EQ(elems(*got), *c.want) << c.text;
-    }
-  }
+
+  });
   // Every shown value reads back, also inside a list and with character elements.
   const H d = hopseq::snoc(list({-4, 5}), 6);
   EXPECT_EQ(elems(base::read<H>(base::show(d))), (std::vector<int>{-4, 5, 6}));

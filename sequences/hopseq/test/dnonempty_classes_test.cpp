@@ -6,6 +6,7 @@
 
 #include "base/exception.hpp"
 #include "hopseq/dnonempty.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -13,8 +14,9 @@ using base::LazyList;
 namespace dn = hopseq::dnonempty;
 using D = dn::DNonEmpty<int>;
 
-std::vector<int> elems(const D& d) { return dn::toList(d).toVector(); }
-D list(std::initializer_list<int> xs) { return dn::fromList(LazyList<int>::of(xs)); }
+using hopseq_test::elems;
+using hopseq_test::Keyed;
+const auto list = hopseq_test::dlist;
 
 TEST(DNonEmptyMonad, MapsAndSequencesInOrder) {
   static_assert(base::IsMonad<dn::DNonEmptyF>);
@@ -51,13 +53,6 @@ TEST(DNonEmptyMonad, MapsAndSequencesInOrder) {
   EXPECT_EQ(elems(counted), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(calls, 3);
 }
-
-struct Keyed {
-  int key;
-  char tag;
-  auto operator<=>(const Keyed& o) const { return key <=> o.key; }
-  bool operator==(const Keyed& o) const { return key == o.key; }
-};
 
 TEST(DNonEmptyFoldable, FoldsNeverFail) {
   static_assert(base::IsFoldable<dn::DNonEmptyF>);
@@ -108,12 +103,7 @@ TEST(DNonEmptyLiterals, LiteralsAndDeepEvaluation) {
 }
 
 TEST(DNonEmptyRead, ReadsItsOwnTextForm) {
-  struct Case {
-    const char* text;
-    int prec;
-    std::optional<std::vector<int>> want;
-  };
-  const Case cases[] = {
+  hopseq_test::expectReads<D>({
       {"fromNonEmpty (1 :| [2,3])", 0, std::vector<int>{1, 2, 3}},
       {"(fromNonEmpty (1 :| [2,3]))", 11, std::vector<int>{1, 2, 3}},
       {"fromNonEmpty (1 :| [2,3])", 11, std::nullopt},
@@ -123,16 +113,8 @@ TEST(DNonEmptyRead, ReadsItsOwnTextForm) {
       {"fromNonEmpty (1 :| 2)", 0, std::nullopt},
       {"fromNonEmpty []", 0, std::nullopt},
       {"fromList [1]", 0, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    base::ReadInput in(c.text);
-    auto got = base::readPrec<D>(in, c.prec);
-    if (got && !in.atEnd()) got.reset();
-    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) {
-      EXPECT_EQ(elems(*got), *c.want) << c.text;
-    }
-  }
+
+  });
   const D d = dn::snoc(list({-4, 5}), 6);
   EXPECT_EQ(elems(base::read<D>(base::show(d))), (std::vector<int>{-4, 5, 6}));
   EXPECT_EQ(elems(base::read<D>(base::showPrec(11, d))), (std::vector<int>{-4, 5, 6}));

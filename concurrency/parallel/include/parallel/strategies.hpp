@@ -599,92 +599,46 @@ Strategy<std::tuple<base::Lazy<A>...>> parTuple(Strategy<A>... s) {
 
 /// `evalTuple2` to `evalTuple9`, `parTuple2` to `parTuple9`: the tuple strategies with a fixed
 /// number of components; `seqPair`, `seqTriple`, `parPair`, `parTriple` their second names.
-template <class A, class B>
-auto evalTuple2(Strategy<A> a, Strategy<B> b) {
-  return evalTuple<A, B>(a, b);
-}
-template <class A, class B, class C>
-auto evalTuple3(Strategy<A> a, Strategy<B> b, Strategy<C> c) {
-  return evalTuple<A, B, C>(a, b, c);
-}
-template <class A, class B, class C, class D>
-auto evalTuple4(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d) {
-  return evalTuple<A, B, C, D>(a, b, c, d);
-}
-template <class A, class B, class C, class D, class E>
-auto evalTuple5(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e) {
-  return evalTuple<A, B, C, D, E>(a, b, c, d, e);
-}
-template <class A, class B, class C, class D, class E, class F>
-auto evalTuple6(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f) {
-  return evalTuple<A, B, C, D, E, F>(a, b, c, d, e, f);
-}
-template <class A, class B, class C, class D, class E, class F, class G>
-auto evalTuple7(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f,
-                Strategy<G> g) {
-  return evalTuple<A, B, C, D, E, F, G>(a, b, c, d, e, f, g);
-}
-template <class A, class B, class C, class D, class E, class F, class G, class H>
-auto evalTuple8(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f, Strategy<G> g,
-                Strategy<H> h) {
-  return evalTuple<A, B, C, D, E, F, G, H>(a, b, c, d, e, f, g, h);
-}
-template <class A, class B, class C, class D, class E, class F, class G, class H, class I>
-auto evalTuple9(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f, Strategy<G> g,
-                Strategy<H> h, Strategy<I> i) {
-  return evalTuple<A, B, C, D, E, F, G, H, I>(a, b, c, d, e, f, g, h, i);
-}
-template <class A, class B>
-auto parTuple2(Strategy<A> a, Strategy<B> b) {
-  return parTuple<A, B>(a, b);
-}
-template <class A, class B, class C>
-auto parTuple3(Strategy<A> a, Strategy<B> b, Strategy<C> c) {
-  return parTuple<A, B, C>(a, b, c);
-}
-template <class A, class B, class C, class D>
-auto parTuple4(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d) {
-  return parTuple<A, B, C, D>(a, b, c, d);
-}
-template <class A, class B, class C, class D, class E>
-auto parTuple5(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e) {
-  return parTuple<A, B, C, D, E>(a, b, c, d, e);
-}
-template <class A, class B, class C, class D, class E, class F>
-auto parTuple6(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f) {
-  return parTuple<A, B, C, D, E, F>(a, b, c, d, e, f);
-}
-template <class A, class B, class C, class D, class E, class F, class G>
-auto parTuple7(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f,
-               Strategy<G> g) {
-  return parTuple<A, B, C, D, E, F, G>(a, b, c, d, e, f, g);
-}
-template <class A, class B, class C, class D, class E, class F, class G, class H>
-auto parTuple8(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f, Strategy<G> g,
-               Strategy<H> h) {
-  return parTuple<A, B, C, D, E, F, G, H>(a, b, c, d, e, f, g, h);
-}
-template <class A, class B, class C, class D, class E, class F, class G, class H, class I>
-auto parTuple9(Strategy<A> a, Strategy<B> b, Strategy<C> c, Strategy<D> d, Strategy<E> e, Strategy<F> f, Strategy<G> g,
-               Strategy<H> h, Strategy<I> i) {
-  return parTuple<A, B, C, D, E, F, G, H, I>(a, b, c, d, e, f, g, h, i);
-}
-template <class A, class B>
-auto seqPair(Strategy<A> a, Strategy<B> b) {
-  return evalTuple<A, B>(a, b);
-}
-template <class A, class B, class C>
-auto seqTriple(Strategy<A> a, Strategy<B> b, Strategy<C> c) {
-  return evalTuple<A, B, C>(a, b, c);
-}
-template <class A, class B>
-auto parPair(Strategy<A> a, Strategy<B> b) {
-  return parTuple<A, B>(a, b);
-}
-template <class A, class B, class C>
-auto parTriple(Strategy<A> a, Strategy<B> b, Strategy<C> c) {
-  return parTuple<A, B, C>(a, b, c);
-}
+template <class... A>
+requires(sizeof...(A) == 2) auto evalTuple2(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 3) auto evalTuple3(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 4) auto evalTuple4(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 5) auto evalTuple5(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 6) auto evalTuple6(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 7) auto evalTuple7(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 8) auto evalTuple8(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 9) auto evalTuple9(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 2) auto parTuple2(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 3) auto parTuple3(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 4) auto parTuple4(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 5) auto parTuple5(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 6) auto parTuple6(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 7) auto parTuple7(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 8) auto parTuple8(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 9) auto parTuple9(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 2) auto seqPair(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 3) auto seqTriple(Strategy<A>... s) { return evalTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 2) auto parPair(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
+template <class... A>
+requires(sizeof...(A) == 3) auto parTriple(Strategy<A>... s) { return parTuple<A...>(std::move(s)...); }
 
 extern template struct Eval<base::Lazy<int>>;
 
