@@ -10,7 +10,10 @@ int main() {
   d = hopseq::append(d, hopseq::replicate(2, 0));
   std::cout << base::show(d) << '\n';
   std::cout << hopseq::head(d) << " then " << hopseq::tail(d).length() << " more\n";
+  auto back = base::read<hopseq::Hopseq<int>>("fromList [4,9,2]");
+  std::cout << "read back: max " << hopseq::maximum(back) << ", sum " << base::sum(back) << '\n';
 }
 // Output:
 // fromList [1,2,3,0,0]
 // 1 then 4 more
+// read back: max 9, sum 15

@@ -18,9 +18,20 @@ int main() {
   Lazy<int> sparked = using_(Lazy<int>([] { return 2 + 3; }), rparS<int>());
   std::cout << "sparked value: " << sparked.force() << '\n';
   std::cout << "same value: " << (untouched.force() == evaluated.force()) << '\n';
+
+  // A rolling window over an endless list: each cell reached sparks the element 4 places ahead.
+  using Squares = List<int>;
+  Lazy<Squares> squares([] {
+    return Squares::generate([](std::size_t i) { return Lazy<int>([i] { return static_cast<int>(i * i); }); });
+  });
+  Squares window = using_(squares, parBuffer(4, rseqS<int>())).force();
+  std::cout << "first squares:";
+  for (const Lazy<int>& s : window.take(5)) std::cout << ' ' << s.force();
+  std::cout << '\n';
 }
 // Output:
 // after r0: 0 runs
 // after rseq: 1 run, value 42
 // sparked value: 5
 // same value: 1
+// first squares: 0 1 4 9 16

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "base/map.hpp"
 
 using namespace parallel::seq;
 using base::Lazy;
@@ -62,6 +66,52 @@ TEST(SeqStrategies, TuplesAndDepth) {
   Lazy<List<int>> xs = Lazy<List<int>>::ready(List<int>::fromVector({part(3), part(4)}));
   (void)using_(xs, Strategy<List<int>>(rdeepseq<List<int>>));
   EXPECT_EQ(*runs, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// An array with bounds over deferred elements, counting how often its body is brought to head form.
+struct Arr {
+  int lower, upper;
+  std::vector<Lazy<int>> items;
+  std::pair<int, int> bounds() const { return {lower, upper}; }
+  std::int64_t numElements() const { return static_cast<std::int64_t>(items.size()); }
+  Lazy<int> unsafeAt(std::int64_t p) const { return items[static_cast<std::size_t>(p)]; }
+};
+static_assert(ArrayWithBounds<Arr>);
+
+TEST(SeqStrategies, ContainersMapsAndArrays) {
+  Counted k;
+  const std::vector<Lazy<int>> items = k.list(3).force().toVector();
+  seqFoldable<std::vector<Lazy<int>>>(rseq<int>)(Lazy<std::vector<Lazy<int>>>::ready(items));
+  EXPECT_EQ(*k.touched, (std::vector<int>{0, 1, 2}));
+
+  // Keys in ascending order, each key before its value.
+  auto log = std::make_shared<std::vector<std::string>>();
+  auto m = base::Map<int, int>::fromList({{2, 20}, {1, 10}, {3, 30}});
+  Strategy<int> ks = [log](const Lazy<int>& x) { log->push_back("k" + std::to_string(x.force())); };
+  Strategy<int> vs = [log](const Lazy<int>& x) { log->push_back("v" + std::to_string(x.force())); };
+  seqMap(ks, vs)(Lazy<base::Map<int, int>>::ready(m));
+  EXPECT_EQ(*log, (std::vector<std::string>{"k1", "v10", "k2", "v20", "k3", "v30"}));
+
+  Counted a;
+  int bodies = 0;
+  auto array = [&](int n) {
+    return Lazy<Arr>([&bodies, n, xs = a.list(n)] { return ++bodies, Arr{1, n, xs.force().toVector()}; });
+  };
+  seqArray<Arr>(rseq<int>)(array(3));
+  EXPECT_EQ(*a.touched, (std::vector<int>{0, 1, 2}));
+  seqArray<Arr>(rseq<int>)(array(0));
+  EXPECT_EQ(a.touched->size(), 3u);
+  // The bounds only: the array to head form, its elements untouched.
+  bodies = 0;
+  std::vector<int> seen;
+  seqArrayBounds<Arr>([&seen](const Lazy<int>& i) { seen.push_back(i.force()); })(array(4));
+  EXPECT_EQ(bodies, 1);
+  EXPECT_EQ(seen, (std::vector<int>{1, 4}));
+  EXPECT_EQ(a.touched->size(), 3u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -13,8 +14,8 @@ using base::LazyList;
 namespace dn = hopseq::dnonempty;
 using D = dn::DNonEmpty<int>;
 
-std::vector<int> elems(const D& d) { return dn::toList(d).toVector(); }
-D list(std::initializer_list<int> xs) { return dn::fromList(LazyList<int>::of(xs)); }
+using hopseq_test::elems;
+const auto list = hopseq_test::dlist;
 
 TEST(DNonEmpty, BuildingAndReadingOut) {
   struct Case {

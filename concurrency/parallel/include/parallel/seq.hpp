@@ -1,12 +1,17 @@
 #pragma once
 // Sequential strategies: how far a deferred value is evaluated, in the calling thread, with no
 // sparks. A strategy is applied for its effect; the value is never changed or replaced.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
+#include "base/foldable.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
+#include "base/map.hpp"
 #include "base/nfdata.hpp"
 
 namespace parallel::seq {
@@ -77,6 +82,63 @@ Strategy<List<T>> seqListNth(std::int64_t n, Strategy<T> s) {
       --left;
       cell = &cell->tail();
     }
+  };
+}
+
+/// seqList over the container's elements as its Foldable instance lists them. The elements are
+/// base::Lazy values.
+template <class C>
+Strategy<C> seqFoldable(Strategy<typename base::ElemOf<C>::value_type> s) {
+  return [s](const base::Lazy<C>& c) {
+    for (const auto& x : base::toList(c.force())) s(x);
+  };
+}
+
+/// For each entry in ascending key order: ks on the key, then vs on the value.
+template <class K, class V, class Cmp>
+Strategy<base::Map<K, V, Cmp>> seqMap(Strategy<K> ks, Strategy<V> vs) {
+  return [ks, vs](const base::Lazy<base::Map<K, V, Cmp>>& m) {
+    for (const auto& [k, v] : m.force().entries()) {
+      ks(base::Lazy<K>::ready(k));
+      vs(v);
+    }
+  };
+}
+/// seqMap for maps ordered by std::less.
+template <class K, class V>
+Strategy<base::Map<K, V>> seqMap(Strategy<K> ks, Strategy<V> vs) {
+  return seqMap<K, V, std::less<K>>(std::move(ks), std::move(vs));
+}
+
+/// An array with bounds: `bounds()` (lower, upper), `numElements()` and `unsafeAt(p)` for the
+/// position p from 0 (binary::Array has this shape).
+template <class A>
+concept ArrayWithBounds = requires(const A& a, std::int64_t p) {
+  a.bounds().first;
+  a.bounds().second;
+  { a.numElements() } -> std::convertible_to<std::int64_t>;
+  a.unsafeAt(p);
+};
+
+/// s on every element in index order; nothing for an empty array. The elements are base::Lazy
+/// values.
+template <ArrayWithBounds Arr>
+Strategy<Arr> seqArray(
+    Strategy<typename std::decay_t<decltype(std::declval<const Arr&>().unsafeAt(0))>::value_type> s) {
+  return [s](const base::Lazy<Arr>& a) {
+    const Arr& arr = a.force();
+    const std::int64_t n = arr.numElements();
+    for (std::int64_t p = 0; p < n; ++p) s(arr.unsafeAt(p));
+  };
+}
+/// The array to head form, then s on the lower bound and then on the upper bound.
+template <ArrayWithBounds Arr>
+Strategy<Arr> seqArrayBounds(Strategy<std::decay_t<decltype(std::declval<const Arr&>().bounds().first)>> s) {
+  using I = std::decay_t<decltype(std::declval<const Arr&>().bounds().first)>;
+  return [s](const base::Lazy<Arr>& a) {
+    auto [l, u] = a.force().bounds();
+    s(base::Lazy<I>::ready(std::move(l)));
+    s(base::Lazy<I>::ready(std::move(u)));
   };
 }
 

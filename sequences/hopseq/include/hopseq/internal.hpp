@@ -4,19 +4,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "base/alternative.hpp"
 #include "base/applicative.hpp"
+#include "base/exception.hpp"
+#include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/monad.hpp"
 #include "base/monoid.hpp"
+#include "base/nfdata.hpp"
+#include "base/read.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
+#include "base/traversable.hpp"
 #include "hopseq/detail/tree.hpp"
 
 namespace hopseq {
@@ -248,6 +256,96 @@ T sum(const Hopseq<T>& d) {
   return foldlPrime([](T acc, const T& y) { return acc + y; }, T(0), d);
 }
 
+/// The strict product, from 1.
+template <class T>
+T product(const Hopseq<T>& d) {
+  return foldlPrime([](T acc, const T& y) { return acc * y; }, T(1), d);
+}
+
+namespace detail {
+/// Every element, in order, walked once.
+template <class T>
+std::vector<T> elements(const Hopseq<T>& d) {
+  std::vector<T> xs;
+  walkStrict<T>(d.node(), [&xs](const T& x) {
+    xs.push_back(x);
+    return true;
+  });
+  return xs;
+}
+/// The element kept by `maximum` (keep c when c >= y) or `minimum` (keep c when c <= y): the
+/// earliest of equals.
+template <bool Max, class T>
+T extreme(const Hopseq<T>& d) {
+  std::optional<T> c;
+  walkStrict<T>(d.node(), [&c](const T& y) {
+    if (!c || !(Max ? *c >= y : *c <= y)) c = y;
+    return true;
+  });
+  if (!c) base::error(Max ? "maximum: empty structure" : "minimum: empty structure");
+  return std::move(*c);
+}
+}  // namespace detail
+
+/// The greatest element, the earliest of equals; raises "maximum: empty structure" when there is
+/// none.
+template <class T>
+T maximum(const Hopseq<T>& d) {
+  return detail::extreme<true>(d);
+}
+/// The least element, the earliest of equals; raises "minimum: empty structure" when there is none.
+template <class T>
+T minimum(const Hopseq<T>& d) {
+  return detail::extreme<false>(d);
+}
+
+/// Strict right fold f(x1, f(x2, ... f(xn, z))): walks every element first, then combines from
+/// the last.
+template <class F, class R, class T>
+R foldrPrime(F f, R z, const Hopseq<T>& d) {
+  std::vector<T> xs = detail::elements(d);
+  for (std::size_t i = xs.size(); i-- > 0;) z = f(xs[i], std::move(z));
+  return z;
+}
+/// Left fold f(... f(f(z, x1), x2) ..., xn).
+template <class F, class R, class T>
+R foldl(F f, R z, const Hopseq<T>& d) {
+  return foldlPrime(std::move(f), std::move(z), d);
+}
+/// Right fold from the last element; no elements raise the plain list's error.
+template <class F, class T>
+T foldr1(F f, const Hopseq<T>& d) {
+  return base::Foldable<base::VectorF>::foldr1(std::move(f), detail::elements(d));
+}
+/// Left fold from the first element; no elements raise the plain list's error.
+template <class F, class T>
+T foldl1(F f, const Hopseq<T>& d) {
+  return base::Foldable<base::VectorF>::foldl1(std::move(f), detail::elements(d));
+}
+/// f of every element combined by the result's monoid, in order.
+template <class F, class T>
+auto foldMap(F f, const Hopseq<T>& d) {
+  using M = std::decay_t<std::invoke_result_t<F&, const T&>>;
+  std::vector<M> ms;
+  detail::walkStrict<T>(d.node(), [&](const T& x) {
+    ms.push_back(f(x));
+    return true;
+  });
+  return base::Monoid<M>::mconcat(ms);
+}
+/// Strict left fold from mempty: acc <> f(y) for every element y.
+template <class F, class T>
+auto foldMapPrime(F f, const Hopseq<T>& d) {
+  using M = std::decay_t<std::invoke_result_t<F&, const T&>>;
+  return foldlPrime([&f](M acc, const T& y) { return base::Monoid<M>::mappend(acc, f(y)); }, base::Monoid<M>::mempty(),
+                    d);
+}
+/// The elements combined by their own monoid.
+template <class T>
+T fold(const Hopseq<T>& d) {
+  return base::Monoid<T>::mconcat(detail::elements(d));
+}
+
 /// The elements of k(y) for each element y of d, in order; nothing runs until the result is
 /// read, and each k(y) when the reader gets to it.
 template <class K, class T>
@@ -374,5 +472,189 @@ struct base::Monad<hopseq::HopseqF> : base::MonadDefaults<hopseq::HopseqF> {
   template <class A, class K>
   static auto bind(const hopseq::Hopseq<A>& m, K k) {
     return hopseq::bind(m, std::move(k));
+  }
+};
+
+namespace hopseq {
+
+/// `fail`: the message is dropped and the result is empty; never raises.
+template <class T>
+Hopseq<T> fail(std::string_view) {
+  return Hopseq<T>();
+}
+/// `mzero`: no elements.
+template <class T>
+Hopseq<T> mzero() {
+  return Hopseq<T>();
+}
+/// `mplus`: p's elements, then q's.
+template <class T>
+Hopseq<T> mplus(const Hopseq<T>& p, const Hopseq<T>& q) {
+  return append(p, q);
+}
+
+/// `some v`: for an empty v, empty. A non-empty v has no first element that ever completes, so
+/// demanding one raises "Data.Hopseq.some: endless for a non-empty argument" rather than hang.
+template <class T>
+Hopseq<base::LazyList<T>> some(const Hopseq<T>& v) {
+  using L = base::LazyList<T>;
+  return detail::make<L>(typename detail::Node<L>::Deferred{[v]() -> base::LazyList<L> {
+    if (!null(v)) detail::throwEndless("some");
+    return {};
+  }});
+}
+/// `many v`: for an empty v, the one element []; a non-empty v raises as for `some`.
+template <class T>
+Hopseq<base::LazyList<T>> many(const Hopseq<T>& v) {
+  using L = base::LazyList<T>;
+  return detail::make<L>(typename detail::Node<L>::Deferred{[v]() -> base::LazyList<L> {
+    if (!null(v)) detail::throwEndless("many");
+    return base::LazyList<L>::singleton(L());
+  }});
+}
+
+/// The list literal with a length hint: the hint is ignored.
+template <class T>
+Hopseq<T> fromListN(std::int64_t, base::LazyList<T> xs) {
+  return fromList(std::move(xs));
+}
+/// The string literal: its characters.
+inline Hopseq<char32_t> fromString(std::u32string_view s) {
+  return fromList(base::LazyList<char32_t>::fromRange(s.begin(), s.end()));
+}
+
+}  // namespace hopseq
+
+/// Choice is `append`; `some`/`many` are hopseq::some and hopseq::many.
+template <>
+struct base::Alternative<hopseq::HopseqF> : base::AlternativeDefaults<hopseq::HopseqF> {
+  template <class A>
+  static hopseq::Hopseq<A> empty() {
+    return {};
+  }
+  template <class A>
+  static hopseq::Hopseq<A> alt(const hopseq::Hopseq<A>& x, const hopseq::Hopseq<A>& y) {
+    return hopseq::append(x, y);
+  }
+};
+
+/// Every fold works on the element list; the strict ones walk the tree without building it.
+template <>
+struct base::Foldable<hopseq::HopseqF> : base::FoldableDefaults<hopseq::HopseqF> {
+  template <class A>
+  static auto fold(const hopseq::Hopseq<A>& t) {
+    return hopseq::fold(t);
+  }
+  template <class Fn, class A>
+  static auto foldMap(Fn f, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldMap(std::move(f), t);
+  }
+  template <class Fn, class A>
+  static auto foldMapPrime(Fn f, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldMapPrime(std::move(f), t);
+  }
+  template <class Fn, class B, class A>
+  static B foldr(Fn f, B z, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldrPrime(std::move(f), std::move(z), t);
+  }
+  template <class Fn, class B, class A>
+  static B foldrPrime(Fn f, B z, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldrPrime(std::move(f), std::move(z), t);
+  }
+  template <class Fn, class B, class A>
+  static B foldl(Fn f, B z, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldl(std::move(f), std::move(z), t);
+  }
+  template <class Fn, class B, class A>
+  static B foldlPrime(Fn f, B z, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldlPrime(std::move(f), std::move(z), t);
+  }
+  template <class Fn, class A>
+  static A foldr1(Fn f, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldr1(std::move(f), t);
+  }
+  template <class Fn, class A>
+  static A foldl1(Fn f, const hopseq::Hopseq<A>& t) {
+    return hopseq::foldl1(std::move(f), t);
+  }
+  template <class A>
+  static std::vector<A> toList(const hopseq::Hopseq<A>& t) {
+    return hopseq::detail::elements(t);
+  }
+  template <class A>
+  static bool null(const hopseq::Hopseq<A>& t) {
+    return hopseq::null(t);
+  }
+  template <class A>
+  static std::size_t length(const hopseq::Hopseq<A>& t) {
+    return static_cast<std::size_t>(hopseq::length(t));
+  }
+  template <class X, class A>
+  static bool elem(const X& x, const hopseq::Hopseq<A>& t) {
+    return hopseq::elem(A(x), t);
+  }
+  template <class A>
+  static A maximum(const hopseq::Hopseq<A>& t) {
+    return hopseq::maximum(t);
+  }
+  template <class A>
+  static A minimum(const hopseq::Hopseq<A>& t) {
+    return hopseq::minimum(t);
+  }
+  template <class A>
+  static A sum(const hopseq::Hopseq<A>& t) {
+    return hopseq::sum(t);
+  }
+  template <class A>
+  static A product(const hopseq::Hopseq<A>& t) {
+    return hopseq::product(t);
+  }
+};
+
+/// Effects in element order: the element actions are formed first to last, then joined from the
+/// last with liftA2 cons onto pure empty.
+template <>
+struct base::Traversable<hopseq::HopseqF> : base::TraversableDefaults<hopseq::HopseqF> {
+  template <class G, class Fn, class A>
+  static auto traverse(Fn f, const hopseq::Hopseq<A>& t) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    std::vector<GB> effects;
+    hopseq::detail::walkStrict<A>(t.node(), [&](const A& x) {
+      effects.push_back(f(x));
+      return true;
+    });
+    auto acc = base::Applicative<G>::pure(hopseq::Hopseq<B>());
+    for (std::size_t i = effects.size(); i-- > 0;)
+      acc = base::Applicative<G>::liftA2([](const B& b, const hopseq::Hopseq<B>& r) { return hopseq::cons(b, r); },
+                                         effects[i], acc);
+    return acc;
+  }
+};
+
+/// Every element evaluated deeply, in order.
+template <class T>
+struct base::NFData<hopseq::Hopseq<T>> {
+  static void rnf(const hopseq::Hopseq<T>& d) {
+    hopseq::detail::walkStrict<T>(d.node(), [](const T& x) {
+      base::NFData<T>::rnf(x);
+      return true;
+    });
+  }
+};
+
+/// "fromList" and the element list in the element type's list syntax, at precedence 10 or less.
+template <class T>
+struct base::Read<hopseq::Hopseq<T>> {
+  static std::optional<hopseq::Hopseq<T>> readPrec(base::ReadInput& in, int d) {
+    if (d > 10) return std::nullopt;
+    std::size_t m = in.mark();
+    if (!in.ident("fromList")) return std::nullopt;
+    auto xs = base::readPrec<std::vector<T>>(in, 10);
+    if (!xs) {
+      in.reset(m);
+      return std::nullopt;
+    }
+    return hopseq::fromList(base::LazyList<T>::fromVector(std::move(*xs)));
   }
 };

@@ -23,6 +23,7 @@ namespace detail {
 [[noreturn]] void throwEmptyHead();
 [[noreturn]] void throwEmptyTail();
 [[noreturn]] void throwNegativeMultiplier();
+[[noreturn]] void throwEndless(const char* op);
 
 template <class T>
 struct Node;

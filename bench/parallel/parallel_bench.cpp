@@ -1,0 +1,132 @@
+// Evaluation strategies against tbb::parallel_for and an OpenMP parallel for, on the same kernel.
+// The capability count is fixed when the spark pool starts, so one run measures one count: set
+// PARALLEL_BENCH_CAPABILITIES (default 8) and run again for the others.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "parallel/parallel.hpp"
+#include "rt/thread.hpp"
+
+namespace {
+
+using namespace parallel::strategies;
+using base::Lazy;
+
+constexpr int kElems = 10'000;
+
+int capabilities() {
+  static const int n = [] {
+    const char* s = std::getenv("PARALLEL_BENCH_CAPABILITIES");
+    int c = s ? std::atoi(s) : 8;
+    if (c < 1) c = 1;
+    rt::setNumCapabilities(c);
+    return c;
+  }();
+  return n;
+}
+
+// About 10 microseconds of dependent arithmetic.
+std::uint64_t kernel(std::uint64_t x) {
+  for (int i = 0; i < 7000; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    benchmark::DoNotOptimize(x);
+  }
+  return x;
+}
+
+List<std::uint64_t> inputs() {
+  std::vector<Lazy<std::uint64_t>> v;
+  v.reserve(kElems);
+  for (int i = 0; i < kElems; ++i) v.push_back(Lazy<std::uint64_t>::ready(static_cast<std::uint64_t>(i)));
+  return List<std::uint64_t>::fromVector(std::move(v));
+}
+
+std::uint64_t consume(const List<std::uint64_t>& ys) {
+  std::uint64_t sum = 0;
+  for (const auto& y : ys) sum += y.force();
+  return sum;
+}
+
+void BM_KernelAlone(benchmark::State& state) {
+  std::uint64_t x = 1;
+  for (auto _ : state) x = kernel(x);
+  benchmark::DoNotOptimize(x);
+}
+BENCHMARK(BM_KernelAlone)->Unit(benchmark::kMicrosecond);
+
+// Creating a spark for a fresh deferred value (the value's allocation included), as rpar does.
+void BM_SparkCost(benchmark::State& state) {
+  state.counters["capabilities"] = capabilities();
+  for (auto _ : state) {
+    Lazy<int> x([] { return 1; });
+    rt::spark(x);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SparkCost);
+
+// The same without the spark: what the deferred value alone costs.
+void BM_LazyAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    Lazy<int> x([] { return 1; });
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LazyAlone);
+
+void BM_ParMapParList(benchmark::State& state) {
+  state.counters["capabilities"] = capabilities();
+  const List<std::uint64_t> xs = inputs();
+  for (auto _ : state) benchmark::DoNotOptimize(consume(parMap(rdeepseqS<std::uint64_t>(), kernel, xs)));
+  state.SetItemsProcessed(state.iterations() * kElems);
+}
+BENCHMARK(BM_ParMapParList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParListChunk100(benchmark::State& state) {
+  state.counters["capabilities"] = capabilities();
+  const List<std::uint64_t> xs = inputs();
+  for (auto _ : state) {
+    List<std::uint64_t> ys =
+        xs.map([](const Lazy<std::uint64_t>& x) { return Lazy<std::uint64_t>([x] { return kernel(x.force()); }); });
+    benchmark::DoNotOptimize(
+        consume(using_(Lazy<List<std::uint64_t>>::ready(ys), parListChunk(100, rdeepseqS<std::uint64_t>())).force()));
+  }
+  state.SetItemsProcessed(state.iterations() * kElems);
+}
+BENCHMARK(BM_ParListChunk100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TbbParallelFor(benchmark::State& state) {
+  const int caps = capabilities();
+  state.counters["capabilities"] = caps;
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(caps));
+  std::vector<std::uint64_t> out(kElems);
+  for (auto _ : state) {
+    tbb::parallel_for(0, kElems,
+                      [&out](int i) { out[static_cast<std::size_t>(i)] = kernel(static_cast<std::uint64_t>(i)); });
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kElems);
+}
+BENCHMARK(BM_TbbParallelFor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenMpParallelFor(benchmark::State& state) {
+  const int caps = capabilities();
+  state.counters["capabilities"] = caps;
+  std::vector<std::uint64_t> out(kElems);
+  for (auto _ : state) {
+#pragma omp parallel for num_threads(caps) schedule(dynamic, 16)
+    for (int i = 0; i < kElems; ++i) out[static_cast<std::size_t>(i)] = kernel(static_cast<std::uint64_t>(i));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kElems);
+}
+BENCHMARK(BM_OpenMpParallelFor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
