@@ -2,7 +2,9 @@
 // every error renders.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tessel/tessel.hpp"
 
@@ -33,11 +35,17 @@ Tessel<B, Unit, long> grammar() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Nesting depth follows the input; bound it so the recursive grammar stays within the stack.
-  if (size > 2048) return 0;
   static const auto p = apLeft(apRight(skipMany(space<B>()), grammar()), eof<B>());
   const B input = B::pack(std::span<const std::uint8_t>(data, size));
-  auto r = parse(p, "fuzz", input);
+  std::optional<decltype(parse(p, "fuzz", input))> parsed;
+  try {
+    parsed.emplace(parse(p, "fuzz", input));
+  } catch (const base::ErrorCall& e) {
+    // Nesting deeper than the stack holds is refused with this error, never a crash.
+    if (std::string_view(e.what()).rfind("tessel.fix: input nested too deep for the stack (", 0) != 0) __builtin_trap();
+    return 0;
+  }
+  auto& r = *parsed;
   if (r.isLeft()) {
     const std::string text = show(r.left());
     if (text.empty()) __builtin_trap();
