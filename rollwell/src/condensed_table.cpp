@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include <base/exception.hpp>
-#include <rollwell/zez/condensed_table.hpp>
-#include <rollwell/zez/distributions.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez/condensed_table.hpp"
+#include "rollwell/zez/distributions.hpp"
 
 namespace rollwell::condensed_table {
 

@@ -1,11 +1,13 @@
 // Compiled parts of the samplers: error texts, the ziggurat tables, log-factorials, the
-// binomial inversion and the BTPE constants.
+// binomial inversion and the BTPE constants, and every sampler whose floating-point steps fix
+// its result to the bit.
 #include <array>
 #include <cmath>
 #include <string>
 
-#include <base/exception.hpp>
-#include <rollwell/zez/distributions.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez/distributions.hpp"
+#include "samplers.hpp"
 
 namespace rollwell::distributions {
 
@@ -26,8 +28,8 @@ struct Ziggurat {
   Ziggurat() {
     const double fr = std::exp(-5.925815736115027);
     blocks[0] = zigV / fr;
-    blocks[1] = detail::zigR;
-    T st{detail::zigR, fr};
+    blocks[1] = impl::zigR;
+    T st{impl::zigR, fr};
     for (int k = 2; k < 128; ++k) {
       const double h = std::sqrt(-2.0 * std::log(zigV / st.first + st.second));
       const double gp = std::exp(-(0.5 * h * h));
@@ -126,4 +128,50 @@ Btpe::Btpe(std::int64_t n_, double p_) noexcept : n(n_), p(p_) {
 }
 }  // namespace detail
 
+namespace {
+// The caller's generator, as the compiled samplers draw from it.
+struct ErasedGen {
+  WordSource s;
+};
+}  // namespace
 }  // namespace rollwell::distributions
+
+template <>
+struct rollwell::StatefulGen<rollwell::distributions::ErasedGen>
+    : rollwell::StatefulGenDefaults<rollwell::distributions::ErasedGen> {
+  static std::uint32_t uniformWord32(rollwell::distributions::ErasedGen& g) { return g.s.word32(g.s.gen); }
+  static std::uint64_t uniformWord64(rollwell::distributions::ErasedGen& g) { return g.s.word64(g.s.gen); }
+};
+
+namespace rollwell::distributions::erased {
+double standard(WordSource g) {
+  ErasedGen e{g};
+  return impl::standard(e);
+}
+double normal(double mean, double stdDev, WordSource g) {
+  ErasedGen e{g};
+  return impl::normal(mean, stdDev, e);
+}
+double gamma(double a, double b, WordSource g) {
+  ErasedGen e{g};
+  return impl::gammaUnchecked(a, b, e);
+}
+double exponential(double rate, WordSource g) {
+  ErasedGen e{g};
+  return impl::exponential(rate, e);
+}
+double truncatedExp(double scale, double lo, double hi, WordSource g) {
+  ErasedGen e{g};
+  return impl::truncatedExp(scale, std::pair<double, double>{lo, hi}, e);
+}
+std::int64_t geometric0(double p, WordSource g) {
+  ErasedGen e{g};
+  const double q = std::log(1.0 - p);
+  const double u = unitDoublePositive01(e);
+  return impl::geometricCount(std::log(u) / q);
+}
+std::int64_t btpe(std::int64_t n, double p, WordSource g) {
+  ErasedGen e{g};
+  return impl::btpe(n, p, e);
+}
+}  // namespace rollwell::distributions::erased

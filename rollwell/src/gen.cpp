@@ -1,7 +1,9 @@
-// Generator state: the default lag table, building and copying states, the byte filler.
+// Generator state: the default lag table, building and copying states, the byte filler; the
+// range scaling of unit floats, compiled here for its bits.
 #include <cstring>
 
 #include "base/exception.hpp"
+#include "rollwell/variate.hpp"
 #include "rollwell/zez.hpp"
 
 namespace rollwell {
@@ -115,5 +117,18 @@ void overwriteGen(Gen& g, const Seed& s) {
   if (s.size() != g.size()) base::error("length mismatch");
   std::memcpy(g.words(), s.words().data(), s.size() * sizeof(std::uint32_t));
 }
+
+namespace detail {
+double scaleUnit(double lo, double hi, double u) noexcept {
+  const double d = hi - lo;
+  const double m = d * u;
+  return lo + m;
+}
+float scaleUnit(float lo, float hi, float u) noexcept {
+  const float d = hi - lo;
+  const float m = d * u;
+  return lo + m;
+}
+}  // namespace detail
 
 }  // namespace rollwell

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <numeric>
 
-#include <base/exception.hpp>
-#include <rollwell/zez.hpp>
-#include <rollwell/zez/seed_source.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez.hpp"
+#include "rollwell/zez/seed_source.hpp"
 
 namespace rollwell {
 

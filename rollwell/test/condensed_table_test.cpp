@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <map>
-#include <rollwell/zez/condensed_table.hpp>
+#include "rollwell/zez/condensed_table.hpp"
 
 #include "support.hpp"
 

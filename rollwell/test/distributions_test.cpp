@@ -5,7 +5,7 @@
 #include <deque>
 #include <list>
 #include <numeric>
-#include <rollwell/zez/distributions.hpp>
+#include "rollwell/zez/distributions.hpp"
 
 #include "support.hpp"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <rollwell/zez/condensed_table.hpp>
-#include <rollwell/zez/distributions.hpp>
 #include <string>
 #include <vector>
+#include "rollwell/zez/condensed_table.hpp"
+#include "rollwell/zez/distributions.hpp"
 
 using namespace rollwell;
 using namespace rollwell::distributions;

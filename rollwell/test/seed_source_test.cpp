@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <rollwell/zez.hpp>
-#include <rollwell/zez/seed_source.hpp>
+#include "rollwell/zez.hpp"
+#include "rollwell/zez/seed_source.hpp"
 
 using namespace rollwell;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <base/exception.hpp>
-#include <rollwell/zez.hpp>
+#include "base/exception.hpp"
+#include "rollwell/zez.hpp"
 
 #include "support.hpp"
 

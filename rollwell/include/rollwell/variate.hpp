@@ -101,6 +101,13 @@ inline float wordToUnitFloat(std::uint32_t w) noexcept {
   return t + 0x1p-33f;
 }
 
+namespace detail {
+/// lo + (hi - lo) * u, rounded at each step: compiled in the library, so that a caller's
+/// -ffp-contract cannot fuse it into one rounding.
+double scaleUnit(double lo, double hi, double u) noexcept;
+float scaleUnit(float lo, float hi, float u) noexcept;
+}  // namespace detail
+
 template <>
 struct Variate<double> {
   static double uniform(Gen& g) noexcept {
@@ -108,10 +115,7 @@ struct Variate<double> {
     return wordsToUnitDouble(static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(v));
   }
   static double uniformR(const std::pair<double, double>& r, Gen& g) noexcept {
-    const double u = uniform(g);
-    const double d = r.second - r.first;
-    const double m = d * u;
-    return r.first + m;
+    return detail::scaleUnit(r.first, r.second, uniform(g));
   }
 };
 
@@ -119,10 +123,7 @@ template <>
 struct Variate<float> {
   static float uniform(Gen& g) noexcept { return wordToUnitFloat(mwcStep(g)); }
   static float uniformR(const std::pair<float, float>& r, Gen& g) noexcept {
-    const float u = uniform(g);
-    const float d = r.second - r.first;
-    const float m = d * u;
-    return r.first + m;
+    return detail::scaleUnit(r.first, r.second, uniform(g));
   }
 };
 
