@@ -216,4 +216,34 @@ TEST(DisplayWidth, SingleCharactersAndTheCarriedState) {
   EXPECT_EQ(st.a + st.c, 7);
 }
 
+// The shortcut may leave a different break state in b (a cleared one is sound after a break), so
+// it is compared by what it measures: the widths, the character kept, and what a following mark or
+// emoji modifier does.
+void sameMeasure(char32_t prev, char32_t c) {
+  const auto before = base::displayWidthStep(true, 0, 32, 0, prev);
+  const auto fast = base::displayWidthStep(false, 3, before.b, before.c, c);
+  const auto slow = base::detail::displayWidthStepSlow(false, 3, before.b, before.c, c);
+  ASSERT_EQ(fast.a, slow.a) << static_cast<unsigned>(prev) << " " << static_cast<unsigned>(c);
+  ASSERT_EQ(fast.c, slow.c) << static_cast<unsigned>(prev) << " " << static_cast<unsigned>(c);
+  ASSERT_EQ(static_cast<std::uint32_t>(fast.b), static_cast<std::uint32_t>(slow.b));
+  for (char32_t after : {U'\u0301', U'\U0001F3FD', U'\u200D'}) {
+    const auto f = base::displayWidthStep(false, fast.a, fast.b, fast.c, after);
+    const auto s = base::displayWidthStep(false, slow.a, slow.b, slow.c, after);
+    ASSERT_EQ(f.a + f.c, s.a + s.c) << static_cast<unsigned>(c) << " " << static_cast<unsigned>(after);
+  }
+}
+
+TEST(DisplayWidth, ShortcutAgreesWithTheClusterRules) {
+  // Every character the shortcut answers, after and before a neighbour it also answers.
+  std::u32string chars;
+  for (char32_t c = 0x20; c < 0x7F; ++c) chars.push_back(c);
+  for (char32_t c = 0x4E00; c <= 0x9FFF; c += 7) chars.push_back(c);
+  chars.push_back(0x9FFF);
+  for (char32_t prev : {U'a', U' ', U'~', U'\u4E00', U'\u9FFF'})
+    for (char32_t c : chars) {
+      sameMeasure(prev, c);
+      sameMeasure(c, prev);
+    }
+}
+
 }  // namespace

@@ -206,6 +206,13 @@ struct DisplayWidthState {
 namespace detail {
 DisplayWidthState displayWidthStepSlow(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
                                        char32_t ch) noexcept;
+/// The columns of a character that never joins a neighbour of its kind into one cluster
+/// (printable ASCII, the CJK unified ideographs), or 0 for any other.
+inline constexpr std::int64_t standaloneWidth(char32_t c) noexcept {
+  if (c >= 0x20 && c < 0x7F) return 1;
+  if (c >= 0x4E00 && c <= 0x9FFF) return 2;
+  return 0;
+}
 }  // namespace detail
 
 /// One character of a terminal display-width measure, independent of the locale. A cluster of
@@ -214,11 +221,11 @@ DisplayWidthState displayWidthStepSlow(bool first, std::int64_t a, std::int64_t 
 /// cluster whatever came before.
 inline DisplayWidthState displayWidthStep(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
                                           char32_t ch) noexcept {
-  // Between two printable ASCII characters there is always a cluster break and no state to keep.
-  const auto prev = static_cast<std::uint32_t>(b);
-  if (ch >= 0x20 && ch < 0x7F && prev >= 0x20 && prev < 0x7F)
+  // Between two such characters there is always a cluster break and no state to keep.
+  const std::int64_t w = detail::standaloneWidth(ch);
+  if (w != 0 && detail::standaloneWidth(static_cast<std::uint32_t>(b)) != 0)
     return {static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(c)),
-            static_cast<std::int64_t>(ch), 1};
+            static_cast<std::int64_t>(ch), w};
   return detail::displayWidthStepSlow(first, a, b, c, ch);
 }
 
