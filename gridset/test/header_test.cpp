@@ -57,8 +57,8 @@ TEST(HeaderSpecs, FlatteningAndPairing) {
   ASSERT_EQ(zipped.size(), 3U);
   EXPECT_EQ(zipped[1].first.position, right);
   const auto none = defHeaderSpec<LineStyle, int>();
-  ASSERT_EQ(none.node.index(), 2U);
-  EXPECT_EQ(std::get<2>(none.node).sep, presetval::def<LineStyle>());
+  ASSERT_EQ(none.node().index(), 2U);
+  EXPECT_EQ(std::get<2>(none.node()).sep, presetval::def<LineStyle>());
 }
 
 TEST(HeaderSpecs, MappingKeepsTheTree) {
@@ -72,7 +72,7 @@ TEST(HeaderSpecs, MappingKeepsTheTree) {
   EXPECT_EQ(flat(second([](int x) { return -x; }, sample())), "-1<inner>-2<outer><outer>-3");
   // A NoneHS keeps its own separator through the mapping of separators.
   EXPECT_EQ(
-      std::get<2>(first([](const std::string& s) { return s.size(); }, noneSepH<std::string, int>("abc")).node).sep,
+      std::get<2>(first([](const std::string& s) { return s.size(); }, noneSepH<std::string, int>("abc")).node()).sep,
       3U);
 }
 
@@ -104,7 +104,19 @@ TEST(HeaderSpecs, FoldsAndTraversal) {
   EXPECT_FALSE(base::traverse(positive, second([](int x) { return x - 2; }, sample())));
   const auto none = base::traverse<base::OptionalF>(positive, noneSepH<std::string, int>("n"));
   ASSERT_TRUE(none);
-  EXPECT_EQ(std::get<2>(none->node).sep, "n");
+  EXPECT_EQ(std::get<2>(none->node()).sep, "n");
+}
+
+TEST(HeaderSpecs, DeepGroupsNeedNoCallStack) {
+  H h = headerH<std::string, int>(defHeaderColSpec(), 1);
+  for (int i = 0; i < 100000; ++i) {
+    std::vector<H> one;
+    one.push_back(std::move(h));
+    h = groupH<std::string, int>("g", std::move(one));
+  }
+  const H copy = h;  // shared, not copied
+  EXPECT_EQ(base::toList(base::fmap([](int x) { return x + 1; }, copy)), std::vector<int>{2});
+  EXPECT_EQ(flattenHeader(h).size(), 1U);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
+#include "base/lazy.hpp"
 #include "base/prelude.hpp"
 #include "base/traversable.hpp"
 #include "gridset/columns.hpp"
@@ -17,8 +18,10 @@ namespace gridset {
 
 /// A column or row header over separators S and contents T: a group of members with a separator
 /// between each two, a titled column, or no header (with the separator between all columns).
+/// A tree of shared nodes: copies share, and a deep tree is freed from the kernel's queue.
 template <class S, class T>
-struct HeaderSpec {
+class HeaderSpec {
+ public:
   struct Group {
     S sep;
     std::vector<HeaderSpec> members;
@@ -30,7 +33,21 @@ struct HeaderSpec {
   struct None {
     S sep;
   };
-  std::variant<Group, Leaf, None> node;
+  using Node = std::variant<Group, Leaf, None>;
+
+  HeaderSpec(Node n) : node_(std::make_shared<const Node>(std::move(n))) {}  // NOLINT: a case is a header
+  HeaderSpec(const HeaderSpec&) = default;
+  HeaderSpec(HeaderSpec&&) noexcept = default;
+  HeaderSpec& operator=(const HeaderSpec&) = default;
+  HeaderSpec& operator=(HeaderSpec&&) noexcept = default;
+  ~HeaderSpec() {
+    if (node_) base::detail::releaseShared(std::move(node_));
+  }
+  /// The case.
+  const Node& node() const noexcept { return *node_; }
+
+ private:
+  std::shared_ptr<const Node> node_;
 };
 
 /// The cases.
@@ -99,7 +116,7 @@ std::vector<FlatItem<S>> flattenHeaderShape(const HeaderSpec<S, T>& h) {
   std::size_t leaf = 0;
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (const auto* g = std::get_if<typename HeaderSpec<S, T>::Group>(&f.node->node)) {
+    if (const auto* g = std::get_if<typename HeaderSpec<S, T>::Group>(&f.node->node())) {
       if (f.next == g->members.size()) {
         stack.pop_back();
         continue;
@@ -109,7 +126,7 @@ std::vector<FlatItem<S>> flattenHeaderShape(const HeaderSpec<S, T>& h) {
       stack.push_back({m, 0});
       continue;
     }
-    if (std::holds_alternative<typename HeaderSpec<S, T>::Leaf>(f.node->node))
+    if (std::holds_alternative<typename HeaderSpec<S, T>::Leaf>(f.node->node()))
       out.push_back(FlatItem<S>(std::in_place_index<1>, leaf++));
     stack.pop_back();
   }
@@ -124,9 +141,9 @@ std::vector<std::pair<HeaderColSpec, T>> headerContents(const HeaderSpec<S, T>& 
   while (!stack.empty()) {
     const HeaderSpec<S, T>* n = stack.back();
     stack.pop_back();
-    if (const auto* g = std::get_if<typename HeaderSpec<S, T>::Group>(&n->node)) {
+    if (const auto* g = std::get_if<typename HeaderSpec<S, T>::Group>(&n->node())) {
       for (auto it = g->members.rbegin(); it != g->members.rend(); ++it) stack.push_back(&*it);
-    } else if (const auto* l = std::get_if<typename HeaderSpec<S, T>::Leaf>(&n->node)) {
+    } else if (const auto* l = std::get_if<typename HeaderSpec<S, T>::Leaf>(&n->node())) {
       out.emplace_back(l->spec, l->content);
     }
   }
@@ -155,17 +172,17 @@ auto bimap(FS&& fs, FT&& ft, const HeaderSpec<S, T>& h) {
       fr.done.push_back(std::move(*ret));
       ret.reset();
     }
-    if (const auto* g = std::get_if<typename In::Group>(&fr.node->node)) {
+    if (const auto* g = std::get_if<typename In::Group>(&fr.node->node())) {
       if (fr.next < g->members.size()) {
         const In* m = &g->members[fr.next++];
         stack.push_back({m, 0, {}});
         continue;
       }
       ret.emplace(groupHS<S2, T2>(fs(g->sep), std::move(fr.done)));
-    } else if (const auto* l = std::get_if<typename In::Leaf>(&fr.node->node)) {
+    } else if (const auto* l = std::get_if<typename In::Leaf>(&fr.node->node())) {
       ret.emplace(headerHS<S2, T2>(l->spec, ft(l->content)));
     } else {
-      ret.emplace(noneSepH<S2, T2>(fs(std::get<typename In::None>(fr.node->node).sep)));
+      ret.emplace(noneSepH<S2, T2>(fs(std::get<typename In::None>(fr.node->node()).sep)));
     }
     stack.pop_back();
   }
@@ -225,7 +242,7 @@ struct HeaderSpecF {
 /// Whether the header is `NoneHS`.
 template <class S, class T>
 const S* noneSeparator(const HeaderSpec<S, T>& h) {
-  const auto* n = std::get_if<typename HeaderSpec<S, T>::None>(&h.node);
+  const auto* n = std::get_if<typename HeaderSpec<S, T>::None>(&h.node());
   return n ? &n->sep : nullptr;
 }
 
