@@ -1,5 +1,5 @@
 // A table with a column header, a number column aligned at the decimal point and a fixed column
-// that cuts what does not fit.
+// that cuts what does not fit; then a grid of wide characters, measured in terminal columns.
 #include <iostream>
 #include <vector>
 
@@ -13,6 +13,8 @@ int main() {
   const std::vector<RowGroup<S>> body = {rowsG<S>({{U"apple", U"1.5"}, {U"kiwi", U"12.25"}}),
                                          rowG<S>({U"watermelon", U"3"})};
   std::cout << base::Text(tableString(columnHeaderTableS(specs, unicodeS(), header, body))).toUtf8() << '\n';
+  const std::vector<std::vector<WideString>> cities = {{U"東京", U"13.96"}, {U"Zürich", U"0.42"}};
+  std::cout << base::Text(gridString({defColSpec(), numCol()}, cities)).toUtf8() << '\n';
 }
 // Output:
 // ┌─────────┬───────┐
@@ -23,3 +25,5 @@ int main() {
 // ├─────────┼───────┤
 // │ waterm… │  3    │
 // └─────────┴───────┘
+// 東京   13.96
+// Zürich  0.42

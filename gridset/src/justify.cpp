@@ -52,11 +52,40 @@ base::String concatPadLine(std::int64_t width, const Line& line) {
   return unwords(pieces);
 }
 
+// The lines of fitWords, each written once into its own string: no Line values, no per-gap
+// strings. The gaps are those of concatPadLine (mixedDimorphicSummandsBy), computed in place.
 std::vector<base::String> justify(std::int64_t width, const std::vector<base::String>& words) {
-  const auto lines = fitWords(width, words);
   std::vector<base::String> out;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    out.push_back(i + 1 < lines.size() ? concatPadLine(width, lines[i]) : unwords(lines[i].lineWords));
+  const std::size_t n = words.size();
+  for (std::size_t i = 0; i < n;) {
+    std::int64_t len = static_cast<std::int64_t>(words[i].size());
+    std::size_t j = i + 1;
+    for (std::int64_t next;
+         j < n && (next = detail::wadd(detail::wadd(len, 1), static_cast<std::int64_t>(words[j].size()))) <= width; ++j)
+      len = next;
+    base::String line;
+    line.reserve(static_cast<std::size_t>(std::max(len, width)));
+    const std::size_t gaps = j - i - 1;
+    if (j == n || gaps == 0 || len >= width) {
+      for (std::size_t k = i; k < j; ++k) {
+        if (k > i) line.push_back(U' ');
+        line += words[k];
+      }
+    } else {
+      const auto count = static_cast<std::int64_t>(gaps);
+      const std::int64_t extra = width - len, q = extra / count;
+      const std::int64_t large = extra - q * count, small = count - large, pairs = std::min(large, small);
+      for (std::size_t k = i; k < j; ++k) {
+        line += words[k];
+        if (k + 1 == j) break;
+        const auto g = static_cast<std::int64_t>(k - i);
+        const bool isLarge = g < 2 * pairs ? g % 2 == 0 : large > small;
+        line.append(static_cast<std::size_t>(1 + q + (isLarge ? 1 : 0)), U' ');
+      }
+    }
+    out.push_back(std::move(line));
+    i = j;
+  }
   return out;
 }
 

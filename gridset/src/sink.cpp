@@ -2,15 +2,15 @@
 
 namespace gridset::detail {
 
-void Sink<base::Text>::string(std::u32string_view s) {
-  for (char32_t c : s) acc.push_back((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char32_t{0xFFFD} : c);
+void appendChars(base::TextBuilder& b, std::u32string_view s) {
+  for (char32_t c : s) b.push_back((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? char32_t{0xFFFD} : c);
 }
 
-void Sink<base::Text>::spaces(std::int64_t n) {
-  static const std::string_view run = "                                                                ";
+void appendSpaces(base::TextBuilder& b, std::int64_t n) {
+  static constexpr std::string_view run = "                                                                ";
   while (n > 0) {
     const auto k = static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(run.size())));
-    acc.appendAscii(run.substr(0, k));
+    b.appendAscii(run.substr(0, k));
     n -= static_cast<std::int64_t>(k);
   }
 }

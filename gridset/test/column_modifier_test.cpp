@@ -88,7 +88,9 @@ TEST(ColModInfos, EnsureWidth) {
   for (const auto& c : cases) {
     const auto d = ensureWidthCMI(c.w, c.p, c.d);
     EXPECT_EQ(showCMI(d), c.shown) << c.w << " " << base::show(c.p);
-    if (c.w > widthCMI(c.d) && !std::holds_alternative<FitTo>(c.d)) EXPECT_EQ(widthCMI(d), c.w);
+    if (c.w > widthCMI(c.d) && !std::holds_alternative<FitTo>(c.d)) {
+      EXPECT_EQ(widthCMI(d), c.w);
+    }
   }
   const std::vector<base::String> titles = {U"a", U"b", U"c"};
   EXPECT_EQ(fitTitlesCMI(titles, {left, right}, {FillTo{0}, FillTo{0}, FillTo{0}}).size(), 2U);

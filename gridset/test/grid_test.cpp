@@ -41,6 +41,7 @@ TEST(Grids, ShapesOfRowsAndColumnLayouts) {
     EXPECT_EQ(utf8(gridString(c.specs, c.rows)), joined) << c.what;
     EXPECT_EQ(gridStringB<base::Text>(c.specs, c.rows).toUtf8(), joined) << c.what;
     EXPECT_EQ(utf8(gridStringB<Endo>(c.specs, c.rows).appEndo()), joined) << c.what;
+    EXPECT_EQ(gridStringB<base::TextBuilder>(c.specs, c.rows).utf8(), joined) << c.what;
   }
   const auto [g, ds] = gridBWithCMIs<base::String>(three, Rows{{U"a", U"bb", U"c"}, {U"dddd", U"e"}, {U"f"}});
   EXPECT_EQ(ds.size(), 3U);

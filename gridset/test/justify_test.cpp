@@ -44,6 +44,28 @@ TEST(Justify, Paragraphs) {
   EXPECT_EQ(concatPadLine(9, Line{3, 1, {U"abc"}}), U"abc");
 }
 
+// justify writes its lines directly; they must be those of fitWords and concatPadLine.
+TEST(Justify, AgreesWithFittingAndPadding) {
+  std::uint32_t seed = 3;
+  const auto next = [&](std::uint32_t m) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % m;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<base::String> words(next(30));
+    for (auto& w : words) w.assign(next(9), U'a' + static_cast<char32_t>(next(26)));  // empty words too
+    const std::int64_t width = static_cast<std::int64_t>(next(40)) - 5;
+    const auto lines = fitWords(width, words);
+    std::vector<base::String> want;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      base::String joined;
+      for (std::size_t k = 0; k < lines[i].lineWords.size(); ++k) joined += (k ? U" " : U"") + lines[i].lineWords[k];
+      want.push_back(i + 1 < lines.size() ? concatPadLine(width, lines[i]) : joined);
+    }
+    EXPECT_EQ(justify(width, words), want) << "round " << round;
+  }
+}
+
 TEST(Justify, Summands) {
   EXPECT_EQ(dimorphicSummands(10, 4), (V{3, 3, 2, 2}));
   EXPECT_EQ(dimorphicSummands(2, 5), (V{1, 1, 0, 0, 0}));

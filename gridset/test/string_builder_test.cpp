@@ -32,6 +32,8 @@ template <class B>
 std::u32string chars(const B& b) {
   if constexpr (std::is_same_v<B, base::Text>)
     return b.unpack();
+  else if constexpr (std::is_same_v<B, base::TextBuilder>)
+    return base::Text(b.utf8()).unpack();
   else if constexpr (std::is_same_v<B, Plain>)
     return b.s;
   else if constexpr (std::is_same_v<B, Endo>)
@@ -59,6 +61,7 @@ void checkBuilder(bool keepsSurrogates) {
 TEST(StringBuilders, EveryOutputType) {
   checkBuilder<base::String>(true);
   checkBuilder<base::Text>(false);
+  checkBuilder<base::TextBuilder>(false);
   checkBuilder<Plain>(true);
   checkBuilder<Endo>(true);
   EXPECT_EQ(stringB<Endo>(U"ab").appEndo(U"cd"), U"abcd");

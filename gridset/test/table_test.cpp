@@ -21,6 +21,7 @@ std::string render(const auto& spec) {
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + utf8(lines[i]);
   EXPECT_EQ(s, joined);
   EXPECT_EQ(tableStringB<base::Text>(spec).toUtf8(), s);
+  EXPECT_EQ(tableStringB<base::TextBuilder>(spec).utf8(), s);
   return s;
 }
 

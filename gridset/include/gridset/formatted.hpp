@@ -1,15 +1,21 @@
 #pragma once
 // Formatted cells: inner cells wrapped in prefixes and suffixes that are always written but take
 // no width. Values are trees of shared nodes; every walk keeps its own stack.
+#include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/foldable.hpp"
+#include "base/functor.hpp"
+#include "base/lazy.hpp"
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
+#include "base/traversable.hpp"
 #include "base/utf8.hpp"
 #include "gridset/cell.hpp"
 
@@ -27,17 +33,14 @@ class Formatted {
   Formatted(Formatted&&) noexcept = default;
   Formatted& operator=(const Formatted&) = default;
   Formatted& operator=(Formatted&&) noexcept = default;
-  /// Releases a deep tree without recursion: nodes this value alone holds are taken apart here.
+  /// Releases a deep tree without recursion: a node freed while another is being freed waits
+  /// in the kernel's queue.
   ~Formatted() {
-    std::vector<std::shared_ptr<Node>> pending;
-    if (node_ && node_.use_count() == 1) pending.push_back(std::move(node_));
-    while (!pending.empty()) {
-      std::shared_ptr<Node> n = std::move(pending.back());
-      pending.pop_back();
-      for (auto& c : n->items)
-        if (c.node_ && c.node_.use_count() == 1) pending.push_back(std::move(c.node_));
-    }
+    if (node_) base::detail::releaseShared(std::move(node_));
   }
+  /// `Plain` of the inner value made from a string literal.
+  Formatted(const char32_t* literal)  // NOLINT: implicit, as a literal
+      requires std::constructible_from<A, const char32_t*> : Formatted(Node{Kind::Plain, {}, A(literal), {}, {}}) {}
   static Formatted empty() { return {}; }
   /// The elements' content one after another.
   static Formatted concat(std::vector<Formatted> xs) {
@@ -152,6 +155,97 @@ Formatted<A> formatted(base::String prefix, Formatted<A> inner, base::String suf
   return Formatted<A>::format(std::move(prefix), std::move(inner), std::move(suffix));
 }
 
+/// The fold over the structure: each case replaced by its argument, elements in list order.
+/// R must be copyable (the result for `Empty` is copied where it stands).
+template <class R, class A, class FC, class FP, class FF>
+R cataFormatted(const R& empty, FC&& onConcat, FP&& onPlain, FF&& onFormat, const Formatted<A>& f) {
+  using F = Formatted<A>;
+  struct Frame {
+    const F* node;
+    std::size_t next;
+    std::vector<R> done;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({&f, 0, {}});
+  std::optional<R> ret;
+  while (!stack.empty()) {
+    Frame& fr = stack.back();
+    if (ret) {
+      fr.done.push_back(std::move(*ret));
+      ret.reset();
+    }
+    const F& n = *fr.node;
+    switch (n.kind()) {
+      case F::Kind::Empty:
+        ret.emplace(empty);
+        stack.pop_back();
+        break;
+      case F::Kind::Plain:
+        ret.emplace(onPlain(n.leaf()));
+        stack.pop_back();
+        break;
+      case F::Kind::Concat:
+      case F::Kind::Format:
+        if (fr.next < n.items().size()) {
+          const F* child = &n.items()[fr.next++];
+          stack.push_back({child, 0, {}});
+        } else {
+          if (n.kind() == F::Kind::Concat)
+            ret.emplace(onConcat(std::move(fr.done)));
+          else
+            ret.emplace(onFormat(n.prefix(), std::move(fr.done.front()), n.suffix()));
+          stack.pop_back();
+        }
+        break;
+    }
+  }
+  return std::move(*ret);
+}
+
+/// The same structure and leaves with every prefix and every suffix replaced.
+template <class A, class FP, class FS>
+Formatted<A> mapAffix(FP&& onPrefix, FS&& onSuffix, const Formatted<A>& f) {
+  using F = Formatted<A>;
+  return cataFormatted(
+      F(), [](std::vector<F> xs) { return F::concat(std::move(xs)); }, [](const A& a) { return F::plain(a); },
+      [&](const base::String& p, F inner, const base::String& s) {
+        return F::format(onPrefix(p), std::move(inner), onSuffix(s));
+      },
+      f);
+}
+
+/// Every prefix, leaf (written by `leaf`) and suffix in content order.
+template <StringBuilder B, class A, class FL>
+B buildFormatted(FL&& leaf, const Formatted<A>& f) {
+  detail::Sink<B> out;
+  for (const auto& e : f.events()) {
+    if (e.text)
+      out.string(*e.text);
+    else
+      out.out(leaf(*e.leaf));
+  }
+  return out.finish();
+}
+
+namespace detail {
+/// The structure of `shape` with its leaves, in content order, taken from `leaves`.
+template <class B, class A>
+Formatted<B> refillFormatted(const Formatted<A>& shape, std::vector<B> leaves) {
+  using F = Formatted<B>;
+  std::size_t i = 0;
+  return cataFormatted(
+      F(), [](std::vector<F> xs) { return F::concat(std::move(xs)); },
+      [&](const A&) { return F::plain(std::move(leaves[i++])); },
+      [](const base::String& p, F inner, const base::String& s) { return F::format(p, std::move(inner), s); }, shape);
+}
+}  // namespace detail
+
+/// The tag of `Formatted`: mapping, folding and traversal act on the leaves.
+struct FormattedF {
+  template <class A>
+  using apply = Formatted<A>;
+};
+
 /// A formatted cell: only leaves have width; affixes are written around what remains.
 template <class A>
 struct CellOps<Formatted<A>, std::enable_if_t<Cell<A>>> : CellDefaults<Formatted<A>> {
@@ -246,35 +340,139 @@ struct base::Monoid<gridset::Formatted<A>> : base::MonoidDefaults<gridset::Forma
 };
 
 template <class A>
+struct base::TagTraits<gridset::Formatted<A>> {
+  using tag = gridset::FormattedF;
+  using elem = A;
+};
+
+/// Maps the leaves; structure, prefixes and suffixes stay.
+template <>
+struct base::Functor<gridset::FormattedF> : base::FunctorDefaults<gridset::FormattedF> {
+  template <class Fn, class A>
+  static gridset::Formatted<base::Result<Fn&, const A&>> fmap(Fn&& f, const gridset::Formatted<A>& x) {
+    using F = gridset::Formatted<base::Result<Fn&, const A&>>;
+    return gridset::cataFormatted(
+        F(), [](std::vector<F> xs) { return F::concat(std::move(xs)); }, [&](const A& a) { return F::plain(f(a)); },
+        [](const base::String& p, F inner, const base::String& s) { return F::format(p, std::move(inner), s); }, x);
+  }
+};
+
+/// The leaves in content order.
+template <>
+struct base::Foldable<gridset::FormattedF> : base::FoldableDefaults<gridset::FormattedF> {
+  /// `Empty` gives mempty, a leaf its image, `Format` its content's, `Concat` its elements' joined.
+  template <class Fn, class A>
+  static auto foldMap(Fn f, const gridset::Formatted<A>& x) {
+    using M = base::Result<Fn&, const A&>;
+    return gridset::cataFormatted(
+        base::Monoid<M>::mempty(),
+        [](std::vector<M> ms) {
+          M acc = base::Monoid<M>::mempty();
+          for (std::size_t i = ms.size(); i-- > 0;) acc = base::Monoid<M>::mappend(ms[i], acc);
+          return acc;
+        },
+        [&](const A& a) { return f(a); }, [](const base::String&, M m, const base::String&) { return m; }, x);
+  }
+  template <class Fn, class B, class A>
+  static B foldr(Fn f, B z, const gridset::Formatted<A>& x) {
+    const auto es = x.events();
+    for (std::size_t i = es.size(); i-- > 0;)
+      if (es[i].leaf) z = f(*es[i].leaf, std::move(z));
+    return z;
+  }
+  template <class A>
+  static std::vector<A> toList(const gridset::Formatted<A>& x) {
+    std::vector<A> out;
+    for (const auto& e : x.events())
+      if (e.leaf) out.push_back(*e.leaf);
+    return out;
+  }
+  template <class A>
+  static bool null(const gridset::Formatted<A>& x) {
+    for (const auto& e : x.events())
+      if (e.leaf) return false;
+    return true;
+  }
+  template <class A>
+  static std::size_t length(const gridset::Formatted<A>& x) {
+    std::size_t n = 0;
+    for (const auto& e : x.events()) n += e.leaf != nullptr;
+    return n;
+  }
+  /// Stops at the first equal leaf.
+  template <class X, class A>
+  static bool elem(const X& y, const gridset::Formatted<A>& x) {
+    for (const auto& e : x.events())
+      if (e.leaf && *e.leaf == y) return true;
+    return false;
+  }
+};
+
+/// The leaves' effects in content order; the structure is rebuilt around the results.
+template <>
+struct base::Traversable<gridset::FormattedF> : base::TraversableDefaults<gridset::FormattedF> {
+  template <class G, class Fn, class A>
+  static auto traverse(Fn f, const gridset::Formatted<A>& x) {
+    using B = base::ElemOf<base::Result<Fn&, const A&>>;
+    auto leaves =
+        base::Traversable<base::VectorF>::template traverse<G>(f, base::Foldable<gridset::FormattedF>::toList(x));
+    return base::Functor<G>::fmap([x](const std::vector<B>& bs) { return gridset::detail::refillFormatted<B>(x, bs); },
+                                  leaves);
+  }
+};
+
+/// The constructor forms; a deep value is written from an explicit stack.
+template <class A>
 struct base::Show<gridset::Formatted<A>> {
   using F = gridset::Formatted<A>;
   static void showsPrec(int d, const F& f, std::string& out) {
-    switch (f.kind()) {
-      case F::Kind::Empty:
-        out.append("Empty");
-        return;
-      case F::Kind::Plain:
-        base::showParen(out, d >= 11, [&] {
+    struct Frame {
+      const F* node;
+      bool paren;
+      std::size_t next;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](const F* n, int prec) {
+      const bool paren = prec >= 11 && n->kind() != F::Kind::Empty;
+      if (paren) out.push_back('(');
+      switch (n->kind()) {
+        case F::Kind::Empty:
+          out.append("Empty");
+          return;
+        case F::Kind::Plain:
           out.append("Plain ");
-          base::Show<A>::showsPrec(11, f.leaf(), out);
-        });
-        return;
-      case F::Kind::Concat:
-        base::showParen(out, d >= 11, [&] {
-          out.append("Concat ");
-          base::showsPrec(0, f.items(), out);
-        });
-        return;
-      case F::Kind::Format:
-        base::showParen(out, d >= 11, [&] {
+          base::Show<A>::showsPrec(11, n->leaf(), out);
+          if (paren) out.push_back(')');
+          return;
+        case F::Kind::Concat:
+          out.append("Concat [");
+          break;
+        case F::Kind::Format:
           out.append("Format ");
-          base::showStringLiteral(f.prefix(), out);
+          base::showStringLiteral(n->prefix(), out);
           out.push_back(' ');
-          showsPrec(11, f.items().front(), out);
-          out.push_back(' ');
-          base::showStringLiteral(f.suffix(), out);
-        });
-        return;
+          break;
+      }
+      stack.push_back({n, paren, 0});
+    };
+    enter(&f, d);
+    while (!stack.empty()) {
+      Frame& fr = stack.back();
+      const F& n = *fr.node;
+      if (fr.next < n.items().size()) {
+        const std::size_t k = fr.next++;
+        if (n.kind() == F::Kind::Concat && k > 0) out.push_back(',');
+        enter(&n.items()[k], n.kind() == F::Kind::Concat ? 0 : 11);
+        continue;
+      }
+      if (n.kind() == F::Kind::Concat) {
+        out.push_back(']');
+      } else {
+        out.push_back(' ');
+        base::showStringLiteral(n.suffix(), out);
+      }
+      if (fr.paren) out.push_back(')');
+      stack.pop_back();
     }
   }
 };

@@ -17,3 +17,4 @@
 #include "gridset/style.hpp"
 #include "gridset/table.hpp"
 #include "gridset/vertical.hpp"
+#include "gridset/wide_string.hpp"

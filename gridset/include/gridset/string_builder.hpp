@@ -106,6 +106,41 @@ struct StringBuilderOps<base::Text> {
   }
 };
 
+namespace detail {
+/// Characters into packed-text output: surrogates and values past the code space as U+FFFD.
+void appendChars(base::TextBuilder& b, std::u32string_view s);
+/// n spaces (none when n ≤ 0), written in runs.
+void appendSpaces(base::TextBuilder& b, std::int64_t n);
+}  // namespace detail
+
+/// The packed-text builder; surrogates become U+FFFD. Builders are moved, never copied.
+template <>
+struct StringBuilderOps<base::TextBuilder> {
+  static base::TextBuilder mempty() { return {}; }
+  static void append(base::TextBuilder& acc, const base::TextBuilder& x) { acc.append(x); }
+  static base::TextBuilder stringB(std::u32string_view s) {
+    base::TextBuilder b;
+    detail::appendChars(b, s);
+    return b;
+  }
+  static base::TextBuilder charB(char32_t c) { return stringB(std::u32string_view(&c, 1)); }
+  static base::TextBuilder textB(const base::Text& t) {
+    base::TextBuilder b;
+    b.append(t);
+    return b;
+  }
+  static base::TextBuilder replicateCharB(std::int64_t n, char32_t c) {
+    base::TextBuilder b;
+    if (c == U' ') {
+      detail::appendSpaces(b, n);
+    } else {
+      const base::TextBuilder one = charB(c);
+      for (std::int64_t i = 0; i < n; ++i) b.append(one);
+    }
+    return b;
+  }
+};
+
 /// The string-prepending function: every value the layout builds only puts characters in front
 /// of its argument, so it is kept as those characters and applied once, however many pieces were
 /// combined (no chain of closures, no stack growth on big tables).

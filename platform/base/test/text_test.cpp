@@ -184,6 +184,26 @@ TEST(TextBuilder, AppendsAndHandsOver) {
   EXPECT_EQ(bt.lengthBytes(), 200000u);
 }
 
+TEST(TextBuilder, AppendsAnotherBuilderAndItself) {
+  base::TextBuilder a, b, none;
+  a << U'\u4E2D' << U'a';
+  b << U'b';
+  EXPECT_EQ(a.utf8(),
+            "\xE4\xB8\xAD"
+            "a");
+  b.append(a).append(none);
+  EXPECT_EQ(a.utf8(),
+            "\xE4\xB8\xAD"
+            "a");
+  // Growing the buffer while reading it would read freed bytes.
+  for (int i = 0; i < 12; ++i) b.append(b);
+  EXPECT_EQ(b.length(), 3u << 12);
+  const Text t = b.toText();
+  EXPECT_EQ(t.length(), 3u << 12);
+  EXPECT_EQ(t.take(6).unpack(), U"b\u4E2Dab\u4E2Da");
+  EXPECT_TRUE(none.utf8().empty());
+}
+
 }  // namespace
 
 namespace {

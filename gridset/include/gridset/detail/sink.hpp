@@ -48,14 +48,24 @@ struct Sink<Endo> {
   Endo finish() { return Endo{s.finish()}; }
 };
 
-template <>
-struct Sink<base::Text> {
+/// Packed text and its builder: written into one builder.
+struct TextSink {
   base::TextBuilder acc;
-  void string(std::u32string_view s);
+  void string(std::u32string_view s) { appendChars(acc, s); }
   void text(const base::Text& t) { acc.append(t); }
-  void spaces(std::int64_t n);
+  void spaces(std::int64_t n) { appendSpaces(acc, n); }
+};
+
+template <>
+struct Sink<base::Text> : TextSink {
   void out(const base::Text& b) { acc.append(b); }
   base::Text finish() { return acc.toText(); }
+};
+
+template <>
+struct Sink<base::TextBuilder> : TextSink {
+  void out(const base::TextBuilder& b) { acc.append(b); }
+  base::TextBuilder finish() { return std::move(acc); }
 };
 
 }  // namespace gridset::detail

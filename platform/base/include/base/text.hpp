@@ -371,8 +371,21 @@ class TextBuilder {
     len_ += s.size();
     return *this;
   }
+  /// Another builder's text so far (itself included: its bytes are copied before they move).
+  TextBuilder& append(const TextBuilder& o) {
+    if (&o == this) {
+      const std::string copy(utf8());
+      raw_(copy.data(), copy.size());
+    } else {
+      raw_(o.buf_.get(), o.lengthBytes());
+    }
+    len_ += o.len_;  // raw_ leaves the count alone, so this doubles it for itself
+    return *this;
+  }
   TextBuilder& operator<<(char32_t c) { return push_back(c); }
   TextBuilder& operator<<(const Text& t) { return append(t); }
+  /// The UTF-8 written so far, valid until the next change.
+  std::string_view utf8() const noexcept { return {buf_.get(), lengthBytes()}; }
 
   // The text so far; the builder is left empty.
   Text toText();

@@ -192,6 +192,43 @@ inline char32_t toTitle(char32_t c) noexcept {
   return detail::toTitleSlow(c);
 }
 
+/// The state a display-width measure carries between two characters: `a` the columns of the
+/// closed grapheme clusters, `b` the previous character with the cluster-break state (a fresh
+/// measure starts at 32, a space with no state), `c` the columns of the open cluster. The width
+/// measured so far is a + c.
+struct DisplayWidthState {
+  std::int64_t a = 0;
+  std::int64_t b = 32;
+  std::int64_t c = 0;
+  friend bool operator==(const DisplayWidthState&, const DisplayWidthState&) = default;
+};
+
+namespace detail {
+DisplayWidthState displayWidthStepSlow(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
+                                       char32_t ch) noexcept;
+/// The columns of a character that never joins a neighbour of its kind into one cluster
+/// (printable ASCII, the CJK unified ideographs), or 0 for any other.
+inline constexpr std::int64_t standaloneWidth(char32_t c) noexcept {
+  if (c >= 0x20 && c < 0x7F) return 1;
+  if (c >= 0x4E00 && c <= 0x9FFF) return 2;
+  return 0;
+}
+}  // namespace detail
+
+/// One character of a terminal display-width measure, independent of the locale. A cluster of
+/// characters (a base and its combining marks, an emoji sequence, a flag) is as wide as its
+/// widest character; an emoji presentation sequence and a flag take two columns. `first` starts a
+/// cluster whatever came before.
+inline DisplayWidthState displayWidthStep(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
+                                          char32_t ch) noexcept {
+  // Between two such characters there is always a cluster break and no state to keep.
+  const std::int64_t w = detail::standaloneWidth(ch);
+  if (w != 0 && detail::standaloneWidth(static_cast<std::uint32_t>(b)) != 0)
+    return {static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(c)),
+            static_cast<std::int64_t>(ch), w};
+  return detail::displayWidthStepSlow(first, a, b, c, ch);
+}
+
 /// The value of a hexadecimal digit ('0'..'9', 'a'..'f', 'A'..'F'), or -1.
 constexpr int digitToInt(char32_t c) noexcept {
   if (isDigit(c)) return static_cast<int>(c - '0');

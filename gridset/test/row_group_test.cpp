@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "gridset/row_group.hpp"
+#include "support.hpp"
+
+namespace {
+using namespace gridset;
+using gridset_test::showAt;
+using Seg = ColumnSegment<int>;
+using Col = SegmentedColumn<int>;
+using O = std::optional<int>;
+
+TEST(RowGroups, TransposedIntoSegmentedColumns) {
+  struct Case {
+    const char* what;
+    std::vector<RowGroup<int>> groups;
+    std::vector<Col> columns;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, {}},
+      {"rows then one row",
+       {rowsG<int>({{1, 2, 3}, {4, 5, 6}}), rowG<int>({7, 8, 9})},
+       {Col{{Seg::columnSegment({1, 4}), Seg::singleValueSegment(7)}},
+        Col{{Seg::columnSegment({2, 5}), Seg::singleValueSegment(8)}},
+        Col{{Seg::columnSegment({3, 6}), Seg::singleValueSegment(9)}}}},
+      {"short row", {rowsG<int>({{1, 2}, {3}})}, {Col{{Seg::columnSegment({1, 3})}}, Col{{Seg::columnSegment({2})}}}},
+      {"absent slots",
+       {nullableRowsG<int>({{1, std::nullopt}, {3, 4}})},
+       {Col{{Seg::nullableColumnSegment({1, 3})}}, Col{{Seg::nullableColumnSegment({std::nullopt, 4})}}}},
+      {"widths 1 then 2",
+       {rowG<int>({1}), rowG<int>({2, 3})},
+       {Col{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}, Col{{Seg::singleValueSegment(3)}}}},
+      {"empty group between",
+       {rowG<int>({1}), rowsG<int>({}), rowsG<int>({{}}), rowG<int>({2})},
+       {Col{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(transposeRowGroups(c.groups), c.columns) << c.what;
+  EXPECT_TRUE(rowGroupShape(rowsG<int>({})).empty());
+  EXPECT_EQ(rowGroupShape(nullableRowsG<int>({{std::nullopt, 1}, {2}})).size(), 2U);
+  EXPECT_EQ(rowGroupShape(rowsG<int>({{1}, {2, 3, 4}})).size(), 1U);
+}
+
+TEST(RowGroups, MappedColumnByColumn) {
+  using Fn = std::function<std::string(const int&)>;
+  const std::vector<std::pair<std::string, Fn>> pairs = {{"-", [](const int& x) { return std::to_string(x); }},
+                                                         {"_", [](const int& x) { return std::to_string(-x); }}};
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(mapRowGroupColumns(pairs, rowG<int>({1, 2, 3})), (Rows{{"1", "-2"}}));
+  EXPECT_EQ(mapRowGroupColumns(pairs, nullableRowsG<int>({{std::nullopt, 5}, {}, {std::nullopt}})),
+            (Rows{{"-", "-5"}, {}, {"-"}}));
+  EXPECT_EQ(mapRowGroupColumns(pairs, rowsG<int>({{1}, {2, 3}})), (Rows{{"1"}, {"2", "-3"}}));
+  EXPECT_EQ(mapRowGroupColumns(std::vector<std::pair<std::string, Fn>>{}, rowG<int>({1})), (Rows{{}}));
+}
+
+TEST(RowGroups, SegmentsFoldMapAndShow) {
+  const Seg absent = Seg::nullableColumnSegment({std::nullopt, 4, std::nullopt, 2});
+  EXPECT_EQ(base::toList(absent), (std::vector<int>{4, 2}));
+  EXPECT_EQ(base::length(absent), 2U);
+  EXPECT_EQ(base::sum(absent), 6);
+  EXPECT_EQ(base::fmap([](int x) { return x * 10; }, absent),
+            Seg::nullableColumnSegment({std::nullopt, 40, std::nullopt, 20}));
+  EXPECT_EQ(base::replaceWith(std::string("x"), Seg::singleValueSegment(1)),
+            ColumnSegment<std::string>::singleValueSegment("x"));
+  const Col col{{Seg::columnSegment({1, 2}), absent, Seg::singleValueSegment(9)}};
+  EXPECT_EQ(base::toList(col), (std::vector<int>{1, 2, 4, 2, 9}));
+  EXPECT_EQ(base::maximum(col), 9);
+  EXPECT_EQ(base::foldr([](int x, int acc) { return x - acc; }, 0, col), 1 - (2 - (4 - (2 - 9))));
+  EXPECT_EQ(base::fmap([](int x) { return x + 1; }, col).segments[1], base::fmap([](int x) { return x + 1; }, absent));
+  const Seg none = Seg::nullableColumnSegment({std::nullopt, std::nullopt});
+  EXPECT_TRUE(base::null(none));
+  EXPECT_EQ(base::sum(none), 0);
+  EXPECT_TRUE(base::null(Col{}));
+  EXPECT_TRUE(base::null(Col{{none, Seg::columnSegment({})}}));
+  EXPECT_FALSE(base::null(Seg::singleValueSegment(0)));
+  try {
+    (void)base::maximum(none);
+    ADD_FAILURE();
+  } catch (const base::ErrorCall& e) {
+    EXPECT_STREQ(e.what(), "maximum: empty structure");
+  }
+  EXPECT_EQ(base::show(Seg::singleValueSegment(-1)), "SingleValueSegment (-1)");
+  EXPECT_EQ(showAt(11, Seg::singleValueSegment(3)), "(SingleValueSegment 3)");
+  EXPECT_EQ(base::show(absent), "NullableColumnSegment [Nothing,Just 4,Nothing,Just 2]");
+  EXPECT_EQ(base::show(col),
+            "SegmentedColumn [ColumnSegment [1,2],NullableColumnSegment [Nothing,Just 4,Nothing,Just 2],"
+            "SingleValueSegment 9]");
+  EXPECT_EQ(showAt(11, Col{}), "(SegmentedColumn [])");
+  EXPECT_NE(Seg::columnSegment({1}), Seg::nullableColumnSegment({1}));
+}
+
+}  // namespace
