@@ -67,19 +67,10 @@ struct AEq<T> {
   static bool approxEq(T x, T y) { return approxEqIEEE(x, y); }
 };
 
-// Modulus with power-of-two scaling, so that no intermediate square overflows or underflows.
-template <IEEEType T>
-T magnitude(const std::complex<T>& z) {
-  const T x = z.real(), y = z.imag();
-  auto exponentOf = [](T v) {
-    int e = 0;
-    if (v != 0 && std::isfinite(v)) std::frexp(v, &e);
-    return e;
-  };
-  const int k = std::max(exponentOf(x), exponentOf(y));
-  const T sx = std::ldexp(x, -k), sy = std::ldexp(y, -k);
-  return std::ldexp(std::sqrt(sx * sx + sy * sy), k);
-}
+/// Modulus with power-of-two scaling, so that no intermediate square overflows or underflows.
+/// Compiled in the library, so a caller's fused multiply-adds cannot change its bits.
+float magnitude(const std::complex<float>& z);
+double magnitude(const std::complex<double>& z);
 
 // Argument in [-pi, pi]; 0 for a zero of either sign.
 template <IEEEType T>
