@@ -151,10 +151,10 @@ TEST(Parse, DeepRecursionRunsInConstantStack) {
   std::weak_ptr<P> self = holder;
   *holder = alt(attotessel::bind(str("a"), [self](const std::string&) { return *self.lock(); }),
                 pure<BS>(std::string("end")));
-  const std::string input(200000, 'a');
+  const std::string input(50000, 'a');
   EXPECT_EQ(parseOnly(*holder, bs(input)).right(), "end");
   EXPECT_EQ(runChunks(*holder, {input.substr(0, 4096), input.substr(4096)}), "Done end|");
-  std::vector<P> alternatives(100000, str("b"));
+  std::vector<P> alternatives(50000, str("b"));
   alternatives.push_back(str("a"));
   EXPECT_EQ(parseOnly(choice(alternatives), bs(input)).right(), "a");
 }

@@ -23,6 +23,9 @@ struct Record final : Box {
   std::vector<Value> fns, args;
 };
 
+// A chain's frame holds its first operand until the first application is recorded.
+bool isRecord(const Value& v) { return dynamic_cast<const Record*>(v.get()) != nullptr; }
+
 Record& grow(Value& v) {
   if (v.use_count() != 1) v = std::make_shared<const Record>(static_cast<const Record&>(*v));
   return const_cast<Record&>(static_cast<const Record&>(*v));
@@ -221,6 +224,12 @@ class RowNode final : public Node {
     if (f.state >= Look) return look(m, f.node, f.pos, std::move(f.a), f.state - Look + 1);
     if (f.state >= Operand) {
       const int k = f.state - Operand;
+      if (!isRecord(f.a)) {
+        // The chain's first application: only now is there something to record.
+        auto rec = std::make_shared<Record>();
+        rec->args.push_back(std::move(f.a));
+        f.a = std::move(rec);
+      }
       Record& rec = grow(f.a);
       rec.fns.push_back(std::move(f.b));
       rec.args.push_back(std::move(m.val));
@@ -248,9 +257,7 @@ class RowNode final : public Node {
     const Lists& ls = row_->lists.force();
     for (; k < 3; ++k)
       if (ls.chain(k)) {
-        auto rec = std::make_shared<Record>();
-        rec->args.push_back(std::move(x));
-        m.push(self, pos, Op + k, std::move(rec));
+        m.push(self, pos, Op + k, std::move(x));
         return m.call(ls.chain(k));
       }
     m.pos = pos;
@@ -262,8 +269,7 @@ class RowNode final : public Node {
   void end(Machine& m, Frame& f) const {
     m.pos = f.pos;
     const int k = (f.state >= Operand ? f.state - Operand : f.state - Op);
-    const auto& rec = static_cast<const Record&>(*f.a);
-    if (rec.fns.empty()) return tryChain(m, f.node, k + 1, f.pos, rec.args[0]);
+    if (!isRecord(f.a)) return tryChain(m, f.node, k + 1, f.pos, std::move(f.a));
     m.succeed(fold(k, std::move(f.a)));
   }
 

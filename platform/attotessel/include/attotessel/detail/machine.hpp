@@ -193,15 +193,15 @@ struct SatisfyNode final : Node {
 
 struct StringNode final : Node {
   std::string s;
-  SliceFn make;
-  StringNode(std::string x, SliceFn f) : s(std::move(x)), make(f) {}
+  Value v;  // what a match yields: always the same bytes, so made once
+  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {}
   void run(Machine& m, const NodeP& self) const override {
     std::size_t have = std::min(m.available(), s.size());
     // A mismatch in what is already there fails without waiting for more.
     if (std::string_view(m.buf).substr(m.pos, have) != std::string_view(s).substr(0, have)) return m.fail("string");
     if (!m.need(s.size(), self)) return;
     m.pos += s.size();
-    m.succeed(make(s));
+    m.succeed(v);
   }
 };
 
