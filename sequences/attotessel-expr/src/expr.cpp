@@ -163,7 +163,7 @@ class OperandNode final : public Node {
  public:
   explicit OperandNode(std::shared_ptr<const Row> row) : row_(std::move(row)) {}
 
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     const Lists& ls = row_->lists.force();
     if (ls.prefix) {
       m.push(self, m.pos, Pre);
@@ -213,7 +213,7 @@ class RowNode final : public Node {
  public:
   RowNode(std::shared_ptr<const Row> row, NodeP operand) : row_(std::move(row)), operand_(std::move(operand)) {}
 
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, 0, First);
     m.call(operand_);
   }
@@ -253,7 +253,7 @@ class RowNode final : public Node {
   enum { First = 0, Op = 1, Operand = 4, Look = 7 };
 
   // Chain k, or the next kind that has operators, from operand x at pos; x itself when none.
-  void tryChain(Machine& m, const NodeP& self, int k, std::size_t pos, Value x) const {
+  void tryChain(Machine& m, const Node* self, int k, std::size_t pos, Value x) const {
     const Lists& ls = row_->lists.force();
     for (; k < 3; ++k)
       if (ls.chain(k)) {
@@ -275,7 +275,7 @@ class RowNode final : public Node {
 
   // After a non-associative application: try the row's infix operators of each kind from pos,
   // giving back whatever they find, then yield the application at pos.
-  void look(Machine& m, const NodeP& self, std::size_t pos, Value rec, int i) const {
+  void look(Machine& m, const Node* self, std::size_t pos, Value rec, int i) const {
     const Lists& ls = row_->lists.force();
     m.pos = pos;
     for (; i < 3; ++i)

@@ -164,7 +164,8 @@ IResult<In, R> runParser(const Parser<In, T>& p, const In& input, std::size_t po
   s->m.buf.assign(InputTraits<In>::bytes(input));
   s->m.pos = pos;
   s->m.more = more == More::Incomplete;
-  s->m.next = p.node();
+  s->m.root = p.node();
+  s->m.next = s->m.root.get();
   s->kf = std::move(kf);
   s->ks = std::move(ks);
   return detail::finish<In, T, R>(std::move(s));

@@ -44,9 +44,10 @@ const T& get(const Value& v) {
 struct Node;
 using NodeP = std::shared_ptr<const Node>;
 
-/// A continuation waiting on the stack: the node that pushed it handles the outcome.
+/// A continuation waiting on the stack: the node that pushed it handles the outcome. Nodes are
+/// kept alive by the parser being run, or by a frame below that holds a node made while running.
 struct Frame {
-  NodeP node;
+  const Node* node;
   std::size_t pos = 0;
   int state = 0;
   Value a, b;
@@ -58,7 +59,7 @@ class Machine;
 /// with the outcome of what ran after it.
 struct Node {
   virtual ~Node() = default;
-  virtual void run(Machine& m, const NodeP& self) const = 0;
+  virtual void run(Machine& m, const Node* self) const = 0;
   virtual void succeeded(Machine& m, Frame& f) const;
   virtual void failed(Machine& m, Frame& f) const;
 };
@@ -74,16 +75,17 @@ class Machine {
   std::size_t pos = 0;
   std::vector<Frame> stack;
   Mode mode = Mode::Run;
-  NodeP next;
+  NodeP root;  // the parser being run
+  const Node* next = nullptr;
   Value val;
   std::vector<std::string> contexts;
   std::string message;
 
-  void call(NodeP n) {
-    next = std::move(n);
+  void call(const NodeP& n) {
+    next = n.get();
     mode = Mode::Run;
   }
-  void push(const NodeP& self, std::size_t p, int state, Value a = {}, Value b = {}) {
+  void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
     stack.push_back(Frame{self, p, state, std::move(a), std::move(b)});
   }
   void succeed(Value v) {
@@ -98,7 +100,7 @@ class Machine {
   std::size_t available() const noexcept { return buf.size() - pos; }
   /// True when n bytes are there; otherwise suspends on self (more input may come) or fails with
   /// "not enough input".
-  bool need(std::size_t n, const NodeP& self) {
+  bool need(std::size_t n, const Node* self) {
     if (available() >= n) return true;
     if (more) {
       next = self;
@@ -121,7 +123,7 @@ class Machine {
     for (;;) {
       switch (mode) {
         case Mode::Run: {
-          NodeP n = std::move(next);
+          const Node* n = next;
           n->run(*this, n);
           break;
         }
@@ -167,13 +169,13 @@ inline std::size_t unitAt(const Machine& m, std::size_t at, bool utf8, char32_t&
 struct PureNode final : Node {
   Value v;
   explicit PureNode(Value x) : v(std::move(x)) {}
-  void run(Machine& m, const NodeP&) const override { m.succeed(v); }
+  void run(Machine& m, const Node*) const override { m.succeed(v); }
 };
 
 struct FailNode final : Node {
   std::string msg;
   explicit FailNode(std::string s) : msg(std::move(s)) {}
-  void run(Machine& m, const NodeP&) const override { m.fail(msg); }
+  void run(Machine& m, const Node*) const override { m.fail(msg); }
 };
 
 struct SatisfyNode final : Node {
@@ -181,7 +183,7 @@ struct SatisfyNode final : Node {
   bool utf8;
   UnitFn make;
   SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     if (!m.need(1, self)) return;
     char32_t c;
     std::size_t len = unitAt(m, m.pos, utf8, c);
@@ -195,7 +197,7 @@ struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
   StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     std::size_t have = std::min(m.available(), s.size());
     // A mismatch in what is already there fails without waiting for more.
     if (std::string_view(m.buf).substr(m.pos, have) != std::string_view(s).substr(0, have)) return m.fail("string");
@@ -210,7 +212,7 @@ struct TakeWhile1Node final : Node {
   bool utf8;
   SliceFn make;
   TakeWhile1Node(Pred p, bool u, SliceFn f) : pred(std::move(p)), utf8(u), make(f) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     const std::size_t start = m.pos;
     std::size_t end = start;
     for (;;) {
@@ -235,7 +237,7 @@ struct TakeWhile1Node final : Node {
 struct EndOfInputNode final : Node {
   UnitFn unit;
   explicit EndOfInputNode(UnitFn u) : unit(u) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     if (m.available() > 0) return m.fail("endOfInput");
     if (m.more) {
       m.next = self;
@@ -250,7 +252,7 @@ struct EndOfInputNode final : Node {
 struct LookAheadNode final : Node {
   NodeP p;
   explicit LookAheadNode(NodeP x) : p(std::move(x)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, m.pos, 0);
     m.call(p);
   }
@@ -262,8 +264,8 @@ struct LookAheadNode final : Node {
 struct ChoiceNode final : Node {
   std::vector<NodeP> ps;
   explicit ChoiceNode(std::vector<NodeP> x) : ps(std::move(x)) {}
-  void run(Machine& m, const NodeP& self) const override { start(m, self, m.pos, 0); }
-  void start(Machine& m, const NodeP& self, std::size_t at, int i) const {
+  void run(Machine& m, const Node* self) const override { start(m, self, m.pos, 0); }
+  void start(Machine& m, const Node* self, std::size_t at, int i) const {
     if (i == static_cast<int>(ps.size())) return m.fail("empty");
     if (i + 1 < static_cast<int>(ps.size())) m.push(self, at, i + 1);
     m.call(ps[i]);
@@ -278,7 +280,7 @@ struct MapNode final : Node {
   NodeP p;
   std::function<Value(const Value&)> fn;
   MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
   }
@@ -289,11 +291,23 @@ struct BindNode final : Node {
   NodeP p;
   std::function<NodeP(const Value&)> k;
   BindNode(NodeP x, std::function<NodeP(const Value&)> f) : p(std::move(x)), k(std::move(f)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
   }
-  void succeeded(Machine& m, Frame&) const override { m.call(k(m.val)); }
+  void succeeded(Machine& m, Frame&) const override {
+    NodeP n = k(m.val);
+    m.push(keeper(), 0, 0, std::make_shared<const Held<NodeP>>(n));
+    m.call(n);
+  }
+  // A frame that only keeps a node made while running alive until that node is done.
+  struct Keeper final : Node {
+    void run(Machine&, const Node*) const override {}
+  };
+  static const Node* keeper() {
+    static const Keeper k;
+    return &k;
+  }
 };
 
 /// p then q; keeps the left value, the right one, or combines both.
@@ -304,7 +318,7 @@ struct SeqNode final : Node {
   std::function<Value(const Value&, const Value&)> both;
   SeqNode(NodeP x, NodeP y, Keep k, std::function<Value(const Value&, const Value&)> f = {})
       : p(std::move(x)), q(std::move(y)), keep(k), both(std::move(f)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
   }
@@ -325,7 +339,7 @@ struct LabelNode final : Node {
   NodeP p;
   std::string name;
   LabelNode(NodeP x, std::string n) : p(std::move(x)), name(std::move(n)) {}
-  void run(Machine& m, const NodeP& self) const override {
+  void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
   }
