@@ -98,6 +98,15 @@ TEST(Parse, AsksForMoreOnlyWhenTheInputMayGoOn) {
   EXPECT_EQ(describe(feed(parse(str("a"), bs("b")), bs("x")), id), "Fail :string|b");
 }
 
+TEST(Parse, ARunGoesOnAcrossManyChunks) {
+  std::vector<std::string> chunks(1000, "7");
+  chunks.push_back("7;");
+  EXPECT_EQ(runChunks(digits(), chunks), "Done " + std::string(1001, '7') + "|;");
+  // Given back by an alternative and scanned again from the same place, the run is the same.
+  auto twice = alt(apRight(digits(), str("!")), digits());
+  EXPECT_EQ(runChunks(twice, {"12", "34", "5;"}), "Done 12345|;");
+}
+
 TEST(Parse, APartialCanBeContinuedMoreThanOnce) {
   const auto r = parse(alt(str("abc"), str("abd")), bs("ab"));
   EXPECT_EQ(describe(feed(r, bs("c")), id), "Done abc|");
@@ -125,6 +134,8 @@ TEST(RunParser, ContinuationsSeeInputPositionAndFlag) {
             "Done b@2C|abc");
   EXPECT_EQ(describe(runParser<BS, std::string, std::string>(str("x"), bs("abc"), 1, More::Complete, kf, ks), id),
             "Fail :string@1|abc");
+  EXPECT_THROW((runParser<BS, std::string, std::string>(str("b"), bs("abc"), 4, More::Complete, kf, ks)),
+               base::ErrorCall);
   auto partial = runParser<BS, std::string, std::string>(digits(), bs("a1"), 1, More::Incomplete, kf, ks);
   EXPECT_EQ(describe(feed(partial, bs("2")), id), "Partial");
   EXPECT_EQ(describe(feed(feed(partial, bs("2")), BS()), id), "Done 12@3C|a12");

@@ -14,6 +14,7 @@
 
 #include "attotessel/detail/machine.hpp"
 #include "base/bytestring.hpp"
+#include "base/exception.hpp"
 #include "base/lazy.hpp"
 #include "base/prelude.hpp"
 #include "base/text.hpp"
@@ -160,6 +161,8 @@ class Partial {
 template <class In, class T, class R>
 IResult<In, R> runParser(const Parser<In, T>& p, const In& input, std::size_t pos, More more, FailureK<In, R> kf,
                          SuccessK<In, T, R> ks) {
+  if (pos > InputTraits<In>::bytes(input).size())
+    base::error("attotessel.runParser: position past the end of the input");
   auto s = std::make_shared<detail::Suspended<In, T, R>>();
   s->m.buf.assign(InputTraits<In>::bytes(input));
   s->m.pos = pos;

@@ -76,6 +76,9 @@ class Machine {
   std::vector<Frame> stack;
   Mode mode = Mode::Run;
   NodeP root;  // the parser being run
+  // Where a run of takeWhile1 stopped for want of input, so that it goes on from there.
+  const Node* scanNode = nullptr;
+  std::size_t scanStart = 0, scanEnd = 0;
   const Node* next = nullptr;
   Value val;
   std::vector<std::string> contexts;
@@ -214,11 +217,15 @@ struct TakeWhile1Node final : Node {
   TakeWhile1Node(Pred p, bool u, SliceFn f) : pred(std::move(p)), utf8(u), make(f) {}
   void run(Machine& m, const Node* self) const override {
     const std::size_t start = m.pos;
-    std::size_t end = start;
+    // What this node already scanned from here before waiting for more input still holds.
+    std::size_t end = m.scanNode == this && m.scanStart == start ? m.scanEnd : start;
     for (;;) {
       if (end == m.buf.size()) {
         if (!m.more) break;
-        // The run may go on in the next chunk: wait for it and scan again from the start.
+        // The run may go on in the next chunk: wait for it.
+        m.scanNode = this;
+        m.scanStart = start;
+        m.scanEnd = end;
         m.next = self;
         m.mode = Mode::Wait;
         return;
