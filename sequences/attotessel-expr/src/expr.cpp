@@ -165,7 +165,7 @@ class OperandNode final : public Node {
 
   void run(Machine& m, const Node* self) const override {
     const Lists& ls = row_->lists.force();
-    if (ls.prefix) {
+    if (ls.prefix && !attotessel::detail::cannotStart(m, *ls.prefix)) {
       m.push(self, m.pos, Pre);
       return m.call(ls.prefix);
     }
@@ -180,7 +180,8 @@ class OperandNode final : public Node {
         m.push(f.node, m.pos, Lower, std::move(m.val));
         return m.call(row_->lower);
       case Lower:
-        if (!ls.postfix) return m.succeed(unary(*row_, std::move(f.a), std::move(m.val), nullptr));
+        if (!ls.postfix || attotessel::detail::cannotStart(m, *ls.postfix))
+          return m.succeed(unary(*row_, std::move(f.a), std::move(m.val), nullptr));
         m.push(f.node, m.pos, Post, std::move(f.a), std::move(m.val));
         return m.call(ls.postfix);
       default:
@@ -234,6 +235,7 @@ class RowNode final : public Node {
       rec.fns.push_back(std::move(f.b));
       rec.args.push_back(std::move(m.val));
       if (k == 2) return look(m, f.node, m.pos, std::move(f.a), 0);
+      if (attotessel::detail::cannotStart(m, *ls.chain(k))) return m.succeed(fold(k, std::move(f.a)));
       m.push(f.node, m.pos, Op + k, std::move(f.a));
       return m.call(ls.chain(k));
     }
@@ -255,12 +257,12 @@ class RowNode final : public Node {
   // Chain k, or the next kind that has operators, from operand x at pos; x itself when none.
   void tryChain(Machine& m, const Node* self, int k, std::size_t pos, Value x) const {
     const Lists& ls = row_->lists.force();
+    m.pos = pos;
     for (; k < 3; ++k)
-      if (ls.chain(k)) {
+      if (ls.chain(k) && !attotessel::detail::cannotStart(m, *ls.chain(k))) {
         m.push(self, pos, Op + k, std::move(x));
         return m.call(ls.chain(k));
       }
-    m.pos = pos;
     m.succeed(std::move(x));
   }
 
@@ -279,7 +281,7 @@ class RowNode final : public Node {
     const Lists& ls = row_->lists.force();
     m.pos = pos;
     for (; i < 3; ++i)
-      if (ls.chain(i)) {
+      if (ls.chain(i) && !attotessel::detail::cannotStart(m, *ls.chain(i))) {
         m.push(self, pos, Look + i, std::move(rec));
         return m.call(ls.chain(i));
       }

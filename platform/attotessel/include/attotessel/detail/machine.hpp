@@ -2,6 +2,7 @@
 // The erased engine behind every parser: nodes over bytes, driven by one loop over an explicit
 // stack of frames, so that neither long input nor deep nesting grows the C++ stack.
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,12 +58,25 @@ class Machine;
 
 /// A parser. run() starts it at the machine's position; a node that pushed a frame is called back
 /// with the outcome of what ran after it.
+/// The bytes a parser can start on, where known: it fails, consuming nothing, at any other byte.
+/// Lets a caller skip a parser that cannot match what is next; the failure it would have made is
+/// then never seen, so only callers that drop such failures may skip.
+struct Starts {
+  bool known = false;
+  std::bitset<256> bytes;
+  bool excludes(unsigned char c) const noexcept { return known && !bytes[c]; }
+};
+
 struct Node {
   virtual ~Node() = default;
   virtual void run(Machine& m, const Node* self) const = 0;
   virtual void succeeded(Machine& m, Frame& f) const;
   virtual void failed(Machine& m, Frame& f) const;
+  Starts starts;
 };
+
+/// True when n, run at the machine's position, would fail at once on the byte there.
+bool cannotStart(const Machine& m, const Node& n);
 
 enum class Mode { Run, Ok, Bad, Wait };
 
@@ -148,6 +162,10 @@ class Machine {
   }
 };
 
+inline bool cannotStart(const Machine& m, const Node& n) {
+  return n.starts.known && m.pos < m.buf.size() && !n.starts.bytes[static_cast<unsigned char>(m.buf[m.pos])];
+}
+
 inline void Node::succeeded(Machine&, Frame&) const {}
 inline void Node::failed(Machine&, Frame&) const {}
 
@@ -199,7 +217,12 @@ struct SatisfyNode final : Node {
 struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
-  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {}
+  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {
+    if (!s.empty()) {
+      starts.known = true;
+      starts.bytes.set(static_cast<unsigned char>(s[0]));
+    }
+  }
   void run(Machine& m, const Node* self) const override {
     std::size_t have = std::min(m.available(), s.size());
     // A mismatch in what is already there fails without waiting for more.
@@ -258,7 +281,7 @@ struct EndOfInputNode final : Node {
 /// Runs p; on success the position returns to where it started.
 struct LookAheadNode final : Node {
   NodeP p;
-  explicit LookAheadNode(NodeP x) : p(std::move(x)) {}
+  explicit LookAheadNode(NodeP x) : p(std::move(x)) { starts = p->starts; }
   void run(Machine& m, const Node* self) const override {
     m.push(self, m.pos, 0);
     m.call(p);
@@ -270,10 +293,19 @@ struct LookAheadNode final : Node {
 /// start position. No alternative left fails with "empty".
 struct ChoiceNode final : Node {
   std::vector<NodeP> ps;
-  explicit ChoiceNode(std::vector<NodeP> x) : ps(std::move(x)) {}
+  explicit ChoiceNode(std::vector<NodeP> x) : ps(std::move(x)) {
+    starts.known = !ps.empty();
+    for (const auto& p : ps) {
+      starts.known = starts.known && p->starts.known;
+      starts.bytes |= p->starts.bytes;
+    }
+  }
   void run(Machine& m, const Node* self) const override { start(m, self, m.pos, 0); }
   void start(Machine& m, const Node* self, std::size_t at, int i) const {
     if (i == static_cast<int>(ps.size())) return m.fail("empty");
+    // An alternative that cannot start here would fail with a failure nobody sees: the last
+    // one's is what a choice reports.
+    while (i + 1 < static_cast<int>(ps.size()) && cannotStart(m, *ps[i])) ++i;
     if (i + 1 < static_cast<int>(ps.size())) m.push(self, at, i + 1);
     m.call(ps[i]);
   }
@@ -286,7 +318,7 @@ struct ChoiceNode final : Node {
 struct MapNode final : Node {
   NodeP p;
   std::function<Value(const Value&)> fn;
-  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) {}
+  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) { starts = p->starts; }
   void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
@@ -297,7 +329,7 @@ struct MapNode final : Node {
 struct BindNode final : Node {
   NodeP p;
   std::function<NodeP(const Value&)> k;
-  BindNode(NodeP x, std::function<NodeP(const Value&)> f) : p(std::move(x)), k(std::move(f)) {}
+  BindNode(NodeP x, std::function<NodeP(const Value&)> f) : p(std::move(x)), k(std::move(f)) { starts = p->starts; }
   void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
@@ -324,7 +356,9 @@ struct SeqNode final : Node {
   Keep keep;
   std::function<Value(const Value&, const Value&)> both;
   SeqNode(NodeP x, NodeP y, Keep k, std::function<Value(const Value&, const Value&)> f = {})
-      : p(std::move(x)), q(std::move(y)), keep(k), both(std::move(f)) {}
+      : p(std::move(x)), q(std::move(y)), keep(k), both(std::move(f)) {
+    starts = p->starts;
+  }
   void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
@@ -345,7 +379,7 @@ struct SeqNode final : Node {
 struct LabelNode final : Node {
   NodeP p;
   std::string name;
-  LabelNode(NodeP x, std::string n) : p(std::move(x)), name(std::move(n)) {}
+  LabelNode(NodeP x, std::string n) : p(std::move(x)), name(std::move(n)) { starts = p->starts; }
   void run(Machine& m, const Node* self) const override {
     m.push(self, 0, 0);
     m.call(p);
