@@ -1,4 +1,4 @@
-// A fixed operator table over arbitrary bytes: parsed whole and again fed in pieces cut where the
+// A fixed operator table over arbitrary bytes: parsed whole and again fed in chunks cut where the
 // first bytes say, both runs must agree (value, unconsumed input, or failure).
 #include <algorithm>
 #include <cstddef>
