@@ -3,6 +3,7 @@
 // from a table of operators and a parser for the simplest expressions.
 
 #include <functional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 

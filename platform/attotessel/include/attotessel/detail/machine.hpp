@@ -2,6 +2,7 @@
 // The erased engine behind every parser: nodes over bytes, driven by one loop over an explicit
 // stack of frames, so that neither long input nor deep nesting grows the C++ stack.
 
+#include <algorithm>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
