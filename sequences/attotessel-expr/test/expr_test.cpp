@@ -185,7 +185,7 @@ TEST(BuildExpressionParser, LongChainsAndDeepNestingInConstantStack) {
   r = n % 7;
   for (int i = n - 1; i >= 1; --i) r = i % 7 - r;
   r = 0 - r;
-  const Case cases[] = {{left, l, true},
+  const Case cases[] = {{left, l, false},
                         {right, r, false},
                         {nested, 5, false},
                         {nestedOps, depth % 2 == 0 ? 1 : 0, true},
