@@ -1,0 +1,4 @@
+#pragma once
+// Incremental parsers over byte strings and texts.
+
+#include "attotessel/parser.hpp"

@@ -1,0 +1,391 @@
+#pragma once
+// The erased engine behind every parser: nodes over bytes, driven by one loop over an explicit
+// stack of frames, so that neither long input nor deep nesting grows the C++ stack.
+
+#include <algorithm>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/utf8.hpp"
+
+namespace attotessel::detail {
+
+/// An erased value. A deferred one computes its real holder when first resolved.
+struct Box {
+  virtual ~Box() = default;
+  /// The holder of the value itself (this one unless deferred); may raise what the deferred
+  /// computation raised.
+  virtual const Box* resolve() const { return this; }
+  /// True when the value is computed on first demand.
+  virtual bool deferred() const noexcept { return false; }
+};
+template <class T>
+struct Held final : Box {
+  template <class... A>
+  explicit Held(A&&... a) : v(std::forward<A>(a)...) {}
+  T v;
+};
+using Value = std::shared_ptr<const Box>;
+
+template <class T, class... A>
+Value hold(A&&... a) {
+  return std::make_shared<const Held<T>>(std::forward<A>(a)...);
+}
+template <class T>
+const T& get(const Value& v) {
+  return static_cast<const Held<T>*>(v->resolve())->v;
+}
+
+struct Node;
+using NodeP = std::shared_ptr<const Node>;
+
+/// A continuation waiting on the stack: the node that pushed it handles the outcome. Nodes are
+/// kept alive by the parser being run, or by a frame below that holds a node made while running.
+struct Frame {
+  const Node* node;
+  std::size_t pos = 0;
+  int state = 0;
+  Value a, b;
+};
+
+class Machine;
+
+/// A parser. run() starts it at the machine's position; a node that pushed a frame is called back
+/// with the outcome of what ran after it.
+/// The bytes a parser can start on, where known: it fails, consuming nothing, at any other byte.
+/// Lets a caller skip a parser that cannot match what is next; the failure it would have made is
+/// then never seen, so only callers that drop such failures may skip.
+struct Starts {
+  bool known = false;
+  std::bitset<256> bytes;
+  bool excludes(unsigned char c) const noexcept { return known && !bytes[c]; }
+};
+
+struct Node {
+  virtual ~Node() = default;
+  virtual void run(Machine& m, const Node* self) const = 0;
+  virtual void succeeded(Machine& m, Frame& f) const;
+  virtual void failed(Machine& m, Frame& f) const;
+  Starts starts;
+};
+
+/// True when n, run at the machine's position, would fail at once on the byte there.
+bool cannotStart(const Machine& m, const Node& n);
+
+enum class Mode { Run, Ok, Bad, Wait };
+
+/// The input received so far, the position, the flag for more input, the stack and the outcome
+/// registers. Copyable, so that a suspended parse can be resumed more than once.
+class Machine {
+ public:
+  std::string buf;
+  bool more = true;
+  std::size_t pos = 0;
+  std::vector<Frame> stack;
+  Mode mode = Mode::Run;
+  NodeP root;  // the parser being run
+  // Where a run of takeWhile1 stopped for want of input, so that it goes on from there.
+  const Node* scanNode = nullptr;
+  std::size_t scanStart = 0, scanEnd = 0;
+  const Node* next = nullptr;
+  Value val;
+  std::vector<std::string> contexts;
+  std::string message;
+
+  void call(const NodeP& n) {
+    next = n.get();
+    mode = Mode::Run;
+  }
+  void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
+    stack.push_back(Frame{self, p, state, std::move(a), std::move(b)});
+  }
+  void succeed(Value v) {
+    val = std::move(v);
+    mode = Mode::Ok;
+  }
+  void fail(std::string msg) {
+    contexts.clear();
+    message = std::move(msg);
+    mode = Mode::Bad;
+  }
+  std::size_t available() const noexcept { return buf.size() - pos; }
+  /// True when n bytes are there; otherwise suspends on self (more input may come) or fails with
+  /// "not enough input".
+  bool need(std::size_t n, const Node* self) {
+    if (available() >= n) return true;
+    if (more) {
+      next = self;
+      mode = Mode::Wait;
+    } else {
+      fail("not enough input");
+    }
+    return false;
+  }
+  /// Takes the next chunk of a suspended run; an empty one ends the input.
+  void feed(std::string_view chunk) {
+    if (chunk.empty())
+      more = false;
+    else
+      buf.append(chunk);
+    mode = Mode::Run;
+  }
+  /// Runs until the outcome is known or more input is wanted.
+  void loop() {
+    for (;;) {
+      switch (mode) {
+        case Mode::Run: {
+          const Node* n = next;
+          n->run(*this, n);
+          break;
+        }
+        case Mode::Ok:
+        case Mode::Bad: {
+          if (stack.empty()) return;
+          Frame f = std::move(stack.back());
+          stack.pop_back();
+          if (mode == Mode::Ok)
+            f.node->succeeded(*this, f);
+          else
+            f.node->failed(*this, f);
+          break;
+        }
+        case Mode::Wait:
+          return;
+      }
+    }
+  }
+};
+
+inline bool cannotStart(const Machine& m, const Node& n) {
+  return n.starts.known && m.pos < m.buf.size() && !n.starts.bytes[static_cast<unsigned char>(m.buf[m.pos])];
+}
+
+inline void Node::succeeded(Machine&, Frame&) const {}
+inline void Node::failed(Machine&, Frame&) const {}
+
+/// Builds the value of a matched slice of input or of one unit (byte or code point).
+using SliceFn = Value (*)(std::string_view);
+using UnitFn = Value (*)(char32_t);
+using Pred = std::function<bool(char32_t)>;
+
+/// The unit at the position: a byte, or a code point of valid UTF-8 (whose bytes never straddle
+/// two chunks, since each chunk is itself valid). Returns its length in bytes.
+inline std::size_t unitAt(const Machine& m, std::size_t at, bool utf8, char32_t& c) {
+  const char* p = m.buf.data() + at;
+  if (!utf8) {
+    c = static_cast<unsigned char>(*p);
+    return 1;
+  }
+  std::size_t len = 0;
+  c = base::decodeValidUtf8Char(p, len);
+  return len;
+}
+
+struct PureNode final : Node {
+  Value v;
+  explicit PureNode(Value x) : v(std::move(x)) {}
+  void run(Machine& m, const Node*) const override { m.succeed(v); }
+};
+
+struct FailNode final : Node {
+  std::string msg;
+  explicit FailNode(std::string s) : msg(std::move(s)) {}
+  void run(Machine& m, const Node*) const override { m.fail(msg); }
+};
+
+struct SatisfyNode final : Node {
+  Pred pred;
+  bool utf8;
+  UnitFn make;
+  SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  void run(Machine& m, const Node* self) const override {
+    if (!m.need(1, self)) return;
+    char32_t c;
+    std::size_t len = unitAt(m, m.pos, utf8, c);
+    if (!pred(c)) return m.fail("satisfy");
+    m.pos += len;
+    m.succeed(make(c));
+  }
+};
+
+struct StringNode final : Node {
+  std::string s;
+  Value v;  // what a match yields: always the same bytes, so made once
+  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {
+    if (!s.empty()) {
+      starts.known = true;
+      starts.bytes.set(static_cast<unsigned char>(s[0]));
+    }
+  }
+  void run(Machine& m, const Node* self) const override {
+    std::size_t have = std::min(m.available(), s.size());
+    // A mismatch in what is already there fails without waiting for more.
+    if (std::string_view(m.buf).substr(m.pos, have) != std::string_view(s).substr(0, have)) return m.fail("string");
+    if (!m.need(s.size(), self)) return;
+    m.pos += s.size();
+    m.succeed(v);
+  }
+};
+
+struct TakeWhile1Node final : Node {
+  Pred pred;
+  bool utf8;
+  SliceFn make;
+  TakeWhile1Node(Pred p, bool u, SliceFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  void run(Machine& m, const Node* self) const override {
+    const std::size_t start = m.pos;
+    // What this node already scanned from here before waiting for more input still holds.
+    std::size_t end = m.scanNode == this && m.scanStart == start ? m.scanEnd : start;
+    for (;;) {
+      if (end == m.buf.size()) {
+        if (!m.more) break;
+        // The run may go on in the next chunk: wait for it.
+        m.scanNode = this;
+        m.scanStart = start;
+        m.scanEnd = end;
+        m.next = self;
+        m.mode = Mode::Wait;
+        return;
+      }
+      char32_t c;
+      std::size_t len = unitAt(m, end, utf8, c);
+      if (!pred(c)) break;
+      end += len;
+    }
+    if (end == start) return m.fail("takeWhile1");
+    m.pos = end;
+    m.succeed(make(std::string_view(m.buf).substr(start, end - start)));
+  }
+};
+
+struct EndOfInputNode final : Node {
+  UnitFn unit;
+  explicit EndOfInputNode(UnitFn u) : unit(u) {}
+  void run(Machine& m, const Node* self) const override {
+    if (m.available() > 0) return m.fail("endOfInput");
+    if (m.more) {
+      m.next = self;
+      m.mode = Mode::Wait;
+      return;
+    }
+    m.succeed(unit(0));
+  }
+};
+
+/// Runs p; on success the position returns to where it started.
+struct LookAheadNode final : Node {
+  NodeP p;
+  explicit LookAheadNode(NodeP x) : p(std::move(x)) { starts = p->starts; }
+  void run(Machine& m, const Node* self) const override {
+    m.push(self, m.pos, 0);
+    m.call(p);
+  }
+  void succeeded(Machine& m, Frame& f) const override { m.pos = f.pos; }
+};
+
+/// The alternatives in order: each failure, however far it got, restarts the next one at the
+/// start position. No alternative left fails with "empty".
+struct ChoiceNode final : Node {
+  std::vector<NodeP> ps;
+  explicit ChoiceNode(std::vector<NodeP> x) : ps(std::move(x)) {
+    starts.known = !ps.empty();
+    for (const auto& p : ps) {
+      starts.known = starts.known && p->starts.known;
+      starts.bytes |= p->starts.bytes;
+    }
+  }
+  void run(Machine& m, const Node* self) const override { start(m, self, m.pos, 0); }
+  void start(Machine& m, const Node* self, std::size_t at, int i) const {
+    if (i == static_cast<int>(ps.size())) return m.fail("empty");
+    // An alternative that cannot start here would fail with a failure nobody sees: the last
+    // one's is what a choice reports.
+    while (i + 1 < static_cast<int>(ps.size()) && cannotStart(m, *ps[i])) ++i;
+    if (i + 1 < static_cast<int>(ps.size())) m.push(self, at, i + 1);
+    m.call(ps[i]);
+  }
+  void failed(Machine& m, Frame& f) const override {
+    m.pos = f.pos;
+    start(m, f.node, f.pos, f.state);
+  }
+};
+
+struct MapNode final : Node {
+  NodeP p;
+  std::function<Value(const Value&)> fn;
+  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) { starts = p->starts; }
+  void run(Machine& m, const Node* self) const override {
+    m.push(self, 0, 0);
+    m.call(p);
+  }
+  void succeeded(Machine& m, Frame&) const override { m.val = fn(m.val); }
+};
+
+struct BindNode final : Node {
+  NodeP p;
+  std::function<NodeP(const Value&)> k;
+  BindNode(NodeP x, std::function<NodeP(const Value&)> f) : p(std::move(x)), k(std::move(f)) { starts = p->starts; }
+  void run(Machine& m, const Node* self) const override {
+    m.push(self, 0, 0);
+    m.call(p);
+  }
+  void succeeded(Machine& m, Frame&) const override {
+    NodeP n = k(m.val);
+    m.push(keeper(), 0, 0, std::make_shared<const Held<NodeP>>(n));
+    m.call(n);
+  }
+  // A frame that only keeps a node made while running alive until that node is done.
+  struct Keeper final : Node {
+    void run(Machine&, const Node*) const override {}
+  };
+  static const Node* keeper() {
+    static const Keeper k;
+    return &k;
+  }
+};
+
+/// p then q; keeps the left value, the right one, or combines both.
+struct SeqNode final : Node {
+  enum Keep { Left, Right, Both };
+  NodeP p, q;
+  Keep keep;
+  std::function<Value(const Value&, const Value&)> both;
+  SeqNode(NodeP x, NodeP y, Keep k, std::function<Value(const Value&, const Value&)> f = {})
+      : p(std::move(x)), q(std::move(y)), keep(k), both(std::move(f)) {
+    starts = p->starts;
+  }
+  void run(Machine& m, const Node* self) const override {
+    m.push(self, 0, 0);
+    m.call(p);
+  }
+  void succeeded(Machine& m, Frame& f) const override {
+    if (f.state == 0) {
+      m.push(f.node, 0, 1, std::move(m.val));
+      return m.call(q);
+    }
+    if (keep == Left)
+      m.val = std::move(f.a);
+    else if (keep == Both)
+      m.val = both(f.a, m.val);
+  }
+};
+
+/// A failure inside p gets the label in front of its context list.
+struct LabelNode final : Node {
+  NodeP p;
+  std::string name;
+  LabelNode(NodeP x, std::string n) : p(std::move(x)), name(std::move(n)) { starts = p->starts; }
+  void run(Machine& m, const Node* self) const override {
+    m.push(self, 0, 0);
+    m.call(p);
+  }
+  void failed(Machine& m, Frame&) const override { m.contexts.insert(m.contexts.begin(), name); }
+};
+
+}  // namespace attotessel::detail

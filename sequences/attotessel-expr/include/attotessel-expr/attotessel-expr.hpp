@@ -1,0 +1,4 @@
+#pragma once
+// Expression parsers from operator tables.
+
+#include "attotessel-expr/expr.hpp"

@@ -1,0 +1,94 @@
+#pragma once
+// Parsers for expressions with prefix, postfix and infix operators on precedence levels, built
+// from a table of operators and a parser for the simplest expressions.
+
+#include <functional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "attotessel-expr/detail/core.hpp"
+#include "attotessel/parser.hpp"
+
+namespace attotessel_expr {
+
+/// The associativity of an infix operator.
+enum class Assoc { AssocNone, AssocLeft, AssocRight };
+inline constexpr Assoc AssocNone = Assoc::AssocNone;
+inline constexpr Assoc AssocLeft = Assoc::AssocLeft;
+inline constexpr Assoc AssocRight = Assoc::AssocRight;
+
+/// What an infix operator's parser yields: the combination of a left and a right operand.
+template <class B>
+using Binary = std::function<B(const B&, const B&)>;
+/// What a prefix or postfix operator's parser yields.
+template <class B>
+using Unary = std::function<B(const B&)>;
+
+/// An operator between two operands.
+template <class In, class B>
+struct Infix {
+  attotessel::Parser<In, Binary<B>> parser;
+  Assoc assoc;
+};
+/// An operator before its operand.
+template <class In, class B>
+struct Prefix {
+  attotessel::Parser<In, Unary<B>> parser;
+};
+/// An operator after its operand.
+template <class In, class B>
+struct Postfix {
+  attotessel::Parser<In, Unary<B>> parser;
+};
+
+/// One entry of an operator table.
+template <class In, class B>
+using Operator = std::variant<Infix<In, B>, Prefix<In, B>, Postfix<In, B>>;
+/// Rows of operators, the tightest-binding row first; within a row, operators of one kind are
+/// tried in order.
+template <class In, class B>
+using OperatorTable = std::vector<std::vector<Operator<In, B>>>;
+
+namespace detail {
+template <class B>
+Value apply1(const Value& f, const Value& x) {
+  using attotessel::detail::get;
+  return attotessel::detail::hold<B>(get<Unary<B>>(f)(get<B>(x)));
+}
+template <class B>
+Value apply2(const Value& f, const Value& x, const Value& y) {
+  using attotessel::detail::get;
+  return attotessel::detail::hold<B>(get<Binary<B>>(f)(get<B>(x), get<B>(y)));
+}
+template <class B>
+inline constexpr Apply applyOf{&apply1<B>, &apply2<B>};
+}  // namespace detail
+
+/// The parser of whole expressions over term. It fails only where its first operand fails, with
+/// that failure unchanged; an operator not followed by an operand is left unconsumed. Operator
+/// functions run when the value is first forced, so one that raises lets the parse succeed.
+template <class In, class B>
+attotessel::Parser<In, B> buildExpressionParser(const OperatorTable<In, B>& table,
+                                                const attotessel::Parser<In, B>& term) {
+  std::vector<std::vector<detail::Op>> rows;
+  rows.reserve(table.size());
+  for (const auto& row : table) {
+    auto& out = rows.emplace_back();
+    out.reserve(row.size());
+    for (const auto& op : row)
+      std::visit(
+          [&](const auto& o) {
+            using O = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<O, Infix<In, B>>)
+              out.push_back({0, static_cast<int>(o.assoc), o.parser.node()});
+            else
+              out.push_back({std::is_same_v<O, Prefix<In, B>> ? 1 : 2, 0, o.parser.node()});
+          },
+          op);
+  }
+  return attotessel::Parser<In, B>::fromNode(
+      detail::buildExpressionParser(std::move(rows), term.node(), &detail::applyOf<B>));
+}
+
+}  // namespace attotessel_expr
