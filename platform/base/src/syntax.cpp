@@ -1,0 +1,477 @@
+// The compiled core of the syntax-tree layer: comparison in a loop, structural display, the
+// step-by-step runner of Q computations and the standalone backend.
+#include "base/syntax.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "base/generic.hpp"
+
+namespace base::syntax {
+
+// ---------------------------------------------------------------------------
+// Comparison
+
+namespace detail {
+namespace {
+struct PendingEq {
+  const void* a;
+  const void* b;
+  bool (*eq)(const void*, const void*);
+};
+thread_local std::vector<PendingEq>* activeEq = nullptr;
+}  // namespace
+
+bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*)) {
+  if (activeEq) {
+    activeEq->push_back({a, b, eq});
+    return true;
+  }
+  std::vector<PendingEq> pending;
+  activeEq = &pending;
+  struct Reset {
+    ~Reset() { activeEq = nullptr; }
+  } reset;
+  if (!eq(a, b)) return false;
+  while (!pending.empty()) {
+    const PendingEq p = pending.back();
+    pending.pop_back();
+    if (!p.eq(p.a, p.b)) return false;
+  }
+  return true;
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Names
+
+std::string showName(const Name& n) {
+  return std::visit(
+      [&](const auto& f) -> std::string {
+        using F = std::decay_t<decltype(f)>;
+        if constexpr (std::is_same_v<F, NameQ>)
+          return f.module + "." + n.occName;
+        else if constexpr (std::is_same_v<F, NameG>)
+          return f.module + "." + n.occName;
+        else if constexpr (std::is_same_v<F, NameU> || std::is_same_v<F, NameL>)
+          return n.occName + "_" + std::to_string(f.unique);
+        else
+          return n.occName;
+      },
+      n.flavour);
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+BASE_GENERIC_PRODUCT(IntegerL, "IntegerL", value)
+BASE_GENERIC_PRODUCT(StringL, "StringL", value)
+BASE_GENERIC_PRODUCT(BytesPrimL, "BytesPrimL", bytes)
+BASE_GENERIC_PRODUCT(ForallT, "ForallT", binders, context, type)
+BASE_GENERIC_PRODUCT(AppT, "AppT", fn, arg)
+BASE_GENERIC_PRODUCT(SigT, "SigT", type, kind)
+BASE_GENERIC_PRODUCT(VarT, "VarT", name)
+BASE_GENERIC_PRODUCT(ConT, "ConT", name)
+BASE_GENERIC_PRODUCT(TupleT, "TupleT", arity)
+BASE_GENERIC_PRODUCT(ArrowT, "ArrowT")
+BASE_GENERIC_PRODUCT(ListT, "ListT")
+BASE_GENERIC_PRODUCT(StarT, "StarT")
+BASE_GENERIC_PRODUCT(ConstraintT, "ConstraintT")
+BASE_GENERIC_PRODUCT(LitP, "LitP", lit)
+BASE_GENERIC_PRODUCT(VarP, "VarP", name)
+BASE_GENERIC_PRODUCT(ConP, "ConP", name, types, args)
+BASE_GENERIC_PRODUCT(TupP, "TupP", elems)
+BASE_GENERIC_PRODUCT(WildP, "WildP")
+BASE_GENERIC_PRODUCT(BindS, "BindS", pat, exp)
+BASE_GENERIC_PRODUCT(NoBindS, "NoBindS", exp)
+BASE_GENERIC_PRODUCT(VarE, "VarE", name)
+BASE_GENERIC_PRODUCT(ConE, "ConE", name)
+BASE_GENERIC_PRODUCT(LitE, "LitE", lit)
+BASE_GENERIC_PRODUCT(AppE, "AppE", fn, arg)
+BASE_GENERIC_PRODUCT(TupE, "TupE", elems)
+BASE_GENERIC_PRODUCT(UnboxedTupE, "UnboxedTupE", elems)
+BASE_GENERIC_PRODUCT(DoE, "DoE", module, stmts)
+BASE_GENERIC_PRODUCT(MDoE, "MDoE", module, stmts)
+BASE_GENERIC_PRODUCT(Bang, "Bang", unpackedness, strictness)
+BASE_GENERIC_PRODUCT(NormalC, "NormalC", name, fields)
+BASE_GENERIC_PRODUCT(RecC, "RecC", name, fields)
+BASE_GENERIC_PRODUCT(ForallC, "ForallC", binders, context, con)
+BASE_GENERIC_PRODUCT(FunDep, "FunDep", from, to)
+BASE_GENERIC_PRODUCT(StockStrategy, "StockStrategy")
+BASE_GENERIC_PRODUCT(AnyclassStrategy, "AnyclassStrategy")
+BASE_GENERIC_PRODUCT(NewtypeStrategy, "NewtypeStrategy")
+BASE_GENERIC_PRODUCT(ViaStrategy, "ViaStrategy", via)
+BASE_GENERIC_PRODUCT(DerivClause, "DerivClause", strategy, predicates)
+BASE_GENERIC_PRODUCT(TySynEqn, "TySynEqn", binders, lhs, rhs)
+BASE_GENERIC_PRODUCT(NoSig, "NoSig")
+BASE_GENERIC_PRODUCT(KindSig, "KindSig", kind)
+BASE_GENERIC_PRODUCT(TyVarSig, "TyVarSig", binder)
+BASE_GENERIC_PRODUCT(InjectivityAnn, "InjectivityAnn", result, determined)
+BASE_GENERIC_PRODUCT(TypeFamilyHead, "TypeFamilyHead", name, binders, resultSig, injectivity)
+BASE_GENERIC_PRODUCT(AllPhases, "AllPhases")
+BASE_GENERIC_PRODUCT(FromPhase, "FromPhase", phase)
+BASE_GENERIC_PRODUCT(BeforePhase, "BeforePhase", phase)
+BASE_GENERIC_PRODUCT(RuleVar, "RuleVar", name)
+BASE_GENERIC_PRODUCT(TypedRuleVar, "TypedRuleVar", name, type)
+BASE_GENERIC_PRODUCT(RuleP, "RuleP", name, typeBinders, binders, lhs, rhs, phases)
+BASE_GENERIC_PRODUCT(TySynD, "TySynD", name, binders, type)
+BASE_GENERIC_PRODUCT(DataD, "DataD", context, name, binders, kind, cons, clauses)
+BASE_GENERIC_PRODUCT(NewtypeD, "NewtypeD", context, name, binders, kind, con, clauses)
+BASE_GENERIC_PRODUCT(TypeDataD, "TypeDataD", name, binders, kind, cons)
+BASE_GENERIC_PRODUCT(ClassD, "ClassD", context, name, binders, funDeps, decs)
+BASE_GENERIC_PRODUCT(SigD, "SigD", name, type)
+BASE_GENERIC_PRODUCT(PragmaD, "PragmaD", pragma)
+BASE_GENERIC_PRODUCT(DataFamilyD, "DataFamilyD", name, binders, kind)
+BASE_GENERIC_PRODUCT(DataInstD, "DataInstD", context, binders, type, kind, cons, clauses)
+BASE_GENERIC_PRODUCT(NewtypeInstD, "NewtypeInstD", context, binders, type, kind, con, clauses)
+BASE_GENERIC_PRODUCT(OpenTypeFamilyD, "OpenTypeFamilyD", head)
+BASE_GENERIC_PRODUCT(ClosedTypeFamilyD, "ClosedTypeFamilyD", head, equations)
+BASE_GENERIC_PRODUCT(StandaloneDerivD, "StandaloneDerivD", strategy, context, type)
+
+namespace {
+template <class V>
+void showSum(int d, const V& v, std::string& out) {
+  GenericShow<V>::showsPrec(d, v, out);
+}
+template <class Flag>
+void showBndr(int d, const TyVarBndr<Flag>& b, std::string& out) {
+  std::visit(
+      [&](const auto& x) {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, PlainTV<Flag>>)
+          showCon(out, d, "PlainTV", x.name, x.flag);
+        else
+          showCon(out, d, "KindedTV", x.name, x.flag, x.kind);
+      },
+      b);
+}
+const char* const kUnpackedness[] = {"NoSourceUnpackedness", "SourceNoUnpack", "SourceUnpack"};
+const char* const kStrictness[] = {"NoSourceStrictness", "SourceLazy", "SourceStrict"};
+}  // namespace
+
+}  // namespace base::syntax
+
+template <>
+struct base::Show<base::syntax::SourceUnpackedness> {
+  static void showsPrec(int, base::syntax::SourceUnpackedness x, std::string& out) {
+    out += base::syntax::kUnpackedness[static_cast<int>(x)];
+  }
+};
+template <>
+struct base::Show<base::syntax::SourceStrictness> {
+  static void showsPrec(int, base::syntax::SourceStrictness x, std::string& out) {
+    out += base::syntax::kStrictness[static_cast<int>(x)];
+  }
+};
+template <>
+struct base::Show<base::syntax::DerivStrategy> : base::GenericShow<base::syntax::DerivStrategy> {};
+template <>
+struct base::Show<base::syntax::Phases> : base::GenericShow<base::syntax::Phases> {};
+template <>
+struct base::Show<base::syntax::RuleBndr> : base::GenericShow<base::syntax::RuleBndr> {};
+template <>
+struct base::Show<base::syntax::Pragma> : base::GenericShow<base::syntax::Pragma> {};
+template <>
+struct base::Show<base::syntax::Bang> : base::GenericShow<base::syntax::Bang> {};
+template <>
+struct base::Show<base::syntax::FunDep> : base::GenericShow<base::syntax::FunDep> {};
+template <>
+struct base::Show<base::syntax::InjectivityAnn> : base::GenericShow<base::syntax::InjectivityAnn> {};
+template <>
+struct base::Show<base::syntax::TypeFamilyHead> : base::GenericShow<base::syntax::TypeFamilyHead> {};
+
+namespace base {
+using namespace base::syntax;
+
+void Show<Bytes>::showsPrec(int d, const Bytes& b, std::string& out) {
+  showParen(out, d > 10, [&] {
+    out += "Bytes {bytesPtr = <";
+    out += std::to_string(b.bytesSize);
+    out += " bytes>, bytesOffset = ";
+    out += std::to_string(b.bytesOffset);
+    out += ", bytesSize = ";
+    out += std::to_string(b.bytesSize);
+    out += "}";
+  });
+}
+void Show<Lit>::showsPrec(int d, const Lit& x, std::string& out) { showSum(d, x, out); }
+void Show<Specificity>::showsPrec(int, const Specificity& x, std::string& out) {
+  out += x == Specificity::SpecifiedSpec ? "SpecifiedSpec" : "InferredSpec";
+}
+void Show<BndrVis>::showsPrec(int, const BndrVis& x, std::string& out) {
+  out += x == BndrVis::BndrReq ? "BndrReq" : "BndrInvis";
+}
+void Show<Type>::showsPrec(int d, const Type& x, std::string& out) { showSum(d, x.node, out); }
+void Show<Pat>::showsPrec(int d, const Pat& x, std::string& out) { showSum(d, x.node, out); }
+void Show<Stmt>::showsPrec(int d, const Stmt& x, std::string& out) { showSum(d, x, out); }
+void Show<Exp>::showsPrec(int d, const Exp& x, std::string& out) { showSum(d, x.node, out); }
+void Show<Con>::showsPrec(int d, const Con& x, std::string& out) { showSum(d, x.node, out); }
+void Show<DerivClause>::showsPrec(int d, const DerivClause& x, std::string& out) {
+  GenericShow<DerivClause>::showsPrec(d, x, out);
+}
+void Show<TySynEqn>::showsPrec(int d, const TySynEqn& x, std::string& out) {
+  GenericShow<TySynEqn>::showsPrec(d, x, out);
+}
+void Show<FamilyResultSig>::showsPrec(int d, const FamilyResultSig& x, std::string& out) { showSum(d, x, out); }
+void Show<Dec>::showsPrec(int d, const Dec& x, std::string& out) { showSum(d, x.node, out); }
+void Show<TyVarBndr<Unit>>::showsPrec(int d, const TyVarBndr<Unit>& x, std::string& out) { showBndr(d, x, out); }
+void Show<TyVarBndr<Specificity>>::showsPrec(int d, const TyVarBndr<Specificity>& x, std::string& out) {
+  showBndr(d, x, out);
+}
+void Show<TyVarBndr<BndrVis>>::showsPrec(int d, const TyVarBndr<BndrVis>& x, std::string& out) { showBndr(d, x, out); }
+
+}  // namespace base
+
+namespace base::syntax {
+
+// ---------------------------------------------------------------------------
+// Running computations
+
+const char* quasiOpName(QuasiOp op) noexcept {
+  static const char* const names[quasiOpCount] = {"newName",
+                                                  "qReport",
+                                                  "qRecover",
+                                                  "qLookupName",
+                                                  "qReify",
+                                                  "qReifyFixity",
+                                                  "qReifyType",
+                                                  "qReifyInstances",
+                                                  "qReifyRoles",
+                                                  "qReifyAnnotations",
+                                                  "qReifyModule",
+                                                  "qReifyConStrictness",
+                                                  "qLocation",
+                                                  "qRunIO",
+                                                  "qGetPackageRoot",
+                                                  "qAddDependentFile",
+                                                  "qAddTempFile",
+                                                  "qAddTopDecls",
+                                                  "qAddForeignFilePath",
+                                                  "qAddModFinalizer",
+                                                  "qAddCorePlugin",
+                                                  "qGetQ",
+                                                  "qPutQ",
+                                                  "qIsExtEnabled",
+                                                  "qExtsEnabled",
+                                                  "qPutDoc",
+                                                  "qGetDoc"};
+  const auto i = static_cast<int>(op);
+  return i >= 0 && i < quasiOpCount ? names[i] : "?";
+}
+
+namespace detail {
+
+QNode::~QNode() {
+  if (m) base::detail::releaseShared(std::move(m));
+  if (other) base::detail::releaseShared(std::move(other));
+}
+void dropNode(QNodeP&& p) noexcept { base::detail::releaseShared(std::move(p)); }
+
+QNodeP pureNode(std::any v) {
+  return std::make_shared<const QNode>(QNode::Kind::Pure, QuasiOp::NewName, std::move(v), nullptr, nullptr, nullptr);
+}
+QNodeP bindNode(QNodeP m, QCont k) {
+  return std::make_shared<const QNode>(QNode::Kind::Bind, QuasiOp::NewName, std::any(), std::move(m), nullptr,
+                                       std::move(k));
+}
+QNodeP opNode(QuasiOp op, std::any args) {
+  return std::make_shared<const QNode>(QNode::Kind::Op, op, std::move(args), nullptr, nullptr, nullptr);
+}
+QNodeP failNode(std::string message) {
+  return std::make_shared<const QNode>(QNode::Kind::Fail, QuasiOp::NewName, std::any(std::move(message)), nullptr,
+                                       nullptr, nullptr);
+}
+QNodeP recoverNode(QNodeP handler, QNodeP main) {
+  return std::make_shared<const QNode>(QNode::Kind::Recover, QuasiOp::Recover, std::any(), std::move(main),
+                                       std::move(handler), nullptr);
+}
+
+namespace {
+template <class... As>
+const std::tuple<As...>& argsOf(const QNode& n) {
+  return std::any_cast<const std::tuple<As...>&>(n.value);
+}
+std::any unitResult() { return std::any(Unit{}); }
+
+std::any perform(const QNode& n, QuasiBackend& b) {
+  switch (n.op) {
+    case QuasiOp::NewName:
+      return b.qNewName(std::get<0>(argsOf<std::string>(n)));
+    case QuasiOp::Report: {
+      const auto& [e, s] = argsOf<bool, std::string>(n);
+      b.qReport(e, s);
+      return unitResult();
+    }
+    case QuasiOp::LookupName: {
+      const auto& [e, s] = argsOf<bool, std::string>(n);
+      return b.qLookupName(e, s);
+    }
+    case QuasiOp::Reify:
+      return b.qReify(std::get<0>(argsOf<Name>(n)));
+    case QuasiOp::ReifyFixity:
+      return b.qReifyFixity(std::get<0>(argsOf<Name>(n)));
+    case QuasiOp::ReifyType:
+      return b.qReifyType(std::get<0>(argsOf<Name>(n)));
+    case QuasiOp::ReifyInstances: {
+      const auto& [c, ts] = argsOf<Name, std::vector<TypeP>>(n);
+      return b.qReifyInstances(c, ts);
+    }
+    case QuasiOp::ReifyRoles:
+      return b.qReifyRoles(std::get<0>(argsOf<Name>(n)));
+    case QuasiOp::ReifyAnnotations: {
+      const auto& [w, t] = argsOf<AnnLookup, std::type_index>(n);
+      return b.qReifyAnnotations(w, t);
+    }
+    case QuasiOp::ReifyModule:
+      return b.qReifyModule(std::get<0>(argsOf<Module>(n)));
+    case QuasiOp::ReifyConStrictness:
+      return b.qReifyConStrictness(std::get<0>(argsOf<Name>(n)));
+    case QuasiOp::Location:
+      return b.qLocation();
+    case QuasiOp::RunIO:
+      return std::any(std::in_place_type<std::any>, b.qRunIO(std::get<0>(argsOf<std::function<std::any()>>(n))));
+    case QuasiOp::GetPackageRoot:
+      return b.qGetPackageRoot();
+    case QuasiOp::AddDependentFile:
+      b.qAddDependentFile(std::get<0>(argsOf<std::string>(n)));
+      return unitResult();
+    case QuasiOp::AddTempFile:
+      return b.qAddTempFile(std::get<0>(argsOf<std::string>(n)));
+    case QuasiOp::AddTopDecls:
+      b.qAddTopDecls(std::get<0>(argsOf<std::vector<DecP>>(n)));
+      return unitResult();
+    case QuasiOp::AddForeignFilePath: {
+      const auto& [l, p] = argsOf<ForeignSrcLang, std::string>(n);
+      b.qAddForeignFilePath(l, p);
+      return unitResult();
+    }
+    case QuasiOp::AddModFinalizer:
+      b.qAddModFinalizer(std::get<0>(argsOf<Q<Unit>>(n)));
+      return unitResult();
+    case QuasiOp::AddCorePlugin:
+      b.qAddCorePlugin(std::get<0>(argsOf<std::string>(n)));
+      return unitResult();
+    case QuasiOp::GetQ:
+      return b.qGetQ(std::get<0>(argsOf<std::type_index>(n)));
+    case QuasiOp::PutQ: {
+      const auto& [t, v] = argsOf<std::type_index, std::any>(n);
+      b.qPutQ(t, v);
+      return unitResult();
+    }
+    case QuasiOp::IsExtEnabled:
+      return b.qIsExtEnabled(std::get<0>(argsOf<Extension>(n)));
+    case QuasiOp::ExtsEnabled:
+      return b.qExtsEnabled();
+    case QuasiOp::PutDoc: {
+      const auto& [w, s] = argsOf<DocLoc, std::string>(n);
+      b.qPutDoc(w, s);
+      return unitResult();
+    }
+    case QuasiOp::GetDoc:
+      return b.qGetDoc(std::get<0>(argsOf<DocLoc>(n)));
+    case QuasiOp::Recover:
+      break;
+  }
+  base::error("runQ: recover is not an operation step");
+}
+}  // namespace
+
+std::any runErased(const QNodeP& q, QuasiBackend& backend) {
+  // Binds waiting for the result of the step in hand, innermost last.
+  std::vector<QNodeP> waiting;
+  QNodeP cur = q;
+  for (;;) {
+    std::any value;
+    switch (cur->kind) {
+      case QNode::Kind::Bind:
+        waiting.push_back(cur);
+        cur = cur->m;
+        continue;
+      case QNode::Kind::Pure:
+        value = cur->value;
+        break;
+      case QNode::Kind::Op:
+        value = perform(*cur, backend);
+        break;
+      case QNode::Kind::Fail:
+        throw userError(std::any_cast<const std::string&>(cur->value));
+      case QNode::Kind::Recover:
+        try {
+          value = runErased(cur->m, backend);
+        } catch (const Exception&) {
+          value = runErased(cur->other, backend);
+        }
+        break;
+    }
+    if (waiting.empty()) return value;
+    QNodeP b = std::move(waiting.back());
+    waiting.pop_back();
+    cur = b->k(value);
+  }
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Backends
+
+QuasiBackend::~QuasiBackend() = default;
+
+StandaloneQuasi::StandaloneQuasi(std::string packageRoot) : root_(std::move(packageRoot)) {}
+StandaloneQuasi::~StandaloneQuasi() = default;
+
+namespace {
+[[noreturn]] void compilerOnly(QuasiOp op) {
+  base::error(std::string(quasiOpName(op)) + ": only a compiler can answer this");
+}
+}  // namespace
+
+Name StandaloneQuasi::qNewName(const std::string& base) { return mkNameU(base, nextUnique_++); }
+void StandaloneQuasi::qReport(bool isError, const std::string& message) { reports_.emplace_back(isError, message); }
+std::optional<Name> StandaloneQuasi::qLookupName(bool, const std::string&) { compilerOnly(QuasiOp::LookupName); }
+Info StandaloneQuasi::qReify(const Name&) { compilerOnly(QuasiOp::Reify); }
+std::optional<Fixity> StandaloneQuasi::qReifyFixity(const Name&) { compilerOnly(QuasiOp::ReifyFixity); }
+TypeP StandaloneQuasi::qReifyType(const Name&) { compilerOnly(QuasiOp::ReifyType); }
+std::vector<DecP> StandaloneQuasi::qReifyInstances(const Name&, const std::vector<TypeP>&) {
+  compilerOnly(QuasiOp::ReifyInstances);
+}
+std::vector<Role> StandaloneQuasi::qReifyRoles(const Name&) { compilerOnly(QuasiOp::ReifyRoles); }
+std::vector<std::any> StandaloneQuasi::qReifyAnnotations(const AnnLookup&, std::type_index) {
+  compilerOnly(QuasiOp::ReifyAnnotations);
+}
+ModuleInfo StandaloneQuasi::qReifyModule(const Module&) { compilerOnly(QuasiOp::ReifyModule); }
+std::vector<DecidedStrictness> StandaloneQuasi::qReifyConStrictness(const Name&) {
+  compilerOnly(QuasiOp::ReifyConStrictness);
+}
+Loc StandaloneQuasi::qLocation() { compilerOnly(QuasiOp::Location); }
+std::any StandaloneQuasi::qRunIO(const std::function<std::any()>& action) { return action(); }
+std::string StandaloneQuasi::qGetPackageRoot() { return root_; }
+void StandaloneQuasi::qAddDependentFile(const std::string& path) { dependencies_.push_back(path); }
+std::string StandaloneQuasi::qAddTempFile(const std::string&) { compilerOnly(QuasiOp::AddTempFile); }
+void StandaloneQuasi::qAddTopDecls(const std::vector<DecP>&) { compilerOnly(QuasiOp::AddTopDecls); }
+void StandaloneQuasi::qAddForeignFilePath(ForeignSrcLang, const std::string&) {
+  compilerOnly(QuasiOp::AddForeignFilePath);
+}
+void StandaloneQuasi::qAddModFinalizer(const Q<Unit>&) { compilerOnly(QuasiOp::AddModFinalizer); }
+void StandaloneQuasi::qAddCorePlugin(const std::string&) { compilerOnly(QuasiOp::AddCorePlugin); }
+std::optional<std::any> StandaloneQuasi::qGetQ(std::type_index type) {
+  for (const auto& [t, v] : state_)
+    if (t == type) return v;
+  return std::nullopt;
+}
+void StandaloneQuasi::qPutQ(std::type_index type, const std::any& value) {
+  for (auto& [t, v] : state_)
+    if (t == type) {
+      v = value;
+      return;
+    }
+  state_.emplace_back(type, value);
+}
+bool StandaloneQuasi::qIsExtEnabled(const Extension&) { compilerOnly(QuasiOp::IsExtEnabled); }
+std::vector<Extension> StandaloneQuasi::qExtsEnabled() { compilerOnly(QuasiOp::ExtsEnabled); }
+void StandaloneQuasi::qPutDoc(const DocLoc&, const std::string&) { compilerOnly(QuasiOp::PutDoc); }
+std::optional<std::string> StandaloneQuasi::qGetDoc(const DocLoc&) { compilerOnly(QuasiOp::GetDoc); }
+
+}  // namespace base::syntax
