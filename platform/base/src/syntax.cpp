@@ -3,6 +3,7 @@
 #include "base/syntax.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -42,13 +43,67 @@ bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const v
   }
   return true;
 }
+namespace {
+struct PendingShow {
+  int d;
+  const void* node;
+  void (*show)(int, const void*, std::string&);
+};
+thread_local std::vector<PendingShow>* activeShow = nullptr;
+// A placeholder: a NUL byte and the piece's number. Shown text holds no raw NUL of its own
+// (strings and characters are escaped, names are shown with NUL escaped).
+constexpr std::size_t kMarker = 1 + sizeof(std::size_t);
+}  // namespace
+
+void showDeferred(int d, const void* node, void (*show)(int, const void*, std::string&), std::string& out) {
+  if (activeShow) {
+    const std::size_t id = activeShow->size();
+    activeShow->push_back({d, node, show});
+    out.push_back('\0');
+    out.append(reinterpret_cast<const char*>(&id), sizeof id);
+    return;
+  }
+  std::vector<PendingShow> pending{{d, node, show}};
+  std::vector<std::string> pieces;
+  {
+    activeShow = &pending;
+    struct Reset {
+      ~Reset() { activeShow = nullptr; }
+    } reset;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const PendingShow p = pending[i];
+      std::string s;
+      p.show(p.d, p.node, s);
+      pieces.push_back(std::move(s));
+    }
+  }
+  struct Frame {
+    std::size_t piece, pos;
+  };
+  std::vector<Frame> stack{{0, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const std::string& s = pieces[f.piece];
+    const std::size_t z = s.find('\0', f.pos);
+    if (z == std::string::npos) {
+      out.append(s, f.pos, std::string::npos);
+      stack.pop_back();
+      continue;
+    }
+    out.append(s, f.pos, z - f.pos);
+    std::size_t id;
+    std::memcpy(&id, s.data() + z + 1, sizeof id);
+    f.pos = z + kMarker;
+    stack.push_back({id, 0});
+  }
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Names
 
 std::string showName(const Name& n) {
-  return std::visit(
+  std::string s = std::visit(
       [&](const auto& f) -> std::string {
         using F = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<F, NameQ>)
@@ -61,6 +116,8 @@ std::string showName(const Name& n) {
           return n.occName;
       },
       n.flavour);
+  for (std::size_t i = 0; (i = s.find('\0', i)) != std::string::npos;) s.replace(i, 1, "\\NUL");
+  return s;
 }
 
 // ---------------------------------------------------------------------------

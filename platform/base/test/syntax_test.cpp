@@ -29,6 +29,17 @@ TEST(SyntaxTree, DeepTreesCompareAndFreeWithoutNesting) {
   EXPECT_TRUE(mkType(AppT{a, con("Y")}) == mkType(AppT{a2, con("Y")}));
 }
 
+TEST(SyntaxTree, DeepTreesShowWithoutNesting) {
+  const std::string s = show(deepType("A"));
+  std::size_t apps = 0;
+  for (std::size_t i = 0; (i = s.find("AppT", i)) != std::string::npos; i += 4) ++apps;
+  EXPECT_EQ(apps, 100000u);
+  EXPECT_NE(s.find("(AppT (ConT A) (ConT X)) (ConT X)"), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 10), ") (ConT X)");
+  // A name holding NUL cannot be mistaken for a placeholder.
+  EXPECT_EQ(show(mkType(AppT{mkType(VarT{mkName(std::string("a\0b", 3))}), con("B")})), "AppT (VarT a\\NULb) (ConT B)");
+}
+
 TEST(SyntaxTree, EqualityIsStructuralAndNamesKeepTheirFlavour) {
   EXPECT_EQ(*varE(mkName("x")), *varE(mkName("x")));
   EXPECT_NE(*varE(mkName("x")), *varE(mkNameU("x", 1)));

@@ -309,4 +309,44 @@ App<M, PatP> conP(Name name, const std::vector<App<M, PatP>>& pats) {
   return base::syntax::conP<M>(std::move(name), {}, pats);
 }
 
+// The builders over Q are compiled once, in the library.
+#define METAQUOTE_BUILDERS_OVER_Q_(prefix)                                                                            \
+  prefix App<QF, DecP> tySynD<QF>(Name, std::vector<TyVarBndr<BndrVis>>, const App<QF, TypeP>&);                      \
+  prefix App<QF, DecP> dataD<QF>(const App<QF, Cxt>&, Name, std::vector<TyVarBndr<BndrVis>>, std::optional<Kind>,     \
+                                 const std::vector<App<QF, Con>>&, const std::vector<App<QF, DerivClause>>&);         \
+  prefix App<QF, DecP> newtypeD<QF>(const App<QF, Cxt>&, Name, std::vector<TyVarBndr<BndrVis>>, std::optional<Kind>,  \
+                                    const App<QF, Con>&, const std::vector<App<QF, DerivClause>>&);                   \
+  prefix App<QF, DecP> typeDataD<QF>(Name, std::vector<TyVarBndr<BndrVis>>, std::optional<Kind>,                      \
+                                     const std::vector<App<QF, Con>>&);                                               \
+  prefix App<QF, DecP> classD<QF>(const App<QF, Cxt>&, Name, std::vector<TyVarBndr<BndrVis>>, std::vector<FunDep>,    \
+                                  const std::vector<App<QF, DecP>>&);                                                 \
+  prefix App<QF, DecP> pragRuleD<QF>(std::string, const std::vector<App<QF, RuleBndr>>&, const App<QF, ExpP>&,        \
+                                     const App<QF, ExpP>&, Phases);                                                   \
+  prefix App<QF, DecP> dataInstD<QF>(const App<QF, Cxt>&, Name, const std::vector<App<QF, TypeP>>&,                   \
+                                     std::optional<Kind>, const std::vector<App<QF, Con>>&,                           \
+                                     const std::vector<App<QF, DerivClause>>&);                                       \
+  prefix App<QF, DecP> newtypeInstD<QF>(const App<QF, Cxt>&, Name, const std::vector<App<QF, TypeP>>&,                \
+                                        std::optional<Kind>, const App<QF, Con>&,                                     \
+                                        const std::vector<App<QF, DerivClause>>&);                                    \
+  prefix App<QF, DecP> dataFamilyD<QF>(Name, std::vector<TyVarBndr<BndrVis>>, std::optional<Kind>);                   \
+  prefix App<QF, DecP> openTypeFamilyD<QF>(Name, std::vector<TyVarBndr<BndrVis>>, FamilyResultSig,                    \
+                                           std::optional<InjectivityAnn>);                                            \
+  prefix App<QF, DecP> closedTypeFamilyD<QF>(Name, std::vector<TyVarBndr<BndrVis>>, FamilyResultSig,                  \
+                                             std::optional<InjectivityAnn>, const std::vector<App<QF, TySynEqn>>&);   \
+  prefix App<QF, TySynEqn> tySynEqn<QF>(std::optional<std::vector<TyVarBndr<Unit>>>, const App<QF, TypeP>&,           \
+                                        const App<QF, TypeP>&);                                                       \
+  prefix App<QF, DerivClause> derivClause<QF>(std::optional<DerivStrategy>, const std::vector<App<QF, Pred>>&);       \
+  prefix App<QF, DecP> standaloneDerivWithStrategyD<QF>(std::optional<DerivStrategy>, const App<QF, Cxt>&,            \
+                                                        const App<QF, TypeP>&);                                       \
+  prefix App<QF, Con> forallC<QF>(std::vector<TyVarBndr<Specificity>>, const App<QF, Cxt>&, const App<QF, Con>&);     \
+  prefix App<QF, TypeP> forallT<QF>(std::vector<TyVarBndr<Specificity>>, const App<QF, Cxt>&, const App<QF, TypeP>&); \
+  prefix App<QF, TypeP> sigT<QF>(const App<QF, TypeP>&, Kind);                                                        \
+  prefix App<QF, ExpP> tupE<QF>(const std::vector<App<QF, ExpP>>&);                                                   \
+  prefix App<QF, ExpP> unboxedTupE<QF>(const std::vector<App<QF, ExpP>>&);                                            \
+  prefix App<QF, ExpP> doE<QF>(const std::vector<App<QF, Stmt>>&);                                                    \
+  prefix App<QF, ExpP> mdoE<QF>(const std::vector<App<QF, Stmt>>&);                                                   \
+  prefix App<QF, PatP> conP<QF>(Name, const std::vector<App<QF, PatP>>&);
+
+METAQUOTE_BUILDERS_OVER_Q_(extern template)
+
 }  // namespace metaquote

@@ -7,8 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "base/lazy.hpp"
 #include "base/show.hpp"
+
+namespace base::detail {
+/// Drops one holder of p; the last one frees it from a loop, never nested (base/lazy.hpp).
+void releaseShared(std::shared_ptr<const void> p) noexcept;
+}  // namespace base::detail
 
 namespace base::syntax {
 
@@ -16,6 +20,9 @@ namespace detail {
 /// Compares *a and *b with `eq`. Inside a running comparison the pair is queued and counted as
 /// equal for now; the outermost call works through the queue and gives the conjunction.
 bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*));
+/// Shows *node with `show` at precedence d. Inside a running display the node is left as a
+/// placeholder and shown later by the outermost call, which then puts the pieces together in a loop.
+void showDeferred(int d, const void* node, void (*show)(int, const void*, std::string&), std::string& out);
 }  // namespace detail
 
 /// A shared link to an immutable node.
@@ -66,7 +73,9 @@ template <class T>
 struct base::Show<base::syntax::Ref<T>> {
   static void showsPrec(int d, const base::syntax::Ref<T>& r, std::string& out) {
     if (r)
-      Show<T>::showsPrec(d, *r, out);
+      base::syntax::detail::showDeferred(
+          d, r.get(), [](int p, const void* x, std::string& o) { Show<T>::showsPrec(p, *static_cast<const T*>(x), o); },
+          out);
     else
       out.append("<empty>");
   }
