@@ -21,6 +21,10 @@ using mqtest::runRec;
 using mqtest::tick;
 using Events = std::vector<std::string>;
 
+static_assert(base::IsMonad<QuoteToQuasiF<RecF>>);
+static_assert(base::IsMonadFail<QuoteToQuasiF<RecF>>);
+static_assert(IsQuote<QuoteToQuasiF<RecF>>);
+
 const std::string kPrefix = "`unsafeQToQuote` does not support code that uses ";
 
 TEST(UnsafeQToQuote, NameOnlyComputationsGiveWhatTheyGiveInTheMonadItself) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/traversable.hpp"
+
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -52,6 +54,17 @@ TEST(SyntaxTree, ShowsAsTheConstructorsWouldBeWritten) {
   EXPECT_EQ(show(t), "AppT (ConT Data.Maybe.Maybe) (VarT a_3)");
   const ExpP e = ExpP::make(Exp{TupE{{litE(IntegerL{Integer(1)}), std::nullopt}}});
   EXPECT_EQ(show(e), "TupE [Just (LitE (IntegerL 1)),Nothing]");
+}
+
+static_assert(IsMonad<QF>);
+static_assert(IsMonadFail<QF>);
+static_assert(IsQuote<QF>);
+
+TEST(QRunner, TraverseRunsTheStepsInListOrder) {
+  StandaloneQuasi backend;
+  const std::vector<std::string> bases{"a", "b", "c"};
+  const auto q = base::traverse<QF>([](const std::string& s) { return newName<QF>(s); }, bases);
+  EXPECT_EQ(q.run(backend), (std::vector<Name>{mkNameU("a", 1), mkNameU("b", 2), mkNameU("c", 3)}));
 }
 
 TEST(QRunner, LongChainsOfBindsRunInALoop) {
