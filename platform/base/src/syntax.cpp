@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/exception.hpp"
-#include "base/generic.hpp"
 
 namespace base::syntax {
 
@@ -123,86 +122,113 @@ std::string showName(const Name& n) {
 // ---------------------------------------------------------------------------
 // Display
 
-BASE_GENERIC_PRODUCT(IntegerL, "IntegerL", value)
-BASE_GENERIC_PRODUCT(StringL, "StringL", value)
-BASE_GENERIC_PRODUCT(BytesPrimL, "BytesPrimL", bytes)
-BASE_GENERIC_PRODUCT(ForallT, "ForallT", binders, context, type)
-BASE_GENERIC_PRODUCT(AppT, "AppT", fn, arg)
-BASE_GENERIC_PRODUCT(SigT, "SigT", type, kind)
-BASE_GENERIC_PRODUCT(VarT, "VarT", name)
-BASE_GENERIC_PRODUCT(ConT, "ConT", name)
-BASE_GENERIC_PRODUCT(TupleT, "TupleT", arity)
-BASE_GENERIC_PRODUCT(ArrowT, "ArrowT")
-BASE_GENERIC_PRODUCT(ListT, "ListT")
-BASE_GENERIC_PRODUCT(StarT, "StarT")
-BASE_GENERIC_PRODUCT(ConstraintT, "ConstraintT")
-BASE_GENERIC_PRODUCT(LitP, "LitP", lit)
-BASE_GENERIC_PRODUCT(VarP, "VarP", name)
-BASE_GENERIC_PRODUCT(ConP, "ConP", name, types, args)
-BASE_GENERIC_PRODUCT(TupP, "TupP", elems)
-BASE_GENERIC_PRODUCT(WildP, "WildP")
-BASE_GENERIC_PRODUCT(BindS, "BindS", pat, exp)
-BASE_GENERIC_PRODUCT(NoBindS, "NoBindS", exp)
-BASE_GENERIC_PRODUCT(VarE, "VarE", name)
-BASE_GENERIC_PRODUCT(ConE, "ConE", name)
-BASE_GENERIC_PRODUCT(LitE, "LitE", lit)
-BASE_GENERIC_PRODUCT(AppE, "AppE", fn, arg)
-BASE_GENERIC_PRODUCT(TupE, "TupE", elems)
-BASE_GENERIC_PRODUCT(UnboxedTupE, "UnboxedTupE", elems)
-BASE_GENERIC_PRODUCT(DoE, "DoE", module, stmts)
-BASE_GENERIC_PRODUCT(MDoE, "MDoE", module, stmts)
-BASE_GENERIC_PRODUCT(Bang, "Bang", unpackedness, strictness)
-BASE_GENERIC_PRODUCT(NormalC, "NormalC", name, fields)
-BASE_GENERIC_PRODUCT(RecC, "RecC", name, fields)
-BASE_GENERIC_PRODUCT(ForallC, "ForallC", binders, context, con)
-BASE_GENERIC_PRODUCT(FunDep, "FunDep", from, to)
-BASE_GENERIC_PRODUCT(StockStrategy, "StockStrategy")
-BASE_GENERIC_PRODUCT(AnyclassStrategy, "AnyclassStrategy")
-BASE_GENERIC_PRODUCT(NewtypeStrategy, "NewtypeStrategy")
-BASE_GENERIC_PRODUCT(ViaStrategy, "ViaStrategy", via)
-BASE_GENERIC_PRODUCT(DerivClause, "DerivClause", strategy, predicates)
-BASE_GENERIC_PRODUCT(TySynEqn, "TySynEqn", binders, lhs, rhs)
-BASE_GENERIC_PRODUCT(NoSig, "NoSig")
-BASE_GENERIC_PRODUCT(KindSig, "KindSig", kind)
-BASE_GENERIC_PRODUCT(TyVarSig, "TyVarSig", binder)
-BASE_GENERIC_PRODUCT(InjectivityAnn, "InjectivityAnn", result, determined)
-BASE_GENERIC_PRODUCT(TypeFamilyHead, "TypeFamilyHead", name, binders, resultSig, injectivity)
-BASE_GENERIC_PRODUCT(AllPhases, "AllPhases")
-BASE_GENERIC_PRODUCT(FromPhase, "FromPhase", phase)
-BASE_GENERIC_PRODUCT(BeforePhase, "BeforePhase", phase)
-BASE_GENERIC_PRODUCT(RuleVar, "RuleVar", name)
-BASE_GENERIC_PRODUCT(TypedRuleVar, "TypedRuleVar", name, type)
-BASE_GENERIC_PRODUCT(RuleP, "RuleP", name, typeBinders, binders, lhs, rhs, phases)
-BASE_GENERIC_PRODUCT(TySynD, "TySynD", name, binders, type)
-BASE_GENERIC_PRODUCT(DataD, "DataD", context, name, binders, kind, cons, clauses)
-BASE_GENERIC_PRODUCT(NewtypeD, "NewtypeD", context, name, binders, kind, con, clauses)
-BASE_GENERIC_PRODUCT(TypeDataD, "TypeDataD", name, binders, kind, cons)
-BASE_GENERIC_PRODUCT(ClassD, "ClassD", context, name, binders, funDeps, decs)
-BASE_GENERIC_PRODUCT(SigD, "SigD", name, type)
-BASE_GENERIC_PRODUCT(PragmaD, "PragmaD", pragma)
-BASE_GENERIC_PRODUCT(DataFamilyD, "DataFamilyD", name, binders, kind)
-BASE_GENERIC_PRODUCT(DataInstD, "DataInstD", context, binders, type, kind, cons, clauses)
-BASE_GENERIC_PRODUCT(NewtypeInstD, "NewtypeInstD", context, binders, type, kind, con, clauses)
-BASE_GENERIC_PRODUCT(OpenTypeFamilyD, "OpenTypeFamilyD", head)
-BASE_GENERIC_PRODUCT(ClosedTypeFamilyD, "ClosedTypeFamilyD", head, equations)
-BASE_GENERIC_PRODUCT(StandaloneDerivD, "StandaloneDerivD", strategy, context, type)
+}  // namespace base::syntax
+
+// The parts that only this file shows: declared before any use, defined below.
+#define SHOW_DECL_(T)                                                         \
+  template <>                                                                 \
+  struct base::Show<base::syntax::T> {                                        \
+    static void showsPrec(int d, const base::syntax::T& x, std::string& out); \
+  };
+SHOW_DECL_(DerivStrategy)
+SHOW_DECL_(Phases)
+SHOW_DECL_(RuleBndr)
+SHOW_DECL_(Pragma)
+SHOW_DECL_(Bang)
+SHOW_DECL_(FunDep)
+SHOW_DECL_(InjectivityAnn)
+SHOW_DECL_(TypeFamilyHead)
+SHOW_DECL_(SourceUnpackedness)
+SHOW_DECL_(SourceStrictness)
+#undef SHOW_DECL_
+
+namespace base::syntax {
 
 namespace {
+
+// One overload a constructor: its name and its fields, in order.
+#define SHOW_NODE_(T, ...)                             \
+  void showNode(int d, const T& x, std::string& out) { \
+    (void)x;                                           \
+    showCon(out, d, #T __VA_OPT__(, ) __VA_ARGS__);    \
+  }
+SHOW_NODE_(IntegerL, x.value)
+SHOW_NODE_(StringL, x.value)
+SHOW_NODE_(BytesPrimL, x.bytes)
+SHOW_NODE_(ForallT, x.binders, x.context, x.type)
+SHOW_NODE_(AppT, x.fn, x.arg)
+SHOW_NODE_(SigT, x.type, x.kind)
+SHOW_NODE_(VarT, x.name)
+SHOW_NODE_(ConT, x.name)
+SHOW_NODE_(TupleT, x.arity)
+SHOW_NODE_(ArrowT)
+SHOW_NODE_(ListT)
+SHOW_NODE_(StarT)
+SHOW_NODE_(ConstraintT)
+SHOW_NODE_(LitP, x.lit)
+SHOW_NODE_(VarP, x.name)
+SHOW_NODE_(ConP, x.name, x.types, x.args)
+SHOW_NODE_(TupP, x.elems)
+SHOW_NODE_(WildP)
+SHOW_NODE_(BindS, x.pat, x.exp)
+SHOW_NODE_(NoBindS, x.exp)
+SHOW_NODE_(VarE, x.name)
+SHOW_NODE_(ConE, x.name)
+SHOW_NODE_(LitE, x.lit)
+SHOW_NODE_(AppE, x.fn, x.arg)
+SHOW_NODE_(TupE, x.elems)
+SHOW_NODE_(UnboxedTupE, x.elems)
+SHOW_NODE_(DoE, x.module, x.stmts)
+SHOW_NODE_(MDoE, x.module, x.stmts)
+SHOW_NODE_(Bang, x.unpackedness, x.strictness)
+SHOW_NODE_(NormalC, x.name, x.fields)
+SHOW_NODE_(RecC, x.name, x.fields)
+SHOW_NODE_(ForallC, x.binders, x.context, x.con)
+SHOW_NODE_(FunDep, x.from, x.to)
+SHOW_NODE_(StockStrategy)
+SHOW_NODE_(AnyclassStrategy)
+SHOW_NODE_(NewtypeStrategy)
+SHOW_NODE_(ViaStrategy, x.via)
+SHOW_NODE_(DerivClause, x.strategy, x.predicates)
+SHOW_NODE_(TySynEqn, x.binders, x.lhs, x.rhs)
+SHOW_NODE_(NoSig)
+SHOW_NODE_(KindSig, x.kind)
+SHOW_NODE_(TyVarSig, x.binder)
+SHOW_NODE_(InjectivityAnn, x.result, x.determined)
+SHOW_NODE_(TypeFamilyHead, x.name, x.binders, x.resultSig, x.injectivity)
+SHOW_NODE_(AllPhases)
+SHOW_NODE_(FromPhase, x.phase)
+SHOW_NODE_(BeforePhase, x.phase)
+SHOW_NODE_(RuleVar, x.name)
+SHOW_NODE_(TypedRuleVar, x.name, x.type)
+SHOW_NODE_(RuleP, x.name, x.typeBinders, x.binders, x.lhs, x.rhs, x.phases)
+SHOW_NODE_(TySynD, x.name, x.binders, x.type)
+SHOW_NODE_(DataD, x.context, x.name, x.binders, x.kind, x.cons, x.clauses)
+SHOW_NODE_(NewtypeD, x.context, x.name, x.binders, x.kind, x.con, x.clauses)
+SHOW_NODE_(TypeDataD, x.name, x.binders, x.kind, x.cons)
+SHOW_NODE_(ClassD, x.context, x.name, x.binders, x.funDeps, x.decs)
+SHOW_NODE_(SigD, x.name, x.type)
+SHOW_NODE_(PragmaD, x.pragma)
+SHOW_NODE_(DataFamilyD, x.name, x.binders, x.kind)
+SHOW_NODE_(DataInstD, x.context, x.binders, x.type, x.kind, x.cons, x.clauses)
+SHOW_NODE_(NewtypeInstD, x.context, x.binders, x.type, x.kind, x.con, x.clauses)
+SHOW_NODE_(OpenTypeFamilyD, x.head)
+SHOW_NODE_(ClosedTypeFamilyD, x.head, x.equations)
+SHOW_NODE_(StandaloneDerivD, x.strategy, x.context, x.type)
+#undef SHOW_NODE_
+
 template <class V>
 void showSum(int d, const V& v, std::string& out) {
-  GenericShow<V>::showsPrec(d, v, out);
+  std::visit([&](const auto& c) { showNode(d, c, out); }, v);
 }
 template <class Flag>
 void showBndr(int d, const TyVarBndr<Flag>& b, std::string& out) {
-  std::visit(
-      [&](const auto& x) {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, PlainTV<Flag>>)
-          showCon(out, d, "PlainTV", x.name, x.flag);
-        else
-          showCon(out, d, "KindedTV", x.name, x.flag, x.kind);
-      },
-      b);
+  if (const auto* p = std::get_if<PlainTV<Flag>>(&b))
+    showCon(out, d, "PlainTV", p->name, p->flag);
+  else {
+    const auto& k = std::get<KindedTV<Flag>>(b);
+    showCon(out, d, "KindedTV", k.name, k.flag, k.kind);
+  }
 }
 const char* const kUnpackedness[] = {"NoSourceUnpackedness", "SourceNoUnpack", "SourceUnpack"};
 const char* const kStrictness[] = {"NoSourceStrictness", "SourceLazy", "SourceStrict"};
@@ -210,34 +236,27 @@ const char* const kStrictness[] = {"NoSourceStrictness", "SourceLazy", "SourceSt
 
 }  // namespace base::syntax
 
-template <>
-struct base::Show<base::syntax::SourceUnpackedness> {
-  static void showsPrec(int, base::syntax::SourceUnpackedness x, std::string& out) {
-    out += base::syntax::kUnpackedness[static_cast<int>(x)];
+#define SHOW_VIA_(T, how)                                                                          \
+  void base::Show<base::syntax::T>::showsPrec(int d, const base::syntax::T& x, std::string& out) { \
+    base::syntax::how(d, x, out);                                                                  \
   }
-};
-template <>
-struct base::Show<base::syntax::SourceStrictness> {
-  static void showsPrec(int, base::syntax::SourceStrictness x, std::string& out) {
-    out += base::syntax::kStrictness[static_cast<int>(x)];
-  }
-};
-template <>
-struct base::Show<base::syntax::DerivStrategy> : base::GenericShow<base::syntax::DerivStrategy> {};
-template <>
-struct base::Show<base::syntax::Phases> : base::GenericShow<base::syntax::Phases> {};
-template <>
-struct base::Show<base::syntax::RuleBndr> : base::GenericShow<base::syntax::RuleBndr> {};
-template <>
-struct base::Show<base::syntax::Pragma> : base::GenericShow<base::syntax::Pragma> {};
-template <>
-struct base::Show<base::syntax::Bang> : base::GenericShow<base::syntax::Bang> {};
-template <>
-struct base::Show<base::syntax::FunDep> : base::GenericShow<base::syntax::FunDep> {};
-template <>
-struct base::Show<base::syntax::InjectivityAnn> : base::GenericShow<base::syntax::InjectivityAnn> {};
-template <>
-struct base::Show<base::syntax::TypeFamilyHead> : base::GenericShow<base::syntax::TypeFamilyHead> {};
+SHOW_VIA_(DerivStrategy, showSum)
+SHOW_VIA_(Phases, showSum)
+SHOW_VIA_(RuleBndr, showSum)
+SHOW_VIA_(Pragma, showSum)
+SHOW_VIA_(Bang, showNode)
+SHOW_VIA_(FunDep, showNode)
+SHOW_VIA_(InjectivityAnn, showNode)
+SHOW_VIA_(TypeFamilyHead, showNode)
+#undef SHOW_VIA_
+void base::Show<base::syntax::SourceUnpackedness>::showsPrec(int, const base::syntax::SourceUnpackedness& x,
+                                                             std::string& out) {
+  out += base::syntax::kUnpackedness[static_cast<int>(x)];
+}
+void base::Show<base::syntax::SourceStrictness>::showsPrec(int, const base::syntax::SourceStrictness& x,
+                                                           std::string& out) {
+  out += base::syntax::kStrictness[static_cast<int>(x)];
+}
 
 namespace base {
 using namespace base::syntax;
@@ -265,12 +284,8 @@ void Show<Pat>::showsPrec(int d, const Pat& x, std::string& out) { showSum(d, x.
 void Show<Stmt>::showsPrec(int d, const Stmt& x, std::string& out) { showSum(d, x, out); }
 void Show<Exp>::showsPrec(int d, const Exp& x, std::string& out) { showSum(d, x.node, out); }
 void Show<Con>::showsPrec(int d, const Con& x, std::string& out) { showSum(d, x.node, out); }
-void Show<DerivClause>::showsPrec(int d, const DerivClause& x, std::string& out) {
-  GenericShow<DerivClause>::showsPrec(d, x, out);
-}
-void Show<TySynEqn>::showsPrec(int d, const TySynEqn& x, std::string& out) {
-  GenericShow<TySynEqn>::showsPrec(d, x, out);
-}
+void Show<DerivClause>::showsPrec(int d, const DerivClause& x, std::string& out) { showNode(d, x, out); }
+void Show<TySynEqn>::showsPrec(int d, const TySynEqn& x, std::string& out) { showNode(d, x, out); }
 void Show<FamilyResultSig>::showsPrec(int d, const FamilyResultSig& x, std::string& out) { showSum(d, x, out); }
 void Show<Dec>::showsPrec(int d, const Dec& x, std::string& out) { showSum(d, x.node, out); }
 void Show<TyVarBndr<Unit>>::showsPrec(int d, const TyVarBndr<Unit>& x, std::string& out) { showBndr(d, x, out); }
