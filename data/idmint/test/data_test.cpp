@@ -54,11 +54,11 @@ TEST(LiftUUID, ConstructorAppliedToBothWords) {
   using namespace base::syntax;
   const UUID u{1, ~0ULL};
   const ExpP e = base::syntax::lift(u).run();
-  const Name con{"UUID", "Data.UUID.Types.Internal", "idmint"};
+  const Name con = mkNameG_d("idmint", "Data.UUID.Types.Internal", "UUID");
   const ExpP want = appE(appE(conE(con), litE(IntegerL{base::Integer(1)})),
                          litE(IntegerL{*base::Integer::fromString("18446744073709551615")}));
   EXPECT_EQ(*e, *want);
-  EXPECT_EQ(*Lift<UUID>::liftTyped(u).examineCode.run(), *want);
+  EXPECT_EQ(*Lift<UUID>::liftTyped(u).examineCode.run().unType, *want);
 }
 
 }  // namespace

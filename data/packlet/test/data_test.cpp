@@ -31,7 +31,8 @@ namespace {
 TEST(LiftShortText, FromStringOfTheCharacters) {
   using namespace base::syntax;
   const ExpP e = base::syntax::lift(fromString(U"h\u00E9")).run();
-  const ExpP want = appE(varE(Name{"fromString", "Data.Text.Short.Internal", "packlet"}), litE(StringL{U"h\u00E9"}));
+  const ExpP want =
+      appE(varE(mkNameG_v("packlet", "Data.Text.Short.Internal", "fromString")), litE(StringL{U"h\u00E9"}));
   EXPECT_EQ(*e, *want);
 }
 

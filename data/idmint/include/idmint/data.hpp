@@ -65,8 +65,8 @@ struct UUIDData {
 template <>
 struct base::syntax::Lift<idmint::UUID> {
   static Q<ExpP> lift(const idmint::UUID& u) {
-    const Name con{"UUID", "Data.UUID.Types.Internal", "idmint"};
+    const Name con = mkNameG_d("idmint", "Data.UUID.Types.Internal", "UUID");
     return pureQ(appE(appE(conE(con), litE(IntegerL{base::Integer(u.hi)})), litE(IntegerL{base::Integer(u.lo)})));
   }
-  static Code<idmint::UUID> liftTyped(const idmint::UUID& u) { return {lift(u)}; }
+  static Code<QF, idmint::UUID> liftTyped(const idmint::UUID& u) { return unsafeCodeCoerce<idmint::UUID, QF>(lift(u)); }
 };

@@ -39,8 +39,10 @@ inline const base::data::DataType& shortTextDataType() { return *packConstr().da
 template <>
 struct base::syntax::Lift<packlet::ShortText> {
   static Q<ExpP> lift(const packlet::ShortText& t) {
-    return pureQ(
-        appE(varE(Name{"fromString", "Data.Text.Short.Internal", "packlet"}), litE(StringL{packlet::toString(t)})));
+    return pureQ(appE(varE(mkNameG_v("packlet", "Data.Text.Short.Internal", "fromString")),
+                      litE(StringL{packlet::toString(t)})));
   }
-  static Code<packlet::ShortText> liftTyped(const packlet::ShortText& t) { return {lift(t)}; }
+  static Code<QF, packlet::ShortText> liftTyped(const packlet::ShortText& t) {
+    return unsafeCodeCoerce<packlet::ShortText, QF>(lift(t));
+  }
 };

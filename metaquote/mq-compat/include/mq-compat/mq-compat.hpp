@@ -1,0 +1,2 @@
+#pragma once
+#include "mq-compat/compat.hpp"

@@ -1,0 +1,431 @@
+#pragma once
+// Q: a generator's computation, kept as a value (a program of Quasi operations joined by binds)
+// so that one computation runs in any Quasi instance: directly on a QuasiBackend, or read into
+// another monad through that monad's Quasi table. Quote is the smaller interface of monads that can
+// only make fresh names; QuasiQuoter holds the four quoting functions of a quasi-quoter.
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "base/exception.hpp"
+#include "base/monad.hpp"
+#include "base/monad_fail.hpp"
+#include "base/syntax/quasi.hpp"
+
+namespace base::syntax {
+
+namespace detail {
+using QCont = std::function<QNodeP(const std::any&)>;
+
+/// One step of a computation. Long chains of binds are freed in a loop.
+struct QNode {
+  enum class Kind : std::uint8_t { Pure, Bind, Op, Fail, Recover };
+  Kind kind;
+  QuasiOp op = QuasiOp::NewName;
+  std::any value;   // Pure: the result; Op: the arguments as a tuple; Fail: the message
+  QNodeP m, other;  // Bind: the first computation; Recover: m the main one, other the handler
+  QCont k;          // Bind: the rest, given the first one's result
+  QNode(Kind kd, QuasiOp o, std::any v, QNodeP a, QNodeP b, QCont c)
+      : kind(kd), op(o), value(std::move(v)), m(std::move(a)), other(std::move(b)), k(std::move(c)) {}
+  ~QNode();
+};
+
+QNodeP pureNode(std::any v);
+QNodeP bindNode(QNodeP m, QCont k);
+QNodeP opNode(QuasiOp op, std::any args);
+QNodeP failNode(std::string message);
+QNodeP recoverNode(QNodeP handler, QNodeP main);
+/// Runs a computation on a backend, one step at a time; the result, erased.
+std::any runErased(const QNodeP& q, QuasiBackend& backend);
+/// Drops a node without nesting destructor calls.
+void dropNode(QNodeP&& p) noexcept;
+}  // namespace detail
+
+template <class T>
+class Q {
+ public:
+  using value_type = T;
+  explicit Q(detail::QNodeP node) noexcept : node_(std::move(node)) {}
+  Q(const Q&) noexcept = default;
+  Q(Q&&) noexcept = default;
+  Q& operator=(const Q& o) noexcept {
+    Q(o).swap(*this);
+    return *this;
+  }
+  Q& operator=(Q&& o) noexcept {
+    Q(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~Q() {
+    if (node_) detail::dropNode(std::move(node_));
+  }
+  void swap(Q& o) noexcept { node_.swap(o.node_); }
+  const detail::QNodeP& node() const noexcept { return node_; }
+
+  /// Runs the computation on `backend`.
+  T run(QuasiBackend& backend) const { return std::any_cast<T>(detail::runErased(node_, backend)); }
+  /// Runs the computation on a fresh StandaloneQuasi with no package root.
+  T run() const {
+    StandaloneQuasi standalone;
+    return run(standalone);
+  }
+
+ private:
+  detail::QNodeP node_;
+};
+
+/// Runs `q` on `backend`.
+template <class T>
+T runQ(const Q<T>& q, QuasiBackend& backend) {
+  return q.run(backend);
+}
+
+/// A computation that gives v.
+template <class T>
+Q<std::decay_t<T>> pureQ(T&& v) {
+  using D = std::decay_t<T>;
+  return Q<D>(detail::pureNode(std::any(std::in_place_type<D>, std::forward<T>(v))));
+}
+
+/// `m >>= k` where k gives a Q.
+template <class A, class K>
+auto bindQ(const Q<A>& m, K k) {
+  using QB = std::invoke_result_t<K&, const A&>;
+  return QB(detail::bindNode(
+      m.node(), [k = std::move(k)](const std::any& a) mutable { return k(std::any_cast<const A&>(a)).node(); }));
+}
+
+/// `fmap f m`.
+template <class Fn, class A>
+auto fmapQ(Fn f, const Q<A>& m) {
+  using B = std::decay_t<std::invoke_result_t<Fn&, const A&>>;
+  return bindQ(m, [f = std::move(f)](const A& a) mutable { return pureQ<B>(f(a)); });
+}
+
+/// `fail msg`: a computation that fails with `msg` where it runs.
+template <class A>
+Q<A> failQ(std::string message) {
+  return Q<A>(detail::failNode(std::move(message)));
+}
+
+struct QF {
+  template <class A>
+  using apply = Q<A>;
+};
+
+}  // namespace base::syntax
+
+template <class A>
+struct base::TagTraits<base::syntax::Q<A>> {
+  using tag = base::syntax::QF;
+  using elem = A;
+};
+template <>
+struct base::Functor<base::syntax::QF> : base::FunctorDefaults<base::syntax::QF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const base::syntax::Q<A>& m) {
+    return base::syntax::fmapQ(std::forward<Fn>(f), m);
+  }
+};
+template <>
+struct base::Applicative<base::syntax::QF> : base::ApplicativeDefaults<base::syntax::QF> {
+  template <class A>
+  static auto pure(A&& x) {
+    return base::syntax::pureQ(std::forward<A>(x));
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const base::syntax::Q<A>& a, const base::syntax::Q<B>& b) {
+    return base::syntax::bindQ(
+        a, [f, b](const A& x) { return base::syntax::fmapQ([f, x](const B& y) { return f(x, y); }, b); });
+  }
+};
+template <>
+struct base::Monad<base::syntax::QF> : base::MonadDefaults<base::syntax::QF> {
+  template <class A, class K>
+  static auto bind(const base::syntax::Q<A>& m, K k) {
+    return base::syntax::bindQ(m, std::move(k));
+  }
+};
+template <>
+struct base::MonadFail<base::syntax::QF> {
+  template <class A>
+  static base::syntax::Q<A> fail(const std::string& message) {
+    return base::syntax::failQ<A>(message);
+  }
+};
+
+namespace base::syntax {
+
+// ---------------------------------------------------------------------------
+// Quote
+
+/// The Quote table of a monad tag: `newName`, a fresh name from a base string. Its superclass is
+/// the tag's Monad instance.
+template <class M>
+struct Quote;
+
+/// M is a monad that can make fresh names.
+template <class M>
+concept IsQuote = IsMonad<M> && requires(const std::string& s) {
+  { Quote<M>::newName(s) } -> std::same_as<App<M, Name>>;
+};
+
+/// `newName s` in the monad named by its tag.
+template <class M>
+App<M, Name> newName(const std::string& s) {
+  return Quote<M>::newName(s);
+}
+
+template <>
+struct Quote<QF> {
+  static Q<Name> newName(const std::string& s) {
+    return Q<Name>(detail::opNode(QuasiOp::NewName, std::tuple<std::string>(s)));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Quasi
+
+/// The Quasi table of a monad tag: the 27 operations below, in slot order, with the tag's Quote
+/// and MonadFail instances (and a way to run an input/output action) as its superclasses.
+///   qNewName(s) -> M Name                  qReport(isError, msg) -> M Unit
+///   qRecover<A>(handler, main) -> M A      qLookupName(isType, s) -> M (optional Name)
+///   qReify(n) -> M Info                    qReifyFixity(n) -> M (optional Fixity)
+///   qReifyType(n) -> M TypeP               qReifyInstances(n, types) -> M [DecP]
+///   qReifyRoles(n) -> M [Role]             qReifyAnnotations(where, type) -> M [any]
+///   qReifyModule(m) -> M ModuleInfo        qReifyConStrictness(n) -> M [DecidedStrictness]
+///   qLocation() -> M Loc                   qRunIO(action) -> M any
+///   qGetPackageRoot() -> M string          qAddDependentFile(path) -> M Unit
+///   qAddTempFile(suffix) -> M string       qAddTopDecls(decs) -> M Unit
+///   qAddForeignFilePath(lang, path) -> M Unit   qAddModFinalizer(q) -> M Unit
+///   qAddCorePlugin(s) -> M Unit            qGetQ(type) -> M (optional any)
+///   qPutQ(type, value) -> M Unit           qIsExtEnabled(ext) -> M bool
+///   qExtsEnabled() -> M [Extension]        qPutDoc(where, doc) -> M Unit
+///   qGetDoc(where) -> M (optional string)
+template <class M>
+struct Quasi;
+
+template <>
+struct Quasi<QF> {
+  template <class R, class... As>
+  static Q<R> op(QuasiOp o, As... as) {
+    return Q<R>(detail::opNode(o, std::tuple<As...>(std::move(as)...)));
+  }
+  static Q<Name> qNewName(const std::string& s) { return Quote<QF>::newName(s); }
+  static Q<Unit> qReport(bool isError, const std::string& msg) { return op<Unit>(QuasiOp::Report, isError, msg); }
+  template <class A>
+  static Q<A> qRecover(const Q<A>& handler, const Q<A>& main) {
+    return Q<A>(detail::recoverNode(handler.node(), main.node()));
+  }
+  static Q<std::optional<Name>> qLookupName(bool isType, const std::string& s) {
+    return op<std::optional<Name>>(QuasiOp::LookupName, isType, s);
+  }
+  static Q<Info> qReify(const Name& n) { return op<Info>(QuasiOp::Reify, n); }
+  static Q<std::optional<Fixity>> qReifyFixity(const Name& n) {
+    return op<std::optional<Fixity>>(QuasiOp::ReifyFixity, n);
+  }
+  static Q<TypeP> qReifyType(const Name& n) { return op<TypeP>(QuasiOp::ReifyType, n); }
+  static Q<std::vector<DecP>> qReifyInstances(const Name& n, const std::vector<TypeP>& ts) {
+    return op<std::vector<DecP>>(QuasiOp::ReifyInstances, n, ts);
+  }
+  static Q<std::vector<Role>> qReifyRoles(const Name& n) { return op<std::vector<Role>>(QuasiOp::ReifyRoles, n); }
+  static Q<std::vector<std::any>> qReifyAnnotations(const AnnLookup& where, std::type_index type) {
+    return op<std::vector<std::any>>(QuasiOp::ReifyAnnotations, where, type);
+  }
+  static Q<ModuleInfo> qReifyModule(const Module& m) { return op<ModuleInfo>(QuasiOp::ReifyModule, m); }
+  static Q<std::vector<DecidedStrictness>> qReifyConStrictness(const Name& n) {
+    return op<std::vector<DecidedStrictness>>(QuasiOp::ReifyConStrictness, n);
+  }
+  static Q<Loc> qLocation() { return op<Loc>(QuasiOp::Location); }
+  static Q<std::any> qRunIO(std::function<std::any()> action) {
+    return op<std::any>(QuasiOp::RunIO, std::move(action));
+  }
+  static Q<std::string> qGetPackageRoot() { return op<std::string>(QuasiOp::GetPackageRoot); }
+  static Q<Unit> qAddDependentFile(const std::string& path) { return op<Unit>(QuasiOp::AddDependentFile, path); }
+  static Q<std::string> qAddTempFile(const std::string& suffix) {
+    return op<std::string>(QuasiOp::AddTempFile, suffix);
+  }
+  static Q<Unit> qAddTopDecls(const std::vector<DecP>& decs) { return op<Unit>(QuasiOp::AddTopDecls, decs); }
+  static Q<Unit> qAddForeignFilePath(ForeignSrcLang lang, const std::string& path) {
+    return op<Unit>(QuasiOp::AddForeignFilePath, lang, path);
+  }
+  static Q<Unit> qAddModFinalizer(const Q<Unit>& fin) { return op<Unit>(QuasiOp::AddModFinalizer, fin); }
+  static Q<Unit> qAddCorePlugin(const std::string& s) { return op<Unit>(QuasiOp::AddCorePlugin, s); }
+  static Q<std::optional<std::any>> qGetQ(std::type_index type) {
+    return op<std::optional<std::any>>(QuasiOp::GetQ, type);
+  }
+  static Q<Unit> qPutQ(std::type_index type, const std::any& value) { return op<Unit>(QuasiOp::PutQ, type, value); }
+  static Q<bool> qIsExtEnabled(const Extension& e) { return op<bool>(QuasiOp::IsExtEnabled, e); }
+  static Q<std::vector<Extension>> qExtsEnabled() { return op<std::vector<Extension>>(QuasiOp::ExtsEnabled); }
+  static Q<Unit> qPutDoc(const DocLoc& where, const std::string& doc) { return op<Unit>(QuasiOp::PutDoc, where, doc); }
+  static Q<std::optional<std::string>> qGetDoc(const DocLoc& where) {
+    return op<std::optional<std::string>>(QuasiOp::GetDoc, where);
+  }
+};
+
+/// `runIO action`: runs an input/output action where the computation runs.
+template <class Fn>
+auto runIO(Fn action) {
+  using A = std::decay_t<std::invoke_result_t<Fn&>>;
+  return fmapQ(
+      [](const std::any& r) { return std::any_cast<A>(r); },
+      Quasi<QF>::qRunIO([action = std::move(action)]() mutable { return std::any(std::in_place_type<A>, action()); }));
+}
+/// `report isError msg`.
+inline Q<Unit> report(bool isError, const std::string& msg) { return Quasi<QF>::qReport(isError, msg); }
+/// `recover handler main`: runs main; if it fails, runs handler instead.
+template <class A>
+Q<A> recover(const Q<A>& handler, const Q<A>& main) {
+  return Quasi<QF>::qRecover(handler, main);
+}
+/// `getPackageRoot`.
+inline Q<std::string> getPackageRoot() { return Quasi<QF>::qGetPackageRoot(); }
+/// `addDependentFile path`.
+inline Q<Unit> addDependentFile(const std::string& path) { return Quasi<QF>::qAddDependentFile(path); }
+
+namespace detail {
+
+/// The erased reading of one computation in M: binds become M's binds, operations M's Quasi slots.
+template <class M>
+App<M, std::any> interpretIn(QNodeP n);
+
+/// A step's result as the runner keeps it: an any holding the R (an any holding an any for R = any).
+template <class M, class R>
+App<M, std::any> eraseIn(const App<M, R>& m) {
+  return Functor<M>::fmap([](const R& r) { return std::any(std::in_place_type<R>, r); }, m);
+}
+
+template <class M, class... As, class Fn>
+auto applyArgs(const std::any& args, Fn&& f) {
+  return std::apply(std::forward<Fn>(f), std::any_cast<const std::tuple<As...>&>(args));
+}
+
+template <class M>
+App<M, std::any> opIn(const QNode& n) {
+  using T = Quasi<M>;
+  const std::any& a = n.value;
+  switch (n.op) {
+    case QuasiOp::NewName:
+      return eraseIn<M>(applyArgs<M, std::string>(a, [](const auto& s) { return T::qNewName(s); }));
+    case QuasiOp::Report:
+      return eraseIn<M>(applyArgs<M, bool, std::string>(a, [](bool e, const auto& s) { return T::qReport(e, s); }));
+    case QuasiOp::LookupName:
+      return eraseIn<M>(applyArgs<M, bool, std::string>(a, [](bool e, const auto& s) { return T::qLookupName(e, s); }));
+    case QuasiOp::Reify:
+      return eraseIn<M>(applyArgs<M, Name>(a, [](const auto& x) { return T::qReify(x); }));
+    case QuasiOp::ReifyFixity:
+      return eraseIn<M>(applyArgs<M, Name>(a, [](const auto& x) { return T::qReifyFixity(x); }));
+    case QuasiOp::ReifyType:
+      return eraseIn<M>(applyArgs<M, Name>(a, [](const auto& x) { return T::qReifyType(x); }));
+    case QuasiOp::ReifyInstances:
+      return eraseIn<M>(applyArgs<M, Name, std::vector<TypeP>>(
+          a, [](const auto& x, const auto& ts) { return T::qReifyInstances(x, ts); }));
+    case QuasiOp::ReifyRoles:
+      return eraseIn<M>(applyArgs<M, Name>(a, [](const auto& x) { return T::qReifyRoles(x); }));
+    case QuasiOp::ReifyAnnotations:
+      return eraseIn<M>(applyArgs<M, AnnLookup, std::type_index>(
+          a, [](const auto& w, const auto& t) { return T::qReifyAnnotations(w, t); }));
+    case QuasiOp::ReifyModule:
+      return eraseIn<M>(applyArgs<M, Module>(a, [](const auto& x) { return T::qReifyModule(x); }));
+    case QuasiOp::ReifyConStrictness:
+      return eraseIn<M>(applyArgs<M, Name>(a, [](const auto& x) { return T::qReifyConStrictness(x); }));
+    case QuasiOp::Location:
+      return eraseIn<M>(T::qLocation());
+    case QuasiOp::RunIO:
+      return eraseIn<M>(applyArgs<M, std::function<std::any()>>(a, [](const auto& f) { return T::qRunIO(f); }));
+    case QuasiOp::GetPackageRoot:
+      return eraseIn<M>(T::qGetPackageRoot());
+    case QuasiOp::AddDependentFile:
+      return eraseIn<M>(applyArgs<M, std::string>(a, [](const auto& s) { return T::qAddDependentFile(s); }));
+    case QuasiOp::AddTempFile:
+      return eraseIn<M>(applyArgs<M, std::string>(a, [](const auto& s) { return T::qAddTempFile(s); }));
+    case QuasiOp::AddTopDecls:
+      return eraseIn<M>(applyArgs<M, std::vector<DecP>>(a, [](const auto& ds) { return T::qAddTopDecls(ds); }));
+    case QuasiOp::AddForeignFilePath:
+      return eraseIn<M>(applyArgs<M, ForeignSrcLang, std::string>(
+          a, [](auto l, const auto& s) { return T::qAddForeignFilePath(l, s); }));
+    case QuasiOp::AddModFinalizer:
+      return eraseIn<M>(applyArgs<M, Q<Unit>>(a, [](const auto& q) { return T::qAddModFinalizer(q); }));
+    case QuasiOp::AddCorePlugin:
+      return eraseIn<M>(applyArgs<M, std::string>(a, [](const auto& s) { return T::qAddCorePlugin(s); }));
+    case QuasiOp::GetQ:
+      return eraseIn<M>(applyArgs<M, std::type_index>(a, [](const auto& t) { return T::qGetQ(t); }));
+    case QuasiOp::PutQ:
+      return eraseIn<M>(
+          applyArgs<M, std::type_index, std::any>(a, [](const auto& t, const auto& v) { return T::qPutQ(t, v); }));
+    case QuasiOp::IsExtEnabled:
+      return eraseIn<M>(applyArgs<M, Extension>(a, [](const auto& e) { return T::qIsExtEnabled(e); }));
+    case QuasiOp::ExtsEnabled:
+      return eraseIn<M>(T::qExtsEnabled());
+    case QuasiOp::PutDoc:
+      return eraseIn<M>(
+          applyArgs<M, DocLoc, std::string>(a, [](const auto& w, const auto& s) { return T::qPutDoc(w, s); }));
+    case QuasiOp::GetDoc:
+      return eraseIn<M>(applyArgs<M, DocLoc>(a, [](const auto& w) { return T::qGetDoc(w); }));
+    case QuasiOp::Recover:
+      break;
+  }
+  base::error("runQ: recover is not an operation step");
+}
+
+template <class M>
+App<M, std::any> interpretIn(QNodeP n) {
+  // The left spine of binds is taken apart here, so only M's own binds nest.
+  std::vector<QCont> rest;
+  while (n->kind == QNode::Kind::Bind) {
+    rest.push_back(n->k);
+    n = n->m;
+  }
+  App<M, std::any> head = [&]() -> App<M, std::any> {
+    switch (n->kind) {
+      case QNode::Kind::Pure:
+        return Applicative<M>::pure(n->value);
+      case QNode::Kind::Fail:
+        return MonadFail<M>::template fail<std::any>(std::any_cast<const std::string&>(n->value));
+      case QNode::Kind::Recover:
+        return Quasi<M>::template qRecover<std::any>(interpretIn<M>(n->other), interpretIn<M>(n->m));
+      default:
+        return opIn<M>(*n);
+    }
+  }();
+  if (rest.empty()) return head;
+  return Monad<M>::bind(head, [rest = std::move(rest)](const std::any& x) {
+    // rest holds the continuations innermost last: apply the innermost, then rebuild the others.
+    QNodeP next = rest.back()(x);
+    for (std::size_t i = rest.size() - 1; i-- > 0;) next = bindNode(std::move(next), rest[i]);
+    return interpretIn<M>(std::move(next));
+  });
+}
+
+}  // namespace detail
+
+/// Reads a computation into the monad M through M's Quasi table.
+template <class M, class T>
+App<M, T> runQ(const Q<T>& q) {
+  if constexpr (std::is_same_v<M, QF>) {
+    return q;
+  } else {
+    return Functor<M>::fmap([](const std::any& r) { return std::any_cast<T>(r); }, detail::interpretIn<M>(q.node()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Quasi-quoters
+
+/// A quasi-quoter: four quoting functions, for expressions, patterns, types and declarations.
+/// Each takes the quotation text.
+struct QuasiQuoter {
+  std::function<Q<ExpP>(const std::u32string&)> quoteExp;
+  std::function<Q<PatP>(const std::u32string&)> quotePat;
+  std::function<Q<TypeP>(const std::u32string&)> quoteType;
+  std::function<Q<std::vector<DecP>>(const std::u32string&)> quoteDec;
+};
+
+}  // namespace base::syntax
