@@ -757,6 +757,19 @@ class SmartCheck {
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
+      if ((mode == kFlat || (mode == kGroupFlat && d->groupSame)) && d->flatW > 0 && !(isJoin(d) && part > 0)) {
+        // A flattened part of known width that fits is passed in one step, as the first-line
+        // check does; its first element settles a withheld line break.
+        if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+        const std::int64_t n = d->flatW;
+        if (f.w >= 0 && f.w - n >= 0 && (f.passed || d->flatTail != kTailUnknown)) {
+          if (!f.passed) f.maxCons = std::max(f.maxCons, f.w0 - f.w + (n - d->flatTail));
+          f.w -= n;
+          f.col = addW(f.col, n);
+          f.cur = next;
+          continue;
+        }
+      }
       if (mode != kAsIs && d->docKind() == DocKind::Line) {  // a flattened line break fails
         if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
         return fail(f);
