@@ -142,6 +142,12 @@ void BM_CheckSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckSameBytes)->Iterations(1);
 
+// Layouts by the second argument of the reflow and nested-group rows.
+SimpleDocStream<> layoutBy(std::int64_t which, const LayoutOptions& o, const Doc<>& d) {
+  return which == 0 ? layoutPretty(o, d) : layoutSmart(o, d);
+}
+
+// arg: layout (0 pretty, 1 smart)
 void BM_Reflow1MB(benchmark::State& state) {
   std::string prose;
   const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit"};
@@ -151,24 +157,24 @@ void BM_Reflow1MB(benchmark::State& state) {
   }
   const base::Text text{std::string_view(prose)};
   for (auto _ : state) {
-    base::Text out =
-        render::text::renderStrict(layoutPretty(LayoutOptions{AvailablePerLine{80, 1.0}}, util::reflow(text)));
+    base::Text out = render::text::renderStrict(
+        layoutBy(state.range(0), LayoutOptions{AvailablePerLine{80, 1.0}}, util::reflow(text)));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(prose.size()) * state.iterations());
   state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_Reflow1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reflow1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_NestedGroups1000(benchmark::State& state) {
   Doc<> d = fromString("x");
   for (int k = 0; k < 1000; ++k) d = group(Cat(fromString("("), Cat(nest(1, Cat(linePrime(), d)), fromString(")"))));
   for (auto _ : state) {
-    base::Text out = render::text::renderStrict(layoutPretty(LayoutOptions{AvailablePerLine{80, 1.0}}, d));
+    base::Text out = render::text::renderStrict(layoutBy(state.range(0), LayoutOptions{AvailablePerLine{80, 1.0}}, d));
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_NestedGroups1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedGroups1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // An endless document consumed for 10^6 lines: memory must stay flat.
 void BM_EndlessFlatMemory(benchmark::State& state) {

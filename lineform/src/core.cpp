@@ -23,7 +23,16 @@ PairNode::~PairNode() {
 }
 NestNode::~NestNode() { reclaim(d); }
 AnnNode::~AnnNode() { reclaim(d); }
-IntFnNode::~IntFnNode() { reclaim(aligned); }
+IntFnNode::~IntFnNode() {
+  reclaim(aligned);
+  dropCallback(f);
+}
+PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
+
+int& callbackDropDepth() noexcept {
+  static thread_local int depth = 0;
+  return depth;
+}
 
 // ---- node memory -----------------------------------------------------------------------------
 

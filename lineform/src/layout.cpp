@@ -481,17 +481,17 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
 
 // ---- the multi-line check --------------------------------------------------------------------
 //
-// The smart check reads past the first line, where a nested choice has its own context; such
-// choices are decided by a nested check, so its depth follows the nesting of choices inside the
-// window it reads. Nested checks share the arena and give back what they pushed.
+// The smart check reads past the first line, where a choice it meets has a window of its own.
+// Every choice is decided once, by a check run as a frame on an explicit stack: a check that meets
+// an undecided choice waits for that choice's check, and the decisions land in the plan in the
+// order the layout meets them, so the layout follows them instead of checking again. A check that
+// accepts its candidate hands its waiting parent a summary of what it walked; the parent carries
+// on from where the child stopped instead of walking the same elements again.
 
-bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y,
-                ScanCur rest);
-
-/// How both multi-line scans continue past a structural node, a choice being decided by a nested
-/// check: the new position in `cur`, or false when d emits or ends something itself.
-bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col, std::int64_t i, ScanCur next,
-                      std::uint8_t mode, std::uint32_t part, ScanCur& cur) {
+/// How a frame continues past a structural node other than a choice: the new position in `cur`,
+/// or false when d emits, ends or chooses something itself.
+bool expandStructural(Walk& wk, const Node* d, std::int64_t col, std::int64_t i, ScanCur next, std::uint8_t mode,
+                      std::uint32_t part, ScanCur& cur) {
   if (isJoin(d)) {
     cur = wk.joinPart(d, part, i, next, mode);
     return true;
@@ -512,12 +512,10 @@ bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col
       cur = wk.push(false, addW(i, p->i), p->d.get(), next, mode);
       return true;
     }
-    case DocKind::Union: {
-      auto p = static_cast<const PairNode*>(d);
-      const bool take = mode != kAsIs || smartCheck(wk, li, col, i, p->a.get(), p->b.get(), next);
-      cur = wk.push(false, i, (take ? p->a : p->b).get(), next, preferredOf(mode));
+    case DocKind::Union:
+      if (mode == kAsIs) return false;
+      cur = wk.push(false, i, static_cast<const PairNode*>(d)->a.get(), next, preferredOf(mode));
       return true;
-    }
     case DocKind::Column:
     case DocKind::WithPageWidth:
     case DocKind::Nesting:
@@ -528,150 +526,370 @@ bool expandStructural(Walk& wk, const Node* d, std::int64_t li, std::int64_t col
   }
 }
 
-/// The first element that a work list emits: enough to know the indentation of a line break.
-struct First {
-  enum Kind { Other, Line, End } kind;
-  std::int64_t i = 0;  // the nesting level of a Line
-  ScanCur after{-1, -1};
+/// What an accepting check walked, seen from the check waiting on it. Up to the first line break
+/// it passed, the parent's room differs from the child's by a constant; from there on both are
+/// the full width less the same indentation and consumption, so the parent's fate over the walk
+/// follows from these figures alone.
+struct Window {
+  ScanCur cur;          // where the walk stopped: the element it had not yet taken
+  std::size_t planPos;  // the plan position there
+  std::int64_t w, w0;   // room at the stop and at the start
+  std::int64_t curLi, col;
+  bool pending;  // a line break whose indentation the element at the stop settles
+  std::int64_t pendI;
+  bool passed;           // a line break was passed on the way
+  std::int64_t minK;     // the least indentation among the passed line breaks
+  std::int64_t maxCons;  // the most consumed from the start at a look at the room before the first
 };
 
-First firstEmission(Walk& wk, std::int64_t li, std::int64_t col, ScanCur cur, bool skipAnn) {
-  for (;;) {
-    bool undo;
-    std::uint8_t mode;
-    std::int64_t i;
-    const Node* dp;
-    ScanCur next;
-    std::uint32_t part;
-    if (!wk.read(cur, undo, i, dp, next, mode, part)) return First{First::End};
-    if (undo) {
-      if (!skipAnn) return First{First::Other};
-      cur = next;
-      continue;
-    }
-    const Node* d = resolveFor(dp, true, mode);
-    if (expandStructural(wk, d, li, col, i, next, mode, part, cur)) continue;
-    switch (d->docKind()) {
-      case DocKind::Fail:
-      case DocKind::Char:
-      case DocKind::Text:
-        return First{First::Other};
-      case DocKind::Empty:
-        cur = next;
-        continue;
-      case DocKind::Line:
-        if (mode != kAsIs) return First{First::Other};
-        return First{First::Line, i, next};
-      default:
-        continue;  // structural: expanded above
-      case DocKind::Annotated:
-        if (!skipAnn) return First{First::Other};
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
-        continue;
-    }
-  }
-}
-
-/// The initial indentation of the layout of a fallback side, without building its stream.
-std::optional<std::int64_t> initialIndentScan(Walk& wk, std::int64_t li, std::int64_t col, ScanCur start) {
-  const First f = firstEmission(wk, li, col, start, true);
-  if (f.kind != First::Line) return std::nullopt;
-  const First g = firstEmission(wk, f.i, f.i, f.after, false);
-  return g.kind == First::Other ? f.i : 0;
-}
-
-bool smartCheck(Walk& wk, std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y,
-                ScanCur rest) {
-  struct Restore {
-    Scratch& sc;
-    std::size_t n;
-    ~Restore() { sc.truncate(n); }
-  } restore{wk.sc, wk.sc.arena.size()};
-  const LayoutCtx& ctx = wk.ctx;
-  std::int64_t w = remainingWidth(ctx.W, ctx.R, li, col);
-  const std::int64_t startCol = col;
+struct SmartFrame {
+  bool scan;  // the scan for the initial indentation of a check's fallback, not a check
+  ScanCur cur;
+  std::size_t planPos, planBase, arenaBase;
+  std::int64_t col, curLi;
+  // The choice the frame waits on (ux set), or the scan for its minimum nesting level (needM).
+  const Node* ux = nullptr;
+  const Node* uy = nullptr;
+  std::int64_t ui = 0;
+  ScanCur unext{-1, -1};
+  bool needM = false;
+  bool held = false;  // `win` is a child's walk still to be taken over
+  // A check of the choice (i0, x, y, rest) met at line indentation li and column startCol.
+  std::int64_t li = 0, startCol = 0, i0 = 0;
+  const Node* y = nullptr;
+  ScanCur rest{-1, -1};
+  std::int64_t w = 0, w0 = 0;
   bool haveM = false;
   std::int64_t M = 0;
-  auto minNesting = [&]() {
-    if (!haveM) {
-      const auto k = initialIndentScan(wk, li, startCol, wk.push(false, i0, y, rest));
-      M = k ? std::min(*k, startCol) : startCol;
-      haveM = true;
-    }
-    return M;
-  };
-  std::int64_t curLi = li;
   bool pending = false;
   std::int64_t pendI = 0;
-  ScanCur cur = wk.push(false, i0, x, rest);
-  // Settles a withheld line break once the kind of the next element is known; true ends the walk.
-  auto settle = [&](bool nextIsLineOrEnd) {
-    if (!pending) return false;
-    pending = false;
-    const std::int64_t k = nextIsLineOrEnd ? 0 : pendI;
-    if (minNesting() >= k) return true;
-    w = subW(ctx.W, k);
-    return false;
-  };
-  for (;;) {
-    bool undo;
-    std::uint8_t mode;
-    std::int64_t i;
-    const Node* dp;
-    ScanCur next;
-    std::uint32_t part;
-    if (!wk.read(cur, undo, i, dp, next, mode, part)) {
-      if (settle(true)) return true;
-      return w >= 0;
-    }
-    if (undo) {
-      if (settle(false)) return true;
-      if (w < 0) return false;
-      cur = next;
-      continue;
-    }
-    const Node* d = resolveFor(dp, true, mode);
-    if (mode != kAsIs && d->docKind() == DocKind::Line) {
-      if (settle(false)) return true;  // a flattened line break fails
-      return false;
-    }
-    if (expandStructural(wk, d, curLi, col, i, next, mode, part, cur)) continue;
-    switch (d->docKind()) {
-      case DocKind::Fail:
-        if (settle(false)) return true;
-        return false;
-      case DocKind::Empty:
-        cur = next;
-        continue;
-      case DocKind::Char:
-      case DocKind::Text: {
-        if (settle(false)) return true;
-        if (w < 0) return false;
-        const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
-        w = subW(w, n);
-        col = addW(col, n);
-        cur = next;
+  bool passed = false;
+  std::int64_t minK = std::numeric_limits<std::int64_t>::max();
+  std::int64_t maxCons = std::numeric_limits<std::int64_t>::min();
+  // A scan: phase 0 looks for the first element past annotations, phase 1 for the one after the
+  // line break it found (at indentation lineI).
+  int phase = 0;
+  std::int64_t lineI = 0;
+  bool result = false;
+  Window win{};
+};
+
+class SmartCheck {
+ public:
+  SmartCheck(Walk& wk, std::vector<std::uint8_t>& plan) : wk_(wk), ctx_(wk.ctx), plan_(plan) {}
+
+  /// Decides the choice (i0, x, y) over `rest` at line indentation li and column col; the plan
+  /// receives the decisions of the accepted candidate that the check made, in layout order.
+  bool run(std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y, ScanCur rest) {
+    plan_.clear();
+    frames_.clear();
+    frames_.push_back(checkFrame(li, col, i0, x, y, rest, 0));
+    for (;;) {
+      SmartFrame& f = frames_.back();
+      const bool done = f.scan ? stepScan(f) : stepCheck(f);
+      if (!done) {
+        startChild();
         continue;
       }
-      case DocKind::Line:
-        if (settle(true)) return true;
-        if (w < 0) return false;
-        pending = true;
-        pendI = i;
-        curLi = i;
-        col = i;
-        cur = next;
-        continue;
-      default:
-        continue;  // structural: expanded above
-      case DocKind::Annotated:
-        if (settle(false)) return true;
-        if (w < 0) return false;
-        cur = wk.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk.push(true, 0, nullptr, next), mode);
-        continue;
+      if (frames_.size() == 1) return f.result;
+      SmartFrame child = std::move(frames_.back());
+      frames_.pop_back();
+      deliver(frames_.back(), child);
     }
   }
-}
+
+ private:
+  SmartFrame checkFrame(std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y, ScanCur rest,
+                        std::size_t planPos) {
+    SmartFrame f;
+    f.scan = false;
+    f.arenaBase = wk_.sc.arena.size();
+    f.planBase = planPos;
+    f.planPos = planPos;
+    f.li = li;
+    f.curLi = li;
+    f.col = col;
+    f.startCol = col;
+    f.i0 = i0;
+    f.y = y;
+    f.rest = rest;
+    f.w = f.w0 = remainingWidth(ctx_.W, ctx_.R, li, col);
+    f.cur = wk_.push(false, i0, x, rest);
+    return f;
+  }
+
+  void startChild() {
+    SmartFrame& f = frames_.back();
+    if (f.needM) {
+      SmartFrame s;
+      s.scan = true;
+      s.arenaBase = wk_.sc.arena.size();
+      s.planBase = s.planPos = plan_.size();
+      s.curLi = f.li;
+      s.col = f.startCol;
+      s.cur = wk_.push(false, f.i0, f.y, f.rest);
+      frames_.push_back(s);
+      return;
+    }
+    // The child's own decision takes the next place of the plan, its candidate's follow it.
+    const std::size_t at = f.planPos;
+    plan_.push_back(1);
+    SmartFrame c = checkFrame(f.curLi, f.col, f.ui, f.ux, f.uy, f.unext, at + 1);
+    c.planBase = at;
+    frames_.push_back(c);
+  }
+
+  void deliver(SmartFrame& p, const SmartFrame& child) {
+    if (child.scan) {
+      wk_.sc.truncate(child.arenaBase);
+      plan_.resize(child.planBase);
+      p.needM = false;
+      p.haveM = true;
+      p.M = child.win.w;  // the scan's result
+      return;
+    }
+    const std::size_t at = child.planBase;
+    if (!child.result) {
+      wk_.sc.truncate(child.arenaBase);
+      plan_.resize(at);
+      plan_.push_back(0);
+      p.planPos = at + 1;
+      p.cur = wk_.push(false, p.ui, p.uy, p.unext);
+    } else if (p.scan || p.pending) {
+      // Walk the accepted side again, following the decisions the child made.
+      p.planPos = at + 1;
+      p.cur = wk_.push(false, p.ui, p.ux, p.unext);
+    } else {
+      p.held = true;
+      p.win = child.win;
+    }
+    p.ux = nullptr;
+  }
+
+  // ---- checks ----
+
+  bool fail(SmartFrame& f) {
+    f.result = false;
+    return true;
+  }
+  bool accept(SmartFrame& f) {
+    f.result = true;
+    f.win = Window{f.cur, f.planPos, f.w, f.w0, f.curLi, f.col, f.pending, f.pendI, f.passed, f.minK, f.maxCons};
+    return true;
+  }
+  /// A look at the room before an element: false when there is none.
+  static bool room(SmartFrame& f) {
+    if (f.w < 0) return false;
+    if (!f.passed) f.maxCons = std::max(f.maxCons, f.w0 - f.w);
+    return true;
+  }
+  enum Settle { kGoOn, kAccepted, kNeedM };
+  /// Settles a withheld line break once the kind of the next element is known.
+  Settle settle(SmartFrame& f, bool nextIsLineOrEnd) {
+    if (!f.pending) return kGoOn;
+    if (!f.haveM) {
+      f.needM = true;
+      return kNeedM;
+    }
+    const std::int64_t k = nextIsLineOrEnd ? 0 : f.pendI;
+    if (f.M >= k) {
+      accept(f);
+      return kAccepted;
+    }
+    f.pending = false;
+    f.passed = true;
+    f.minK = std::min(f.minK, k);
+    f.w = subW(ctx_.W, k);
+    return kGoOn;
+  }
+
+  /// Takes over the walk of an accepting child; true when that decides the check.
+  bool takeOver(SmartFrame& f) {
+    const Window& v = f.win;
+    if (f.w < v.maxCons) return fail(f);  // out of room at one of the child's looks
+    if (v.passed && !f.haveM) {
+      f.needM = true;
+      return false;
+    }
+    f.held = false;
+    if (!f.passed && v.maxCons != std::numeric_limits<std::int64_t>::min())
+      f.maxCons = std::max(f.maxCons, addW(subW(f.w0, f.w), v.maxCons));
+    if (v.passed) {
+      f.passed = true;
+      f.minK = std::min(f.minK, v.minK);
+      f.w = v.w;
+    } else {
+      f.w = addW(subW(f.w, v.w0), v.w);
+    }
+    f.cur = v.cur;
+    f.planPos = v.planPos;
+    f.pending = v.pending;
+    f.pendI = v.pendI;
+    f.curLi = v.curLi;
+    f.col = v.col;
+    if (v.passed && f.minK <= f.M) {  // a line break of the walk ends this check's window
+      f.result = true;
+      f.win = Window{f.cur, f.planPos, f.w, f.w0, f.curLi, f.col, f.pending, f.pendI, true, f.minK, f.maxCons};
+      return true;
+    }
+    return false;
+  }
+
+  /// Runs the check until it is decided (true) or waits on a child (false).
+  bool stepCheck(SmartFrame& f) {
+    if (f.held && takeOver(f)) return true;
+    if (f.needM) return false;
+    for (;;) {
+      bool undo;
+      std::uint8_t mode;
+      std::int64_t i;
+      const Node* dp;
+      ScanCur next;
+      std::uint32_t part;
+      if (!wk_.read(f.cur, undo, i, dp, next, mode, part)) {
+        if (Settle s = settle(f, true); s != kGoOn) return s == kAccepted;
+        return f.w >= 0 ? accept(f) : fail(f);
+      }
+      if (undo) {
+        if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+        if (!room(f)) return fail(f);
+        f.cur = next;
+        continue;
+      }
+      const Node* d = resolveFor(dp, true, mode);
+      if ((mode == kFlat || (mode == kGroupFlat && d->groupSame)) && d->flatW > 0 && !(isJoin(d) && part > 0)) {
+        // A flattened part of known width that fits is passed in one step, as the first-line
+        // check does; its first element settles a withheld line break.
+        if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+        const std::int64_t n = d->flatW;
+        if (f.w >= 0 && f.w - n >= 0 && (f.passed || d->flatTail != kTailUnknown)) {
+          if (!f.passed) f.maxCons = std::max(f.maxCons, f.w0 - f.w + (n - d->flatTail));
+          f.w -= n;
+          f.col = addW(f.col, n);
+          f.cur = next;
+          continue;
+        }
+      }
+      if (mode != kAsIs && d->docKind() == DocKind::Line) {  // a flattened line break fails
+        if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+        return fail(f);
+      }
+      if (expandStructural(wk_, d, f.col, i, next, mode, part, f.cur)) continue;
+      switch (d->docKind()) {
+        case DocKind::Union:
+          if (choose(f, d, i, next)) continue;
+          return false;
+        case DocKind::Fail:
+          if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+          return fail(f);
+        case DocKind::Empty:
+          f.cur = next;
+          continue;
+        case DocKind::Char:
+        case DocKind::Text: {
+          if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+          if (!room(f)) return fail(f);
+          const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
+          f.w = subW(f.w, n);
+          f.col = addW(f.col, n);
+          f.cur = next;
+          continue;
+        }
+        case DocKind::Line:
+          if (Settle s = settle(f, true); s != kGoOn) return s == kAccepted;
+          if (!room(f)) return fail(f);
+          f.pending = true;
+          f.pendI = i;
+          f.curLi = i;
+          f.col = i;
+          f.cur = next;
+          continue;
+        case DocKind::Annotated:
+          if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
+          if (!room(f)) return fail(f);
+          f.cur = wk_.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk_.push(true, 0, nullptr, next), mode);
+          continue;
+        default:
+          continue;  // structural: expanded above
+      }
+    }
+  }
+
+  /// A choice met by a frame: followed when the plan holds its decision (true), otherwise the
+  /// frame waits on its check (false).
+  bool choose(SmartFrame& f, const Node* d, std::int64_t i, ScanCur next) {
+    auto p = static_cast<const PairNode*>(d);
+    if (f.planPos < plan_.size()) {
+      f.cur = wk_.push(false, i, (plan_[f.planPos++] != 0 ? p->a : p->b).get(), next);
+      return true;
+    }
+    f.ux = p->a.get();
+    f.uy = p->b.get();
+    f.ui = i;
+    f.unext = next;
+    return false;
+  }
+
+  // ---- the initial indentation of a fallback ----
+
+  bool scanDone(SmartFrame& f, std::optional<std::int64_t> k) {
+    // Handed to the check as its minimum nesting level.
+    SmartFrame& owner = frames_[frames_.size() - 2];
+    f.win.w = k ? std::min(*k, owner.startCol) : owner.startCol;
+    f.result = true;
+    return true;
+  }
+
+  bool stepScan(SmartFrame& f) {
+    for (;;) {
+      bool undo;
+      std::uint8_t mode;
+      std::int64_t i;
+      const Node* dp;
+      ScanCur next;
+      std::uint32_t part;
+      if (!wk_.read(f.cur, undo, i, dp, next, mode, part))
+        return scanDone(f, f.phase == 0 ? std::nullopt : std::optional<std::int64_t>(0));
+      if (undo) {
+        if (f.phase == 1) return scanDone(f, f.lineI);
+        f.cur = next;
+        continue;
+      }
+      const Node* d = resolveFor(dp, true, mode);
+      if (expandStructural(wk_, d, f.col, i, next, mode, part, f.cur)) continue;
+      switch (d->docKind()) {
+        case DocKind::Union:
+          if (choose(f, d, i, next)) continue;
+          return false;
+        case DocKind::Empty:
+          f.cur = next;
+          continue;
+        case DocKind::Line:
+          if (mode != kAsIs) break;
+          if (f.phase == 1) return scanDone(f, 0);
+          f.phase = 1;
+          f.lineI = i;
+          f.curLi = i;
+          f.col = i;
+          f.cur = next;
+          continue;
+        case DocKind::Annotated:
+          if (f.phase == 1) break;
+          f.cur = wk_.push(false, i, static_cast<const AnnNode*>(d)->d.get(), wk_.push(true, 0, nullptr, next), mode);
+          continue;
+        default:
+          break;
+      }
+      // Anything else is an element of positive kind: a character, a text, a failure.
+      return scanDone(f, f.phase == 0 ? std::nullopt : std::optional<std::int64_t>(f.lineI));
+    }
+  }
+
+  Walk& wk_;
+  const LayoutCtx& ctx_;
+  std::vector<std::uint8_t>& plan_;
+  std::vector<SmartFrame> frames_;
+};
 
 // ---- batches of cells ------------------------------------------------------------------------
 
@@ -950,7 +1168,7 @@ int firstIsBare(const State& st) {
           cur = wk.push(false, i, p->a.get(), next, preferredOf(mode));
           continue;
         }
-        if (expandStructural(wk, d, st.li, st.col, i, next, mode, part, cur)) continue;
+        if (expandStructural(wk, d, st.col, i, next, mode, part, cur)) continue;
         if (d->docKind() == DocKind::Empty) {
           cur = next;
           continue;
@@ -975,17 +1193,19 @@ int firstIsBare(const State& st) {
 /// Decides a choice of the built-in predicates.
 bool decide(State& st, std::int64_t i, const PairNode* u) {
   const LayoutCtx& ctx = *st.ctx;
-  if (ctx.mode == Mode::Smart) {
-    ScratchLease lease;
-    Walk wk{ctx, *lease, st.stack};
-    return smartCheck(wk, st.li, st.col, i, u->a.get(), u->b.get(), stackTop(st.stack));
-  }
   if (st.planLive && st.planPos < st.plan.size()) return st.plan[st.planPos++] != 0;
   st.planLive = false;
   st.plan.clear();
-  const bool bounded = ctx.mode == Mode::Pretty;
-  const std::int64_t w = bounded ? remainingWidth(ctx.W, ctx.R, st.li, st.col) : 0;
-  const bool ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, u->a.get(), st.plan);
+  bool ok;
+  if (ctx.mode == Mode::Smart) {
+    ScratchLease lease;
+    Walk wk{ctx, *lease, st.stack};
+    ok = SmartCheck(wk, st.plan).run(st.li, st.col, i, u->a.get(), u->b.get(), stackTop(st.stack));
+  } else {
+    const bool bounded = ctx.mode == Mode::Pretty;
+    const std::int64_t w = bounded ? remainingWidth(ctx.W, ctx.R, st.li, st.col) : 0;
+    ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, u->a.get(), st.plan);
+  }
   if (ok && !st.plan.empty()) {
     st.planLive = true;
     st.planPos = 0;
@@ -1148,8 +1368,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             st.col = 0;
             break;
           }
-          // A check's plan ends at the first line break.
-          st.planLive = false;
+          // The first-line check's plan ends at the first line break; the smart check's runs on.
+          if (ctx.mode != Mode::Smart) st.planLive = false;
           st.lines.push_back(i);
           st.li = i;
           st.col = i;

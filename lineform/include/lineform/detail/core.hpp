@@ -72,6 +72,31 @@ inline void reclaim(std::shared_ptr<T>& p) noexcept {
     p.reset();
 }
 
+int& callbackDropDepth() noexcept;
+
+/// Destroys a callback whose closure may hold a document, which may hold a callback again: past
+/// a few nested levels the closure goes to the same release queue as nested documents, so a long
+/// chain of callbacks is freed at constant depth.
+template <class F>
+void dropCallback(F& f) noexcept {
+  if (!f) return;
+  int& depth = callbackDropDepth();
+  if (depth < 32) {
+    ++depth;
+    {
+      F gone(std::move(f));
+      f = nullptr;
+    }
+    --depth;
+    return;
+  }
+  try {
+    reclaimErased(std::shared_ptr<const void>(std::make_shared<F>(std::move(f))));
+  } catch (...) {  // no memory to defer it: freed here after all
+    f = nullptr;
+  }
+}
+
 // ---- node memory -----------------------------------------------------------------------------
 
 /// Nodes come from per-thread chunks in the order they are made, whatever the state of the
@@ -221,6 +246,7 @@ struct PageWidthFnNode : Node {
   std::function<NodeP(const PageWidth&)> f;
   explicit PageWidthFnNode(std::function<NodeP(const PageWidth&)> fn)
       : Node(static_cast<std::uint8_t>(DocKind::WithPageWidth)), f(std::move(fn)) {}
+  ~PageWidthFnNode();
 };
 
 struct AnnNode : Node {
@@ -243,6 +269,7 @@ class Memo {
   Memo& operator=(const Memo&) = delete;
   ~Memo() {
     if constexpr (requires { value_.use_count(); }) reclaim(value_);
+    dropCallback(thunk_);
   }
 
   const T& get() const {
@@ -260,12 +287,13 @@ class Memo {
         value_ = std::move(v);
         std::function<T()> gone = std::move(thunk_);
         thunk_ = nullptr;
+        dropCallback(gone);
         state_.store(kDone, std::memory_order_release);
         state_.notify_all();
         return value_;
       } catch (...) {
         error_ = std::current_exception();
-        thunk_ = nullptr;
+        dropCallback(thunk_);
         state_.store(kFailed, std::memory_order_release);
         state_.notify_all();
         throw;

@@ -2,6 +2,7 @@
 // The tree form of a laid-out stream: each annotated region becomes one node holding its content,
 // so renderers that wrap regions in mark-up need no stack of open annotations.
 #include <compare>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -93,8 +94,10 @@ SimpleDocTree<A> treeForm(const SimpleDocStream<A>& s) {
   return SimpleDocTree<A>(detail::treeForm(s.cell()));
 }
 
-/// The output of the tree: `text` for texts, `ann` wraps each region's output. The output type
-/// M is default-constructible (its empty value) and appends with `+`.
+/// The output of the tree: `text` for texts, `ann` wraps each region's output. A line break is
+/// two calls of `text`, the newline (made once and reused) and then the indentation, empty when
+/// there is none. The output type M is default-constructible (its empty value) and appends with
+/// `+`.
 template <class A, class TextFn, class AnnFn>
 auto renderSimplyDecorated(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
     -> std::remove_cvref_t<std::invoke_result_t<TextFn&, const base::Text&>> {
@@ -107,6 +110,7 @@ auto renderSimplyDecorated(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
   };
   std::vector<Frame> stack;
   M result{};
+  std::optional<M> newline;  // the newline's output, made at the first line break and reused
   auto leafOut = [&](const detail::TreeNode* n) -> M {
     switch (n->kind) {
       case TreeKind::STChar:
@@ -114,7 +118,8 @@ auto renderSimplyDecorated(TextFn text, AnnFn ann, const SimpleDocTree<A>& t)
       case TreeKind::STText:
         return text(n->text);
       case TreeKind::STLine:
-        return text(base::Text("\n") + textSpaces(n->n));
+        if (!newline) newline.emplace(text(base::Text("\n")));
+        return M(*newline) + text(textSpaces(n->n));
       default:
         return M{};
     }
