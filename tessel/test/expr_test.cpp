@@ -90,3 +90,47 @@ TEST(Expressions, LongChainsRunInLoops) {
     EXPECT_EQ(parse(p, "", in).right(), 200001);
   }
 }
+
+// A calculator as users write one: tokens from a language definition and levels from a table,
+// over whole and floating numbers, which the library's compiled instances run.
+template <class A>
+Parser<A> calculator(const Parser<A>& number) {
+  static const auto t = makeTokenParser(emptyDef());
+  using Op2 = Operator<In, Unit, Identity, A>;
+  auto infix = [](const char32_t* name, std::function<A(A, A)> f) {
+    return Op2(Infix<In, Unit, Identity, A>{replaceWith(std::move(f), t.reservedOp(name)), AssocLeft});
+  };
+  const Op2 negate(
+      Prefix<In, Unit, Identity, A>{replaceWith(std::function<A(A)>([](A x) { return -x; }), t.reservedOp(U"-"))});
+  const OperatorTable<In, Unit, Identity, A> table = {
+      {negate},
+      {infix(U"*", [](A x, A y) { return x * y; })},
+      {infix(U"+", [](A x, A y) { return x + y; }), infix(U"-", [](A x, A y) { return x - y; })}};
+  return apLeft(apRight(t.whiteSpace, fix<A>([&](const Parser<A>& self) {
+                          return buildExpressionParser(table, parserPlus(t.parens(self), number));
+                        })),
+                eof());
+}
+
+TEST(Expressions, CalculatorOverWholeAndFloatingNumbers) {
+  static const auto t = makeTokenParser(emptyDef());
+  struct Case {
+    In input;
+    std::string value;  // shown, or empty where the input is refused
+  };
+  const Case whole[] = {
+      {U"1 + 2 * 3", "7"},    {U" (1 + 2) * 3", "9"},
+      {U"- 4 - 2 - 1", "-7"}, {U"123456789012345678901234567890 * 10", "1234567890123456789012345678900"},
+      {U"1 +", ""},           {U"(1", ""}};
+  const auto wholes = calculator<base::Integer>(t.natural);
+  for (const auto& c : whole) {
+    auto r = parse(wholes, "", c.input);
+    EXPECT_EQ(r.isRight() ? base::show(r.right()) : "", c.value) << u8(std::u32string(c.input));
+  }
+  const Case floating[] = {{U"1.5 * 2.0 + 0.25", "3.25"}, {U"-(1.0 + 2.5) * 2e0", "-7.0"}, {U"1.5 * * 2.0", ""}};
+  const auto floats = calculator<double>(t.float_);
+  for (const auto& c : floating) {
+    auto r = parse(floats, "", c.input);
+    EXPECT_EQ(r.isRight() ? base::show(r.right()) : "", c.value) << u8(std::u32string(c.input));
+  }
+}

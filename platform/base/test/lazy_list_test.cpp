@@ -120,10 +120,12 @@ TEST(LazyList, Comparison) {
   EXPECT_EQ(IL(), IL());
 }
 
-constexpr std::int64_t kLong = 10'000'000;
+// Deep enough that a walk, a force or a destructor recursing once per cell overflows any thread
+// stack of 8 MiB or less, whatever its frame size.
+constexpr std::int64_t kLong = 1'000'000;
 
-TEST(LazyList, TenMillionCellsWalkedAndDestroyedIteratively) {
-  // Evaluated chain: every cell forced, the head held, so all 10^7 cells are alive at once.
+TEST(LazyList, MillionCellsWalkedAndDestroyedIteratively) {
+  // Evaluated chain: every cell forced, the head held, so all 10^6 cells are alive at once.
   auto xs = LazyList<std::int64_t>::iterate([](std::int64_t n) { return n + 1; }, 0);
   std::int64_t sum = 0, count = 0;
   // The iterator holds only its current cell; xs holds the whole evaluated chain.
@@ -134,7 +136,6 @@ TEST(LazyList, TenMillionCellsWalkedAndDestroyedIteratively) {
 }
 
 TEST(LazyList, SharedAndMappedChainsDestroyed) {
-  constexpr std::int64_t kLong = 1'000'000;
   std::vector<int> v(kLong, 1);
   {
     IL xs = IL::fromVector(v);

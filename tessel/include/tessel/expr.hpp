@@ -2,9 +2,12 @@
 // Expression parsers from an operator table and a term parser: prefix, postfix and infix
 // operators on any number of precedence levels, the first row binding tightest.
 #include <functional>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/integer.hpp"
 #include "tessel/combinator.hpp"
 
 namespace tessel {
@@ -345,5 +348,14 @@ TesselT<S, U, M, A> buildExpressionParser(const OperatorTable<S, U, M, A>& table
   for (const auto& row : table) p = detail::expressionLevel(row, p);
   return p;
 }
+
+// The expression parsers over code-point strings of whole and floating numbers, a calculator's,
+// are compiled once, in the library.
+#define TESSEL_EXPR_INSTANCES(EXTERN, A)                                                 \
+  EXTERN template TesselT<std::u32string_view, Unit, Identity, A> buildExpressionParser( \
+      const OperatorTable<std::u32string_view, Unit, Identity, A>&,                      \
+      const TesselT<std::u32string_view, Unit, Identity, A>&);
+TESSEL_EXPR_INSTANCES(extern, base::Integer)
+TESSEL_EXPR_INSTANCES(extern, double)
 
 }  // namespace tessel

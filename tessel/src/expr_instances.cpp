@@ -1,0 +1,6 @@
+#include "tessel/expr.hpp"
+
+namespace tessel {
+TESSEL_EXPR_INSTANCES(, base::Integer)
+TESSEL_EXPR_INSTANCES(, double)
+}  // namespace tessel
