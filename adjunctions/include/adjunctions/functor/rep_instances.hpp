@@ -1,0 +1,210 @@
+#pragma once
+// Representable instances of the common containers; included by adjunctions/functor/rep.hpp.
+//
+//   type                         index
+//   Identity, Tagged             Unit
+//   functions from E             E
+//   Proxy                        Void (no index exists)
+//   Complex                      bool (false: the real part)
+//   IdentityT over M             Rep M
+//   ReaderT E over M             (E, Rep M)
+//   Compose F G                  (Rep F, Rep G), the outer index first
+//   functor::Product F G         Either (Rep F) (Rep G), Left for the first component
+//   TracedT S over W             (S, Rep W), the trace first
+//
+// Types that had no Distributive instance get one through distributeRep.
+#include <functional>
+#include <utility>
+
+#include "base/complex.hpp"
+#include "base/identity.hpp"
+#include "base/prelude.hpp"
+#include "base/product.hpp"
+#include "base/tagged.hpp"
+#include "base/trans/identity.hpp"
+#include "base/trans/reader.hpp"
+#include "comonad/trans/traced.hpp"
+
+namespace comonad {
+template <>
+struct Distributive<base::ProxyF> : adjunctions::functor::rep::DistributiveFromRep<base::ProxyF> {};
+template <class T>
+struct Distributive<base::TaggedF<T>> : adjunctions::functor::rep::DistributiveFromRep<base::TaggedF<T>> {};
+template <>
+struct Distributive<base::ComplexF> : adjunctions::functor::rep::DistributiveFromRep<base::ComplexF> {};
+template <class M>
+struct Distributive<base::IdentityTF<M>> : adjunctions::functor::rep::DistributiveFromRep<base::IdentityTF<M>> {};
+template <class E, class M>
+struct Distributive<base::ReaderTF<E, M>> : adjunctions::functor::rep::DistributiveFromRep<base::ReaderTF<E, M>> {};
+template <class F, class G>
+struct Distributive<base::ComposeF<F, G>> : adjunctions::functor::rep::DistributiveFromRep<base::ComposeF<F, G>> {};
+template <class F, class G>
+struct Distributive<base::functor::ProductF<F, G>>
+    : adjunctions::functor::rep::DistributiveFromRep<base::functor::ProductF<F, G>> {};
+}  // namespace comonad
+
+namespace adjunctions::functor::rep {
+
+template <>
+struct Representable<base::IdentityF> : RepresentableDefaults<base::IdentityF> {
+  using Rep = base::Unit;
+  template <class Fn>
+  static base::Identity<base::Result<Fn&, const Rep&>> tabulate(Fn h) {
+    return {h(Rep{})};
+  }
+  template <class A>
+  static A index(const base::Identity<A>& c, const Rep&) {
+    return c.runIdentity;
+  }
+};
+
+template <class E>
+struct Representable<base::FunctionF<E>> : RepresentableDefaults<base::FunctionF<E>> {
+  using Rep = E;
+  /// h itself: every read calls it.
+  template <class Fn>
+  static std::function<base::Result<Fn&, const E&>(E)> tabulate(Fn h) {
+    return [h](E e) mutable { return h(e); };
+  }
+  template <class A>
+  static A index(const std::function<A(E)>& c, const E& k) {
+    return c(k);
+  }
+};
+
+template <>
+struct Representable<base::ProxyF> : RepresentableDefaults<base::ProxyF> {
+  using Rep = base::Void;
+  /// h is never called: there is no index.
+  template <class Fn>
+  static base::Proxy<base::Result<Fn&, const Rep&>> tabulate(Fn) {
+    return {};
+  }
+  /// Unreachable: no Void value exists to call it with.
+  template <class A>
+  static A index(const base::Proxy<A>&, const Rep& k) {
+    return base::absurd<A>(k);
+  }
+};
+
+template <class T>
+struct Representable<base::TaggedF<T>> : RepresentableDefaults<base::TaggedF<T>> {
+  using Rep = base::Unit;
+  template <class Fn>
+  static base::Tagged<T, base::Result<Fn&, const Rep&>> tabulate(Fn h) {
+    return {h(Rep{})};
+  }
+  template <class A>
+  static A index(const base::Tagged<T, A>& c, const Rep&) {
+    return c.unTagged;
+  }
+};
+
+template <>
+struct Representable<base::ComplexF> : RepresentableDefaults<base::ComplexF> {
+  using Rep = bool;
+  /// Both parts computed now, the real part (false) first.
+  template <class Fn>
+  static base::Complex<base::Result<Fn&, const bool&>> tabulate(Fn h) {
+    auto re = h(false);
+    return {std::move(re), h(true)};
+  }
+  template <class A>
+  static A index(const base::Complex<A>& c, const bool& k) {
+    return k ? c.imagPart : c.realPart;
+  }
+};
+
+template <class M>
+requires IsRepresentable<M>
+struct Representable<base::IdentityTF<M>> : RepresentableDefaults<base::IdentityTF<M>> {
+  using Rep = typename Representable<M>::Rep;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    auto inner = Representable<M>::tabulate(std::move(h));
+    return base::IdentityT<M, base::ElemOf<decltype(inner)>>{std::move(inner)};
+  }
+  template <class A>
+  static A index(const base::IdentityT<M, A>& c, const Rep& k) {
+    return Representable<M>::index(c.runIdentityT, k);
+  }
+};
+
+/// The environment comes first in the index; each read runs the reader.
+template <class E, class M>
+requires IsRepresentable<M>
+struct Representable<base::ReaderTF<E, M>> : RepresentableDefaults<base::ReaderTF<E, M>> {
+  using Rep = std::pair<E, typename Representable<M>::Rep>;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    using K = typename Representable<M>::Rep;
+    using B = base::Result<Fn&, const Rep&>;
+    return base::ReaderT<E, M, B>{
+        [h](const E& e) { return Representable<M>::tabulate([h, e](const K& k) { return h(Rep(e, k)); }); }};
+  }
+  template <class A>
+  static A index(const base::ReaderT<E, M, A>& c, const Rep& k) {
+    return Representable<M>::index(c.runReaderT(k.first), k.second);
+  }
+};
+
+/// The outer index first.
+template <class F, class G>
+requires IsRepresentable<F> && IsRepresentable<G>
+struct Representable<base::ComposeF<F, G>> : RepresentableDefaults<base::ComposeF<F, G>> {
+  using Rep = std::pair<typename Representable<F>::Rep, typename Representable<G>::Rep>;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    using I = typename Representable<F>::Rep;
+    using J = typename Representable<G>::Rep;
+    using B = base::Result<Fn&, const Rep&>;
+    return base::Compose<F, G, B>{Representable<F>::tabulate(
+        [h](const I& i) { return Representable<G>::tabulate([h, i](const J& j) { return h(Rep(i, j)); }); })};
+  }
+  template <class A>
+  static A index(const base::Compose<F, G, A>& c, const Rep& k) {
+    return Representable<G>::index(Representable<F>::index(c.getCompose, k.first), k.second);
+  }
+};
+
+/// Left indices address the first component, Right the second.
+template <class F, class G>
+requires IsRepresentable<F> && IsRepresentable<G>
+struct Representable<base::functor::ProductF<F, G>> : RepresentableDefaults<base::functor::ProductF<F, G>> {
+  using RF = typename Representable<F>::Rep;
+  using RG = typename Representable<G>::Rep;
+  using Rep = base::Either<RF, RG>;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    using B = base::Result<Fn&, const Rep&>;
+    auto first = Representable<F>::tabulate([h](const RF& k) { return h(Rep(base::Left(k))); });
+    return base::functor::Product<F, G, B>{
+        std::move(first), Representable<G>::tabulate([h](const RG& k) { return h(Rep(base::Right(k))); })};
+  }
+  template <class A>
+  static A index(const base::functor::Product<F, G, A>& c, const Rep& k) {
+    if (const RF* l = k.leftIf()) return Representable<F>::index(c.first, *l);
+    return Representable<G>::index(c.second, *k.rightIf());
+  }
+};
+
+/// The trace first: the value at (s, k) is h(s, k), computed when read.
+template <class S, class W>
+requires IsRepresentable<W>
+struct Representable<::comonad::TracedTF<S, W>> : RepresentableDefaults<::comonad::TracedTF<S, W>> {
+  using Rep = std::pair<S, typename Representable<W>::Rep>;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    using K = typename Representable<W>::Rep;
+    using B = base::Result<Fn&, const Rep&>;
+    auto inner = Representable<W>::tabulate(
+        [h](const K& k) { return std::function<B(S)>([h, k](S s) mutable { return h(Rep(std::move(s), k)); }); });
+    return ::comonad::TracedT<S, W, B>(std::move(inner));
+  }
+  template <class A>
+  static A index(const ::comonad::TracedT<S, W, A>& c, const Rep& k) {
+    return Representable<W>::index(::comonad::runTracedT(c), k.second)(k.first);
+  }
+};
+
+}  // namespace adjunctions::functor::rep
