@@ -1,0 +1,137 @@
+#pragma once
+// Adjunction instances; included by adjunctions/functor/adjunction.hpp.
+//
+//   left                      right                     given
+//   pair (E, -)               functions from E          nothing
+//   Identity                  Identity                  nothing
+//   IdentityT F1              IdentityT U1              F1 -| U1
+//   EnvT E F1                 ReaderT E U1              F1 -| U1
+//   Compose F2 F1             Compose U1 U2             F1 -| U1, F2 -| U2
+//   Sum F1 F2                 functor::Product U1 U2    F1 -| U1, F2 -| U2
+#include <functional>
+#include <utility>
+
+#include "base/identity.hpp"
+#include "base/product.hpp"
+#include "base/trans/identity.hpp"
+#include "base/trans/reader.hpp"
+#include "comonad/support.hpp"
+#include "comonad/trans/env.hpp"
+
+namespace adjunctions::functor::adjunction {
+
+/// A pair with an environment against functions from it: leftAdjunct h x is e -> h (e, x);
+/// rightAdjunct g (e, x) is g x read at e.
+template <class E>
+struct Adjunction<base::PairF<E>, base::FunctionF<E>> : AdjunctionDefaults<base::PairF<E>, base::FunctionF<E>> {
+  template <class Fn, class A>
+  static std::function<base::Result<Fn&, const std::pair<E, A>&>(E)> leftAdjunct(Fn h, const A& x) {
+    return [h, x](E e) mutable { return h(std::pair<E, A>(std::move(e), x)); };
+  }
+  template <class G, class A>
+  static auto rightAdjunct(G g, const std::pair<E, A>& v) {
+    return g(v.second)(v.first);
+  }
+};
+
+template <>
+struct Adjunction<base::IdentityF, base::IdentityF> : AdjunctionDefaults<base::IdentityF, base::IdentityF> {
+  template <class Fn, class A>
+  static base::Identity<base::Result<Fn&, const base::Identity<A>&>> leftAdjunct(Fn h, const A& x) {
+    return {h(base::Identity<A>{x})};
+  }
+  template <class G, class A>
+  static auto rightAdjunct(G g, const base::Identity<A>& v) {
+    return g(v.runIdentity).runIdentity;
+  }
+};
+
+/// Through the given adjunction, unwrapping and wrapping IdentityT.
+template <class F1, class U1>
+requires IsAdjunction<F1, U1>
+struct Adjunction<base::IdentityTF<F1>, base::IdentityTF<U1>>
+    : AdjunctionDefaults<base::IdentityTF<F1>, base::IdentityTF<U1>> {
+  template <class A>
+  static auto unit(const A& x) {
+    auto inner =
+        Adjunction<F1, U1>::leftAdjunct([](const base::App<F1, A>& y) { return base::IdentityT<F1, A>{y}; }, x);
+    return base::IdentityT<U1, base::IdentityT<F1, A>>{std::move(inner)};
+  }
+  template <class A>
+  static A counit(const base::IdentityT<F1, base::IdentityT<U1, A>>& v) {
+    return Adjunction<F1, U1>::rightAdjunct([](const base::IdentityT<U1, A>& r) { return r.runIdentityT; },
+                                            v.runIdentityT);
+  }
+};
+
+/// The environment travels from the EnvT to the reader's argument.
+template <class E, class F1, class U1>
+requires IsAdjunction<F1, U1>
+struct Adjunction<::comonad::EnvTF<E, F1>, base::ReaderTF<E, U1>>
+    : AdjunctionDefaults<::comonad::EnvTF<E, F1>, base::ReaderTF<E, U1>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using Inner = base::App<U1, ::comonad::EnvT<E, F1, A>>;
+    return base::ReaderT<E, U1, ::comonad::EnvT<E, F1, A>>{[x](const E& e) -> Inner {
+      return Adjunction<F1, U1>::leftAdjunct([e](const base::App<F1, A>& w) { return ::comonad::EnvT<E, F1, A>(e, w); },
+                                             x);
+    }};
+  }
+  /// The environment is demanded first, before the given adjunction is consulted.
+  template <class A>
+  static A counit(const ::comonad::EnvT<E, F1, base::ReaderT<E, U1, A>>& v) {
+    const E& e = v.environment.force();
+    return Adjunction<F1, U1>::rightAdjunct([e](const base::ReaderT<E, U1, A>& r) { return r.runReaderT(e); },
+                                            v.wrapped.force());
+  }
+};
+
+/// Compose F2 F1 (F2 outside) against Compose U1 U2 (U1 outside).
+template <class F1, class F2, class U1, class U2>
+requires IsAdjunction<F1, U1> && IsAdjunction<F2, U2>
+struct Adjunction<base::ComposeF<F2, F1>, base::ComposeF<U1, U2>>
+    : AdjunctionDefaults<base::ComposeF<F2, F1>, base::ComposeF<U1, U2>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using FA = base::App<F1, A>;
+    using C = base::Compose<F2, F1, A>;
+    auto inner = Adjunction<F1, U1>::leftAdjunct(
+        [](const FA& y) { return Adjunction<F2, U2>::leftAdjunct([](const base::App<F2, FA>& z) { return C{z}; }, y); },
+        x);
+    return base::Compose<U1, U2, C>{std::move(inner)};
+  }
+  template <class A>
+  static A counit(const base::Compose<F2, F1, base::Compose<U1, U2, A>>& v) {
+    using CU = base::Compose<U1, U2, A>;
+    return Adjunction<F2, U2>::rightAdjunct(
+        [](const base::App<F1, CU>& y) {
+          return Adjunction<F1, U1>::rightAdjunct([](const CU& c) { return c.getCompose; }, y);
+        },
+        v.getCompose);
+  }
+};
+
+/// The sum against the product: each case consults only its own adjunction and component.
+template <class F1, class F2, class U1, class U2>
+requires IsAdjunction<F1, U1> && IsAdjunction<F2, U2>
+struct Adjunction<::comonad::SumF<F1, F2>, base::functor::ProductF<U1, U2>>
+    : AdjunctionDefaults<::comonad::SumF<F1, F2>, base::functor::ProductF<U1, U2>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using S = ::comonad::Sum<F1, F2, A>;
+    auto l =
+        Adjunction<F1, U1>::leftAdjunct([](const base::App<F1, A>& y) { return S(::comonad::InL<F1, F2, A>{y}); }, x);
+    auto r =
+        Adjunction<F2, U2>::leftAdjunct([](const base::App<F2, A>& y) { return S(::comonad::InR<F1, F2, A>{y}); }, x);
+    return base::functor::Product<U1, U2, S>{std::move(l), std::move(r)};
+  }
+  template <class A>
+  static A counit(const ::comonad::Sum<F1, F2, base::functor::Product<U1, U2, A>>& v) {
+    using P = base::functor::Product<U1, U2, A>;
+    if (const auto* l = std::get_if<0>(&v.value))
+      return Adjunction<F1, U1>::rightAdjunct([](const P& p) { return p.first; }, l->value);
+    return Adjunction<F2, U2>::rightAdjunct([](const P& p) { return p.second; }, std::get<1>(v.value).value);
+  }
+};
+
+}  // namespace adjunctions::functor::adjunction
