@@ -119,3 +119,16 @@ TEST(Extend, DuplicatedFromExtended) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Identity, ApplyBindExtend) {
+  base::Identity<std::function<int(int)>> f{[](int x) { return x + 1; }};
+  EXPECT_EQ(base::apF(f, base::Identity<int>{1}), base::Identity<int>{2});
+  EXPECT_EQ(base::bindF(base::Identity<int>{3}, [](int x) { return base::Identity<int>{x * 2}; }),
+            base::Identity<int>{6});
+  EXPECT_EQ(base::extended([](const base::Identity<int>& w) { return w.runIdentity - 1; }, base::Identity<int>{5}),
+            base::Identity<int>{4});
+}
+
+}  // namespace

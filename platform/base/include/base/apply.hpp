@@ -11,6 +11,7 @@
 
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/identity.hpp"
 
 namespace base {
 
@@ -123,6 +124,21 @@ template <class F>
 concept IsBind = IsApply<F> &&
     (detail::DefinesBindF<Bind<F>> || detail::DefinesJoinB<Bind<F>>)&&requires(const App<F, detail::Probe>& m) {
   { Bind<F>::bindF(m, detail::ProbeKB<F>{}) } -> std::same_as<App<F, detail::Probe2>>;
+};
+
+template <>
+struct Apply<IdentityF> : ApplyDefaults<IdentityF> {
+  template <class Fn, class A>
+  static Identity<Result<const Fn&, const A&>> apF(const Identity<Fn>& f, const Identity<A>& x) {
+    return {f.runIdentity(x.runIdentity)};
+  }
+};
+template <>
+struct Bind<IdentityF> : BindDefaults<IdentityF> {
+  template <class A, class K>
+  static Result<K&, const A&> bindF(const Identity<A>& m, K k) {
+    return k(m.runIdentity);
+  }
 };
 
 /// `ff <.> fa`

@@ -10,6 +10,7 @@
 
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/identity.hpp"
 
 namespace base {
 
@@ -61,6 +62,14 @@ template <class W>
 concept IsExtend = IsFunctor<W> &&(detail::DefinesDuplicated<Extend<W>> ||
                                    detail::DefinesExtended<Extend<W>>)&&requires(const App<W, detail::Probe>& w) {
   { Extend<W>::extended(detail::ProbeExtended{}, w) } -> std::same_as<App<W, detail::Probe2>>;
+};
+
+template <>
+struct Extend<IdentityF> : ExtendDefaults<IdentityF> {
+  template <class Fn, class A>
+  static Identity<Result<Fn&, const Identity<A>&>> extended(Fn&& f, const Identity<A>& w) {
+    return {f(w)};
+  }
 };
 
 /// Every context of w.
