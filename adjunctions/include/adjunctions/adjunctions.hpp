@@ -1,0 +1,4 @@
+#pragma once
+#include "adjunctions/comonad/representable/store.hpp"
+#include "adjunctions/functor/adjunction.hpp"
+#include "adjunctions/functor/rep.hpp"
