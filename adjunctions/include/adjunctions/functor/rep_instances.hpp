@@ -11,15 +11,20 @@
 //   Compose F G                  (Rep F, Rep G), the outer index first
 //   functor::Product F G         Either (Rep F) (Rep G), Left for the first component
 //   TracedT S over W             (S, Rep W), the trace first
+//   Cofree over F                Seq (Rep F), the path from the root
 //
 // Types that had no Distributive instance get one through distributeRep.
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "base/cofree.hpp"
 #include "base/complex.hpp"
 #include "base/identity.hpp"
 #include "base/prelude.hpp"
 #include "base/product.hpp"
+#include "base/seq.hpp"
 #include "base/tagged.hpp"
 #include "base/trans/identity.hpp"
 #include "base/trans/reader.hpp"
@@ -38,6 +43,8 @@ template <class E, class M>
 struct Distributive<base::ReaderTF<E, M>> : adjunctions::functor::rep::DistributiveFromRep<base::ReaderTF<E, M>> {};
 template <class F, class G>
 struct Distributive<base::ComposeF<F, G>> : adjunctions::functor::rep::DistributiveFromRep<base::ComposeF<F, G>> {};
+template <class F>
+struct Distributive<base::CofreeF<F>> : adjunctions::functor::rep::DistributiveFromRep<base::CofreeF<F>> {};
 template <class F, class G>
 struct Distributive<base::functor::ProductF<F, G>>
     : adjunctions::functor::rep::DistributiveFromRep<base::functor::ProductF<F, G>> {};
@@ -204,6 +211,58 @@ struct Representable<::comonad::TracedTF<S, W>> : RepresentableDefaults<::comona
   template <class A>
   static A index(const ::comonad::TracedT<S, W, A>& c, const Rep& k) {
     return Representable<W>::index(::comonad::runTracedT(c), k.second)(k.first);
+  }
+};
+
+namespace detail {
+/// A path from the root, newest step first, shared by the subtrees below; freed in a loop.
+template <class K>
+struct PathStep {
+  K step;
+  std::shared_ptr<const PathStep> before;
+  PathStep(K k, std::shared_ptr<const PathStep> b) : step(std::move(k)), before(std::move(b)) {}
+  ~PathStep() {
+    if (before) base::detail::releaseShared(std::move(before));
+  }
+};
+template <class K>
+base::Seq<K> pathSeq(const PathStep<K>* p) {
+  std::vector<K> out;
+  for (; p != nullptr; p = p->before.get()) out.push_back(p->step);
+  return base::Seq<K>(std::vector<K>(out.rbegin(), out.rend()));
+}
+}  // namespace detail
+
+/// The index is the path from the root: its first element chooses among the root's subtrees.
+/// A tabulated tree is built as it is read and computes h once for each path read.
+template <class F>
+requires IsRepresentable<F>
+struct Representable<base::CofreeF<F>> : RepresentableDefaults<base::CofreeF<F>> {
+  using K = typename Representable<F>::Rep;
+  using Rep = base::Seq<K>;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    return grow(std::make_shared<const Fn>(std::move(h)), nullptr);
+  }
+  /// Walks the path in a loop.
+  template <class A>
+  static A index(const base::Cofree<F, A>& c, const Rep& path) {
+    base::Cofree<F, A> node = c;
+    for (const K& k : path) node = Representable<F>::index(node.unwrap(), k);
+    return node.extract();
+  }
+
+ private:
+  template <class Fn>
+  static base::Cofree<F, base::Result<const Fn&, const Rep&>> grow(std::shared_ptr<const Fn> h,
+                                                                   std::shared_ptr<const detail::PathStep<K>> path) {
+    using B = base::Result<const Fn&, const Rep&>;
+    using T = base::Cofree<F, B>;
+    using C = base::App<F, T>;
+    return T(base::Lazy<B>([h, path] { return (*h)(detail::pathSeq(path.get())); }), base::Lazy<C>([h, path] {
+               return Representable<F>::tabulate(
+                   [h, path](const K& k) { return grow(h, std::make_shared<const detail::PathStep<K>>(k, path)); });
+             }));
   }
 };
 
