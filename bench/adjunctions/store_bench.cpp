@@ -4,11 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "adjunctions/comonad/representable/store.hpp"
+#include "base/cofree.hpp"
+#include "base/seq.hpp"
 
 namespace {
 
@@ -123,5 +127,64 @@ void BM_ArrayLife(benchmark::State& state) {
   state.counters["live"] = static_cast<double>(live);
 }
 BENCHMARK(BM_ArrayLife)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Tabulate and index of a cofree binary tree over 10^5 random paths of length 20: the labelling
+// function runs once for each distinct path; a map of the paths already seen is the comparator.
+using Tree = base::CofreeF<base::ComplexF>;
+using Path = base::Seq<bool>;
+
+std::vector<Path> randomPaths() {
+  std::vector<Path> out;
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 100000; ++i) {
+    std::vector<bool> p(20);
+    for (auto&& b : p) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      b = (x & 1) != 0;
+    }
+    out.emplace_back(std::move(p));
+  }
+  return out;
+}
+
+void BM_CofreePaths(benchmark::State& state) {
+  const std::vector<Path> paths = randomPaths();
+  std::set<std::vector<bool>> distinct;
+  for (const Path& p : paths) distinct.insert(p.toVector());
+  for (auto _ : state) {
+    std::int64_t calls = 0;
+    auto t = adjunctions::functor::rep::tabulate<Tree>([&calls](const Path& p) {
+      ++calls;
+      return p.size();
+    });
+    std::size_t sum = 0;
+    for (const Path& p : paths) sum += adjunctions::functor::rep::index(t, p);
+    benchmark::DoNotOptimize(sum);
+    if (calls != static_cast<std::int64_t>(distinct.size())) state.SkipWithError("h ran more than once for a path");
+  }
+}
+BENCHMARK(BM_CofreePaths)->Unit(benchmark::kMillisecond);
+
+void BM_MapPaths(benchmark::State& state) {
+  const std::vector<Path> paths = randomPaths();
+  for (auto _ : state) {
+    std::map<std::vector<bool>, std::size_t> memo;
+    std::size_t sum = 0;
+    for (const Path& p : paths) {
+      auto key = p.toVector();
+      auto it = memo.find(key);
+      if (it == memo.end()) it = memo.emplace(std::move(key), p.size()).first;
+      sum += it->second;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_MapPaths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
