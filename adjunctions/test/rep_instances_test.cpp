@@ -41,6 +41,11 @@ std::string show(bool b) { return b ? "T" : "F"; }
 TEST(RepInstances, IndexInvertsTabulate) {
   roundTrip<base::IdentityF>([](Unit) { return 4; }, {base::unit});
   roundTrip<base::TaggedF<char>>([](Unit) { return 5; }, {base::unit});
+  roundTrip<base::DualF>([](Unit) { return 6; }, {base::unit});
+  roundTrip<base::SumF>([](Unit) { return 7; }, {base::unit});
+  roundTrip<base::MonoidProductF>([](Unit) { return 8; }, {base::unit});
+  roundTrip<base::BackwardsF<Cx>>([](bool k) { return show(k); }, {false, true});
+  roundTrip<base::ReverseF<Cx>>([](bool k) { return show(k); }, {false, true});
   roundTrip<FnS>([](const std::string& s) { return s + "."; }, {"", "a"});
   roundTrip<Cx>([](bool k) { return show(k); }, {false, true});
   roundTrip<base::IdentityTF<Cx>>([](bool k) { return show(k); }, {false, true});

@@ -3,10 +3,12 @@
 //
 //   type                         index
 //   Identity, Tagged             Unit
+//   Dual, Sum, Product (monoid)  Unit
 //   functions from E             E
 //   Proxy                        Void (no index exists)
 //   Complex                      bool (false: the real part)
-//   IdentityT over M             Rep M
+//   IdentityT, Backwards,
+//   Reverse over M               Rep M
 //   ReaderT E over M             (E, Rep M)
 //   Compose F G                  (Rep F, Rep G), the outer index first
 //   functor::Product F G         Either (Rep F) (Rep G), Left for the first component
@@ -19,11 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/backwards.hpp"
 #include "base/cofree.hpp"
 #include "base/complex.hpp"
 #include "base/identity.hpp"
+#include "base/monoid_functor.hpp"
 #include "base/prelude.hpp"
 #include "base/product.hpp"
+#include "base/reverse.hpp"
 #include "base/seq.hpp"
 #include "base/tagged.hpp"
 #include "base/trans/identity.hpp"
@@ -35,6 +40,16 @@ template <>
 struct Distributive<base::ProxyF> : adjunctions::functor::rep::DistributiveFromRep<base::ProxyF> {};
 template <class T>
 struct Distributive<base::TaggedF<T>> : adjunctions::functor::rep::DistributiveFromRep<base::TaggedF<T>> {};
+template <>
+struct Distributive<base::DualF> : adjunctions::functor::rep::DistributiveFromRep<base::DualF> {};
+template <>
+struct Distributive<base::SumF> : adjunctions::functor::rep::DistributiveFromRep<base::SumF> {};
+template <>
+struct Distributive<base::MonoidProductF> : adjunctions::functor::rep::DistributiveFromRep<base::MonoidProductF> {};
+template <class F>
+struct Distributive<base::BackwardsF<F>> : adjunctions::functor::rep::DistributiveFromRep<base::BackwardsF<F>> {};
+template <class F>
+struct Distributive<base::ReverseF<F>> : adjunctions::functor::rep::DistributiveFromRep<base::ReverseF<F>> {};
 template <>
 struct Distributive<base::ComplexF> : adjunctions::functor::rep::DistributiveFromRep<base::ComplexF> {};
 template <class M>
@@ -104,6 +119,95 @@ struct Representable<base::TaggedF<T>> : RepresentableDefaults<base::TaggedF<T>>
   template <class A>
   static A index(const base::Tagged<T, A>& c, const Rep&) {
     return c.unTagged;
+  }
+};
+
+namespace detail {
+/// The instance of a one-field wrapper W<A> around the value, indexed by the unit.
+template <class F, class Wrap, class Unwrap>
+struct UnitIndexed : RepresentableDefaults<F> {
+  using Rep = base::Unit;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    return Wrap{}(h(Rep{}));
+  }
+  template <class FA>
+  requires std::same_as<base::TagOf<FA>, F>
+  static auto index(const FA& c, const Rep&) { return Unwrap{}(c); }
+};
+struct WrapDual {
+  template <class A>
+  base::Dual<A> operator()(A x) const {
+    return {std::move(x)};
+  }
+};
+struct WrapSum {
+  template <class A>
+  base::Sum<A> operator()(A x) const {
+    return {std::move(x)};
+  }
+};
+struct WrapProduct {
+  template <class A>
+  base::Product<A> operator()(A x) const {
+    return {std::move(x)};
+  }
+};
+struct GetDual {
+  template <class A>
+  A operator()(const base::Dual<A>& x) const {
+    return x.getDual;
+  }
+};
+struct GetSum {
+  template <class A>
+  A operator()(const base::Sum<A>& x) const {
+    return x.getSum;
+  }
+};
+struct GetProduct {
+  template <class A>
+  A operator()(const base::Product<A>& x) const {
+    return x.getProduct;
+  }
+};
+}  // namespace detail
+
+template <>
+struct Representable<base::DualF> : detail::UnitIndexed<base::DualF, detail::WrapDual, detail::GetDual> {};
+template <>
+struct Representable<base::SumF> : detail::UnitIndexed<base::SumF, detail::WrapSum, detail::GetSum> {};
+template <>
+struct Representable<base::MonoidProductF>
+    : detail::UnitIndexed<base::MonoidProductF, detail::WrapProduct, detail::GetProduct> {};
+
+/// Backwards and Reverse change the order of effects and folds, not the positions.
+template <class F>
+requires IsRepresentable<F>
+struct Representable<base::BackwardsF<F>> : RepresentableDefaults<base::BackwardsF<F>> {
+  using Rep = typename Representable<F>::Rep;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    auto inner = Representable<F>::tabulate(std::move(h));
+    return base::Backwards<F, base::ElemOf<decltype(inner)>>{std::move(inner)};
+  }
+  template <class A>
+  static A index(const base::Backwards<F, A>& c, const Rep& k) {
+    return Representable<F>::index(c.forwards, k);
+  }
+};
+template <class F>
+requires IsRepresentable<F>
+struct Representable<base::ReverseF<F>> : RepresentableDefaults<base::ReverseF<F>> {
+  using Rep = typename Representable<F>::Rep;
+  template <class Fn>
+  static auto tabulate(Fn h) {
+    auto inner = Representable<F>::tabulate(std::move(h));
+    return base::Reverse<F, base::ElemOf<decltype(inner)>>{std::move(inner)};
+  }
+  template <class A>
+  static A index(const base::Reverse<F, A>& c, const Rep& k) {
+    return Representable<F>::index(c.getReverse, k);
   }
 };
 
