@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/lazy.hpp"
+#include "comonad/trans/traced.hpp"
 
 namespace {
 
@@ -136,6 +137,23 @@ TEST(EnvTReaderT, CounitDemandsTheEnvironmentFirst) {
                               }));
   EXPECT_THROW((adj::counit<F, U>(v)), std::runtime_error);
   EXPECT_FALSE(innerRead);
+}
+
+// The writer against the traced comonad over the pair against the function: the writer's output
+// is the trace argument.
+TEST(WriterTraced, OutputIsTheTrace) {
+  using F = base::WriterTF<std::string, base::PairF<int>>;
+  using U = comonad::TracedTF<std::string, base::FunctionF<int>>;
+  static_assert(adjunctions::IsAdjunction<F, U>);
+  auto u = adj::unit<F, U>('c');
+  auto w = comonad::runTracedT(u)(3)("out");
+  EXPECT_EQ(w.runWriterT, std::make_pair(3, std::make_pair('c', std::string("out"))));
+  using T = comonad::TracedT<std::string, base::FunctionF<int>, std::string>;
+  T t(std::function<std::function<std::string(std::string)>(int)>([](int e) {
+    return std::function<std::string(std::string)>([e](std::string s) { return s + std::to_string(e); });
+  }));
+  base::WriterT<std::string, base::PairF<int>, T> v{{9, {t, "tr"}}};
+  EXPECT_EQ((adj::counit<F, U>(v)), "tr9");
 }
 
 // Compose with the pair against the function on both sides (environment e1 inside, e2 outside).

@@ -6,6 +6,7 @@
 //   Identity                  Identity                  nothing
 //   IdentityT F1              IdentityT U1              F1 -| U1
 //   EnvT E F1                 ReaderT E U1              F1 -| U1
+//   WriterT S F1              TracedT S U1              F1 -| U1
 //   Compose F2 F1             Compose U1 U2             F1 -| U1, F2 -| U2
 //   Sum F1 F2                 functor::Product U1 U2    F1 -| U1, F2 -| U2
 #include <functional>
@@ -15,8 +16,10 @@
 #include "base/product.hpp"
 #include "base/trans/identity.hpp"
 #include "base/trans/reader.hpp"
+#include "base/trans/writer.hpp"
 #include "comonad/support.hpp"
 #include "comonad/trans/env.hpp"
+#include "comonad/trans/traced.hpp"
 
 namespace adjunctions::functor::adjunction {
 
@@ -83,6 +86,35 @@ struct Adjunction<::comonad::EnvTF<E, F1>, base::ReaderTF<E, U1>>
     const E& e = v.environment.force();
     return Adjunction<F1, U1>::rightAdjunct([e](const base::ReaderT<E, U1, A>& r) { return r.runReaderT(e); },
                                             v.wrapped.force());
+  }
+};
+
+/// The writer's output is the trace the traced comonad is read at.
+template <class S, class F1, class U1>
+requires IsAdjunction<F1, U1>
+struct Adjunction<base::WriterTF<S, F1>, ::comonad::TracedTF<S, U1>>
+    : AdjunctionDefaults<base::WriterTF<S, F1>, ::comonad::TracedTF<S, U1>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using Wr = base::WriterT<S, F1, A>;
+    auto inner = Adjunction<F1, U1>::leftAdjunct(
+        [](const base::App<F1, A>& m) {
+          return std::function<Wr(S)>(
+              [m](S s) { return Wr{base::Functor<F1>::fmap([s](const A& y) { return std::pair<A, S>(y, s); }, m)}; });
+        },
+        x);
+    return ::comonad::TracedT<S, U1, Wr>(std::move(inner));
+  }
+  template <class A>
+  static A counit(const base::WriterT<S, F1, ::comonad::TracedT<S, U1, A>>& v) {
+    using T = ::comonad::TracedT<S, U1, A>;
+    return Adjunction<F1, U1>::rightAdjunct(
+        [](const std::pair<T, S>& p) {
+          S s = p.second;
+          return base::Functor<U1>::fmap([s](const std::function<A(S)>& k) { return k(s); },
+                                         ::comonad::runTracedT(p.first));
+        },
+        v.runWriterT);
   }
 };
 
