@@ -9,9 +9,14 @@
 //   WriterT S F1              TracedT S U1              F1 -| U1
 //   Compose F2 F1             Compose U1 U2             F1 -| U1, F2 -| U2
 //   Sum F1 F2                 functor::Product U1 U2    F1 -| U1, F2 -| U2
+//   Free F1                   Cofree U1                 F1 -| U1
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "base/cofree.hpp"
+#include "base/free.hpp"
 #include "base/identity.hpp"
 #include "base/product.hpp"
 #include "base/trans/identity.hpp"
@@ -163,6 +168,63 @@ struct Adjunction<::comonad::SumF<F1, F2>, base::functor::ProductF<U1, U2>>
     if (const auto* l = std::get_if<0>(&v.value))
       return Adjunction<F1, U1>::rightAdjunct([](const P& p) { return p.first; }, l->value);
     return Adjunction<F2, U2>::rightAdjunct([](const P& p) { return p.second; }, std::get<1>(v.value).value);
+  }
+};
+
+/// The free monad against the cofree comonad: a term's layers are a path through the tree.
+template <class F1, class U1>
+requires IsAdjunction<F1, U1>
+struct Adjunction<base::FreeF<F1>, base::CofreeF<U1>> : AdjunctionDefaults<base::FreeF<F1>, base::CofreeF<U1>> {
+  using Shape = base::App<F1, base::Unit>;
+
+  /// The node reached by the shapes s1 ... sn is labelled with the term whose layers are s1
+  /// (outermost) ... sn around Pure x; the tree is built as it is read.
+  template <class A>
+  static base::Cofree<U1, base::Free<F1, A>> unit(const A& x) {
+    return grow(x, nullptr);
+  }
+  /// Walks the tree along the term's layers, outermost first, in a loop.
+  template <class A>
+  static A counit(const base::Free<F1, base::Cofree<U1, A>>& v) {
+    using Term = base::Free<F1, base::Cofree<U1, A>>;
+    std::vector<base::App<F1, Term>> layers;  // outermost first
+    Term t = v;
+    while (!t.isPure()) {
+      base::App<F1, Term> k = t.layer();
+      Term next = extractL<F1, U1>(k);
+      layers.push_back(std::move(k));
+      t = std::move(next);
+    }
+    base::Cofree<U1, A> node = t.pureValue();
+    for (const auto& k : layers) node = indexAdjunction<F1, U1>(node.unwrap(), k);
+    return node.extract();
+  }
+
+ private:
+  struct Step {
+    Shape shape;
+    std::shared_ptr<const Step> inner;  // the step taken before this one, nearer the root
+    Step(Shape s, std::shared_ptr<const Step> i) : shape(std::move(s)), inner(std::move(i)) {}
+    ~Step() {
+      if (inner) base::detail::releaseShared(std::move(inner));
+    }
+  };
+  template <class A>
+  static base::Free<F1, A> label(const A& x, const Step* path) {
+    base::Free<F1, A> t = base::Free<F1, A>::pure(x);
+    for (; path != nullptr; path = path->inner.get())
+      t = base::Free<F1, A>::wrap(base::Functor<F1>::replaceWith(t, path->shape));
+    return t;
+  }
+  template <class A>
+  static base::Cofree<U1, base::Free<F1, A>> grow(const A& x, std::shared_ptr<const Step> path) {
+    using T = base::Free<F1, A>;
+    using Tree = base::Cofree<U1, T>;
+    using C = base::App<U1, Tree>;
+    return Tree(base::Lazy<T>([x, path] { return label(x, path.get()); }), base::Lazy<C>([x, path] {
+                  return tabulateAdjunction<F1, U1>(
+                      [x, path](const Shape& k) { return grow(x, std::make_shared<const Step>(k, path)); });
+                }));
   }
 };
 
