@@ -10,6 +10,12 @@
 //   Compose F2 F1             Compose U1 U2             F1 -| U1, F2 -| U2
 //   Sum F1 F2                 functor::Product U1 U2    F1 -| U1, F2 -| U2
 //   Free F1                   Cofree U1                 F1 -| U1
+//   V1                        U1                        nothing
+//   Par1                      Par1                      nothing
+//   Rec1 F1                   Rec1 U1                   F1 -| U1
+//   F2 :.: F1 (Comp1)         U1 :.: U2                 F1 -| U1, F2 -| U2
+//   F1 :+: F2 (Sum1)          U1 :*: U2 (Product1)      F1 -| U1, F2 -| U2
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -17,6 +23,7 @@
 
 #include "base/cofree.hpp"
 #include "base/free.hpp"
+#include "base/generic1.hpp"
 #include "base/identity.hpp"
 #include "base/product.hpp"
 #include "base/trans/identity.hpp"
@@ -225,6 +232,91 @@ struct Adjunction<base::FreeF<F1>, base::CofreeF<U1>> : AdjunctionDefaults<base:
                   return tabulateAdjunction<F1, U1>(
                       [x, path](const Shape& k) { return grow(x, std::make_shared<const Step>(k, path)); });
                 }));
+  }
+};
+
+/// The empty shape against the unit shape: unit never looks at x, counit never returns.
+template <>
+struct Adjunction<base::V1F, base::U1F> : AdjunctionDefaults<base::V1F, base::U1F> {
+  template <class A>
+  static base::U1<base::V1<A>> unit(const A&) {
+    return {};
+  }
+  template <class A>
+  [[noreturn]] static A counit(const base::V1<base::U1<A>>&) {
+    std::terminate();  // unreachable: no V1 value exists
+  }
+};
+
+template <>
+struct Adjunction<base::Par1F, base::Par1F> : AdjunctionDefaults<base::Par1F, base::Par1F> {
+  template <class Fn, class A>
+  static base::Par1<base::Result<Fn&, const base::Par1<A>&>> leftAdjunct(Fn h, const A& x) {
+    return {h(base::Par1<A>{x})};
+  }
+  template <class G, class A>
+  static auto rightAdjunct(G g, const base::Par1<A>& v) {
+    return g(v.unPar1).unPar1;
+  }
+};
+
+template <class F1, class U1>
+requires IsAdjunction<F1, U1>
+struct Adjunction<base::Rec1F<F1>, base::Rec1F<U1>> : AdjunctionDefaults<base::Rec1F<F1>, base::Rec1F<U1>> {
+  template <class A>
+  static auto unit(const A& x) {
+    auto inner = Adjunction<F1, U1>::leftAdjunct([](const base::App<F1, A>& y) { return base::Rec1<F1, A>{y}; }, x);
+    return base::Rec1<U1, base::Rec1<F1, A>>{std::move(inner)};
+  }
+  template <class A>
+  static A counit(const base::Rec1<F1, base::Rec1<U1, A>>& v) {
+    return Adjunction<F1, U1>::rightAdjunct([](const base::Rec1<U1, A>& r) { return r.unRec1; }, v.unRec1);
+  }
+};
+
+/// F2 :.: F1 (F2 outside) against U1 :.: U2 (U1 outside).
+template <class F1, class F2, class U1, class U2>
+requires IsAdjunction<F1, U1> && IsAdjunction<F2, U2>
+struct Adjunction<base::Comp1F<F2, F1>, base::Comp1F<U1, U2>>
+    : AdjunctionDefaults<base::Comp1F<F2, F1>, base::Comp1F<U1, U2>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using FA = base::App<F1, A>;
+    using C = base::Comp1<F2, F1, A>;
+    auto inner = Adjunction<F1, U1>::leftAdjunct(
+        [](const FA& y) { return Adjunction<F2, U2>::leftAdjunct([](const base::App<F2, FA>& z) { return C{z}; }, y); },
+        x);
+    return base::Comp1<U1, U2, C>{std::move(inner)};
+  }
+  template <class A>
+  static A counit(const base::Comp1<F2, F1, base::Comp1<U1, U2, A>>& v) {
+    using CU = base::Comp1<U1, U2, A>;
+    return Adjunction<F2, U2>::rightAdjunct(
+        [](const base::App<F1, CU>& y) {
+          return Adjunction<F1, U1>::rightAdjunct([](const CU& c) { return c.unComp1; }, y);
+        },
+        v.unComp1);
+  }
+};
+
+/// F1 :+: F2 against U1 :*: U2: each case consults only its own adjunction and field.
+template <class F1, class F2, class U1, class U2>
+requires IsAdjunction<F1, U1> && IsAdjunction<F2, U2>
+struct Adjunction<base::Sum1F<F1, F2>, base::Product1F<U1, U2>>
+    : AdjunctionDefaults<base::Sum1F<F1, F2>, base::Product1F<U1, U2>> {
+  template <class A>
+  static auto unit(const A& x) {
+    using S = base::Sum1<F1, F2, A>;
+    auto l = Adjunction<F1, U1>::leftAdjunct([](const base::App<F1, A>& y) { return S(base::L1<F1, F2, A>{y}); }, x);
+    auto r = Adjunction<F2, U2>::leftAdjunct([](const base::App<F2, A>& y) { return S(base::R1<F1, F2, A>{y}); }, x);
+    return base::Product1<U1, U2, S>{std::move(l), std::move(r)};
+  }
+  template <class A>
+  static A counit(const base::Sum1<F1, F2, base::Product1<U1, U2, A>>& v) {
+    using P = base::Product1<U1, U2, A>;
+    if (const auto* l = std::get_if<0>(&v.value))
+      return Adjunction<F1, U1>::rightAdjunct([](const P& p) { return p.first; }, l->value);
+    return Adjunction<F2, U2>::rightAdjunct([](const P& p) { return p.second; }, std::get<1>(v.value).value);
   }
 };
 

@@ -482,4 +482,5 @@ using functor::rep::Representable;
 using functor::rep::RepresentableDefaults;
 }  // namespace adjunctions
 
+#include "adjunctions/functor/rep_generic.hpp"
 #include "adjunctions/functor/rep_instances.hpp"
