@@ -2,3 +2,4 @@
 #include "adjunctions/comonad/representable/store.hpp"
 #include "adjunctions/functor/adjunction.hpp"
 #include "adjunctions/functor/rep.hpp"
+#include "adjunctions/monad/representable/reader.hpp"
