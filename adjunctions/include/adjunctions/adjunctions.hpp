@@ -3,3 +3,4 @@
 #include "adjunctions/functor/adjunction.hpp"
 #include "adjunctions/functor/rep.hpp"
 #include "adjunctions/monad/representable/reader.hpp"
+#include "adjunctions/monad/representable/state.hpp"
