@@ -4,3 +4,4 @@
 #include "adjunctions/functor/rep.hpp"
 #include "adjunctions/monad/representable/reader.hpp"
 #include "adjunctions/monad/representable/state.hpp"
+#include "adjunctions/monad/trans/conts.hpp"
