@@ -22,6 +22,7 @@ using ListReader = rd::ReaderT<Cx, V, B>;
 using LR = rd::ReaderTF<Cx, V>;
 
 static_assert(base::IsMonad<LR>);
+static_assert(base::IsMonadReader<LR>);
 static_assert(base::IsBind<rd::ReaderTF<Cx, I>>);
 static_assert(base::IsFoldable<LR>);
 static_assert(base::IsTraversable<LR>);
@@ -36,6 +37,8 @@ TEST(RepReader, RunAskLocalReader) {
   EXPECT_EQ(rd::runReaderT(a)(true), (std::vector<bool>{true}));
   EXPECT_EQ(rd::runReaderT(rd::local([](bool i) { return !i; }, x))(true), (std::vector<int>{1}));
   EXPECT_EQ(rd::runReaderT(rd::reader<Cx, V>([](bool i) { return i ? 'y' : 'n'; }))(false), (std::vector<char>{'n'}));
+  auto viaDefault = base::MonadReaderDefaults<LR>::reader([](bool i) { return i ? 1 : 0; });
+  EXPECT_EQ(viaDefault.getReaderT.imagPart, (std::vector<int>{1}));
   auto plain = rd::readerT<FnS, I>([](const S& s) { return base::Identity<std::size_t>{s.size()}; });
   EXPECT_EQ(rd::runReader(plain, S("abc")), 3u);
 }

@@ -176,3 +176,16 @@ TEST(RepProxy, TabulateNeverCallsTheFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RepCo, MonadReaderReadsTheIndex) {
+  using CoFn = rep::CoF<Fn>;
+  static_assert(base::IsMonadReader<CoFn>);
+  EXPECT_EQ(base::MonadReader<CoFn>::ask().unCo("k"), "k");
+  auto l = base::MonadReader<CoFn>::local([](const std::string& k) { return k + k; }, base::MonadReader<CoFn>::ask());
+  EXPECT_EQ(l.unCo("ab"), "abab");
+  EXPECT_EQ(base::MonadReader<CoFn>::reader([](const std::string& k) { return k.size(); }).unCo("abc"), 3u);
+}
+
+}  // namespace

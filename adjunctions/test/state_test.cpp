@@ -20,6 +20,7 @@ using St = stt::StateT<G, I, A>;
 
 static_assert(base::IsMonad<SF>);
 static_assert(base::IsBind<SF>);
+static_assert(base::IsMonadState<SF>);
 
 TEST(RepState, GetPutReturnBind) {
   auto g = stt::get<G, I>();
@@ -34,6 +35,8 @@ TEST(RepState, GetPutReturnBind) {
   EXPECT_EQ(stt::runState(b)(5), std::make_pair(56, 12));
   EXPECT_EQ(stt::evalState(b, 5), 56);
   EXPECT_EQ(stt::execState(b, 5), 12);
+  auto viaDefault = base::MonadStateDefaults<SF>::state([](int s) { return std::make_pair(s * 10, s + 1); });
+  EXPECT_EQ(stt::runState(viaDefault)(5), std::make_pair(50, 6));
   auto bf = base::Bind<SF>::bindF(x, [](int r) { return base::Monad<SF>::return_(r); });
   EXPECT_EQ(stt::runState(bf)(2), std::make_pair(20, 3));
   auto ap =

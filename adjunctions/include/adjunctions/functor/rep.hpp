@@ -30,6 +30,7 @@
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/monad.hpp"
+#include "base/monad_reader.hpp"
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/traversable.hpp"
@@ -400,6 +401,22 @@ struct Monad<adjunctions::functor::rep::CoF<F>> : MonadDefaults<adjunctions::fun
     using R = adjunctions::functor::rep::Rep<F>;
     return {adjunctions::functor::rep::Representable<F>::tabulate(
         [c = n.unCo](const R& k) { return adjunctions::functor::rep::Representable<F>::index(c, k); })};
+  }
+};
+
+/// The environment is the index: ask is askRep, local is localRep, reader h holds h k at k.
+template <class F>
+requires adjunctions::functor::rep::IsRepresentable<F>
+struct MonadReader<adjunctions::functor::rep::CoF<F>> : MonadReaderDefaults<adjunctions::functor::rep::CoF<F>> {
+  using env_type = adjunctions::functor::rep::Rep<F>;
+  static auto ask() { return adjunctions::functor::rep::askRep<adjunctions::functor::rep::CoF<F>>(); }
+  template <class Fn, class A>
+  static adjunctions::functor::rep::Co<F, A> local(Fn h, const adjunctions::functor::rep::Co<F, A>& m) {
+    return adjunctions::functor::rep::localRep(std::move(h), m);
+  }
+  template <class Fn>
+  static auto reader(Fn h) {
+    return adjunctions::functor::rep::Representable<adjunctions::functor::rep::CoF<F>>::tabulate(std::move(h));
   }
 };
 

@@ -17,6 +17,7 @@
 #include "base/extend.hpp"
 #include "base/foldable.hpp"
 #include "base/monad.hpp"
+#include "base/monad_reader.hpp"
 #include "base/trans/class.hpp"
 #include "base/traversable.hpp"
 #include "comonad/class.hpp"
@@ -203,6 +204,22 @@ struct MonadTrans<readerdetail::ReaderTF<F, M>> {
   template <class MA>
   static readerdetail::ReaderT<F, M, ElemOf<MA>> lift(const MA& c) {
     return {adjunctions::functor::rep::pureRep<F>(c)};
+  }
+};
+
+/// The environment is f's index.
+template <class F, class M>
+requires adjunctions::functor::rep::IsRepresentable<F> && IsMonad<M>
+struct MonadReader<readerdetail::ReaderTF<F, M>> : MonadReaderDefaults<readerdetail::ReaderTF<F, M>> {
+  using env_type = adjunctions::functor::rep::Rep<F>;
+  static auto ask() { return readerdetail::ask<F, M>(); }
+  template <class Fn, class B>
+  static readerdetail::ReaderT<F, M, B> local(Fn h, const readerdetail::ReaderT<F, M, B>& x) {
+    return readerdetail::local(std::move(h), x);
+  }
+  template <class Fn>
+  static auto reader(Fn g) {
+    return readerdetail::reader<F, M>(std::move(g));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "base/apply.hpp"
 #include "base/identity.hpp"
 #include "base/monad.hpp"
+#include "base/monad_state.hpp"
 #include "base/prelude.hpp"
 #include "base/trans/class.hpp"
 
@@ -254,6 +255,19 @@ struct Bind<statedetail::StateTF<G, M>> : BindDefaults<statedetail::StateTF<G, M
               c, [k](const std::pair<A, S>& p) { return statedetail::detail::at(k(p.first), p.second); });
         },
         st.getStateT)};
+  }
+};
+
+/// The state is g's index.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonad<M>
+struct MonadState<statedetail::StateTF<G, M>> : MonadStateDefaults<statedetail::StateTF<G, M>> {
+  using state_type = adjunctions::functor::rep::Rep<G>;
+  static auto get() { return statedetail::get<G, M>(); }
+  static auto put(const state_type& s) { return statedetail::put<G, M>(s); }
+  template <class Fn>
+  static auto state(Fn h) {
+    return statedetail::state<G, M>(std::move(h));
   }
 };
 
