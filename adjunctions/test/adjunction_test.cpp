@@ -189,3 +189,18 @@ TEST(SumProduct, EachCaseReadsOnlyItsSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// adjuncted over functions: the pair against the function turns a map of readers into a map of
+// functions from pairs.
+TEST(PairFunction, Adjuncted) {
+  auto p = [](const std::function<Fn<int>(int)>& f) {
+    return base::Identity<std::function<Fn<int>(int)>>{[f](int c) { return f(c + 1); }};
+  };
+  auto q = adj::adjuncted<P, R, std::pair<E, int>>(p);
+  auto out = q([](const std::pair<E, int>& fa) { return static_cast<int>(fa.first.size()) * 100 + fa.second; });
+  EXPECT_EQ(out.runIdentity(std::pair<E, int>("ab", 4)), 205);
+}
+
+}  // namespace

@@ -49,3 +49,16 @@ TEST(CofreeRep, DeepPathsDoNotRecurse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CofreeComonad, ExtendLabelsEverySubtree) {
+  static_assert(comonad::IsComonad<Tree>);
+  auto t = rep::tabulate<Tree>([](const Path& p) { return static_cast<int>(p.size()); });
+  auto e = comonad::extend(
+      [](const base::Cofree<base::ComplexF, int>& w) { return w.extract() * 10 + w.unwrap().imagPart.extract(); }, t);
+  EXPECT_EQ(comonad::extract(e), 1);
+  EXPECT_EQ(rep::index(e, Path{true, false}), 23);
+}
+
+}  // namespace

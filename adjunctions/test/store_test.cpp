@@ -134,3 +134,20 @@ TEST(StoreT, InnerEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over a cofree inner comonad the store unwraps to stores of the branches, at the same index.
+TEST(StoreT, UnwrapsCofreeBranches) {
+  using W = base::CofreeF<base::OptionalF>;
+  using C = base::Complex<int>;
+  base::Cofree<base::OptionalF, C> leaf(C{3, 4}, std::optional<base::Cofree<base::OptionalF, C>>());
+  base::Cofree<base::OptionalF, C> root(C{1, 2}, std::optional<base::Cofree<base::OptionalF, C>>(leaf));
+  adjunctions::StoreT<Cx, W, int> s(root, true);
+  auto branches = base::ComonadCofree<adjunctions::StoreTF<Cx, W>>::unwrap(s);
+  ASSERT_TRUE(branches.has_value());
+  EXPECT_EQ(comonad::pos(*branches), true);
+  EXPECT_EQ(comonad::peek(false, *branches), 3);
+}
+
+}  // namespace

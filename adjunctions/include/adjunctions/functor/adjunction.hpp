@@ -132,6 +132,20 @@ auto rightAdjunct(G&& g, const FA& v) {
 // ---------------------------------------------------------------------------
 // Derived operations
 
+/// `adjuncted` over the function profunctor: p from functions a -> U b to H (functions c -> U d)
+/// becomes one from functions F a -> b to H (functions F c -> d): leftAdjunct on the input side,
+/// H's fmap of rightAdjunct on the output side.
+template <class F, class U, class FA, class P>
+auto adjuncted(P p) {
+  return [p](auto h) {
+    using A = base::ElemOf<FA>;
+    auto out = p([h](const A& a) { return Adjunction<F, U>::leftAdjunct(h, a); });
+    using K = base::ElemOf<decltype(out)>;
+    return base::Functor<base::TagOf<decltype(out)>>::fmap(
+        [](const K& k) { return [k](const auto& fc) { return Adjunction<F, U>::rightAdjunct(k, fc); }; }, out);
+  };
+}
+
 /// The container of U whose position at shape s is h(s): leftAdjunct h ().
 template <class F, class U, class Fn>
 auto tabulateAdjunction(Fn h) {

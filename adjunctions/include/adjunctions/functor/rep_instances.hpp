@@ -65,6 +65,28 @@ struct Distributive<base::functor::ProductF<F, G>>
     : adjunctions::functor::rep::DistributiveFromRep<base::functor::ProductF<F, G>> {};
 }  // namespace comonad
 
+namespace comonad {
+/// The cofree comonad: the root's label in focus; extend labels every subtree with f of it, each
+/// label computed when read.
+template <class F>
+requires base::IsFunctor<F>
+struct Comonad<base::CofreeF<F>> : ComonadDefaults<base::CofreeF<F>> {
+  template <class A>
+  static A extract(const base::Cofree<F, A>& w) {
+    return w.extract();
+  }
+  template <class Fn, class A>
+  static base::Cofree<F, base::Result<Fn&, const base::Cofree<F, A>&>> extend(Fn f, const base::Cofree<F, A>& w) {
+    using B = base::Result<Fn&, const base::Cofree<F, A>&>;
+    using C = base::App<F, base::Cofree<F, B>>;
+    return base::Cofree<F, B>(
+        base::Lazy<B>([f, w]() mutable { return f(w); }), base::Lazy<C>([f, cs = w.lazyChildren()] {
+          return base::Functor<F>::fmap([f](const base::Cofree<F, A>& c) { return extend(f, c); }, cs.force());
+        }));
+  }
+};
+}  // namespace comonad
+
 namespace adjunctions::functor::rep {
 
 template <>

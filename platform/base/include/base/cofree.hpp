@@ -79,4 +79,19 @@ struct Functor<CofreeF<F>> : FunctorDefaults<CofreeF<F>> {
   }
 };
 
+/// ComonadCofree: comonads whose values unfold one layer of a branching functor (`unwrap`). The
+/// instance names the branching tag as `branch_tag`.
+template <class W>
+struct ComonadCofree;
+
+/// The cofree comonad unwraps to its subtrees.
+template <class F>
+struct ComonadCofree<CofreeF<F>> {
+  using branch_tag = F;
+  template <class A>
+  static const App<F, Cofree<F, A>>& unwrap(const Cofree<F, A>& x) {
+    return x.unwrap();
+  }
+};
+
 }  // namespace base

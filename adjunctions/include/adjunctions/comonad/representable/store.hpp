@@ -14,6 +14,7 @@
 #include "adjunctions/functor/rep.hpp"
 #include "base/applicative.hpp"
 #include "base/apply.hpp"
+#include "base/cofree.hpp"
 #include "base/extend.hpp"
 #include "base/identity.hpp"
 #include "base/lazy.hpp"
@@ -368,6 +369,24 @@ struct ComonadHoist<adjunctions::StoreTT<G>> {
     return adjunctions::StoreT<G, V, A>(base::Lazy<C>([l, c = x.contents]() mutable { return l(c.force()); }), x.index);
   }
 };
+
+}  // namespace comonad
+
+/// unwrap: the inner comonad's layer, each branch a store at the same index.
+template <class G, class W>
+requires adjunctions::IsRepresentable<G> && requires { typename base::ComonadCofree<W>::branch_tag; }
+struct base::ComonadCofree<adjunctions::StoreTF<G, W>> {
+  using branch_tag = typename base::ComonadCofree<W>::branch_tag;
+  template <class A>
+  static auto unwrap(const adjunctions::StoreT<G, W, A>& x) {
+    using C = base::App<W, base::App<G, A>>;
+    return base::Functor<branch_tag>::fmap(
+        [s = x.index](const C& c) { return adjunctions::StoreT<G, W, A>(base::Lazy<C>::ready(c), s); },
+        base::ComonadCofree<W>::unwrap(x.contents.force()));
+  }
+};
+
+namespace comonad {
 
 /// The inner comonad's trace, of the lowered store.
 template <class G, class W>
