@@ -499,5 +499,6 @@ using functor::rep::Representable;
 using functor::rep::RepresentableDefaults;
 }  // namespace adjunctions
 
-#include "adjunctions/functor/rep_generic.hpp"
 #include "adjunctions/functor/rep_instances.hpp"
+// after the instances: the generic shapes reuse their product instance
+#include "adjunctions/functor/rep_generic.hpp"

@@ -229,22 +229,9 @@ struct Representable<base::M1F<Meta, F>> : RepresentableDefaults<base::M1F<Meta,
 /// Left indices address the first shape, Right the second.
 template <class F, class G>
 requires IsRepresentable<F> && IsRepresentable<G>
-struct Representable<base::Product1F<F, G>> : RepresentableDefaults<base::Product1F<F, G>> {
-  using RF = typename Representable<F>::Rep;
-  using RG = typename Representable<G>::Rep;
-  using Rep = base::Either<RF, RG>;
-  template <class Fn>
-  static auto tabulate(Fn h) {
-    auto l = Representable<F>::tabulate([h](const RF& k) { return h(Rep(base::Left(k))); });
-    auto r = Representable<G>::tabulate([h](const RG& k) { return h(Rep(base::Right(k))); });
-    return base::Product1<F, G, base::ElemOf<decltype(l)>>{std::move(l), std::move(r)};
-  }
-  template <class A>
-  static A index(const base::Product1<F, G, A>& c, const Rep& k) {
-    if (const RF* l = k.leftIf()) return Representable<F>::index(c.first, *l);
-    return Representable<G>::index(c.second, *k.rightIf());
-  }
+struct Representable<base::Product1F<F, G>> : detail::ProductRep<F, G, base::Product1, base::Product1F<F, G>> {
 };
+
 /// The outer index first.
 template <class F, class G>
 requires IsRepresentable<F> && IsRepresentable<G>

@@ -300,25 +300,32 @@ struct Representable<base::ComposeF<F, G>> : RepresentableDefaults<base::Compose
   }
 };
 
-/// Left indices address the first component, Right the second.
-template <class F, class G>
-requires IsRepresentable<F> && IsRepresentable<G>
-struct Representable<base::functor::ProductF<F, G>> : RepresentableDefaults<base::functor::ProductF<F, G>> {
+namespace detail {
+/// A product of two representables (fields `first` and `second`) of the type template P: Left
+/// indices address the first component, Right the second.
+template <class F, class G, template <class, class, class> class P, class PF>
+struct ProductRep : RepresentableDefaults<PF> {
   using RF = typename Representable<F>::Rep;
   using RG = typename Representable<G>::Rep;
   using Rep = base::Either<RF, RG>;
   template <class Fn>
   static auto tabulate(Fn h) {
-    using B = base::Result<Fn&, const Rep&>;
-    auto first = Representable<F>::tabulate([h](const RF& k) { return h(Rep(base::Left(k))); });
-    return base::functor::Product<F, G, B>{
-        std::move(first), Representable<G>::tabulate([h](const RG& k) { return h(Rep(base::Right(k))); })};
+    auto l = Representable<F>::tabulate([h](const RF& k) { return h(Rep(base::Left(k))); });
+    auto r = Representable<G>::tabulate([h](const RG& k) { return h(Rep(base::Right(k))); });
+    return P<F, G, base::ElemOf<decltype(l)>>{std::move(l), std::move(r)};
   }
   template <class A>
-  static A index(const base::functor::Product<F, G, A>& c, const Rep& k) {
+  static A index(const P<F, G, A>& c, const Rep& k) {
     if (const RF* l = k.leftIf()) return Representable<F>::index(c.first, *l);
     return Representable<G>::index(c.second, *k.rightIf());
   }
+};
+}  // namespace detail
+
+template <class F, class G>
+requires IsRepresentable<F> && IsRepresentable<G>
+struct Representable<base::functor::ProductF<F, G>>
+    : detail::ProductRep<F, G, base::functor::Product, base::functor::ProductF<F, G>> {
 };
 
 /// The trace first: the value at (s, k) is h(s, k), computed when read.

@@ -140,12 +140,10 @@ auto liftCallCCWith(CallCC callCC, Body f) {
   using S = Rep<G>;
   return stateT<G, M>([callCC, f](const S& s) {
     return callCC([f, s](const auto& c) {
+      // The state the escape hands on: the one current when it is taken, or the entry state s.
       auto escape = [c, s](const auto& x) {
         using X = std::decay_t<decltype(x)>;
-        if constexpr (AtEscape)
-          return stateT<G, M>([c, x](const S& now) { return c(std::pair<X, S>(x, now)); });
-        else
-          return stateT<G, M>([c, x, s](const S&) { return c(std::pair<X, S>(x, s)); });
+        return stateT<G, M>([c, x, s](const S& now) { return c(std::pair<X, S>(x, AtEscape ? now : s)); });
       };
       return at(f(escape), s);
     });
