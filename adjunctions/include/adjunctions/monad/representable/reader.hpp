@@ -18,6 +18,7 @@
 #include "base/foldable.hpp"
 #include "base/monad.hpp"
 #include "base/monad_reader.hpp"
+#include "base/monad_writer.hpp"
 #include "base/trans/class.hpp"
 #include "base/traversable.hpp"
 #include "comonad/class.hpp"
@@ -220,6 +221,26 @@ struct MonadReader<readerdetail::ReaderTF<F, M>> : MonadReaderDefaults<readerdet
   template <class Fn>
   static auto reader(Fn g) {
     return readerdetail::reader<F, M>(std::move(g));
+  }
+};
+
+/// tell places one shared inner value everywhere; listen and pass work position by position.
+template <class F, class M>
+requires adjunctions::functor::rep::IsRepresentable<F> && IsMonadWriter<M>
+struct MonadWriter<readerdetail::ReaderTF<F, M>> : MonadWriterDefaults<readerdetail::ReaderTF<F, M>> {
+  using output_type = typename MonadWriter<M>::output_type;
+  static auto tell(const output_type& w) {
+    return readerdetail::detail::wrap<F, M>(adjunctions::functor::rep::pureRep<F>(MonadWriter<M>::tell(w)));
+  }
+  template <class B>
+  static auto listen(const readerdetail::ReaderT<F, M, B>& x) {
+    return readerdetail::detail::wrap<F, M>(
+        adjunctions::functor::rep::fmapRep([](const App<M, B>& c) { return MonadWriter<M>::listen(c); }, x.getReaderT));
+  }
+  template <class B>
+  static auto pass(const readerdetail::ReaderT<F, M, B>& x) {
+    return readerdetail::detail::wrap<F, M>(
+        adjunctions::functor::rep::fmapRep([](const App<M, B>& c) { return MonadWriter<M>::pass(c); }, x.getReaderT));
   }
 };
 

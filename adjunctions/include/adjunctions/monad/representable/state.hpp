@@ -12,6 +12,7 @@
 #include "base/identity.hpp"
 #include "base/monad.hpp"
 #include "base/monad_state.hpp"
+#include "base/monad_writer.hpp"
 #include "base/prelude.hpp"
 #include "base/trans/class.hpp"
 
@@ -266,6 +267,37 @@ struct MonadState<statedetail::StateTF<G, M>> : MonadStateDefaults<statedetail::
   template <class Fn>
   static auto state(Fn h) {
     return statedetail::state<G, M>(std::move(h));
+  }
+};
+
+/// tell is lifted; listen and pass rebuild the nested pairs around the state.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadWriter<M>
+struct MonadWriter<statedetail::StateTF<G, M>> : MonadWriterDefaults<statedetail::StateTF<G, M>> {
+  using output_type = typename MonadWriter<M>::output_type;
+  using S = adjunctions::functor::rep::Rep<G>;
+  static auto tell(const output_type& w) { return statedetail::lift<G, M>(MonadWriter<M>::tell(w)); }
+  template <class A>
+  static auto listen(const statedetail::StateT<G, M, A>& st) {
+    using P = std::pair<A, output_type>;
+    return statedetail::StateT<G, M, P>{Functor<G>::fmap(
+        [](const App<M, std::pair<A, S>>& c) {
+          return Monad<M>::bind(MonadWriter<M>::listen(c), [](const std::pair<std::pair<A, S>, output_type>& q) {
+            return Monad<M>::return_(std::pair<P, S>(P(q.first.first, q.second), q.first.second));
+          });
+        },
+        st.getStateT)};
+  }
+  template <class A, class Fn>
+  static auto pass(const statedetail::StateT<G, M, std::pair<A, Fn>>& st) {
+    return statedetail::StateT<G, M, A>{Functor<G>::fmap(
+        [](const App<M, std::pair<std::pair<A, Fn>, S>>& c) {
+          return MonadWriter<M>::pass(Monad<M>::bind(c, [](const std::pair<std::pair<A, Fn>, S>& q) {
+            return Monad<M>::return_(
+                std::pair<std::pair<A, S>, Fn>(std::pair<A, S>(q.first.first, q.second), q.first.second));
+          }));
+        },
+        st.getStateT)};
   }
 };
 
