@@ -88,6 +88,9 @@ TEST(RepState, CallCCLiftings) {
   };
   EXPECT_EQ(run(stt::liftCallCC<G, C>(callCC, program)), std::make_pair(1, 1));
   EXPECT_EQ(run(stt::liftCallCCPrime<G, C>(callCC, program)), std::make_pair(1, 2));
+  // The instance's callCC is the second lifting over the inner callCC.
+  static_assert(base::IsMonadCont<GC>);
+  EXPECT_EQ(run(base::MonadCont<GC>::callCC<int>(program)), std::make_pair(1, 2));
 }
 
 }  // namespace

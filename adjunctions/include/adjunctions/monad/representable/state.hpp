@@ -11,6 +11,7 @@
 #include "base/apply.hpp"
 #include "base/identity.hpp"
 #include "base/monad.hpp"
+#include "base/monad_cont.hpp"
 #include "base/monad_state.hpp"
 #include "base/monad_writer.hpp"
 #include "base/prelude.hpp"
@@ -298,6 +299,19 @@ struct MonadWriter<statedetail::StateTF<G, M>> : MonadWriterDefaults<statedetail
           }));
         },
         st.getStateT)};
+  }
+};
+
+/// callCC is liftCallCCPrime of m's: escaping keeps the state current at the escape.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadCont<M>
+struct MonadCont<statedetail::StateTF<G, M>> {
+  using monad_table = Monad<statedetail::StateTF<G, M>>;
+  template <class A, class Fn>
+  static auto callCC(Fn f) {
+    using S = adjunctions::functor::rep::Rep<G>;
+    return statedetail::liftCallCCPrime<G, M>(
+        [](auto body) { return MonadCont<M>::template callCC<std::pair<A, S>>(std::move(body)); }, std::move(f));
   }
 };
 
