@@ -10,6 +10,7 @@
 // Operators: `<$>` fmap, `<$` replaceWith, `$>` replaceWithRight, `<&>` fmapFlipped.
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -122,7 +123,10 @@ template <class R>
 struct Functor<FunctionF<R>> : FunctorDefaults<FunctionF<R>> {
   template <class Fn, class A>
   static std::function<Result<Fn&, A>(R)> fmap(Fn&& f, const std::function<A(R)>& g) {
-    return [f = std::decay_t<Fn>(std::forward<Fn>(f)), g](R r) mutable { return f(g(std::forward<R>(r))); };
+    // g is shared, not copied into the result: copying a std::function copies its whole closure,
+    // so a chain of maps would copy every earlier link again at every step.
+    return [f = std::decay_t<Fn>(std::forward<Fn>(f)),
+            g = std::make_shared<const std::function<A(R)>>(g)](R r) mutable { return f((*g)(std::forward<R>(r))); };
   }
 };
 

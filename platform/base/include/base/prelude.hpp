@@ -11,6 +11,7 @@
 #include <compare>
 #include <concepts>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -39,6 +40,12 @@ struct Void {
   // Vacuously true: there are no two values to tell apart.
   friend bool operator==(const Void&, const Void&) noexcept { return true; }
 };
+/// The eliminator of the empty type, at any result type. It can never be called, since no Void
+/// value exists to call it with.
+template <class A>
+[[noreturn]] A absurd(const Void&) {
+  std::terminate();
+}
 
 // ---------------------------------------------------------------------------
 // Ordering

@@ -1,0 +1,12 @@
+#pragma once
+#include "adjunctions/comonad/representable/store.hpp"
+#include "adjunctions/comonad/trans/adjoint.hpp"
+#include "adjunctions/functor/adjunction.hpp"
+#include "adjunctions/functor/contravariant/adjunction.hpp"
+#include "adjunctions/functor/contravariant/rep.hpp"
+#include "adjunctions/functor/rep.hpp"
+#include "adjunctions/monad/representable/reader.hpp"
+#include "adjunctions/monad/representable/state.hpp"
+#include "adjunctions/monad/trans/adjoint.hpp"
+#include "adjunctions/monad/trans/contravariant/adjoint.hpp"
+#include "adjunctions/monad/trans/conts.hpp"
