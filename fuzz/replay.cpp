@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-void run(const Bytes& b) { LLVMFuzzerTestOneInput(b.data(), b.size()); }
+// With FUZZ_REPLAY_LAST set, each input is written to that file before it runs, so the one
+// that crashed or hung is left there.
+void run(const Bytes& b) {
+  static const char* const last = std::getenv("FUZZ_REPLAY_LAST");
+  if (last)
+    std::ofstream(last, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  LLVMFuzzerTestOneInput(b.data(), b.size());
+}
 
 std::vector<Bytes> seeds(int argc, char** argv) {
   std::vector<Bytes> out;
