@@ -56,6 +56,16 @@ std::optional<base::time::TimeZone> offsetZone(std::u32string_view in, std::size
   return base::time::TimeZone{neg ? -minutes : minutes, false, U""};
 }
 
+constexpr std::int64_t kPicosPerSecond = 1000000000000LL;
+
+// Seconds and fractions add up, in place when some are there already.
+void addPicos(TimeFields& f, std::int64_t picos) {
+  if (f.secPicos)
+    *f.secPicos += base::Integer(picos);
+  else
+    f.secPicos = base::Integer(picos);
+}
+
 // Format nesting (%c inside a locale's format) is bounded: a locale format naming itself stops.
 constexpr int kMaxExpansion = 4;
 
@@ -89,9 +99,16 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         const std::size_t from = p;
         while (p < in.size() && isDigit(in[p])) ++p;
         if (p == from) return false;
-        const std::u32string_view ds = in.substr(from, p - from);
-        base::Integer y = *base::Integer::fromString(std::string(ds.begin(), ds.end()));
-        f.year = neg ? -y : y;
+        if (p - from <= 18) {
+          // Within a machine word: no text copy, no big arithmetic.
+          std::int64_t y = 0;
+          for (std::size_t k = from; k < p; ++k) y = y * 10 + (in[k] - U'0');
+          f.year = base::Integer(neg ? -y : y);
+        } else {
+          const std::u32string_view ds = in.substr(from, p - from);
+          base::Integer y = *base::Integer::fromString(std::string(ds.begin(), ds.end()));
+          f.year = neg ? -y : std::move(y);
+        }
         at = p;
         break;
       }
@@ -138,7 +155,7 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         break;
       case U'S':
         if (!(v = digits(in, at, 1, 2))) return false;
-        f.secPicos = base::Integer(*v) * base::Integer(1000000000000LL) + (f.secPicos ? *f.secPicos : base::Integer(0));
+        addPicos(f, *v * kPicosPerSecond);
         break;
       case U'q':
       case U'Q': {
@@ -154,7 +171,7 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         }
         if (n == 0 && d == U'q') return false;
         for (; n < 12; ++n) frac *= 10;
-        f.secPicos = (f.secPicos ? *f.secPicos : base::Integer(0)) + base::Integer(frac);
+        addPicos(f, frac);
         break;
       }
       case U'p':
@@ -249,18 +266,8 @@ std::optional<std::pair<TimeFields, std::size_t>> parseFields(const TimeLocale& 
   return std::pair{std::move(f), at};
 }
 
-std::optional<base::time::Day> buildDay(const TimeFields& f) {
-  base::Integer year(1970);
-  if (f.year) {
-    year = *f.year;
-  } else if (f.yy) {
-    if (f.century)
-      year = *f.century * base::Integer(100) + base::Integer(*f.yy);
-    else
-      year = base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000));
-  } else if (f.century) {
-    year = *f.century * base::Integer(100);
-  }
+namespace {
+std::optional<base::time::Day> dayOf(const base::Integer& year, const TimeFields& f) {
   if (f.yearDay && !f.month && !f.day) {
     const std::int64_t len = base::time::isLeapYear(year) ? 366 : 365;
     if (*f.yearDay < 1 || *f.yearDay > len) return std::nullopt;
@@ -269,6 +276,17 @@ std::optional<base::time::Day> buildDay(const TimeFields& f) {
   const std::int64_t m = f.month.value_or(1), d = f.day.value_or(1);
   if (m < 1 || m > 12 || d < 1 || d > base::time::gregorianMonthLength(year, m)) return std::nullopt;
   return base::time::fromGregorian(year, m, d);
+}
+}  // namespace
+
+std::optional<base::time::Day> buildDay(const TimeFields& f) {
+  if (f.year) return dayOf(*f.year, f);  // read in place, not copied
+  if (f.yy) {
+    if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f);
+    return dayOf(base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000)), f);
+  }
+  if (f.century) return dayOf(*f.century * base::Integer(100), f);
+  return dayOf(base::Integer(1970), f);
 }
 
 std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f) {
@@ -281,11 +299,10 @@ std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f) {
     if (f.pm && hour >= 1 && hour <= 12) hour = hour % 12 + (*f.pm ? 12 : 0);
   }
   const std::int64_t minute = f.minute.value_or(0);
-  const base::Integer picos = f.secPicos.value_or(base::Integer(0));
   // A leap second (60) is a time of day; 61 is not.
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || picos >= base::Integer(61) * base::Integer(1000000000000LL))
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= 61 * kPicosPerSecond))
     return std::nullopt;
-  return base::time::TimeOfDay{hour, minute, picos};
+  return base::time::TimeOfDay{hour, minute, f.secPicos ? *f.secPicos : base::Integer()};
 }
 
 void readTimeFailed(std::u32string_view, std::u32string_view in) {

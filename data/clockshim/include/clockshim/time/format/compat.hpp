@@ -54,7 +54,7 @@ struct ParseTime<base::time::LocalTime> {
     auto d = detail::buildDay(f);
     auto t = detail::buildTimeOfDay(f);
     if (!d || !t) return std::nullopt;
-    return base::time::LocalTime{*d, *t};
+    return base::time::LocalTime{std::move(*d), std::move(*t)};
   }
 };
 /// A local time read with a zone (UTC when none) becomes the UTC time it names.
