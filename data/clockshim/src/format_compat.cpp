@@ -103,11 +103,13 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
           // Within a machine word: no text copy, no big arithmetic.
           std::int64_t y = 0;
           for (std::size_t k = from; k < p; ++k) y = y * 10 + (in[k] - U'0');
-          f.year = base::Integer(neg ? -y : y);
+          f.yearWord = neg ? -y : y;
+          f.year.reset();
         } else {
           const std::u32string_view ds = in.substr(from, p - from);
           base::Integer y = *base::Integer::fromString(std::string(ds.begin(), ds.end()));
           f.year = neg ? -y : std::move(y);
+          f.yearWord.reset();
         }
         at = p;
         break;
@@ -259,11 +261,8 @@ std::size_t skipSpace(std::u32string_view in, std::size_t at) {
   return at;
 }
 
-std::optional<std::pair<TimeFields, std::size_t>> parseFields(const TimeLocale& l, std::u32string_view fmt,
-                                                              std::u32string_view in, std::size_t at) {
-  TimeFields f;
-  if (!run(l, fmt, in, at, f, 0)) return std::nullopt;
-  return std::pair{std::move(f), at};
+bool parseFields(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, std::size_t& at, TimeFields& f) {
+  return run(l, fmt, in, at, f, 0);
 }
 
 namespace {
@@ -280,6 +279,12 @@ std::optional<base::time::Day> dayOf(const base::Integer& year, const TimeFields
 }  // namespace
 
 std::optional<base::time::Day> buildDay(const TimeFields& f) {
+  if (f.yearWord) {
+    // A number of this thread's own, set in place: its digits are allocated once, not per read.
+    thread_local base::Integer year;
+    mpz_set_si(year.get_mpz_t(), *f.yearWord);
+    return dayOf(year, f);
+  }
   if (f.year) return dayOf(*f.year, f);  // read in place, not copied
   if (f.yy) {
     if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f);
@@ -289,7 +294,7 @@ std::optional<base::time::Day> buildDay(const TimeFields& f) {
   return dayOf(base::Integer(1970), f);
 }
 
-std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f) {
+std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f) {
   std::int64_t hour = 0;
   if (f.hour12) {
     if (*f.hour12 < 1 || *f.hour12 > 12) return std::nullopt;
@@ -302,7 +307,7 @@ std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f) {
   // A leap second (60) is a time of day; 61 is not.
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= 61 * kPicosPerSecond))
     return std::nullopt;
-  return base::time::TimeOfDay{hour, minute, f.secPicos ? *f.secPicos : base::Integer()};
+  return base::time::TimeOfDay{hour, minute, f.secPicos ? std::move(*f.secPicos) : base::Integer()};
 }
 
 void readTimeFailed(std::u32string_view, std::u32string_view in) {
@@ -315,7 +320,7 @@ void readTimeFailed(std::u32string_view, std::u32string_view in) {
 
 namespace clockshim {
 
-std::optional<base::time::UTCTime> ParseTime<base::time::UTCTime>::build(const detail::TimeFields& f) {
+std::optional<base::time::UTCTime> ParseTime<base::time::UTCTime>::build(detail::TimeFields& f) {
   auto d = detail::buildDay(f);
   auto t = detail::buildTimeOfDay(f);
   if (!d || !t) return std::nullopt;

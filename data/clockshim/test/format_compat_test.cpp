@@ -44,11 +44,14 @@ TEST(ParseTime, Directives) {
       {U"%S%Q", U"60.", local(1970, 1, 1, 0, 0, 60 * s)},
       {U"%S %S", U"1 2", local(1970, 1, 1, 0, 0, 3 * s)},
       {U"%S%Q %S", U"59.5 2", std::nullopt},
+      {U"%Y %Y", U"12345678901234567890 5", local(5, 1, 1, 0, 0, 0)},  // the last year read holds
   };
   for (const auto& c : cases) {
     const auto got = parseTime<bt::LocalTime>(L, c.fmt, c.in);
     EXPECT_EQ(got, c.want) << std::string(c.in.begin(), c.in.end());
   }
+  EXPECT_EQ(parseTime<bt::Day>(L, U"%Y %Y", U"5 -12345678901234567890"),
+            bt::fromGregorian(*Integer::fromString("-12345678901234567890"), 1, 1));
 }
 
 TEST(ParseTime, ZonesAndTheThreeForms) {
