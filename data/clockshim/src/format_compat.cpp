@@ -266,38 +266,46 @@ bool parseFields(const TimeLocale& l, std::u32string_view fmt, std::u32string_vi
 }
 
 namespace {
-std::optional<base::time::Day> dayOf(const base::Integer& year, const TimeFields& f) {
+bool dayOf(const base::Integer& year, const TimeFields& f, base::time::Day& out) {
   if (f.yearDay && !f.month && !f.day) {
     const std::int64_t len = base::time::isLeapYear(year) ? 366 : 365;
-    if (*f.yearDay < 1 || *f.yearDay > len) return std::nullopt;
-    return base::time::Day{base::time::fromGregorian(year, 1, 1).toModifiedJulianDay + base::Integer(*f.yearDay - 1)};
+    if (*f.yearDay < 1 || *f.yearDay > len) return false;
+    out.toModifiedJulianDay = base::time::fromGregorian(year, 1, 1).toModifiedJulianDay + base::Integer(*f.yearDay - 1);
+    return true;
   }
   const std::int64_t m = f.month.value_or(1), d = f.day.value_or(1);
-  if (m < 1 || m > 12 || d < 1 || d > base::time::gregorianMonthLength(year, m)) return std::nullopt;
-  return base::time::fromGregorian(year, m, d);
+  if (m < 1 || m > 12 || d < 1 || d > base::time::gregorianMonthLength(year, m)) return false;
+  out.toModifiedJulianDay = std::move(base::time::fromGregorian(year, m, d).toModifiedJulianDay);
+  return true;
 }
 }  // namespace
 
-std::optional<base::time::Day> buildDay(const TimeFields& f) {
+bool buildDayInto(const TimeFields& f, base::time::Day& out) {
   if (f.yearWord) {
     // A number of this thread's own, set in place: its digits are allocated once, not per read.
     thread_local base::Integer year;
     mpz_set_si(year.get_mpz_t(), *f.yearWord);
-    return dayOf(year, f);
+    return dayOf(year, f, out);
   }
-  if (f.year) return dayOf(*f.year, f);  // read in place, not copied
+  if (f.year) return dayOf(*f.year, f, out);  // read in place, not copied
   if (f.yy) {
-    if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f);
-    return dayOf(base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000)), f);
+    if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f, out);
+    return dayOf(base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000)), f, out);
   }
-  if (f.century) return dayOf(*f.century * base::Integer(100), f);
-  return dayOf(base::Integer(1970), f);
+  if (f.century) return dayOf(*f.century * base::Integer(100), f, out);
+  return dayOf(base::Integer(1970), f, out);
 }
 
-std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f) {
+std::optional<base::time::Day> buildDay(const TimeFields& f) {
+  std::optional<base::time::Day> r(std::in_place);
+  if (!buildDayInto(f, *r)) r.reset();
+  return r;
+}
+
+bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out) {
   std::int64_t hour = 0;
   if (f.hour12) {
-    if (*f.hour12 < 1 || *f.hour12 > 12) return std::nullopt;
+    if (*f.hour12 < 1 || *f.hour12 > 12) return false;
     hour = *f.hour12 % 12 + (f.pm.value_or(false) ? 12 : 0);
   } else if (f.hour) {
     hour = *f.hour;
@@ -306,8 +314,17 @@ std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f) {
   const std::int64_t minute = f.minute.value_or(0);
   // A leap second (60) is a time of day; 61 is not.
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= 61 * kPicosPerSecond))
-    return std::nullopt;
-  return base::time::TimeOfDay{hour, minute, f.secPicos ? std::move(*f.secPicos) : base::Integer()};
+    return false;
+  out.todHour = hour;
+  out.todMin = minute;
+  if (f.secPicos) out.todSecPicos = std::move(*f.secPicos);
+  return true;
+}
+
+std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f) {
+  std::optional<base::time::TimeOfDay> r(std::in_place);
+  if (!buildTimeOfDayInto(f, *r)) r.reset();
+  return r;
 }
 
 void readTimeFailed(std::u32string_view, std::u32string_view in) {

@@ -35,6 +35,9 @@ bool parseFields(const base::time::TimeLocale& l, std::u32string_view fmt, std::
 std::optional<base::time::Day> buildDay(const TimeFields& f);
 /// Takes the seconds out of f.
 std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f);
+/// As the two above, into a value of the caller's; false when the fields name none.
+bool buildDayInto(const TimeFields& f, base::time::Day& out);
+bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out);
 [[noreturn]] void readTimeFailed(std::u32string_view fmt, std::u32string_view in);
 std::size_t skipSpace(std::u32string_view in, std::size_t at);
 }  // namespace detail
@@ -54,10 +57,10 @@ struct ParseTime<base::time::TimeOfDay> {
 template <>
 struct ParseTime<base::time::LocalTime> {
   static std::optional<base::time::LocalTime> build(detail::TimeFields& f) {
-    auto d = detail::buildDay(f);
-    auto t = detail::buildTimeOfDay(f);
-    if (!d || !t) return std::nullopt;
-    return base::time::LocalTime{std::move(*d), std::move(*t)};
+    // Built in place in the result.
+    std::optional<base::time::LocalTime> r(std::in_place);
+    if (!detail::buildDayInto(f, r->localDay) || !detail::buildTimeOfDayInto(f, r->localTimeOfDay)) r.reset();
+    return r;
   }
 };
 /// A local time read with a zone (UTC when none) becomes the UTC time it names.
