@@ -1,5 +1,6 @@
-// The validator against the kernel's, the walks on what it accepts, and the serial form's decoder
-// over chunks whose size the input chooses: no crash, and answers that agree.
+// The validator against the kernel's, the walks on what it accepts, literals of any bytes, and
+// the serial form's decoder over chunks whose size the input chooses: no crash, and answers that
+// agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < cps.size(); ++i)
       if (packlet_index_cp_rev(data, size, i) != cps[cps.size() - 1 - i]) std::abort();
     if (packlet::fromString(cps) != t) std::abort();
+  }
+  {
+    // The input up to its first zero as a literal, in a buffer of exactly its size: the
+    // translation fills the length promised and is valid UTF-8; an untranslated literal is too.
+    const std::size_t n = s.find('\0') == std::string_view::npos ? size : s.find('\0');
+    std::vector<std::uint8_t> lit(data, data + n);
+    lit.push_back(0);
+    const std::int64_t r = packlet_mutf8_strlen(lit.data());
+    if (r >= 0 && (static_cast<std::size_t>(r) != n || packlet_is_valid_utf8(lit.data(), n) != 0)) std::abort();
+    if (r < 0) {
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(-r));
+      packlet_mutf8_trans(lit.data(), out.data());
+      if (packlet_is_valid_utf8(out.data(), out.size()) != 0) std::abort();
+    }
   }
   if (size > 0) {
     const std::size_t chunk = 1 + data[0] % 16;

@@ -56,6 +56,16 @@ std::optional<base::time::TimeZone> offsetZone(std::u32string_view in, std::size
   return base::time::TimeZone{neg ? -minutes : minutes, false, U""};
 }
 
+constexpr std::int64_t kPicosPerSecond = 1000000000000LL;
+
+// Seconds and fractions add up, in place when some are there already.
+void addPicos(TimeFields& f, std::int64_t picos) {
+  if (f.secPicos)
+    *f.secPicos += base::Integer(picos);
+  else
+    f.secPicos = base::Integer(picos);
+}
+
 // Format nesting (%c inside a locale's format) is bounded: a locale format naming itself stops.
 constexpr int kMaxExpansion = 4;
 
@@ -89,9 +99,18 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         const std::size_t from = p;
         while (p < in.size() && isDigit(in[p])) ++p;
         if (p == from) return false;
-        const std::u32string_view ds = in.substr(from, p - from);
-        base::Integer y = *base::Integer::fromString(std::string(ds.begin(), ds.end()));
-        f.year = neg ? -y : y;
+        if (p - from <= 18) {
+          // Within a machine word: no text copy, no big arithmetic.
+          std::int64_t y = 0;
+          for (std::size_t k = from; k < p; ++k) y = y * 10 + (in[k] - U'0');
+          f.yearWord = neg ? -y : y;
+          f.year.reset();
+        } else {
+          const std::u32string_view ds = in.substr(from, p - from);
+          base::Integer y = *base::Integer::fromString(std::string(ds.begin(), ds.end()));
+          f.year = neg ? -y : std::move(y);
+          f.yearWord.reset();
+        }
         at = p;
         break;
       }
@@ -138,7 +157,7 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         break;
       case U'S':
         if (!(v = digits(in, at, 1, 2))) return false;
-        f.secPicos = base::Integer(*v) * base::Integer(1000000000000LL) + (f.secPicos ? *f.secPicos : base::Integer(0));
+        addPicos(f, *v * kPicosPerSecond);
         break;
       case U'q':
       case U'Q': {
@@ -154,7 +173,7 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         }
         if (n == 0 && d == U'q') return false;
         for (; n < 12; ++n) frac *= 10;
-        f.secPicos = (f.secPicos ? *f.secPicos : base::Integer(0)) + base::Integer(frac);
+        addPicos(f, frac);
         break;
       }
       case U'p':
@@ -242,50 +261,70 @@ std::size_t skipSpace(std::u32string_view in, std::size_t at) {
   return at;
 }
 
-std::optional<std::pair<TimeFields, std::size_t>> parseFields(const TimeLocale& l, std::u32string_view fmt,
-                                                              std::u32string_view in, std::size_t at) {
-  TimeFields f;
-  if (!run(l, fmt, in, at, f, 0)) return std::nullopt;
-  return std::pair{std::move(f), at};
+bool parseFields(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, std::size_t& at, TimeFields& f) {
+  return run(l, fmt, in, at, f, 0);
+}
+
+namespace {
+bool dayOf(const base::Integer& year, const TimeFields& f, base::time::Day& out) {
+  if (f.yearDay && !f.month && !f.day) {
+    const std::int64_t len = base::time::isLeapYear(year) ? 366 : 365;
+    if (*f.yearDay < 1 || *f.yearDay > len) return false;
+    out.toModifiedJulianDay = base::time::fromGregorian(year, 1, 1).toModifiedJulianDay + base::Integer(*f.yearDay - 1);
+    return true;
+  }
+  const std::int64_t m = f.month.value_or(1), d = f.day.value_or(1);
+  if (m < 1 || m > 12 || d < 1 || d > base::time::gregorianMonthLength(year, m)) return false;
+  out.toModifiedJulianDay = std::move(base::time::fromGregorian(year, m, d).toModifiedJulianDay);
+  return true;
+}
+}  // namespace
+
+bool buildDayInto(const TimeFields& f, base::time::Day& out) {
+  if (f.yearWord) {
+    // A number of this thread's own, set in place: its digits are allocated once, not per read.
+    thread_local base::Integer year;
+    mpz_set_si(year.get_mpz_t(), *f.yearWord);
+    return dayOf(year, f, out);
+  }
+  if (f.year) return dayOf(*f.year, f, out);  // read in place, not copied
+  if (f.yy) {
+    if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f, out);
+    return dayOf(base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000)), f, out);
+  }
+  if (f.century) return dayOf(*f.century * base::Integer(100), f, out);
+  return dayOf(base::Integer(1970), f, out);
 }
 
 std::optional<base::time::Day> buildDay(const TimeFields& f) {
-  base::Integer year(1970);
-  if (f.year) {
-    year = *f.year;
-  } else if (f.yy) {
-    if (f.century)
-      year = *f.century * base::Integer(100) + base::Integer(*f.yy);
-    else
-      year = base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000));
-  } else if (f.century) {
-    year = *f.century * base::Integer(100);
-  }
-  if (f.yearDay && !f.month && !f.day) {
-    const std::int64_t len = base::time::isLeapYear(year) ? 366 : 365;
-    if (*f.yearDay < 1 || *f.yearDay > len) return std::nullopt;
-    return base::time::Day{base::time::fromGregorian(year, 1, 1).toModifiedJulianDay + base::Integer(*f.yearDay - 1)};
-  }
-  const std::int64_t m = f.month.value_or(1), d = f.day.value_or(1);
-  if (m < 1 || m > 12 || d < 1 || d > base::time::gregorianMonthLength(year, m)) return std::nullopt;
-  return base::time::fromGregorian(year, m, d);
+  std::optional<base::time::Day> r(std::in_place);
+  if (!buildDayInto(f, *r)) r.reset();
+  return r;
 }
 
-std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f) {
+bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out) {
   std::int64_t hour = 0;
   if (f.hour12) {
-    if (*f.hour12 < 1 || *f.hour12 > 12) return std::nullopt;
+    if (*f.hour12 < 1 || *f.hour12 > 12) return false;
     hour = *f.hour12 % 12 + (f.pm.value_or(false) ? 12 : 0);
   } else if (f.hour) {
     hour = *f.hour;
     if (f.pm && hour >= 1 && hour <= 12) hour = hour % 12 + (*f.pm ? 12 : 0);
   }
   const std::int64_t minute = f.minute.value_or(0);
-  const base::Integer picos = f.secPicos.value_or(base::Integer(0));
   // A leap second (60) is a time of day; 61 is not.
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || picos >= base::Integer(61) * base::Integer(1000000000000LL))
-    return std::nullopt;
-  return base::time::TimeOfDay{hour, minute, picos};
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= 61 * kPicosPerSecond))
+    return false;
+  out.todHour = hour;
+  out.todMin = minute;
+  if (f.secPicos) out.todSecPicos = std::move(*f.secPicos);
+  return true;
+}
+
+std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f) {
+  std::optional<base::time::TimeOfDay> r(std::in_place);
+  if (!buildTimeOfDayInto(f, *r)) r.reset();
+  return r;
 }
 
 void readTimeFailed(std::u32string_view, std::u32string_view in) {
@@ -298,7 +337,7 @@ void readTimeFailed(std::u32string_view, std::u32string_view in) {
 
 namespace clockshim {
 
-std::optional<base::time::UTCTime> ParseTime<base::time::UTCTime>::build(const detail::TimeFields& f) {
+std::optional<base::time::UTCTime> ParseTime<base::time::UTCTime>::build(detail::TimeFields& f) {
   auto d = detail::buildDay(f);
   auto t = detail::buildTimeOfDay(f);
   if (!d || !t) return std::nullopt;

@@ -34,11 +34,24 @@ TEST(ParseTime, Directives) {
       {U"%Y-%m-%d", U"-44-03-15", local(-44, 3, 15, 0, 0, 0)},
       {U"%%%Y", U"%2000", local(2000, 1, 1, 0, 0, 0)},
       {U"%Y%", U"2000", std::nullopt},
+      // Years of a machine word and past it, read the same way.
+      {U"%Y-%m-%d", U"999999999999999999-01-01", local(999999999999999999LL, 1, 1, 0, 0, 0)},
+      {U"%Y-%m-%d", U"-1234567890123456789-01-01", local(-1234567890123456789LL, 1, 1, 0, 0, 0)},
+      {U"%Y", U"0000000000000000002024", local(2024, 1, 1, 0, 0, 0)},
+      // Seconds: a leap second is a time of day, 61 is not; every seconds directive adds up.
+      {U"%S%Q", U"60.999", local(1970, 1, 1, 0, 0, 60 * s + 999000000000LL)},
+      {U"%S", U"61", std::nullopt},
+      {U"%S%Q", U"60.", local(1970, 1, 1, 0, 0, 60 * s)},
+      {U"%S %S", U"1 2", local(1970, 1, 1, 0, 0, 3 * s)},
+      {U"%S%Q %S", U"59.5 2", std::nullopt},
+      {U"%Y %Y", U"12345678901234567890 5", local(5, 1, 1, 0, 0, 0)},  // the last year read holds
   };
   for (const auto& c : cases) {
     const auto got = parseTime<bt::LocalTime>(L, c.fmt, c.in);
     EXPECT_EQ(got, c.want) << std::string(c.in.begin(), c.in.end());
   }
+  EXPECT_EQ(parseTime<bt::Day>(L, U"%Y %Y", U"5 -12345678901234567890"),
+            bt::fromGregorian(*Integer::fromString("-12345678901234567890"), 1, 1));
 }
 
 TEST(ParseTime, ZonesAndTheThreeForms) {

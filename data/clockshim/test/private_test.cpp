@@ -20,6 +20,47 @@ TEST(ShowPadded, WidthsSignsAndExtremes) {
   EXPECT_EQ(showPaddedNum(NoPad{}, std::int64_t{-5}), "-5");
 }
 
+// Both number types against padding the decimal text of the magnitude, over digit-count
+// boundaries, widths below, at and above the digits, and both fill characters.
+TEST(ShowPadded, AgreesWithPaddedDecimalText) {
+  const std::int64_t values[] = {0,
+                                 1,
+                                 9,
+                                 10,
+                                 99,
+                                 100,
+                                 999,
+                                 1000,
+                                 9999,
+                                 10000,
+                                 123456789,
+                                 -1,
+                                 -9,
+                                 -10,
+                                 -99,
+                                 -100,
+                                 -1000,
+                                 INT64_MAX,
+                                 INT64_MIN + 1,
+                                 1000000000000000000LL,
+                                 -999999999999999999LL};
+  const PadOption options[] = {NoPad{},     Pad{-3, '0'}, Pad{0, '0'},  Pad{1, '0'}, Pad{2, '0'},
+                               Pad{4, '0'}, Pad{5, ' '},  Pad{20, '0'}, Pad{25, '*'}};
+  for (const std::int64_t v : values) {
+    for (const PadOption& o : options) {
+      const std::string mag = v < 0 ? std::to_string(v).substr(1) : std::to_string(v);
+      const std::string want = (v < 0 ? "-" : "") + showPadded(o, mag);
+      EXPECT_EQ(showPaddedNum(o, v), want) << v;
+      EXPECT_EQ(showPaddedNum(o, base::Integer(v)), want) << v;
+    }
+  }
+  // Past a machine word.
+  const base::Integer big = base::Integer(INT64_MAX) * base::Integer(1000);
+  EXPECT_EQ(showPaddedNum(Pad{24, '0'}, big), "009223372036854775807000");
+  EXPECT_EQ(showPaddedNum(Pad{24, '0'}, -big), "-009223372036854775807000");
+  EXPECT_EQ(showPaddedNum(NoPad{}, -big), "-9223372036854775807000");
+}
+
 TEST(Show2Fixed, TwoIntegerDigits) {
   const std::pair<long long, const char*> cases[] = {{5500000000000LL, "05.5"},
                                                      {10000000000000LL, "10"},

@@ -2,7 +2,6 @@
 #include "idmint/binary.hpp"
 
 #include <cstring>
-#include <memory>
 
 #include "binary/get.hpp"
 
@@ -17,20 +16,14 @@ std::uint8_t* storeBE(std::uint8_t* p, std::uint64_t w) noexcept {
 
 std::uint8_t* store(std::uint8_t* p, const idmint::UUID& u) noexcept { return storeBE(storeBE(p, u.hi), u.lo); }
 
-// One room check of 16 bytes for each element.
-Builder uuids(std::shared_ptr<const std::vector<idmint::UUID>> us) {
-  const std::size_t n = us->size();
-  return builder::bulk(n, 16, [us](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-    std::size_t i = from;
-    for (; i < us->size() && end - p >= 16; ++i) p = store(p, (*us)[i]);
-    return std::pair<std::uint8_t*, std::size_t>{p, i};
-  });
-}
-
 }  // namespace
 
+// One room check of 16 bytes: the value is never split between buffers.
 Put Binary<idmint::UUID>::put(const idmint::UUID& u) {
-  return Put(uuids(std::make_shared<const std::vector<idmint::UUID>>(1, u)));
+  return Put(builder::bulk(1, 16, [u](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+    if (from == 0 && end - p >= 16) return std::pair<std::uint8_t*, std::size_t>{store(p, u), 1};
+    return std::pair<std::uint8_t*, std::size_t>{p, from};
+  }));
 }
 
 Get<idmint::UUID> Binary<idmint::UUID>::get() {
@@ -39,9 +32,13 @@ Get<idmint::UUID> Binary<idmint::UUID>::get() {
   });
 }
 
+// Encoded at once into one byte string, which the builder passes on as a chunk of its own:
+// the elements are read once and their bytes written once.
 Put Binary<idmint::UUID>::putList(const std::vector<idmint::UUID>& us) {
-  auto shared = std::make_shared<const std::vector<idmint::UUID>>(us);
-  return Put(append(builder::putInt64be(static_cast<std::int64_t>(us.size())), uuids(std::move(shared))));
+  const ByteString body = ByteString::create(16 * us.size(), [&us](std::uint8_t* p) {
+    for (const idmint::UUID& u : us) p = store(p, u);
+  });
+  return Put(append(builder::putInt64be(static_cast<std::int64_t>(us.size())), builder::fromByteString(body)));
 }
 
 }  // namespace binary

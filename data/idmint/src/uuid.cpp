@@ -182,6 +182,16 @@ std::vector<std::pair<UUID, std::u32string>> readsPrec(int, std::u32string_view 
 
 }  // namespace idmint
 
+std::optional<idmint::UUID> base::Read<idmint::UUID>::readPrec(base::ReadInput& in, int) {
+  // The next 36 bytes of the text, not its tokens: the text form does not lex as one token.
+  const std::size_t at = in.peek().begin;
+  const std::string_view t = in.text();
+  if (t.size() - at < 36) return std::nullopt;
+  auto u = idmint::fromASCIIBuffer(t.data() + at, 36);
+  if (u) in.reset(at + 36);
+  return u;
+}
+
 std::optional<idmint::UnpackedUUID> base::Read<idmint::UnpackedUUID>::readPrec(base::ReadInput& in, int d) {
   using W = std::int64_t;
   auto r = base::readRecord<W, W, W, W, W, W, W, W, W, W, W>(

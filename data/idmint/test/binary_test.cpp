@@ -36,6 +36,26 @@ TEST(BinaryUUID, LongListsCrossBuffers) {
   EXPECT_EQ(binary::decode<std::vector<UUID>>(binary::runPut(binary::putList(us))), us);
 }
 
+TEST(BinaryUUID, ListsReadFromChunksOfAnySize) {
+  std::vector<UUID> us;
+  for (std::uint64_t i = 0; i < 700; ++i) us.push_back(UUID{~i, i * 0x9E3779B97F4A7C15ULL});
+  const std::string wire = encode(binary::putList(us));
+  for (std::size_t size : {1, 7, 15, 16, 17, 33, 4099}) {
+    auto d = binary::runGetIncremental(binary::get<std::vector<UUID>>());
+    for (std::size_t at = 0; at < wire.size(); at += size)
+      d = binary::pushChunk(d, base::ByteString(std::string_view(wire).substr(at, size)));
+    d = binary::pushEndOfInput(d);
+    ASSERT_TRUE(d.isDone()) << size;
+    EXPECT_EQ(d.done().value, us) << size;
+  }
+  // A count larger than the elements present fails and reserves nothing for the missing ones.
+  std::string lying = wire;
+  lying[0] = '\x7F';
+  EXPECT_TRUE(binary::runGetOrFail(binary::get<std::vector<UUID>>(),
+                                   base::LazyByteString::fromStrict(base::ByteString(std::string_view(lying))))
+                  .isLeft());
+}
+
 TEST(BinaryUUID, Decoding) {
   const std::string wire = toByteString(kCounting).toStrict().toString();
   auto shortInput = binary::runGetOrFail(

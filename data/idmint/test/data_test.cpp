@@ -44,6 +44,25 @@ TEST(UUIDData, AtomicWithoutConstructors) {
                base::ErrorCall);
 }
 
+// The monadic maps in two computations: nothing to transform, so gmapM returns the value and
+// the other two fail.
+TEST(UUIDData, MonadicMapsAndTypeIdentity) {
+  const UUID u{1, 2};
+  const auto never = [](const auto& x) -> std::optional<std::decay_t<decltype(x)>> {
+    ADD_FAILURE() << "a UUID has no field to offer";
+    return x;
+  };
+  EXPECT_EQ((UUIDData::gmapM<base::OptionalF>(never, u)), std::optional<UUID>(u));
+  EXPECT_EQ((UUIDData::gmapM<base::VectorF>(never, u)), std::vector<UUID>{u});
+  EXPECT_EQ((UUIDData::gmapMp<base::OptionalF>(never, u)), std::nullopt);
+  EXPECT_EQ((UUIDData::gmapMo<base::OptionalF>(never, u)), std::nullopt);
+  EXPECT_TRUE((UUIDData::gmapMp<base::VectorF>(never, u)).empty());
+  EXPECT_TRUE((UUIDData::gmapMo<base::VectorF>(never, u)).empty());
+  EXPECT_EQ(UUIDData::typeRep(), base::someTypeRep<UUID>());
+  EXPECT_FALSE(UUIDData::typeRep() == base::someTypeRep<std::uint64_t>());
+  EXPECT_EQ(base::showTypeable(0, UUIDData::typeRep()), "UUID");
+}
+
 }  // namespace
 }  // namespace idmint
 

@@ -144,6 +144,32 @@ TEST(Reading, UUIDText) {
   EXPECT_TRUE(readsPrec(0, text.substr(1)).empty());
 }
 
+// The Read instance: the text form after white space at any precedence, alone or in lists.
+TEST(Reading, ReadInstanceAndLists) {
+  const std::string a = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", b = "6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
+  const UUID ua = *fromString(std::u32string(a.begin(), a.end()));
+  const UUID ub{0x6ba7b8109dad11d1ULL, 0x80b400c04fd430c8ULL};
+  struct Case {
+    std::string text;
+    std::optional<UUID> want;
+  };
+  const Case one[] = {
+      {a, ua},
+      {" \t\n" + a + "  ", ua},
+      {b, ub},
+      {a.substr(1), std::nullopt},
+      {a + "0", std::nullopt},  // left over
+      {a.substr(0, 35) + "g", std::nullopt},
+      {"", std::nullopt},
+      {"0f1e2d3c", std::nullopt},  // shorter than the text form: nothing read past the end
+  };
+  for (const Case& c : one) EXPECT_EQ(base::readMaybe<UUID>(c.text), c.want) << c.text;
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[" + a + ", " + b + "]"), (std::vector<UUID>{ua, ub}));
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[ ]"), std::vector<UUID>{});
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[" + a + "," + a.substr(1) + "]"), std::nullopt);
+  EXPECT_EQ(base::read<UUID>(base::show(ub)), ub);
+}
+
 TEST(Reading, UnpackedRecord) {
   const UnpackedUUID r = unpack(UUID{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL});
   const std::string shown = base::show(r);

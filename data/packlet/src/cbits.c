@@ -161,51 +161,74 @@ int32_t packlet_is_ascii(const uint8_t* buf, uint64_t n) {
   return (tail & ASCII_MASK) == 0;
 }
 
-int64_t packlet_mutf8_strlen(const uint8_t* s) {
-  if (s[0] == 0) return 0;
-  uint64_t j = 0;
-  int64_t zeros = 0;
-  int surrogate = 0;
-  while (s[j] != 0) {
-    const uint8_t c = s[j];
-    if (c == 0xC0 && s[j + 1] == 0x80) ++zeros;
-    if (c == 0xED && (s[j + 1] & 0x20)) surrogate = 1;
-    j += lead_width(c);
+/* One step of a zero-terminated literal at a lead position. Continuation bytes are looked at one
+ * by one, so the terminator stops a cut sequence and nothing past it is read. Sets *in to the
+ * bytes taken and *out to the bytes written; the answer says how they are written. */
+enum mutf8_step { MUTF8_COPY, MUTF8_ZERO, MUTF8_REPLACE };
+
+static enum mutf8_step mutf8_step_at(const uint8_t* s, uint64_t* in, uint64_t* out) {
+  const uint8_t c = s[0];
+  if (c < 0x80) {
+    *in = *out = 1;
+    return MUTF8_COPY;
   }
-  if (zeros == 0 && !surrogate) return (int64_t)j;
-  return zeros - (int64_t)j;
+  if (c == 0xC0 && s[1] == 0x80) {
+    *in = 2, *out = 1;
+    return MUTF8_ZERO;
+  }
+  uint64_t w = 0;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    w = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    w = 3;
+    if (c == 0xE0) lo = 0xA0;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    w = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  }
+  /* An encoded surrogate (ED A0..BF xx) is a whole sequence that becomes U+FFFD. */
+  if (w != 0 && s[1] >= lo && s[1] <= hi) {
+    uint64_t k = 2;
+    while (k < w && is_cont(s[k])) ++k;
+    if (k == w) {
+      *in = w;
+      *out = (c == 0xED && (s[1] & 0x20)) ? 3 : w;
+      return (c == 0xED && (s[1] & 0x20)) ? MUTF8_REPLACE : MUTF8_COPY;
+    }
+  }
+  /* Not well formed: the lead byte alone becomes U+FFFD. */
+  *in = 1, *out = 3;
+  return MUTF8_REPLACE;
+}
+
+int64_t packlet_mutf8_strlen(const uint8_t* s) {
+  uint64_t j = 0, len = 0, in, out;
+  int changed = 0;
+  while (s[j] != 0) {
+    if (mutf8_step_at(s + j, &in, &out) != MUTF8_COPY) changed = 1;
+    j += in;
+    len += out;
+  }
+  return changed ? -(int64_t)len : (int64_t)j;
 }
 
 void packlet_mutf8_trans(const uint8_t* s, uint8_t* dst) {
-  uint64_t j = 0;
+  uint64_t j = 0, in, out;
   while (s[j] != 0) {
-    const uint8_t c = s[j];
-    if (c < 0x80) {
-      *dst++ = c;
-      j += 1;
-    } else if ((c >> 4) == 0xE) {
-      if (c == 0xED && (s[j + 1] & 0x20)) {
-        *dst++ = 0xEF;
-        *dst++ = 0xBF;
-        *dst++ = 0xBD;
-      } else {
-        memcpy(dst, s + j, 3);
-        dst += 3;
-      }
-      j += 3;
-    } else if ((c >> 4) == 0xF) {
-      memcpy(dst, s + j, 4);
-      dst += 4;
-      j += 4;
-    } else {
-      if (c == 0xC0 && s[j + 1] == 0x80) {
-        *dst++ = 0;
-      } else {
-        dst[0] = c;
-        dst[1] = s[j + 1];
-        dst += 2;
-      }
-      j += 2;
+    switch (mutf8_step_at(s + j, &in, &out)) {
+      case MUTF8_COPY:
+        memcpy(dst, s + j, in);
+        break;
+      case MUTF8_ZERO:
+        dst[0] = 0;
+        break;
+      case MUTF8_REPLACE:
+        dst[0] = 0xEF, dst[1] = 0xBF, dst[2] = 0xBD;
+        break;
     }
+    dst += out;
+    j += in;
   }
 }

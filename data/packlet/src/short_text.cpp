@@ -122,13 +122,27 @@ std::u32string toString(const ShortText& t) {
   return out;
 }
 
-ShortText fromText(const base::Text& t) { return ShortText::copyUnchecked(t.data(), t.lengthBytes()); }
+namespace {
+// The owner of a packed text made from a short one: a counted reference to the block, dropped
+// when the text's last copy goes.
+struct KeepBlock {
+  ShortText keep;
+  void operator()(const void*) noexcept { keep = ShortText(); }
+};
+}  // namespace
+
+ShortText fromText(const base::Text& t) {
+  // A text made by toText over a whole block gives that block back.
+  if (const auto* k = std::get_deleter<KeepBlock>(t.owner());
+      k && static_cast<const void*>(t.data()) == static_cast<const void*>(k->keep.data()) &&
+      t.lengthBytes() == k->keep.size())
+    return k->keep;
+  return ShortText::copyUnchecked(t.data(), t.lengthBytes());
+}
 
 base::Text toText(const ShortText& t) {
   if (null(t)) return base::Text();
-  // The text holds a counted reference to the same block and drops it when its last copy goes.
-  ShortText keep = t;
-  std::shared_ptr<const void> owner(t.data(), [keep](const void*) mutable { keep = ShortText(); });
+  std::shared_ptr<const void> owner(t.data(), KeepBlock{t});
   return base::Text::unsafeFromUtf8(std::move(owner), reinterpret_cast<const char*>(t.data()), t.size(),
                                     static_cast<std::size_t>(length(t)));
 }

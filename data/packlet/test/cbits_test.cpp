@@ -89,3 +89,48 @@ TEST(CRoutines, WalksAgreeFromBothEnds) {
 }
 
 }  // namespace
+
+static std::string hexOf(const std::string& s) {
+  std::string h;
+  for (unsigned char b : s) h += "0123456789ABCDEF"[b >> 4], h += "0123456789ABCDEF"[b & 15], h += ' ';
+  return h;
+}
+
+// Literals of any bytes, their terminator the last byte before a page that must not be read:
+// the translation is what the length promised, and always valid UTF-8.
+TEST(CRoutines, ModifiedUtf8LiteralsOfAnyBytes) {
+  struct Case {
+    std::string lit;   // without its terminator
+    std::string want;  // the text made of it
+    bool unchanged;    // the length is positive: the bytes are used as they are
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"", "", true},
+      {"abc", "abc", true},
+      {"a\xC3\xA9\xF0\x9F\x98\x80", "a\xC3\xA9\xF0\x9F\x98\x80", true},
+      {"a\xC0\x80z", std::string("a\0z", 3), false},
+      {"\xED\xA0\x80", r, false},
+      {"\xED\x9F\xBF", "\xED\x9F\xBF", true},
+      {"\xE2", r, false},                          // cut by the terminator
+      {"\xE2\x82", r + r, false},                  // the lead, then a lone continuation byte
+      {"\xF0\x9F\x98", r + r + r, false},          // cut four-byte sequence
+      {"\xC0", r, false},                          // C0 before the terminator is no encoded zero
+      {"\xC0\x81", r + r, false},                  // overlong
+      {"\xE0\x80\x80", r + r + r, false},          // overlong
+      {"\xF4\x90\x80\x80", r + r + r + r, false},  // past U+10FFFF
+      {"\xFF\x80x", r + r + "x", false},
+  };
+  for (const Case& c : cases) {
+    GuardedBuffer g(c.lit + '\0');
+    const std::int64_t n = packlet_mutf8_strlen(g.data());
+    EXPECT_EQ(n >= 0, c.unchanged) << hexOf(c.lit);
+    const auto len = static_cast<std::size_t>(n < 0 ? -n : n);
+    ASSERT_EQ(len, c.want.size()) << hexOf(c.lit);
+    if (n >= 0) continue;
+    std::vector<std::uint8_t> out(len);
+    packlet_mutf8_trans(g.data(), out.data());
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.want) << hexOf(c.lit);
+    EXPECT_EQ(packlet_is_valid_utf8(out.data(), out.size()), 0) << hexOf(c.lit);
+  }
+}

@@ -87,8 +87,13 @@ TEST(TextConversion, RoundTripsAndShares) {
   EXPECT_EQ(p.length(), 5u);
   EXPECT_EQ(static_cast<const void*>(p.data()), static_cast<const void*>(t.data()));
   EXPECT_EQ(fromText(p), t);
+  EXPECT_EQ(fromText(p).data(), t.data());  // the same block comes back
   const base::Text mid = base::Text(U"abcdef").unsafeSliceBytes(2, 2, 2);
   EXPECT_EQ(bytes(fromText(mid)), "cd");
+  // A part of a shared block is a text of its own.
+  const ShortText part = fromText(p.drop(1));
+  EXPECT_EQ(bytes(part), "\xC3\xA9llo");
+  EXPECT_NE(part.data(), t.data() + 1);
   // The packed text outlives the short one.
   base::Text kept;
   {
@@ -96,6 +101,10 @@ TEST(TextConversion, RoundTripsAndShares) {
     kept = toText(tmp);
   }
   EXPECT_EQ(kept.toUtf8(), "temporary text");
+  // Given back after the short text that made it has gone, and still alive after the packed one.
+  ShortText back = fromText(kept);
+  kept = base::Text();
+  EXPECT_EQ(bytes(back), "temporary text");
 }
 
 TEST(Building, ConsSnocReplicateLiterals) {

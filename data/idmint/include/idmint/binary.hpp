@@ -16,7 +16,9 @@ struct binary::Binary<idmint::UUID> : binary::BinaryDefaults<idmint::UUID> {
   /// The element count, then 16 bytes per element.
   static Put putList(const std::vector<idmint::UUID>& us);
 
-  /// Fast paths for list readers and writers: 16 bytes at hand.
+  /// Fast paths for list readers and writers: 16 bytes at hand. The fixed width lets a list
+  /// reader size its result from the bytes at hand.
+  static constexpr std::size_t kWidth = 16;
   static std::size_t directSize(const idmint::UUID&) noexcept { return 16; }
   static std::uint8_t* writeDirect(std::uint8_t* p, const idmint::UUID& u) noexcept {
     const std::uint64_t hi = __builtin_bswap64(u.hi), lo = __builtin_bswap64(u.lo);

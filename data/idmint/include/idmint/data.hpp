@@ -7,6 +7,8 @@
 #include "base/syntax.hpp"
 #include "idmint/internal.hpp"
 
+BASE_TYPEABLE(idmint::UUID, "idmint", "Data.UUID.Types.Internal", "UUID")
+
 namespace idmint {
 
 /// The reflection table of UUID.
@@ -54,6 +56,24 @@ struct UUIDData {
   [[noreturn]] static void gmapQi(int, F, const UUID&) {
     base::data::fromJustNothing();
   }
+
+  /// The computation's `return` of u: there is nothing to transform.
+  template <class M, class F>
+  static base::App<M, UUID> gmapM(F, const UUID& u) {
+    return base::Monad<M>::return_(u);
+  }
+  /// The computation's failure: no field could be transformed.
+  template <class M, class F>
+  static base::App<M, UUID> gmapMp(F, const UUID&) {
+    return base::Alternative<M>::template empty<UUID>();
+  }
+  /// As gmapMp.
+  template <class M, class F>
+  static base::App<M, UUID> gmapMo(F, const UUID&) {
+    return base::Alternative<M>::template empty<UUID>();
+  }
+  /// The type's identity.
+  static base::SomeTypeRep typeRep() { return base::someTypeRep<UUID>(); }
 
   static const base::data::DataType& uuidType();
   [[noreturn]] static void raiseGunfold();

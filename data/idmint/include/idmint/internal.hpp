@@ -114,6 +114,13 @@ struct base::Show<idmint::UUID> {
   static void showsPrec(int, const idmint::UUID& u, std::string& out);
 };
 
+/// The text form after white space, at any precedence; what follows it is left to the caller.
+/// Lists of UUIDs read through it in the bracketed list syntax.
+template <>
+struct base::Read<idmint::UUID> {
+  static std::optional<idmint::UUID> readPrec(base::ReadInput& in, int d);
+};
+
 template <>
 struct base::Show<idmint::UnpackedUUID> {
   static void showsPrec(int d, const idmint::UnpackedUUID& r, std::string& out);

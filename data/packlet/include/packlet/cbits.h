@@ -31,9 +31,11 @@ uint64_t packlet_ascii_length(const uint8_t* buf, uint64_t n);
 /** 1 when every byte is below 0x80 (and for n <= 1, unread), else 0. Reads no byte at or past n. */
 int32_t packlet_is_ascii(const uint8_t* buf, uint64_t n);
 /** Byte length of a zero-terminated modified-UTF-8 literal that needs no translation, or the
- *  negative of the length packlet_mutf8_trans will write. */
+ *  negative of the length packlet_mutf8_trans will write. Safe on any bytes: nothing past the
+ *  terminator is read, and a byte that starts no well-formed sequence is translated as U+FFFD. */
 int64_t packlet_mutf8_strlen(const uint8_t* s);
-/** Writes the literal as UTF-8 (C0 80 as 00, encoded surrogates as EF BF BD) to dst. */
+/** Writes the literal as UTF-8 (C0 80 as 00, encoded surrogates and ill-formed bytes as
+ *  EF BF BD) to dst. */
 void packlet_mutf8_trans(const uint8_t* s, uint8_t* dst);
 
 #ifdef __cplusplus

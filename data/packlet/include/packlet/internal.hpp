@@ -68,7 +68,8 @@ static_assert(sizeof(ShortText) == 8);
 ShortText fromString(std::u32string_view s);
 /// The code points in order.
 std::u32string toString(const ShortText& t);
-/// A copy of the text's bytes (a packed text may be a slice of a larger buffer).
+/// The block a whole packed text made by toText stands for (no copy); otherwise a copy of the
+/// text's bytes (a packed text may be a slice of a larger buffer).
 ShortText fromText(const base::Text& t);
 /// A packed text over the same block (no copy; counts the code points once).
 base::Text toText(const ShortText& t);

@@ -124,6 +124,9 @@ class Text {
   std::string_view utf8() const noexcept { return {ptr_, bytes_}; }
   const_iterator begin() const noexcept { return const_iterator(ptr_); }
   const_iterator end() const noexcept { return const_iterator(ptr_ + bytes_); }
+  /// The owner given to unsafeFromUtf8 (empty for the empty text): a library that lent its
+  /// buffer finds it again through the owner's deleter (std::get_deleter).
+  const std::shared_ptr<const void>& owner() const noexcept { return owner_; }
   bool sharesBufferWith(const Text& o) const noexcept {
     return owner_ && !owner_.owner_before(o.owner_) && !o.owner_.owner_before(owner_);
   }

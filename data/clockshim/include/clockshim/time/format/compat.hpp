@@ -22,16 +22,22 @@ namespace detail {
 /// What a format read, each field when its directive was present.
 struct TimeFields {
   std::optional<base::Integer> year, century;
+  /// The year when it fits a machine word (then `year` is absent).
+  std::optional<std::int64_t> yearWord;
   std::optional<std::int64_t> yy, month, day, yearDay, hour, hour12, minute, weekDay;
   std::optional<base::Integer> secPicos;
   std::optional<bool> pm;
   std::optional<base::time::TimeZone> zone;
 };
-/// The fields and the end of what was read, or absent.
-std::optional<std::pair<TimeFields, std::size_t>> parseFields(const base::time::TimeLocale& l, std::u32string_view fmt,
-                                                              std::u32string_view in, std::size_t at);
+/// Reads the format from `at` into f; on success `at` is the end of what was read.
+bool parseFields(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in, std::size_t& at,
+                 TimeFields& f);
 std::optional<base::time::Day> buildDay(const TimeFields& f);
-std::optional<base::time::TimeOfDay> buildTimeOfDay(const TimeFields& f);
+/// Takes the seconds out of f.
+std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f);
+/// As the two above, into a value of the caller's; false when the fields name none.
+bool buildDayInto(const TimeFields& f, base::time::Day& out);
+bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out);
 [[noreturn]] void readTimeFailed(std::u32string_view fmt, std::u32string_view in);
 std::size_t skipSpace(std::u32string_view in, std::size_t at);
 }  // namespace detail
@@ -42,29 +48,29 @@ struct ParseTime;
 
 template <>
 struct ParseTime<base::time::Day> {
-  static std::optional<base::time::Day> build(const detail::TimeFields& f) { return detail::buildDay(f); }
+  static std::optional<base::time::Day> build(detail::TimeFields& f) { return detail::buildDay(f); }
 };
 template <>
 struct ParseTime<base::time::TimeOfDay> {
-  static std::optional<base::time::TimeOfDay> build(const detail::TimeFields& f) { return detail::buildTimeOfDay(f); }
+  static std::optional<base::time::TimeOfDay> build(detail::TimeFields& f) { return detail::buildTimeOfDay(f); }
 };
 template <>
 struct ParseTime<base::time::LocalTime> {
-  static std::optional<base::time::LocalTime> build(const detail::TimeFields& f) {
-    auto d = detail::buildDay(f);
-    auto t = detail::buildTimeOfDay(f);
-    if (!d || !t) return std::nullopt;
-    return base::time::LocalTime{*d, *t};
+  static std::optional<base::time::LocalTime> build(detail::TimeFields& f) {
+    // Built in place in the result.
+    std::optional<base::time::LocalTime> r(std::in_place);
+    if (!detail::buildDayInto(f, r->localDay) || !detail::buildTimeOfDayInto(f, r->localTimeOfDay)) r.reset();
+    return r;
   }
 };
 /// A local time read with a zone (UTC when none) becomes the UTC time it names.
 template <>
 struct ParseTime<base::time::UTCTime> {
-  static std::optional<base::time::UTCTime> build(const detail::TimeFields& f);
+  static std::optional<base::time::UTCTime> build(detail::TimeFields& f);
 };
 template <>
 struct ParseTime<base::time::TimeZone> {
-  static std::optional<base::time::TimeZone> build(const detail::TimeFields& f) {
+  static std::optional<base::time::TimeZone> build(detail::TimeFields& f) {
     return f.zone ? f.zone : base::time::TimeZone{};
   }
 };
@@ -72,10 +78,10 @@ struct ParseTime<base::time::TimeZone> {
 /// The value the whole input denotes under the format, white space around it allowed.
 template <class T>
 std::optional<T> parseTime(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in) {
-  const std::size_t start = detail::skipSpace(in, 0);
-  auto r = detail::parseFields(l, fmt, in, start);
-  if (!r || detail::skipSpace(in, r->second) != in.size()) return std::nullopt;
-  return ParseTime<T>::build(r->first);
+  std::size_t at = detail::skipSpace(in, 0);
+  detail::TimeFields f;
+  if (!detail::parseFields(l, fmt, in, at, f) || detail::skipSpace(in, at) != in.size()) return std::nullopt;
+  return ParseTime<T>::build(f);
 }
 /// As parseTime; raises base::ErrorCall "parseTimeOrError: no parse of " and the quoted input.
 template <class T>
@@ -88,10 +94,11 @@ template <class T>
 std::vector<std::pair<T, std::u32string>> readsTime(const base::time::TimeLocale& l, std::u32string_view fmt,
                                                     std::u32string_view in) {
   std::vector<std::pair<T, std::u32string>> out;
-  auto r = detail::parseFields(l, fmt, in, detail::skipSpace(in, 0));
-  if (!r) return out;
-  if (auto v = ParseTime<T>::build(r->first))
-    out.emplace_back(std::move(*v), std::u32string(in.substr(detail::skipSpace(in, r->second))));
+  std::size_t at = detail::skipSpace(in, 0);
+  detail::TimeFields f;
+  if (!detail::parseFields(l, fmt, in, at, f)) return out;
+  if (auto v = ParseTime<T>::build(f))
+    out.emplace_back(std::move(*v), std::u32string(in.substr(detail::skipSpace(in, at))));
   return out;
 }
 
