@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kCapacity = 4096;  // a power of two
 constexpr std::uint64_t kMask = kCapacity - 1;
-constexpr int kSearchRounds = 64;
+constexpr int kSearchRounds = 16;
 
 inline void cpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -107,8 +107,8 @@ struct Pool {
   std::vector<SparkQueue> queues;    // one a capability; worker i owns queue i (1 <= i < caps)
   std::vector<WorkerCounts> counts;  // indexed like queues; entry 0 unused
   std::atomic<unsigned> nextQueue{0};
-  alignas(64) std::atomic<int> searching{0};
-  std::atomic<int> sleepers{0};
+  alignas(64) std::atomic<int> searching{0};  // changes with every job a worker takes
+  alignas(64) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
   std::mutex m;
   std::condition_variable cv;
   int tokens = 0;  // guarded by m
@@ -149,7 +149,7 @@ void work(Pool& p, std::size_t own) {
     for (int round = 0; round < kSearchRounds && !found; ++round) {
       found = steal(p, own, job);
       if (!found)
-        for (int i = 0; i < 16; ++i) cpuRelax();
+        for (int i = 0; i < 64; ++i) cpuRelax();
     }
     if (!found) {
       // Announce the sleep, then look once more: a spark pushed meanwhile either shows up here or
@@ -212,7 +212,8 @@ bool detail::pushSpark(const SparkJob& job) noexcept {
     myQueue = static_cast<int>(p.nextQueue.fetch_add(1, std::memory_order_relaxed) % p.queues.size());
   if (!p.queues[static_cast<std::size_t>(myQueue)].push(job)) return false;
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (p.searching.load(std::memory_order_relaxed) == 0 && p.sleepers.load(std::memory_order_relaxed) > 0) wakeOne(p);
+  // sleepers first: while every worker is up its line stays in this core's cache
+  if (p.sleepers.load(std::memory_order_relaxed) > 0 && p.searching.load(std::memory_order_relaxed) == 0) wakeOne(p);
   return true;
 }
 
