@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "rt/detail/block.hpp"
-#include "rt/ioref.hpp"
 #include "rt/stm.hpp"
 #include "thread_state.hpp"
 
@@ -295,10 +294,7 @@ void atomicallyRun(void (*body)(void*), void* ctx) {
       continue;
     }
     me.transaction = nullptr;
-    if (attempt > 8)
-      yield();  // an interruption point too
-    else
-      backOff(attempt);
+    if (attempt > 8) yield();
   }
 }
 

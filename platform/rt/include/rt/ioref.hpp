@@ -44,8 +44,8 @@ class RefSlot {
   std::atomic<std::uintptr_t> p_;
 };
 
-/// After a lost race (an update or a transaction that must run again): waits a randomised number
-/// of pauses that grows with `attempt`, later yields, so that colliding threads spread out.
+/// After a lost compare-and-swap: waits a randomised number of pauses that grows with `attempt`,
+/// later yields, so that colliding updates spread out.
 void backOff(int attempt) noexcept;
 
 template <class T>
