@@ -232,12 +232,14 @@ TEST(TupleStrategies, ComponentsInOrder) {
   (void)using_(Lazy<P3>::ready(P3(part(5), part(6), part(7))), seqTriple(s, r0S<int>(), s));
   EXPECT_EQ(*order, (std::vector<int>{5, 7}));
 
+  // Sparked parts may run on the workers: they record nothing shared.
+  auto plain = [](int i) { return Lazy<int>([i] { return i; }); };
   auto before = sparksSoFar();
-  Lazy<P3> sparked = using_(Lazy<P3>::ready(P3(part(1), part(2), part(3))), parTriple(s, s, s));
+  Lazy<P3> sparked = using_(Lazy<P3>::ready(P3(plain(1), plain(2), plain(3))), parTriple(s, s, s));
   EXPECT_EQ(sparksSoFar() - before, 3u);
   EXPECT_EQ(std::get<0>(sparked.force()).force() + std::get<2>(sparked.force()).force(), 4);
   before = sparksSoFar();
-  (void)using_(Lazy<P>::ready(P(part(1), part(2))), parPair(s, s));
+  (void)using_(Lazy<P>::ready(P(plain(1), plain(2))), parPair(s, s));
   EXPECT_EQ(sparksSoFar() - before, 2u);
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "fixture.hpp"
 #include "rt/mvar.hpp"
 #include "rt/thread.hpp"
@@ -53,6 +57,72 @@ TEST_F(Sparks, AFullPoolDrops) {
   auto after = rt::sparkCounters();
   EXPECT_EQ(after.dropped - before.dropped, extra);
   rt::putMVar(gate, 0);
+}
+
+// Sparks from several threads at once, in rounds: every one is computed by a worker without
+// anybody demanding it (a lost wake-up hangs here), and none is dropped or run twice.
+TEST_F(Sparks, EverySparkIsComputedWithoutDemand) {
+  if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
+  struct Case {
+    int producers, sparksEach, rounds;
+  };
+  const Case cases[] = {
+      {1, 1, 300},  // one at a time: the workers fall asleep between rounds
+      {1, 500, 4},  // a burst from one thread brings the other workers up
+      {4, 200, 4},  // several producers on the queues at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.producers << " producers x " << c.sparksEach << " sparks");
+    for (int round = 0; round < c.rounds; ++round) {
+      const int total = c.producers * c.sparksEach;
+      auto runs = std::make_shared<std::atomic<int>>(0);
+      auto done = rt::newEmptyMVar<int>();
+      std::vector<std::vector<base::Lazy<int>>> made(static_cast<std::size_t>(c.producers));
+      auto before = rt::sparkCounters();
+      std::vector<std::thread> producers;
+      for (auto& mine : made)
+        producers.emplace_back([&mine, &c, runs, done, total] {
+          for (int i = 0; i < c.sparksEach; ++i) {
+            mine.emplace_back([runs, done, total, i] {
+              if (runs->fetch_add(1) + 1 == total) rt::putMVar(done, 1);
+              return i;
+            });
+            rt::spark(mine.back());
+          }
+        });
+      for (auto& t : producers) t.join();
+      EXPECT_EQ(rt::takeMVar(done), 1);
+      auto after = rt::sparkCounters();
+      EXPECT_EQ(after.created - before.created, static_cast<std::uint64_t>(total));
+      EXPECT_EQ(after.dropped, before.dropped);
+      for (const auto& mine : made)
+        for (int i = 0; i < c.sparksEach; ++i) EXPECT_EQ(mine[static_cast<std::size_t>(i)].force(), i);
+      EXPECT_EQ(runs->load(), total);
+    }
+  }
+}
+
+// A spark made by a worker while it computes another goes on that worker's queue and is run too.
+TEST_F(Sparks, SparksFromAWorkerAreComputed) {
+  if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
+  constexpr int kDepth = 200;
+  auto done = rt::newEmptyMVar<int>();
+  std::vector<base::Lazy<int>> chain;
+  chain.reserve(kDepth);
+  chain.emplace_back([done] {
+    rt::putMVar(done, 1);
+    return 0;
+  });
+  for (int i = 1; i < kDepth; ++i) {
+    base::Lazy<int> next = chain.back();
+    chain.emplace_back([next, i] {
+      rt::spark(next);  // sparked from a worker
+      return i;
+    });
+  }
+  rt::spark(chain.back());
+  EXPECT_EQ(rt::takeMVar(done), 1);  // reached only through every nested spark
+  for (int i = 0; i < kDepth; ++i) EXPECT_EQ(chain[static_cast<std::size_t>(i)].force(), i);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ class RefSlot {
   std::atomic<std::uintptr_t> p_;
 };
 
+/// After a lost compare-and-swap: waits a randomised number of pauses that grows with `attempt`,
+/// later yields, so that colliding updates spread out.
+void backOff(int attempt) noexcept;
+
 template <class T>
 struct ValueBox final : RefSlot::Box {
   template <class... A>
@@ -74,7 +78,7 @@ class IORef {
   /// update came in between. f must be pure.
   template <class F>
   auto atomicModify(F&& f) const {
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
       Held old{static_cast<Box*>(slot_->acquire())};
       auto [next, result] = f(std::as_const(old.b->value));
       Box* fresh = new Box(std::move(next));
@@ -83,6 +87,7 @@ class IORef {
         return result;
       }
       delete fresh;
+      detail::backOff(attempt);
     }
   }
   /// Non-atomic: read, then write f(old).
