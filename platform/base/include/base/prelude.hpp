@@ -40,6 +40,13 @@ struct Void {
   friend bool operator==(const Void&, const Void&) noexcept { return true; }
 };
 
+/// The empty type's eliminator, `absurd`: a value of any type from a Void. No Void exists, so it
+/// never returns; one forged from raw bytes raises ErrorCall "Void has no values".
+template <class A>
+[[noreturn]] A absurd(const Void&) {
+  error("Void has no values");
+}
+
 // ---------------------------------------------------------------------------
 // Ordering
 
