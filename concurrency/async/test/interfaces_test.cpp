@@ -102,6 +102,28 @@ TEST_F(Interfaces, ErrorFormStopsAtTheFirstError) {
   EXPECT_EQ(sum.right(), 42);
 }
 
+TEST_F(Interfaces, SemigroupPairsBothSidesLeftValueFirst) {
+  Gate gate(2);
+  const auto word = [&gate](std::string w) {
+    return Concurrently<std::string>{[&gate, w] {
+      gate.arrive();
+      return w;
+    }};
+  };
+  EXPECT_EQ(base::sappend(word("ab"), word("cd")).runConcurrently(), "abcd");
+  const auto x = base::pure<ConcurrentlyF>(std::string("x"));
+  EXPECT_EQ(base::stimes(3, x).runConcurrently(), "xxx");
+  EXPECT_EQ(raised([&] { (void)base::stimes(0, x); }), "stimes: positive multiplier expected");
+  EXPECT_EQ(base::mconcat(std::vector<Concurrently<std::string>>{}).runConcurrently(), "");
+  EXPECT_EQ(base::mconcat(std::vector{x, base::pure<ConcurrentlyF>(std::string("y"))}).runConcurrently(), "xy");
+  using CE = ConcurrentlyE<int, std::string>;
+  const CE err{[]() -> base::Either<int, std::string> { return base::Left(7); }};
+  auto r = base::sappend(base::pure<ConcurrentlyEF<int>>(std::string("a")), err).runConcurrentlyE();
+  ASSERT_TRUE(r.isLeft());
+  EXPECT_EQ(r.left(), 7);
+  EXPECT_EQ(base::mempty<CE>().runConcurrentlyE().right(), "");
+}
+
 TEST_F(Interfaces, MapConcurrentlyKeepsTheShapeOfOtherContainers) {
   const auto twice = [](int x) { return 2 * x; };
   EXPECT_EQ(mapConcurrently(twice, std::optional<int>()), std::nullopt);

@@ -18,7 +18,9 @@
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/monoid.hpp"
 #include "base/prelude.hpp"
+#include "base/semigroup.hpp"
 #include "base/traversable.hpp"
 #include "rt/exception.hpp"
 
@@ -464,6 +466,35 @@ struct base::Applicative<async::ConcurrentlyEF<E>> : base::ApplicativeDefaults<a
   static async::ConcurrentlyE<E, A> apLeft(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, B>& b) {
     return async::apLeft(a, b);
   }
+};
+
+/// `<>` runs both sides as a concurrent pair and combines their values, the left one first;
+/// `sconcat` and `stimes` nest such pairs (a right fold; repeated doubling).
+template <class A>
+requires base::IsSemigroup<A>
+struct base::Semigroup<async::Concurrently<A>> : base::SemigroupDefaults<async::Concurrently<A>> {
+  static async::Concurrently<A> sappend(const async::Concurrently<A>& a, const async::Concurrently<A>& b) {
+    return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
+  }
+};
+/// `mempty` returns A's empty value at once; `mconcat` pairs each element with the rest.
+template <class A>
+requires base::IsMonoid<A>
+struct base::Monoid<async::Concurrently<A>> : base::MonoidDefaults<async::Concurrently<A>> {
+  static async::Concurrently<A> mempty() { return async::pure(base::mempty<A>()); }
+};
+/// As for Concurrently, a pair that stops at the first error.
+template <class E, class A>
+requires base::IsSemigroup<A>
+struct base::Semigroup<async::ConcurrentlyE<E, A>> : base::SemigroupDefaults<async::ConcurrentlyE<E, A>> {
+  static async::ConcurrentlyE<E, A> sappend(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, A>& b) {
+    return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
+  }
+};
+template <class E, class A>
+requires base::IsMonoid<A>
+struct base::Monoid<async::ConcurrentlyE<E, A>> : base::MonoidDefaults<async::ConcurrentlyE<E, A>> {
+  static async::ConcurrentlyE<E, A> mempty() { return async::pureE<E>(base::mempty<A>()); }
 };
 
 namespace async {
