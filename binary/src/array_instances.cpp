@@ -9,6 +9,4 @@ void undefinedArrayElement() { base::error("(Array.!): undefined array element")
 void arrayIndexOutOfRange() { base::error("Ix.index: index out of range"); }
 }  // namespace detail
 
-Put Binary<Void>::put(const Void&) { base::error("Void has no values"); }
-
 }  // namespace binary

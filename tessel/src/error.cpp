@@ -1,6 +1,9 @@
 #include "tessel/error.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "base/utf8.hpp"
 
@@ -8,6 +11,42 @@ namespace tessel {
 
 namespace {
 constexpr const char* kToEnum = "toEnum is undefined for Message";
+
+// The length of the integer enumeration from a stepping through b towards c; none when endless.
+std::optional<std::uint64_t> enumerationLength(std::int64_t a, std::int64_t b, std::int64_t c) {
+  // Differences are taken modulo 2^64: each true difference below lies in [0, 2^64).
+  const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b), uc = static_cast<std::uint64_t>(c);
+  if (b >= a) {
+    if (c < b) return c < a ? 0 : 1;
+    if (b == a) return std::nullopt;
+    return (uc - ua) / (ub - ua) + 1;
+  }
+  if (c > b) return c > a ? 0 : 1;
+  return (ua - uc) / (ua - ub) + 1;
+}
+
+MessageEnumeration failingMessages(std::optional<std::uint64_t> length) {
+  // One failing cell shared by every element: it keeps its failure and raises it on each demand.
+  auto endless = MessageEnumeration::repeat(base::Lazy<Message>([]() -> Message { base::error(kToEnum); }));
+  return length ? endless.take(*length) : endless;
+}
+
+std::int64_t kindOf(const Message& m) { return static_cast<std::int64_t>(m.kind()); }
+constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
+}  // namespace
+
+MessageEnumeration enumFrom(const Message& x) {
+  return failingMessages(enumerationLength(kindOf(x), kindOf(x) + 1, kMaxInt));
+}
+MessageEnumeration enumFromThen(const Message& x, const Message& y) {
+  return failingMessages(enumerationLength(kindOf(x), kindOf(y), kindOf(y) >= kindOf(x) ? kMaxInt : kMinInt));
+}
+MessageEnumeration enumFromTo(const Message& x, const Message& y) {
+  return failingMessages(enumerationLength(kindOf(x), kindOf(x) + 1, kindOf(y)));
+}
+MessageEnumeration enumFromThenTo(const Message& x, const Message& y, const Message& z) {
+  return failingMessages(enumerationLength(kindOf(x), kindOf(y), kindOf(z)));
 }
 
 Message toEnumMessage(long long) { base::error(kToEnum); }

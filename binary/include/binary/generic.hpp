@@ -93,10 +93,21 @@ struct AllFieldsDirect<T, std::index_sequence<K...>>
           HasWriteDirect<typename MemberType<std::remove_cv_t<std::tuple_element_t<K, FieldsOf<T>>>>::type> && ...)> {};
 }  // namespace detail
 
+// ---- the generic writer and reader ------------------------------------------------------------------
+/// `gput`: x written through its generic representation: for a sum of two or more constructors
+/// the constructor's tag, then the constructor's fields in declaration order, each by its own
+/// `put`. A type (or constructor) with a Binary instance of its own is still written this way.
+template <class T>
+requires GenericRecord<T> || base::GenericSum<T> Put gput(const T& x);
+/// `gget`: reads what `gput` writes; a tag not below the number of constructors fails with
+/// "Unknown encoding for constructor" after the tag, reading no field.
+template <class T>
+requires GenericRecord<T> || base::GenericSum<T> Get<T> gget();
+
 template <GenericRecord T>
 struct Binary<T> {
   using Idx = std::make_index_sequence<std::tuple_size_v<detail::FieldsOf<T>>>;
-  static Put put(const T& x) { return detail::putRecord(x, Idx{}); }
+  static Put put(const T& x) { return gput(x); }
   static std::size_t directSize(const T& x) requires detail::AllFieldsDirect<T, Idx>::value {
     return std::apply(
         [&x](auto... m) {
@@ -109,7 +120,7 @@ struct Binary<T> {
                base::Generic<T>::members);
     return p;
   }
-  static Get<T> get() { return detail::recordFrom<T, 0>(T{}); }
+  static Get<T> get() { return gget<T>(); }
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, T& out) {
     return detail::readRecordDirect(p, end, out, Idx{});
   }
@@ -117,18 +128,10 @@ struct Binary<T> {
 
 // ---- sums ------------------------------------------------------------------------------------------
 namespace detail {
-template <class C>
-Put putConstructor(const C& c) {
-  return Binary<C>::put(c);
-}
-template <class C>
-Get<C> getConstructor() {
-  return Binary<C>::get();
-}
-}  // namespace detail
-
-template <class... Cs>
-requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
+// A sum's tag and constructors; each constructor goes through its own instance, or through its
+// generic representation when Generic.
+template <bool Generic, class... Cs>
+struct SumCodec {
   using V = std::variant<Cs...>;
   static constexpr std::uint64_t kCount = sizeof...(Cs);
   // Constructors without fields (an enumeration) need no per-constructor reader or writer.
@@ -136,7 +139,7 @@ requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
 
   static Put put(const V& v) {
     Put fields;
-    if constexpr (!kAllEmpty) fields = std::visit([](const auto& c) { return detail::putConstructor(c); }, v);
+    if constexpr (!kAllEmpty) fields = std::visit([](const auto& c) { return putConstructor(c); }, v);
     if constexpr (kCount == 1) {
       return fields;
     } else {
@@ -153,13 +156,27 @@ requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
   }
 
  private:
+  template <class C>
+  static Put putConstructor(const C& c) {
+    if constexpr (Generic)
+      return gput(c);
+    else
+      return Binary<C>::put(c);
+  }
+  template <class C>
+  static Get<C> getConstructor() {
+    if constexpr (Generic)
+      return gget<C>();
+    else
+      return Binary<C>::get();
+  }
   template <std::size_t K>
   static Get<V> readerOf() {
     using C = std::variant_alternative_t<K, V>;
     if constexpr (std::is_empty_v<C>) {
       return Get<V>::pure(V(std::in_place_index<K>));
     } else {
-      return internal::fmap([](C c) { return V(std::in_place_index<K>, std::move(c)); }, detail::getConstructor<C>());
+      return internal::fmap([](C c) { return V(std::in_place_index<K>, std::move(c)); }, getConstructor<C>());
     }
   }
   template <std::size_t... K>
@@ -167,5 +184,32 @@ requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
     return {readerOf<K>()...};
   }
 };
+
+template <class T>
+struct GenericCodec;
+template <class... Cs>
+struct GenericCodec<std::variant<Cs...>> : SumCodec<true, Cs...> {};
+}  // namespace detail
+
+template <class... Cs>
+requires(sizeof...(Cs) >= 1) struct Binary<std::variant<Cs...>> {
+  static Put put(const std::variant<Cs...>& v) { return detail::SumCodec<false, Cs...>::put(v); }
+  static Get<std::variant<Cs...>> get() { return detail::SumCodec<false, Cs...>::get(); }
+};
+
+template <class T>
+requires GenericRecord<T> || base::GenericSum<T> Put gput(const T& x) {
+  if constexpr (GenericRecord<T>)
+    return detail::putRecord(x, std::make_index_sequence<std::tuple_size_v<detail::FieldsOf<T>>>{});
+  else
+    return detail::GenericCodec<T>::put(x);
+}
+template <class T>
+requires GenericRecord<T> || base::GenericSum<T> Get<T> gget() {
+  if constexpr (GenericRecord<T>)
+    return detail::recordFrom<T, 0>(T{});
+  else
+    return detail::GenericCodec<T>::get();
+}
 
 }  // namespace binary

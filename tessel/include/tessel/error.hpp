@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/lazy.hpp"
+#include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 #include "tessel/pos.hpp"
@@ -50,6 +52,19 @@ inline int fromEnum(const Message& m) noexcept { return static_cast<int>(m.kind(
 [[noreturn]] Message toEnumMessage(long long n);
 [[noreturn]] Message succ(const Message& m);
 [[noreturn]] Message pred(const Message& m);
+/// A list of messages none of which can be looked at: every element raises "toEnum is undefined
+/// for Message" when forced.
+using MessageEnumeration = base::LazyList<base::Lazy<Message>>;
+/// As long as the integer enumeration over the kind numbers, up to the largest `int64_t` (so
+/// endless in practice); built as it is walked.
+MessageEnumeration enumFrom(const Message& x);
+/// Steps by kind(y) - kind(x), up to the largest `int64_t` or, stepping down, the smallest; a step
+/// of 0 is endless.
+MessageEnumeration enumFromThen(const Message& x, const Message& y);
+/// kind(y) - kind(x) + 1 elements, none when kind(y) is smaller.
+MessageEnumeration enumFromTo(const Message& x, const Message& y);
+/// Steps by kind(y) - kind(x) and stops at kind(z), as integers do.
+MessageEnumeration enumFromThenTo(const Message& x, const Message& y, const Message& z);
 // `max` gives the second argument when the first's kind is not greater, `min` the first.
 const Message& max(const Message& a, const Message& b) noexcept;
 const Message& min(const Message& a, const Message& b) noexcept;

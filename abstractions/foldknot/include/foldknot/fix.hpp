@@ -493,6 +493,9 @@ class Mu {
   explicit Mu(std::shared_ptr<const detail::Producer<F, Mu>> p) : p_(std::move(p)) {}
   /// One layer, produced now (every call produces it again).
   Layer next() const { return p_->next(); }
+  /// The field `unMu`: the value folded with alg, for any result type (what `foldMu` applies).
+  template <class A = void, class Alg>
+  auto unMu(Alg alg) const;
 
  private:
   std::shared_ptr<const detail::Producer<F, Mu>> p_;
@@ -523,6 +526,11 @@ auto foldRec(Alg alg, const Rec& x) {
 template <class A = void, class Alg, class F>
 auto foldMu(Alg alg, const Mu<F>& m) {
   return detail::foldRec<Mu<F>, A>(std::move(alg), m);
+}
+template <class F>
+template <class A, class Alg>
+auto Mu<F>::unMu(Alg alg) const {
+  return foldMu<A>(std::move(alg), *this);
 }
 /// `unfoldMu`: nothing runs until the result is folded.
 template <class F = void, class Co, class S>

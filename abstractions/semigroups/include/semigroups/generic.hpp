@@ -5,6 +5,7 @@
 //   BASE_GENERIC_RECORD(Stats, "Stats", seen, total)
 //   semigroups::gmappend(a, b)           every field a's <> b's, a's on the left
 //   semigroups::gmempty<Stats>()         every field its type's mempty
+//   gmappendPrime, gmemptyPrime          the same on the representation (here the value itself)
 //   GenericSemigroupMonoid<Stats>        lends Stats the Semigroup and Monoid interfaces
 //
 // Only types with exactly one constructor are served: a sum (a std::variant of constructors) has no
@@ -40,9 +41,10 @@ concept GSemigroup = base::GenericProduct<T> && detail::Fields<T>::semigroups;
 template <class T>
 concept GMonoid = GSemigroup<T> && detail::Fields<T>::monoids && std::is_default_constructible_v<T>;
 
-/// Every field of the result is x's field `<>` y's field, x's on the left.
+/// `gmappend'`, the GSemigroup operation on a representation (a type's representation is its
+/// generic description, so the value itself): every field x's `<>` y's, x's on the left.
 template <class T>
-requires GSemigroup<T> T gmappend(const T& x, const T& y) {
+requires GSemigroup<T> T gmappendPrime(const T& x, const T& y) {
   T r = x;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((r.*std::get<I>(base::Generic<T>::members) =
@@ -53,9 +55,9 @@ requires GSemigroup<T> T gmappend(const T& x, const T& y) {
   return r;
 }
 
-/// Every field holds its type's `mempty`.
+/// `gmempty'`, the GMonoid operation on a representation: every field its type's `mempty`.
 template <class T>
-requires GMonoid<T> T gmempty() {
+requires GMonoid<T> T gmemptyPrime() {
   T r{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((r.*std::get<I>(base::Generic<T>::members) =
@@ -65,6 +67,14 @@ requires GMonoid<T> T gmempty() {
   (std::make_index_sequence<base::fieldCount<T>>{});
   return r;
 }
+
+/// Every field of the result is x's field `<>` y's field, x's on the left.
+template <class T>
+requires GSemigroup<T> T gmappend(const T& x, const T& y) { return gmappendPrime(x, y); }
+
+/// Every field holds its type's `mempty`.
+template <class T>
+requires GMonoid<T> T gmempty() { return gmemptyPrime<T>(); }
 
 /// Lends A the Semigroup and Monoid interfaces through its generic representation.
 template <class A>

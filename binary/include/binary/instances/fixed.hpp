@@ -47,8 +47,8 @@ struct Binary<Fixed<Resolution>> {
 using base::Void;
 template <>
 struct Binary<Void> {
-  // Unreachable: there is no Void to write.
-  static Put put(const Void&);
+  // `absurd`: there is no Void to write.
+  static Put put(const Void& v) { return base::absurd<Put>(v); }
   // Fails at once, consuming nothing.
   static Get<Void> get() { return internal::empty<Void>(); }
 };

@@ -12,8 +12,16 @@
 
 #include "async/detail/core.hpp"
 #include "async/internal.hpp"
+#include "base/alternative.hpp"
+#include "base/applicative.hpp"
 #include "base/exception.hpp"
+#include "base/foldable.hpp"
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
+#include "base/monoid.hpp"
 #include "base/prelude.hpp"
+#include "base/semigroup.hpp"
+#include "base/traversable.hpp"
 #include "rt/exception.hpp"
 
 namespace async {
@@ -165,6 +173,17 @@ struct Concurrently {
 template <class E, class A>
 struct ConcurrentlyE {
   std::function<base::Either<E, A>()> runConcurrentlyE;
+};
+
+/// The tags of Concurrently and of ConcurrentlyE with its error type, for the kernel's interfaces.
+struct ConcurrentlyF {
+  template <class A>
+  using apply = Concurrently<A>;
+};
+template <class E>
+struct ConcurrentlyEF {
+  template <class A>
+  using apply = ConcurrentlyE<E, A>;
 };
 
 /// Runs x, then f on its value.
@@ -356,6 +375,130 @@ ConcurrentlyE<E, A> apLeft(ConcurrentlyE<E, A> a, ConcurrentlyE<E, B> b) {
   return liftA2([](A x, B) { return x; }, std::move(a), std::move(b));
 }
 
+}  // namespace async
+
+template <class A>
+struct base::TagTraits<async::Concurrently<A>> {
+  using tag = async::ConcurrentlyF;
+  using elem = A;
+};
+template <class E, class A>
+struct base::TagTraits<async::ConcurrentlyE<E, A>> {
+  using tag = async::ConcurrentlyEF<E>;
+  using elem = A;
+};
+
+template <>
+struct base::Functor<async::ConcurrentlyF> : base::FunctorDefaults<async::ConcurrentlyF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const async::Concurrently<A>& x) {
+    return async::fmap(std::forward<Fn>(f), x);
+  }
+  template <class B, class A>
+  static async::Concurrently<B> replaceWith(B v, const async::Concurrently<A>& x) {
+    return async::replaceWith(std::move(v), x);
+  }
+};
+/// Every combination runs its two sides as a concurrent pair.
+template <>
+struct base::Applicative<async::ConcurrentlyF> : base::ApplicativeDefaults<async::ConcurrentlyF> {
+  template <class A>
+  static async::Concurrently<std::decay_t<A>> pure(A&& v) {
+    return async::pure(std::decay_t<A>(std::forward<A>(v)));
+  }
+  template <class F, class A>
+  static auto ap(const async::Concurrently<F>& fs, const async::Concurrently<A>& xs) {
+    return async::ap(fs, xs);
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const async::Concurrently<A>& a, const async::Concurrently<B>& b) {
+    return async::liftA2(std::move(f), a, b);
+  }
+  template <class A, class B>
+  static async::Concurrently<B> apRight(const async::Concurrently<A>& a, const async::Concurrently<B>& b) {
+    return async::apRight(a, b);
+  }
+  template <class A, class B>
+  static async::Concurrently<A> apLeft(const async::Concurrently<A>& a, const async::Concurrently<B>& b) {
+    return async::apLeft(a, b);
+  }
+};
+/// `empty` never returns; `<|>` races the two sides.
+template <>
+struct base::Alternative<async::ConcurrentlyF> : base::AlternativeDefaults<async::ConcurrentlyF> {
+  template <class A>
+  static async::Concurrently<A> empty() {
+    return async::empty<A>();
+  }
+  template <class A>
+  static async::Concurrently<A> alt(const async::Concurrently<A>& a, const async::Concurrently<A>& b) {
+    return async::alt(a, b);
+  }
+};
+
+template <class E>
+struct base::Functor<async::ConcurrentlyEF<E>> : base::FunctorDefaults<async::ConcurrentlyEF<E>> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const async::ConcurrentlyE<E, A>& x) {
+    return async::fmap(std::forward<Fn>(f), x);
+  }
+};
+/// Every combination runs its two sides as a concurrent pair that stops at the first error.
+template <class E>
+struct base::Applicative<async::ConcurrentlyEF<E>> : base::ApplicativeDefaults<async::ConcurrentlyEF<E>> {
+  template <class A>
+  static async::ConcurrentlyE<E, std::decay_t<A>> pure(A&& v) {
+    return async::pureE<E>(std::decay_t<A>(std::forward<A>(v)));
+  }
+  template <class F, class A>
+  static auto ap(const async::ConcurrentlyE<E, F>& fs, const async::ConcurrentlyE<E, A>& xs) {
+    return async::ap(fs, xs);
+  }
+  template <class Fn, class A, class B>
+  static auto liftA2(Fn f, const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, B>& b) {
+    return async::liftA2(std::move(f), a, b);
+  }
+  template <class A, class B>
+  static async::ConcurrentlyE<E, B> apRight(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, B>& b) {
+    return async::apRight(a, b);
+  }
+  template <class A, class B>
+  static async::ConcurrentlyE<E, A> apLeft(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, B>& b) {
+    return async::apLeft(a, b);
+  }
+};
+
+/// `<>` runs both sides as a concurrent pair and combines their values, the left one first;
+/// `sconcat` and `stimes` nest such pairs (a right fold; repeated doubling).
+template <class A>
+requires base::IsSemigroup<A>
+struct base::Semigroup<async::Concurrently<A>> : base::SemigroupDefaults<async::Concurrently<A>> {
+  static async::Concurrently<A> sappend(const async::Concurrently<A>& a, const async::Concurrently<A>& b) {
+    return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
+  }
+};
+/// `mempty` returns A's empty value at once; `mconcat` pairs each element with the rest.
+template <class A>
+requires base::IsMonoid<A>
+struct base::Monoid<async::Concurrently<A>> : base::MonoidDefaults<async::Concurrently<A>> {
+  static async::Concurrently<A> mempty() { return async::pure(base::mempty<A>()); }
+};
+/// As for Concurrently, a pair that stops at the first error.
+template <class E, class A>
+requires base::IsSemigroup<A>
+struct base::Semigroup<async::ConcurrentlyE<E, A>> : base::SemigroupDefaults<async::ConcurrentlyE<E, A>> {
+  static async::ConcurrentlyE<E, A> sappend(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, A>& b) {
+    return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
+  }
+};
+template <class E, class A>
+requires base::IsMonoid<A>
+struct base::Monoid<async::ConcurrentlyE<E, A>> : base::MonoidDefaults<async::ConcurrentlyE<E, A>> {
+  static async::ConcurrentlyE<E, A> mempty() { return async::pureE<E>(base::mempty<A>()); }
+};
+
+namespace async {
+
 namespace detail {
 template <class F, class T, class B>
 void mapFrom(std::size_t i, const F& f, const std::vector<T>& xs, std::vector<std::optional<B>>& out) {
@@ -377,9 +520,30 @@ std::vector<B> mapConcurrently(F f, const std::vector<T>& xs) {
   for (auto& x : out) r.push_back(std::move(*x));
   return r;
 }
+namespace detail {
+template <class T>
+inline constexpr bool isVector = false;
+template <class T, class Al>
+inline constexpr bool isVector<std::vector<T, Al>> = true;
+template <class T>
+concept OtherTraversable = !isVector<T> && base::IsTraversable<base::TagOf<T>>;
+template <class T>
+concept OtherFoldable = !isVector<T> && base::IsFoldable<base::TagOf<T>>;
+}  // namespace detail
+
+/// f on every element of any other traversable container, through its own traversal with the
+/// Concurrently applicative; the container of results, same shape.
+template <class F, detail::OtherTraversable TA>
+auto mapConcurrently(F f, const TA& t) {
+  using T = base::ElemOf<TA>;
+  using B = ResultOf<std::function<std::invoke_result_t<F&, const T&>()>>;
+  auto shaped = base::traverse<ConcurrentlyF>(
+      [f](const T& x) { return Concurrently<B>{[f, x] { return detail::runAction<B>([&] { return f(x); }); }}; }, t);
+  return shaped.runConcurrently();
+}
 /// mapConcurrently with the arguments swapped.
-template <class T, class F>
-auto forConcurrently(const std::vector<T>& xs, F f) {
+template <class TA, class F>
+auto forConcurrently(const TA& xs, F f) {
   return mapConcurrently(std::move(f), xs);
 }
 /// As mapConcurrently, results dropped.
@@ -387,9 +551,14 @@ template <class F, class T>
 void mapConcurrently_(F f, const std::vector<T>& xs) {
   (void)mapConcurrently([&f](const T& x) { (void)f(x); }, xs);
 }
+/// As mapConcurrently over the elements of any other foldable container, in its fold order.
+template <class F, detail::OtherFoldable TA>
+void mapConcurrently_(F f, const TA& t) {
+  mapConcurrently_(std::move(f), base::Foldable<base::TagOf<TA>>::toList(t));
+}
 /// mapConcurrently_ with the arguments swapped.
-template <class T, class F>
-void forConcurrently_(const std::vector<T>& xs, F f) {
+template <class TA, class F>
+void forConcurrently_(const TA& xs, F f) {
   mapConcurrently_(std::move(f), xs);
 }
 

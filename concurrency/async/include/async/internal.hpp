@@ -14,7 +14,9 @@
 
 #include "async/detail/core.hpp"
 #include "base/exception.hpp"
+#include "base/functor.hpp"
 #include "base/hashable.hpp"
+#include "base/hkt.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 #include "rt/exception.hpp"
@@ -74,6 +76,34 @@ template <class B, class A>
 Async<B> replaceWith(B x, const Async<A>& h) {
   return fmap([x](const A&) { return x; }, h);
 }
+
+/// The tag of Async, for the kernel's interfaces.
+struct AsyncF {
+  template <class A>
+  using apply = Async<A>;
+};
+
+}  // namespace async
+
+template <class A>
+struct base::TagTraits<async::Async<A>> {
+  using tag = async::AsyncF;
+  using elem = A;
+};
+/// Mapping a handle shares its thread; a failure passes through and f is never called on it.
+template <>
+struct base::Functor<async::AsyncF> : base::FunctorDefaults<async::AsyncF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const async::Async<A>& h) {
+    return async::fmap(std::forward<Fn>(f), h);
+  }
+  template <class B, class A>
+  static async::Async<B> replaceWith(B x, const async::Async<A>& h) {
+    return async::replaceWith(std::move(x), h);
+  }
+};
+
+namespace async {
 
 /// Thrown to cancel an action; travels as an asynchronous exception.
 class AsyncCancelled : public base::Exception {

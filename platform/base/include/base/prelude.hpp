@@ -47,6 +47,13 @@ template <class A>
   std::terminate();
 }
 
+/// The empty type's eliminator, `absurd`: a value of any type from a Void. No Void exists, so it
+/// never returns; one forged from raw bytes raises ErrorCall "Void has no values".
+template <class A>
+[[noreturn]] A absurd(const Void&) {
+  error("Void has no values");
+}
+
 // ---------------------------------------------------------------------------
 // Ordering
 

@@ -149,6 +149,17 @@ T read(std::string_view text) {
   return std::move(*r);
 }
 
+/// `readsPrec`: every reading of a T at precedence d at the start of the text (parentheses
+/// allowed), each with the text after it, white space included. Reading is deterministic, so
+/// there is at most one.
+template <class T>
+std::vector<std::pair<T, std::string_view>> readsPrec(int d, std::string_view text) {
+  ReadInput in(text);
+  std::vector<std::pair<T, std::string_view>> out;
+  if (auto r = readPrec<T>(in, d)) out.emplace_back(std::move(*r), text.substr(in.mark()));
+  return out;
+}
+
 /// A value at the start of the text and the rest of the text after it.
 template <class T>
 std::optional<std::pair<T, std::string_view>> readPrefix(std::string_view text) {
