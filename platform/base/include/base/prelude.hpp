@@ -40,13 +40,6 @@ struct Void {
   // Vacuously true: there are no two values to tell apart.
   friend bool operator==(const Void&, const Void&) noexcept { return true; }
 };
-/// The eliminator of the empty type, at any result type. It can never be called, since no Void
-/// value exists to call it with.
-template <class A>
-[[noreturn]] A absurd(const Void&) {
-  std::terminate();
-}
-
 /// The empty type's eliminator, `absurd`: a value of any type from a Void. No Void exists, so it
 /// never returns; one forged from raw bytes raises ErrorCall "Void has no values".
 template <class A>
