@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "adjunctions/detail/chain.hpp"
 #include "adjunctions/functor/rep.hpp"
 #include "base/applicative.hpp"
 #include "base/apply.hpp"
@@ -185,7 +186,7 @@ struct Functor<statedetail::StateTF<G, M>> : FunctorDefaults<statedetail::StateT
   static auto fmap(Fn f, const statedetail::StateT<G, M, A>& st) {
     using S = adjunctions::functor::rep::Rep<G>;
     using B = Result<Fn&, const A&>;
-    return statedetail::StateT<G, M, B>{Functor<G>::fmap(
+    return statedetail::StateT<G, M, B>{adjunctions::detail::mapOuter<G>(
         [f](const App<M, std::pair<A, S>>& c) {
           return Functor<M>::fmap([f](const std::pair<A, S>& p) { return std::pair<B, S>(f(p.first), p.second); }, c);
         },
@@ -201,7 +202,7 @@ struct Monad<statedetail::StateTF<G, M>> : MonadDefaults<statedetail::StateTF<G,
   static auto bind(const statedetail::StateT<G, M, A>& st, K k) {
     using S = adjunctions::functor::rep::Rep<G>;
     using R = Result<K&, const A&>;
-    return R{Functor<G>::fmap(
+    return R{adjunctions::detail::mapOuter<G>(
         [k](const App<M, std::pair<A, S>>& c) {
           return Monad<M>::bind(
               c, [k](const std::pair<A, S>& p) { return statedetail::detail::at(k(p.first), p.second); });
@@ -249,7 +250,7 @@ struct Bind<statedetail::StateTF<G, M>> : BindDefaults<statedetail::StateTF<G, M
   static auto bindF(const statedetail::StateT<G, M, A>& st, K k) {
     using S = adjunctions::functor::rep::Rep<G>;
     using R = Result<K&, const A&>;
-    return R{Functor<G>::fmap(
+    return R{adjunctions::detail::mapOuter<G>(
         [k](const App<M, std::pair<A, S>>& c) {
           return Bind<M>::bindF(
               c, [k](const std::pair<A, S>& p) { return statedetail::detail::at(k(p.first), p.second); });

@@ -1,0 +1,30 @@
+#include "adjunctions/detail/chain.hpp"
+
+#include <vector>
+
+namespace adjunctions::detail {
+
+ChainLink::ChainLink(std::shared_ptr<ChainLink> b, std::function<std::any(std::any&&)> s)
+    : before(std::move(b)), step(std::move(s)) {}
+
+ChainLink::~ChainLink() {
+  std::shared_ptr<ChainLink> p = std::move(before);
+  // A link shared with another chain stays; the rest is freed here, each with nothing before it.
+  while (p && p.use_count() == 1) {
+    std::shared_ptr<ChainLink> next = std::move(p->before);
+    p = std::move(next);
+  }
+}
+
+std::any runChain(const ChainLink& last, std::any x) {
+  std::vector<const ChainLink*> links;
+  for (const ChainLink* l = &last; l != nullptr; l = l->before.get()) {
+    links.push_back(l);
+  }
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    x = (*it)->step(std::move(x));
+  }
+  return x;
+}
+
+}  // namespace adjunctions::detail
