@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "adjunctions/monad/representable/reader.hpp"
 #include "base/identity.hpp"
 #include "base/trans/cont.hpp"
 
@@ -91,6 +92,29 @@ TEST(RepState, CallCCLiftings) {
   // The instance's callCC is the second lifting over the inner callCC.
   static_assert(base::IsMonadCont<GC>);
   EXPECT_EQ(run(base::MonadCont<GC>::callCC<int>(program)), std::make_pair(1, 2));
+}
+
+// Over a reader: the environment reaches every step, local changes it for its body alone, and
+// the state flows through local.
+TEST(RepState, ReadsTheInnerEnvironment) {
+  namespace rd = adjunctions::monad::representable::reader;
+  using E = base::FunctionF<std::string>;
+  using RM = rd::ReaderTF<E, I>;
+  using GR = stt::StateTF<G, RM>;
+  using MR = base::MonadReader<GR>;
+  static_assert(base::IsMonadReader<GR>);
+  auto run = [](const auto& st, int s, const std::string& env) {
+    return rd::runReaderT(stt::runStateT(st)(s))(env).runIdentity;
+  };
+  auto addLen = base::Monad<GR>::bind(MR::ask(), [](const std::string& e) {
+    return stt::modify<G, RM>([n = static_cast<int>(e.size())](int s) { return s + n; });
+  });
+  EXPECT_EQ(run(addLen, 1, "abc"), std::make_pair(base::unit, 4));
+  auto shouted = MR::local([](const std::string& e) { return e + "!!"; }, addLen);
+  EXPECT_EQ(run(shouted, 1, "abc"), std::make_pair(base::unit, 6));
+  // local's change ends with its body: the ask after it sees the outer environment.
+  auto after = base::Monad<GR>::then(shouted, MR::reader([](const std::string& e) { return e; }));
+  EXPECT_EQ(run(after, 0, "ab"), std::make_pair(std::string("ab"), 4));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/identity.hpp"
 #include "base/monad.hpp"
 #include "base/monad_cont.hpp"
+#include "base/monad_reader.hpp"
 #include "base/monad_state.hpp"
 #include "base/monad_writer.hpp"
 #include "base/prelude.hpp"
@@ -269,6 +270,24 @@ struct MonadState<statedetail::StateTF<G, M>> : MonadStateDefaults<statedetail::
   template <class Fn>
   static auto state(Fn h) {
     return statedetail::state<G, M>(std::move(h));
+  }
+};
+
+/// The environment is the inner monad's: ask is lifted, local runs under the inner local at every
+/// starting state, the state passing through unchanged.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadReader<M>
+struct MonadReader<statedetail::StateTF<G, M>> : MonadReaderDefaults<statedetail::StateTF<G, M>> {
+  using env_type = typename MonadReader<M>::env_type;
+  static auto ask() { return statedetail::lift<G, M>(MonadReader<M>::ask()); }
+  template <class Fn, class A>
+  static statedetail::StateT<G, M, A> local(Fn h, const statedetail::StateT<G, M, A>& st) {
+    using C = App<M, std::pair<A, adjunctions::functor::rep::Rep<G>>>;
+    return statedetail::mapStateT<M>([h](const C& c) { return MonadReader<M>::local(h, c); }, st);
+  }
+  template <class Fn>
+  static auto reader(Fn g) {
+    return statedetail::lift<G, M>(MonadReader<M>::reader(std::move(g)));
   }
 };
 
