@@ -8,6 +8,7 @@
 
 #include "adjunctions/monad/representable/reader.hpp"
 #include "base/identity.hpp"
+#include "base/monad_free.hpp"
 #include "base/trans/cont.hpp"
 
 namespace {
@@ -115,6 +116,40 @@ TEST(RepState, ReadsTheInnerEnvironment) {
   // local's change ends with its body: the ask after it sees the outer environment.
   auto after = base::Monad<GR>::then(shouted, MR::reader([](const std::string& e) { return e; }));
   EXPECT_EQ(run(after, 0, "ab"), std::make_pair(std::string("ab"), 4));
+}
+
+}  // namespace
+
+// A list whose layers are lists: wrapping concatenates, one branch after another.
+template <>
+struct base::MonadFree<base::VectorF> {
+  using monad_table = Monad<VectorF>;
+  using layer_tag = VectorF;
+  template <class A>
+  static std::vector<A> wrap(const std::vector<std::vector<A>>& layer) {
+    std::vector<A> out;
+    for (const auto& xs : layer) out.insert(out.end(), xs.begin(), xs.end());
+    return out;
+  }
+};
+
+namespace {
+
+// Every branch of a wrapped layer starts from the state at the wrap; liftB pairs without return.
+TEST(RepState, WrapsLayersAndLiftsBinds) {
+  using V = base::VectorF;
+  using GV = stt::StateTF<G, V>;
+  static_assert(base::IsMonadFree<GV>);
+  using St = stt::StateT<G, V, char>;
+  auto branch = [](char c, int step) {
+    return stt::stateT<G, V>([c, step](int s) { return std::vector<std::pair<char, int>>{{c, s + step}}; });
+  };
+  auto layer = std::vector<St>{branch('a', 1), branch('b', 10)};
+  auto prog = base::Monad<GV>::then(stt::modify<G, V>([](int s) { return s * 2; }), base::MonadFree<GV>::wrap(layer));
+  EXPECT_EQ(stt::runStateT(prog)(3), (std::vector<std::pair<char, int>>{{'a', 7}, {'b', 16}}));
+  EXPECT_TRUE(stt::runStateT(base::MonadFree<GV>::wrap(std::vector<St>{}))(3).empty());
+  auto lb = base::BindTrans<SF>::liftB(base::Identity<int>{4});
+  EXPECT_EQ(stt::runState(lb)(9), std::make_pair(4, 9));
 }
 
 }  // namespace

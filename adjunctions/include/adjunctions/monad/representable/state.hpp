@@ -13,6 +13,7 @@
 #include "base/identity.hpp"
 #include "base/monad.hpp"
 #include "base/monad_cont.hpp"
+#include "base/monad_free.hpp"
 #include "base/monad_reader.hpp"
 #include "base/monad_state.hpp"
 #include "base/monad_writer.hpp"
@@ -341,6 +342,32 @@ struct MonadTrans<statedetail::StateTF<G, M>> {
   template <class MA>
   static auto lift(const MA& c) {
     return statedetail::lift<G, M>(c);
+  }
+};
+
+/// liftB: the inner computation paired with the state by the inner fmap alone.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsBind<M>
+struct BindTrans<statedetail::StateTF<G, M>> {
+  template <class MA>
+  static auto liftB(const MA& c) {
+    return statedetail::liftB<G, M>(c);
+  }
+};
+
+/// wrap: at every starting state, the layer's computations run from that state, wrapped by m.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadFree<M>
+struct MonadFree<statedetail::StateTF<G, M>> {
+  using monad_table = Monad<statedetail::StateTF<G, M>>;
+  using layer_tag = typename MonadFree<M>::layer_tag;
+  template <class A>
+  static statedetail::StateT<G, M, A> wrap(const App<layer_tag, statedetail::StateT<G, M, A>>& layer) {
+    using S = adjunctions::functor::rep::Rep<G>;
+    return statedetail::stateT<G, M>([layer](const S& s) {
+      return MonadFree<M>::wrap(Functor<layer_tag>::fmap(
+          [s](const statedetail::StateT<G, M, A>& st) { return statedetail::detail::at(st, s); }, layer));
+    });
   }
 };
 
