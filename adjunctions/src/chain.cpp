@@ -2,18 +2,16 @@
 
 #include <vector>
 
+#include "base/lazy.hpp"
+
 namespace adjunctions::detail {
 
 ChainLink::ChainLink(std::shared_ptr<ChainLink> b, std::function<std::any(std::any&&)> s)
     : before(std::move(b)), step(std::move(s)) {}
 
 ChainLink::~ChainLink() {
-  std::shared_ptr<ChainLink> p = std::move(before);
-  // A link shared with another chain stays; the rest is freed here, each with nothing before it.
-  while (p && p.use_count() == 1) {
-    std::shared_ptr<ChainLink> next = std::move(p->before);
-    p = std::move(next);
-  }
+  // A link shared with another chain stays; the rest is freed in a loop, never by recursion.
+  if (before) base::detail::releaseShared(std::move(before));
 }
 
 std::any runChain(const ChainLink& last, std::any x) {

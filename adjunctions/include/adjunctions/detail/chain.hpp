@@ -21,7 +21,7 @@ struct ChainLink {
   ChainLink(std::shared_ptr<ChainLink> b, std::function<std::any(std::any&&)> s);
   ChainLink(const ChainLink&) = delete;
   ChainLink& operator=(const ChainLink&) = delete;
-  /// Unlinks the earlier links it alone holds one by one, so a long chain is freed without recursion.
+  /// Frees the earlier links it alone holds in a loop, so a long chain is freed without recursion.
   ~ChainLink();
 };
 
