@@ -8,6 +8,7 @@
 
 #include "base/exception.hpp"
 #include "base/identity.hpp"
+#include "base/non_empty.hpp"
 
 namespace {
 
@@ -94,6 +95,18 @@ TEST(RepReader, FoldsInPositionOrder) {
   }
   EXPECT_TRUE(base::Foldable<LR>::null(none));
   EXPECT_EQ(base::Foldable<LR>::length(none), 0);
+}
+
+// Over non-empty inner lists the fold needs no identity, and keeps the elements' order.
+TEST(RepReader, FoldsNonEmptyInnerListsIntoASemigroup) {
+  using NR = rd::ReaderTF<I, base::NonEmptyF>;
+  static_assert(base::IsFoldable1<NR>);
+  static_assert(!base::IsFoldable1<LR>);  // a vector may be empty
+  rd::ReaderT<I, base::NonEmptyF, S> x{base::Identity<base::NonEmpty<S>>{base::NonEmpty<S>("a", {"b", "c"})}};
+  EXPECT_EQ(base::Foldable1<NR>::fold1(x), "abc");
+  EXPECT_EQ(base::Foldable1<NR>::foldMap1([](const S& t) { return t + "."; }, x), "a.b.c.");
+  rd::ReaderT<I, base::NonEmptyF, S> one{base::Identity<base::NonEmpty<S>>{base::NonEmpty<S>("z")}};
+  EXPECT_EQ(base::Foldable1<NR>::fold1(one), "z");
 }
 
 TEST(RepReader, TraverseFailsAsAWhole) {

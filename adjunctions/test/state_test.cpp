@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "adjunctions/monad/representable/reader.hpp"
 #include "base/identity.hpp"
+#include "base/monad_free.hpp"
 #include "base/trans/cont.hpp"
 
 namespace {
@@ -91,6 +93,63 @@ TEST(RepState, CallCCLiftings) {
   // The instance's callCC is the second lifting over the inner callCC.
   static_assert(base::IsMonadCont<GC>);
   EXPECT_EQ(run(base::MonadCont<GC>::callCC<int>(program)), std::make_pair(1, 2));
+}
+
+// Over a reader: the environment reaches every step, local changes it for its body alone, and
+// the state flows through local.
+TEST(RepState, ReadsTheInnerEnvironment) {
+  namespace rd = adjunctions::monad::representable::reader;
+  using E = base::FunctionF<std::string>;
+  using RM = rd::ReaderTF<E, I>;
+  using GR = stt::StateTF<G, RM>;
+  using MR = base::MonadReader<GR>;
+  static_assert(base::IsMonadReader<GR>);
+  auto run = [](const auto& st, int s, const std::string& env) {
+    return rd::runReaderT(stt::runStateT(st)(s))(env).runIdentity;
+  };
+  auto addLen = base::Monad<GR>::bind(MR::ask(), [](const std::string& e) {
+    return stt::modify<G, RM>([n = static_cast<int>(e.size())](int s) { return s + n; });
+  });
+  EXPECT_EQ(run(addLen, 1, "abc"), std::make_pair(base::unit, 4));
+  auto shouted = MR::local([](const std::string& e) { return e + "!!"; }, addLen);
+  EXPECT_EQ(run(shouted, 1, "abc"), std::make_pair(base::unit, 6));
+  // local's change ends with its body: the ask after it sees the outer environment.
+  auto after = base::Monad<GR>::then(shouted, MR::reader([](const std::string& e) { return e; }));
+  EXPECT_EQ(run(after, 0, "ab"), std::make_pair(std::string("ab"), 4));
+}
+
+}  // namespace
+
+// A list whose layers are lists: wrapping concatenates, one branch after another.
+template <>
+struct base::MonadFree<base::VectorF> {
+  using monad_table = Monad<VectorF>;
+  using layer_tag = VectorF;
+  template <class A>
+  static std::vector<A> wrap(const std::vector<std::vector<A>>& layer) {
+    std::vector<A> out;
+    for (const auto& xs : layer) out.insert(out.end(), xs.begin(), xs.end());
+    return out;
+  }
+};
+
+namespace {
+
+// Every branch of a wrapped layer starts from the state at the wrap; liftB pairs without return.
+TEST(RepState, WrapsLayersAndLiftsBinds) {
+  using V = base::VectorF;
+  using GV = stt::StateTF<G, V>;
+  static_assert(base::IsMonadFree<GV>);
+  using St = stt::StateT<G, V, char>;
+  auto branch = [](char c, int step) {
+    return stt::stateT<G, V>([c, step](int s) { return std::vector<std::pair<char, int>>{{c, s + step}}; });
+  };
+  auto layer = std::vector<St>{branch('a', 1), branch('b', 10)};
+  auto prog = base::Monad<GV>::then(stt::modify<G, V>([](int s) { return s * 2; }), base::MonadFree<GV>::wrap(layer));
+  EXPECT_EQ(stt::runStateT(prog)(3), (std::vector<std::pair<char, int>>{{'a', 7}, {'b', 16}}));
+  EXPECT_TRUE(stt::runStateT(base::MonadFree<GV>::wrap(std::vector<St>{}))(3).empty());
+  auto lb = base::BindTrans<SF>::liftB(base::Identity<int>{4});
+  EXPECT_EQ(stt::runState(lb)(9), std::make_pair(4, 9));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/apply.hpp"
 #include "base/extend.hpp"
 #include "base/foldable.hpp"
+#include "base/foldable1.hpp"
 #include "base/monad.hpp"
 #include "base/monad_reader.hpp"
 #include "base/monad_writer.hpp"
@@ -253,6 +254,16 @@ struct Foldable<readerdetail::ReaderTF<F, M>> : FoldableDefaults<readerdetail::R
     // f's positions right to left, each inner computation folded into the accumulator.
     return Foldable<F>::foldr([g](const App<M, B>& c, Z acc) { return Foldable<M>::foldr(g, std::move(acc), c); },
                               std::move(z), x.getReaderT);
+  }
+};
+
+/// Each inner computation folded, then f's positions combined in f's order.
+template <class F, class M>
+requires IsFoldable1<F> && IsFoldable1<M>
+struct Foldable1<readerdetail::ReaderTF<F, M>> : Foldable1Defaults<readerdetail::ReaderTF<F, M>> {
+  template <class Fn, class B>
+  static auto foldMap1(Fn g, const readerdetail::ReaderT<F, M, B>& x) {
+    return Foldable1<F>::foldMap1([g](const App<M, B>& c) { return Foldable1<M>::foldMap1(g, c); }, x.getReaderT);
   }
 };
 

@@ -6,12 +6,15 @@
 #include <functional>
 #include <utility>
 
+#include "adjunctions/detail/chain.hpp"
 #include "adjunctions/functor/rep.hpp"
 #include "base/applicative.hpp"
 #include "base/apply.hpp"
 #include "base/identity.hpp"
 #include "base/monad.hpp"
 #include "base/monad_cont.hpp"
+#include "base/monad_free.hpp"
+#include "base/monad_reader.hpp"
 #include "base/monad_state.hpp"
 #include "base/monad_writer.hpp"
 #include "base/prelude.hpp"
@@ -185,7 +188,7 @@ struct Functor<statedetail::StateTF<G, M>> : FunctorDefaults<statedetail::StateT
   static auto fmap(Fn f, const statedetail::StateT<G, M, A>& st) {
     using S = adjunctions::functor::rep::Rep<G>;
     using B = Result<Fn&, const A&>;
-    return statedetail::StateT<G, M, B>{Functor<G>::fmap(
+    return statedetail::StateT<G, M, B>{adjunctions::detail::mapOuter<G>(
         [f](const App<M, std::pair<A, S>>& c) {
           return Functor<M>::fmap([f](const std::pair<A, S>& p) { return std::pair<B, S>(f(p.first), p.second); }, c);
         },
@@ -201,7 +204,7 @@ struct Monad<statedetail::StateTF<G, M>> : MonadDefaults<statedetail::StateTF<G,
   static auto bind(const statedetail::StateT<G, M, A>& st, K k) {
     using S = adjunctions::functor::rep::Rep<G>;
     using R = Result<K&, const A&>;
-    return R{Functor<G>::fmap(
+    return R{adjunctions::detail::mapOuter<G>(
         [k](const App<M, std::pair<A, S>>& c) {
           return Monad<M>::bind(
               c, [k](const std::pair<A, S>& p) { return statedetail::detail::at(k(p.first), p.second); });
@@ -249,7 +252,7 @@ struct Bind<statedetail::StateTF<G, M>> : BindDefaults<statedetail::StateTF<G, M
   static auto bindF(const statedetail::StateT<G, M, A>& st, K k) {
     using S = adjunctions::functor::rep::Rep<G>;
     using R = Result<K&, const A&>;
-    return R{Functor<G>::fmap(
+    return R{adjunctions::detail::mapOuter<G>(
         [k](const App<M, std::pair<A, S>>& c) {
           return Bind<M>::bindF(
               c, [k](const std::pair<A, S>& p) { return statedetail::detail::at(k(p.first), p.second); });
@@ -268,6 +271,24 @@ struct MonadState<statedetail::StateTF<G, M>> : MonadStateDefaults<statedetail::
   template <class Fn>
   static auto state(Fn h) {
     return statedetail::state<G, M>(std::move(h));
+  }
+};
+
+/// The environment is the inner monad's: ask is lifted, local runs under the inner local at every
+/// starting state, the state passing through unchanged.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadReader<M>
+struct MonadReader<statedetail::StateTF<G, M>> : MonadReaderDefaults<statedetail::StateTF<G, M>> {
+  using env_type = typename MonadReader<M>::env_type;
+  static auto ask() { return statedetail::lift<G, M>(MonadReader<M>::ask()); }
+  template <class Fn, class A>
+  static statedetail::StateT<G, M, A> local(Fn h, const statedetail::StateT<G, M, A>& st) {
+    using C = App<M, std::pair<A, adjunctions::functor::rep::Rep<G>>>;
+    return statedetail::mapStateT<M>([h](const C& c) { return MonadReader<M>::local(h, c); }, st);
+  }
+  template <class Fn>
+  static auto reader(Fn g) {
+    return statedetail::lift<G, M>(MonadReader<M>::reader(std::move(g)));
   }
 };
 
@@ -321,6 +342,32 @@ struct MonadTrans<statedetail::StateTF<G, M>> {
   template <class MA>
   static auto lift(const MA& c) {
     return statedetail::lift<G, M>(c);
+  }
+};
+
+/// liftB: the inner computation paired with the state by the inner fmap alone.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsBind<M>
+struct BindTrans<statedetail::StateTF<G, M>> {
+  template <class MA>
+  static auto liftB(const MA& c) {
+    return statedetail::liftB<G, M>(c);
+  }
+};
+
+/// wrap: at every starting state, the layer's computations run from that state, wrapped by m.
+template <class G, class M>
+requires adjunctions::functor::rep::IsRepresentable<G> && IsMonadFree<M>
+struct MonadFree<statedetail::StateTF<G, M>> {
+  using monad_table = Monad<statedetail::StateTF<G, M>>;
+  using layer_tag = typename MonadFree<M>::layer_tag;
+  template <class A>
+  static statedetail::StateT<G, M, A> wrap(const App<layer_tag, statedetail::StateT<G, M, A>>& layer) {
+    using S = adjunctions::functor::rep::Rep<G>;
+    return statedetail::stateT<G, M>([layer](const S& s) {
+      return MonadFree<M>::wrap(Functor<layer_tag>::fmap(
+          [s](const statedetail::StateT<G, M, A>& st) { return statedetail::detail::at(st, s); }, layer));
+    });
   }
 };
 

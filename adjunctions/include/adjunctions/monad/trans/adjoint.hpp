@@ -3,6 +3,7 @@
 // with an environment s against functions from s it is a state transformer with state s.
 #include <utility>
 
+#include "adjunctions/detail/chain.hpp"
 #include "adjunctions/functor/adjunction.hpp"
 #include "base/applicative.hpp"
 #include "base/identity.hpp"
@@ -64,7 +65,7 @@ struct Functor<adjointdetail::AdjointTF<F, G, M>> : FunctorDefaults<adjointdetai
   static auto fmap(Fn h, const adjointdetail::AdjointT<F, G, M, A>& t) {
     using B = Result<Fn&, const A&>;
     using FA = App<F, A>;
-    auto out = Functor<G>::fmap(
+    auto out = adjunctions::detail::mapOuter<G>(
         [h](const App<M, FA>& c) {
           return Monad<M>::bind(c, [h](const FA& fa) { return Monad<M>::return_(Functor<F>::fmap(h, fa)); });
         },
@@ -81,7 +82,7 @@ struct Monad<adjointdetail::AdjointTF<F, G, M>> : MonadDefaults<adjointdetail::A
   static auto bind(const adjointdetail::AdjointT<F, G, M, A>& t, K k) {
     using Y = Result<K&, const A&>;
     using FA = App<F, A>;
-    auto out = Functor<G>::fmap(
+    auto out = adjunctions::detail::mapOuter<G>(
         [k](const App<M, FA>& c) {
           return Monad<M>::bind(c, [k](const FA& fa) {
             return adjunctions::Adjunction<F, G>::rightAdjunct([k](const A& a) { return k(a).runAdjointT; }, fa);

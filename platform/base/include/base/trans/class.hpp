@@ -1,6 +1,7 @@
 #pragma once
-// The lifting interfaces of monad transformers: `MonadTrans` (`lift`, one level up) and `MonadIO`
-// (`liftIO`, an input/output action from any depth). A transformer's tag names the computation it
+// The lifting interfaces of monad transformers: `MonadTrans` (`lift`, one level up), `BindTrans`
+// (`liftB`, the same from an inner Bind) and `MonadIO` (`liftIO`, an input/output action from any
+// depth). A transformer's tag names the computation it
 // wraps as its member type `inner`; that is how the generic instances below find the level under it.
 //
 //   template <class M> struct MaybeTF { using inner = M; template <class A> using apply = MaybeT<M, A>; };
@@ -16,6 +17,11 @@ namespace base {
 /// `lift` of the transformer whose stacked tag is `TF`; specialise per transformer.
 template <class TF>
 struct MonadTrans;
+
+/// `liftB` of the transformer whose stacked tag is `TF`: a computation of an inner tag that need
+/// only be a Bind (no return), lifted one level up; specialise per transformer.
+template <class TF>
+struct BindTrans;
 
 /// `liftIO` of a computation tag; the runtime gives the action type's own instance, every
 /// transformer tag inherits the one below: `lift . liftIO`.
