@@ -840,6 +840,12 @@ class SmartCheck {
     return true;
   }
 
+  /// Whether the level a scan past a line break hands over is the same whatever follows it.
+  bool sameLevel(const SmartFrame& f) const {
+    const std::int64_t startCol = frames_[frames_.size() - 2].startCol;
+    return std::min(f.lineI, startCol) == std::min<std::int64_t>(0, startCol);
+  }
+
   bool stepScan(SmartFrame& f) {
     for (;;) {
       bool undo;
@@ -859,6 +865,10 @@ class SmartCheck {
       if (expandStructural(wk_, d, f.col, i, next, mode, part, f.cur)) continue;
       switch (d->docKind()) {
         case DocKind::Union:
+          // Past the line break the element only tells 0 from the break's indentation: when
+          // both give the same level, deciding the choice (a check of a whole line, with scans
+          // of its own) would only cost time.
+          if (f.phase == 1 && sameLevel(f)) return scanDone(f, 0);
           if (choose(f, d, i, next)) continue;
           return false;
         case DocKind::Empty:

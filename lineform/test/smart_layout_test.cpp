@@ -153,6 +153,18 @@ TEST(LayoutSmart, LongRunsOfChoicesTakeLinearTimeAndNoStack) {
        [] { return Cat(txt("a"), Cat(hcat(std::vector<Doc<>>(100000, softlinePrime())), txt("b"))); }, apl(80)},
       {"20000 zero-width choices, each after a letter",
        [] { return hcat(std::vector<Doc<>>(20000, Cat(txt("k"), Nest(2, softlinePrime())))); }, apl(80)},
+      {"softlines running over many lines", [] { return hcat(std::vector<Doc<>>(2000, softline())); }, apl(80, 0.6)},
+      {"words, breaks and a long run of softlines",
+       [] {
+         std::vector<Doc<>> ps;
+         for (int r = 0; r < 40; ++r)
+           for (Doc<> p : {txt("bc"), line(), txt("def"), softline(), txt("ete")}) ps.push_back(p);
+         for (int r = 0; r < 300; ++r) ps.push_back(softline());
+         for (int r = 0; r < 40; ++r)
+           for (Doc<> p : {txt("bc"), line(), txt("def"), softline(), txt("ete")}) ps.push_back(p);
+         return hcat(ps);
+       },
+       apl(80, 0.6)},
       {"nested groups",
        [] {
          Doc<> d = txt("x");
@@ -172,6 +184,20 @@ TEST(LayoutSmart, LongRunsOfChoicesTakeLinearTimeAndNoStack) {
                   60),
               "exit 0");
   }
+}
+
+// A check whose fallback starts with a line break looks past it, deciding the choice there when
+// the indentation of that line matters: each such look checks a whole line of its own, with
+// looks of its own, so time grows with the power of the number of lines. At the left margin the
+// answer is the same either way and no check is made; indented, it still is.
+TEST(LayoutSmart, DISABLED_IndentedSoftlinesRunningOverManyLines) {
+  EXPECT_EQ(lftest::fateInChild(
+                [] {
+                  const Doc<> d = Nest(2, hcat(std::vector<Doc<>>(2000, softline())));
+                  _exit(renderSmartAt(d, apl(80, 0.6)) == renderAt(d, apl(80, 0.6)) ? 0 : 2);
+                },
+                60),
+            "exit 0");
 }
 
 }  // namespace
