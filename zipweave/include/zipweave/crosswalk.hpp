@@ -18,6 +18,7 @@
 #include "base/identity.hpp"
 #include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
+#include "base/seq.hpp"
 #include "base/these.hpp"
 #include "zipweave/class.hpp"
 
@@ -142,6 +143,21 @@ struct Crosswalk<base::VectorF> : CrosswalkDefaults<base::VectorF> {
     gs.reserve(xs.size());
     for (const A& x : xs) gs.push_back(f(x));
     return base::Functor<base::TagOf<GB>>::fmap([](const base::LazyList<B>& l) { return l.toVector(); },
+                                                detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
+  }
+};
+
+/// As lists, each collected list made a sequence once at the end.
+template <>
+struct Crosswalk<base::SeqF> : CrosswalkDefaults<base::SeqF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::Seq<A>& xs) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    std::vector<GB> gs;
+    gs.reserve(xs.size());
+    for (const A& x : xs) gs.push_back(f(x));
+    return base::Functor<base::TagOf<GB>>::fmap([](const base::LazyList<B>& l) { return base::Seq<B>(l.toVector()); },
                                                 detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
   }
 };
