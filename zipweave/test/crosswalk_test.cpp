@@ -35,6 +35,34 @@ TEST(SequenceL, TransposesKeepingRaggedRows) {
   }
 }
 
+TEST(SequenceL, ManyRowsAndEndlessRowsIntoLists) {
+  // Row i holds i, then i + n, then i + 2n, cut to 1 + i % 3 elements: forcing the last column
+  // walks every row, which must not nest one deferred step per row.
+  constexpr int n = 100000;
+  std::vector<LazyList<int>> rows;
+  rows.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const int len = 1 + i % 3;
+    rows.push_back(LazyList<int>::of({i, i + n, i + 2 * n}).take(static_cast<std::size_t>(len)));
+  }
+  const auto cols = zipweave::sequenceL(LazyList<LazyList<int>>::fromVector(rows)).toVector();
+  ASSERT_EQ(cols.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const auto col = cols[static_cast<std::size_t>(k)].toVector();
+    std::vector<int> want;
+    for (int i = 0; i < n; ++i)
+      if (i % 3 >= k) want.push_back(i + k * n);
+    EXPECT_EQ(col, want) << "column " << k;
+  }
+
+  // An endless row keeps the result endless; the finite rows drop out when they end.
+  const auto endless = zipweave::sequenceL(
+      LazyList<LazyList<int>>::of({LazyList<int>::repeat(1), LazyList<int>::of({2, 3}), LazyList<int>()}));
+  std::vector<VI> firstFour;
+  for (const auto& col : endless.take(4)) firstFour.push_back(col.toVector());
+  EXPECT_EQ(firstFour, (std::vector<VI>{{1, 2}, {1, 3}, {1}, {1}}));
+}
+
 TEST(Crosswalk, EmptySourcesGiveNilWithoutCallingF) {
   int calls = 0;
   const auto f = [&calls](int x) {

@@ -10,6 +10,7 @@
 // The target is any tag with an Align instance, deduced from the function's result.
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,17 +33,41 @@ namespace detail {
 ZIPWEAVE_DEFINES_(DefinesCrosswalk, crosswalk)
 ZIPWEAVE_DEFINES_(DefinesSequenceL, sequenceL)
 
+// Lists into lists: column k holds the k-th elements of the rows that have one. Each column is
+// built by one loop over the rows still going, so forcing far into the result never nests one
+// deferred step per row.
+template <class B>
+base::LazyList<base::LazyList<B>> transposeLists(std::vector<base::LazyList<B>> rows) {
+  using L = base::LazyList<B>;
+  using LL = base::LazyList<L>;
+  std::erase_if(rows, [](const L& r) { return r.isNil(); });
+  if (rows.empty()) return LL();
+  std::vector<B> column;
+  column.reserve(rows.size());
+  for (const L& r : rows) column.push_back(r.head());
+  return LL::cons(L::fromVector(std::move(column)), typename LL::LazyTail([rows = std::move(rows)] {
+                    std::vector<L> rest;
+                    rest.reserve(rows.size());
+                    for (const L& r : rows) rest.push_back(r.tail());
+                    return transposeLists<B>(std::move(rest));
+                  }));
+}
+
 // The results of f, one per element, aligned from the right into lists per target position.
 template <class G, class B, class GB>
 auto crosswalkFromRight(const std::vector<GB>& gs) {
   using L = base::LazyList<B>;
-  auto acc = Align<G>::template nil<L>();
-  const auto cons = [](const These<B, L>& t) {
-    return t.these_([](const B& y) { return L::singleton(y); }, [](const L& ys) { return ys; },
-                    [](const B& y, const L& ys) { return L::cons(y, ys); });
-  };
-  for (std::size_t i = gs.size(); i-- > 0;) acc = Zipweave<G>::alignWith(cons, gs[i], acc);
-  return acc;
+  if constexpr (std::is_same_v<G, base::LazyListF>) {
+    return transposeLists<B>(gs);
+  } else {
+    auto acc = Align<G>::template nil<L>();
+    const auto cons = [](const These<B, L>& t) {
+      return t.these_([](const B& y) { return L::singleton(y); }, [](const L& ys) { return ys; },
+                      [](const B& y, const L& ys) { return L::cons(y, ys); });
+    };
+    for (std::size_t i = gs.size(); i-- > 0;) acc = Zipweave<G>::alignWith(cons, gs[i], acc);
+    return acc;
+  }
 }
 }  // namespace detail
 
