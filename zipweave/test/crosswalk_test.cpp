@@ -92,6 +92,22 @@ TEST(Crosswalk, PairsKeepTheFirstComponent) {
 
 namespace {
 
+TEST(Crosswalk, CompositionsAlignInnerResultsFirst) {
+  using C = base::Compose<base::VectorF, base::VectorF, int>;
+  const auto layers = [](int x) { return VI{x, 10 * x}; };
+  const auto got = zipweave::crosswalk(layers, C{{{1, 2}, {3}}});
+  EXPECT_EQ(got, (std::vector<C>{C{{{1, 2}, {3}}}, C{{{10, 20}, {30}}}}));
+  // An outer optional around inner lists, into lists.
+  using D = base::Compose<base::OptionalF, base::VectorF, int>;
+  const auto upTo = [](int n) {
+    VI v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+  };
+  EXPECT_EQ(zipweave::crosswalk(upTo, D{VI{2, 1}}), (std::vector<D>{D{VI{0, 0}}, D{VI{1}}}));
+  EXPECT_TRUE(zipweave::crosswalk(upTo, D{std::nullopt}).empty());
+}
+
 TEST(Bicrosswalk, SidesKeptAndBothAligned) {
   using TI = base::These<int, char>;
   using Ch = std::vector<char>;

@@ -47,6 +47,29 @@ TEST(Compose, OuterThenInnerPositions) {
   static_assert(!zipweave::IsRepeat<F>);  // vectors are finite
 }
 
+TEST(Compose, NilAndUnzip) {
+  using F = base::ComposeF<base::VectorF, base::OptionalF>;
+  const auto empty = zipweave::nil<F, int>();
+  EXPECT_TRUE(empty.getCompose.empty());
+  EXPECT_EQ(zipweave::align(empty, base::Compose<base::VectorF, base::OptionalF, char>{{'a'}}).getCompose,
+            (std::vector<std::optional<TI>>{TI::That('a')}));
+
+  // The outer list is lazy: its step runs after unzipWith returns, h still called once per element.
+  using L = base::LazyList<std::optional<int>>;
+  int calls = 0;
+  const auto [firsts, seconds] = [&calls] {
+    auto split = [&calls](int v) {
+      ++calls;
+      return std::make_pair(v, v * 10);
+    };
+    return zipweave::unzipWith(split,
+                               base::Compose<base::LazyListF, base::OptionalF, int>{L::of({1, std::nullopt, 2})});
+  }();
+  EXPECT_EQ(seconds.getCompose.toVector(), (std::vector<std::optional<int>>{10, std::nullopt, 20}));
+  EXPECT_EQ(firsts.getCompose.toVector(), (std::vector<std::optional<int>>{1, std::nullopt, 2}));
+  EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
 
 namespace {

@@ -187,6 +187,22 @@ struct Crosswalk<base::SeqF> : CrosswalkDefaults<base::SeqF> {
   }
 };
 
+/// The outer crosswalk whose function is the inner crosswalk: the inner results are aligned
+/// first, the outer alignment combines them.
+template <class H, class K>
+requires IsCrosswalk<H> && IsCrosswalk<K>
+struct Crosswalk<base::ComposeF<H, K>> : CrosswalkDefaults<base::ComposeF<H, K>> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::Compose<H, K, A>& c) {
+    auto outer = Crosswalk<H>::crosswalk(
+        [&f](const base::App<K, A>& inner) { return Crosswalk<K>::crosswalk(f, inner); }, c.getCompose);
+    using TO = decltype(outer);
+    using HKB = base::ElemOf<TO>;
+    using B = base::ElemOf<base::ElemOf<HKB>>;
+    return base::Functor<base::TagOf<TO>>::fmap([](const HKB& v) { return base::Compose<H, K, B>{v}; }, outer);
+  }
+};
+
 /// The two-hole tags of Either and These.
 struct EitherB {
   template <class A, class B>

@@ -4,6 +4,7 @@
 // two containers (the first's positions, then the second's) and compositions of two containers
 // (positions are pairs of an outer and an inner position).
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "base/functor.hpp"
@@ -139,6 +140,31 @@ struct Zip<base::ComposeF<F, G>> : ZipDefaults<base::ComposeF<F, G>> {
         [h = std::move(h)](const base::App<G, A>& u, const base::App<G, B>& w) { return Zip<G>::zipWith(h, u, w); },
         x.getCompose, y.getCompose);
     return base::Compose<F, G, C>{std::move(outer)};
+  }
+};
+/// The outer empty container: no inner container is needed.
+template <class F, class G>
+requires IsAlign<F> && IsZipweave<G>
+struct Align<base::ComposeF<F, G>> {
+  template <class A>
+  static base::Compose<F, G, A> nil() {
+    return {Align<F>::template nil<base::App<G, A>>()};
+  }
+};
+/// The outer unzip over the inner ones: one outer walk, `h` once per element.
+template <class F, class G>
+requires IsUnzip<F> && IsUnzip<G>
+struct Unzip<base::ComposeF<F, G>> : UnzipDefaults<base::ComposeF<F, G>> {
+  template <class Fn, class C>
+  static auto unzipWith(Fn h, const base::Compose<F, G, C>& x) {
+    using P = base::Result<Fn&, const C&>;
+    using A = typename P::first_type;
+    using B = typename P::second_type;
+    // Lazy outer containers call the step after this returns: it owns h.
+    auto hp = std::make_shared<Fn>(std::move(h));
+    auto [as, bs] = Unzip<F>::unzipWith([hp](const base::App<G, C>& inner) { return Unzip<G>::unzipWith(*hp, inner); },
+                                        x.getCompose);
+    return std::pair<base::Compose<F, G, A>, base::Compose<F, G, B>>({std::move(as)}, {std::move(bs)});
   }
 };
 template <class F, class G>
