@@ -92,6 +92,36 @@ TEST(Crosswalk, PairsKeepTheFirstComponent) {
 
 namespace {
 
+TEST(Crosswalk, TheseKeepsItsFirstSide) {
+  using T = base::These<char, int>;
+  const auto upTo = [](int n) {
+    VI v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+  };
+  struct Case {
+    T t;
+    std::vector<T> want;
+  };
+  const std::vector<Case> cases{
+      {T::This('a'), {}},
+      {T::That(2), {T::That(0), T::That(1)}},
+      {T::these('a', 2), {T::these('a', 0), T::these('a', 1)}},
+      {T::these('a', 0), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zipweave::crosswalk(upTo, c.t), c.want);
+  int calls = 0;
+  zipweave::crosswalk(
+      [&calls](int) {
+        ++calls;
+        return VI{};
+      },
+      T::This('z'));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(zipweave::sequenceL(base::These<char, std::optional<int>>::these('a', 1)),
+            std::make_optional(T::these('a', 1)));
+}
+
 TEST(Crosswalk, CompositionsAlignInnerResultsFirst) {
   using C = base::Compose<base::VectorF, base::VectorF, int>;
   const auto layers = [](int x) { return VI{x, 10 * x}; };

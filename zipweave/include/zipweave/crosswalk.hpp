@@ -187,6 +187,21 @@ struct Crosswalk<base::SeqF> : CrosswalkDefaults<base::SeqF> {
   }
 };
 
+/// `This a` gives `nil`; otherwise the results of `f` on the second side, the first side kept.
+template <class L>
+struct Crosswalk<base::TheseF<L>> : CrosswalkDefaults<base::TheseF<L>> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const These<L, A>& t) {
+    using GB = base::Result<Fn&, const A&>;
+    using G = base::TagOf<GB>;
+    using B = base::ElemOf<GB>;
+    using T = These<L, B>;
+    if (t.isThis()) return Align<G>::template nil<T>();
+    if (t.isThat()) return base::Functor<G>::fmap([](const B& b) { return T::That(b); }, f(*t.there()));
+    return base::Functor<G>::fmap([l = *t.here()](const B& b) { return T::these(l, b); }, f(*t.there()));
+  }
+};
+
 /// The outer crosswalk whose function is the inner crosswalk: the inner results are aligned
 /// first, the outer alignment combines them.
 template <class H, class K>
