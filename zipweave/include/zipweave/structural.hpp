@@ -389,7 +389,7 @@ template <class R>
 struct RepeatWithIndex<base::FunctionF<R>> : RepeatWithIndexDefaults<base::FunctionF<R>> {
   template <class Fn>
   static std::function<base::Result<Fn&, const R&>(R)> irepeat(Fn h) {
-    return std::move(h);
+    return h;
   }
 };
 
