@@ -55,6 +55,15 @@ TEST(SequenceL, ManyRowsAndEndlessRowsIntoLists) {
     EXPECT_EQ(col, want) << "column " << k;
   }
 
+  // Zip lists as the target go the same way.
+  const auto asZip = [](int i) { return base::ZipList<int>{LazyList<int>::of({i, i + n})}; };
+  std::vector<int> ids(n);
+  for (int i = 0; i < n; ++i) ids[static_cast<std::size_t>(i)] = i;
+  const auto zcols = zipweave::crosswalk(asZip, ids).getZipList.toVector();
+  ASSERT_EQ(zcols.size(), 2u);
+  ASSERT_EQ(zcols[1].size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(zcols[1].back(), 2 * n - 1);
+
   // An endless row keeps the result endless; the finite rows drop out when they end.
   const auto endless = zipweave::sequenceL(
       LazyList<LazyList<int>>::of({LazyList<int>::repeat(1), LazyList<int>::of({2, 3}), LazyList<int>()}));

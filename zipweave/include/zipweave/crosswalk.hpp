@@ -21,6 +21,7 @@
 #include "base/prelude.hpp"
 #include "base/seq.hpp"
 #include "base/these.hpp"
+#include "base/zip_list.hpp"
 #include "zipweave/class.hpp"
 
 namespace zipweave {
@@ -59,6 +60,11 @@ auto crosswalkFromRight(const std::vector<GB>& gs) {
   using L = base::LazyList<B>;
   if constexpr (std::is_same_v<G, base::LazyListF>) {
     return transposeLists<B>(gs);
+  } else if constexpr (std::is_same_v<G, base::ZipListF>) {
+    std::vector<L> rows;
+    rows.reserve(gs.size());
+    for (const GB& g : gs) rows.push_back(g.getZipList);
+    return base::ZipList<L>{transposeLists<B>(std::move(rows))};
   } else {
     auto acc = Align<G>::template nil<L>();
     const auto cons = [](const These<B, L>& t) {
