@@ -27,6 +27,29 @@ TEST(ZippyApplicative, CombinesPositionByPosition) {
   EXPECT_EQ(base::apRight(xs, strings({"a", "b"})).getZippy.toVector(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(ZippyApply, ZipsWithoutRepeat) {
+  // Vectors zip but cannot repeat: Apply is there, Applicative is not.
+  using F = zipweave::ZippyF<base::VectorF>;
+  static_assert(base::IsApply<F>);
+  static_assert(!base::IsApplicative<F>);
+  using A = base::Apply<F>;
+  using Fn = std::function<int(int)>;
+  const zipweave::Zippy<base::VectorF, Fn> fs{{[](int x) { return x + 1; }, [](int x) { return x * 10; }}};
+  const ZV xs{{1, 2, 3}};
+  EXPECT_EQ(A::apF(fs, xs).getZippy, (std::vector<int>{2, 20}));
+  EXPECT_EQ(A::liftF2([](int a, int b) { return a - b; }, xs, ZV{{10, 20}}).getZippy, (std::vector<int>{-9, -18}));
+  const zipweave::Zippy<base::VectorF, char> cs{{'a', 'b'}};
+  EXPECT_EQ(A::apFRight(xs, cs).getZippy, (std::vector<char>{'a', 'b'}));
+  EXPECT_EQ(A::apFLeft(xs, cs).getZippy, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(A::apFLeft(xs, ZV{{}}).getZippy.empty());
+  // Endless lists stay endless.
+  using L = zipweave::Zippy<base::LazyListF, int>;
+  const auto sums = base::Apply<zipweave::ZippyF<base::LazyListF>>::liftF2(
+      [](int a, int b) { return a + b; }, L{LazyList<int>::repeat(1)},
+      L{LazyList<int>::iterate([](int v) { return v + 1; }, 0)});
+  EXPECT_EQ(sums.getZippy.take(3).toVector(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(ZippySemigroup, ZipsTheElementsAppend) {
   const auto x = strings({"a", "b"});
   const auto y = strings({"1", "2", "3", "4", "5"});

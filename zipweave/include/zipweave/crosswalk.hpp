@@ -10,6 +10,7 @@
 // The target is any tag with an Align instance, deduced from the function's result.
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "base/identity.hpp"
 #include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
+#include "base/seq.hpp"
 #include "base/these.hpp"
+#include "base/zip_list.hpp"
 #include "zipweave/class.hpp"
 
 namespace zipweave {
@@ -31,17 +34,46 @@ namespace detail {
 ZIPWEAVE_DEFINES_(DefinesCrosswalk, crosswalk)
 ZIPWEAVE_DEFINES_(DefinesSequenceL, sequenceL)
 
+// Lists into lists: column k holds the k-th elements of the rows that have one. Each column is
+// built by one loop over the rows still going, so forcing far into the result never nests one
+// deferred step per row.
+template <class B>
+base::LazyList<base::LazyList<B>> transposeLists(std::vector<base::LazyList<B>> rows) {
+  using L = base::LazyList<B>;
+  using LL = base::LazyList<L>;
+  std::erase_if(rows, [](const L& r) { return r.isNil(); });
+  if (rows.empty()) return LL();
+  std::vector<B> column;
+  column.reserve(rows.size());
+  for (const L& r : rows) column.push_back(r.head());
+  return LL::cons(L::fromVector(std::move(column)), typename LL::LazyTail([rows = std::move(rows)] {
+                    std::vector<L> rest;
+                    rest.reserve(rows.size());
+                    for (const L& r : rows) rest.push_back(r.tail());
+                    return transposeLists<B>(std::move(rest));
+                  }));
+}
+
 // The results of f, one per element, aligned from the right into lists per target position.
 template <class G, class B, class GB>
 auto crosswalkFromRight(const std::vector<GB>& gs) {
   using L = base::LazyList<B>;
-  auto acc = Align<G>::template nil<L>();
-  const auto cons = [](const These<B, L>& t) {
-    return t.these_([](const B& y) { return L::singleton(y); }, [](const L& ys) { return ys; },
-                    [](const B& y, const L& ys) { return L::cons(y, ys); });
-  };
-  for (std::size_t i = gs.size(); i-- > 0;) acc = Zipweave<G>::alignWith(cons, gs[i], acc);
-  return acc;
+  if constexpr (std::is_same_v<G, base::LazyListF>) {
+    return transposeLists<B>(gs);
+  } else if constexpr (std::is_same_v<G, base::ZipListF>) {
+    std::vector<L> rows;
+    rows.reserve(gs.size());
+    for (const GB& g : gs) rows.push_back(g.getZipList);
+    return base::ZipList<L>{transposeLists<B>(std::move(rows))};
+  } else {
+    auto acc = Align<G>::template nil<L>();
+    const auto cons = [](const These<B, L>& t) {
+      return t.these_([](const B& y) { return L::singleton(y); }, [](const L& ys) { return ys; },
+                      [](const B& y, const L& ys) { return L::cons(y, ys); });
+    };
+    for (std::size_t i = gs.size(); i-- > 0;) acc = Zipweave<G>::alignWith(cons, gs[i], acc);
+    return acc;
+  }
 }
 }  // namespace detail
 
@@ -143,6 +175,52 @@ struct Crosswalk<base::VectorF> : CrosswalkDefaults<base::VectorF> {
     for (const A& x : xs) gs.push_back(f(x));
     return base::Functor<base::TagOf<GB>>::fmap([](const base::LazyList<B>& l) { return l.toVector(); },
                                                 detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
+  }
+};
+
+/// As lists, each collected list made a sequence once at the end.
+template <>
+struct Crosswalk<base::SeqF> : CrosswalkDefaults<base::SeqF> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::Seq<A>& xs) {
+    using GB = base::Result<Fn&, const A&>;
+    using B = base::ElemOf<GB>;
+    std::vector<GB> gs;
+    gs.reserve(xs.size());
+    for (const A& x : xs) gs.push_back(f(x));
+    return base::Functor<base::TagOf<GB>>::fmap([](const base::LazyList<B>& l) { return base::Seq<B>(l.toVector()); },
+                                                detail::crosswalkFromRight<base::TagOf<GB>, B>(gs));
+  }
+};
+
+/// `This a` gives `nil`; otherwise the results of `f` on the second side, the first side kept.
+template <class L>
+struct Crosswalk<base::TheseF<L>> : CrosswalkDefaults<base::TheseF<L>> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const These<L, A>& t) {
+    using GB = base::Result<Fn&, const A&>;
+    using G = base::TagOf<GB>;
+    using B = base::ElemOf<GB>;
+    using T = These<L, B>;
+    if (t.isThis()) return Align<G>::template nil<T>();
+    if (t.isThat()) return base::Functor<G>::fmap([](const B& b) { return T::That(b); }, f(*t.there()));
+    return base::Functor<G>::fmap([l = *t.here()](const B& b) { return T::these(l, b); }, f(*t.there()));
+  }
+};
+
+/// The outer crosswalk whose function is the inner crosswalk: the inner results are aligned
+/// first, the outer alignment combines them.
+template <class H, class K>
+requires IsCrosswalk<H> && IsCrosswalk<K>
+struct Crosswalk<base::ComposeF<H, K>> : CrosswalkDefaults<base::ComposeF<H, K>> {
+  template <class Fn, class A>
+  static auto crosswalk(Fn&& f, const base::Compose<H, K, A>& c) {
+    auto outer = Crosswalk<H>::crosswalk(
+        [&f](const base::App<K, A>& inner) { return Crosswalk<K>::crosswalk(f, inner); }, c.getCompose);
+    using TO = decltype(outer);
+    using HKB = base::ElemOf<TO>;
+    using B = base::ElemOf<base::ElemOf<HKB>>;
+    return base::Functor<base::TagOf<TO>>::fmap([](const HKB& v) { return base::Compose<H, K, B>{v}; }, outer);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "zipweave/containers.hpp"
 #include "zipweave/lists.hpp"
 #include "zipweave/maps.hpp"
+#include "zipweave/sequence.hpp"
 #include "zipweave/structural.hpp"
 
 namespace zipweave {

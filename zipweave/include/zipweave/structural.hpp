@@ -4,15 +4,19 @@
 // two containers (the first's positions, then the second's) and compositions of two containers
 // (positions are pairs of an outer and an inner position).
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/functor.hpp"
 #include "base/identity.hpp"
+#include "base/prelude.hpp"
 #include "base/product.hpp"
 #include "base/tagged.hpp"
 #include "base/these.hpp"
 #include "posiwalk/instances.hpp"
 #include "zipweave/class.hpp"
+#include "zipweave/lists.hpp"
 
 namespace zipweave {
 
@@ -141,6 +145,31 @@ struct Zip<base::ComposeF<F, G>> : ZipDefaults<base::ComposeF<F, G>> {
     return base::Compose<F, G, C>{std::move(outer)};
   }
 };
+/// The outer empty container: no inner container is needed.
+template <class F, class G>
+requires IsAlign<F> && IsZipweave<G>
+struct Align<base::ComposeF<F, G>> {
+  template <class A>
+  static base::Compose<F, G, A> nil() {
+    return {Align<F>::template nil<base::App<G, A>>()};
+  }
+};
+/// The outer unzip over the inner ones: one outer walk, `h` once per element.
+template <class F, class G>
+requires IsUnzip<F> && IsUnzip<G>
+struct Unzip<base::ComposeF<F, G>> : UnzipDefaults<base::ComposeF<F, G>> {
+  template <class Fn, class C>
+  static auto unzipWith(Fn h, const base::Compose<F, G, C>& x) {
+    using P = base::Result<Fn&, const C&>;
+    using A = typename P::first_type;
+    using B = typename P::second_type;
+    // Lazy outer containers call the step after this returns: it owns h.
+    auto hp = std::make_shared<Fn>(std::move(h));
+    auto [as, bs] = Unzip<F>::unzipWith([hp](const base::App<G, C>& inner) { return Unzip<G>::unzipWith(*hp, inner); },
+                                        x.getCompose);
+    return std::pair<base::Compose<F, G, A>, base::Compose<F, G, B>>({std::move(as)}, {std::move(bs)});
+  }
+};
 template <class F, class G>
 requires IsRepeat<F> && IsRepeat<G>
 struct Repeat<base::ComposeF<F, G>> {
@@ -258,6 +287,136 @@ struct Unzip<base::functor::ProductF<F, G>> : UnzipDefaults<base::functor::Produ
     auto [b1, b2] = Unzip<G>::unzip(x.second);
     return {{std::move(a1), std::move(b1)}, {std::move(a2), std::move(b2)}};
   }
+};
+
+// ---------------------------------------------------------------------------
+// Indexed instances. Each index names a position: unit for the one position of an optional value
+// or identity, Void for Proxy (which has none), the argument for functions, Left/Right of the
+// component's index for products, (outer, inner) for compositions.
+
+}  // namespace zipweave
+
+namespace posiwalk {
+
+template <>
+struct FunctorWithIndex<base::OptionalF> {
+  using index = base::Unit;
+  template <class Fn, class A>
+  static std::optional<base::Result<Fn&, const base::Unit&, const A&>> imap(Fn&& f, const std::optional<A>& x) {
+    if (!x) return std::nullopt;
+    return f(base::Unit{}, *x);
+  }
+};
+template <>
+struct FunctorWithIndex<base::IdentityF> {
+  using index = base::Unit;
+  template <class Fn, class A>
+  static base::Identity<base::Result<Fn&, const base::Unit&, const A&>> imap(Fn&& f, const base::Identity<A>& x) {
+    return {f(base::Unit{}, x.runIdentity)};
+  }
+};
+template <>
+struct FunctorWithIndex<base::ProxyF> {
+  using index = base::Void;
+  template <class Fn, class A>
+  static base::Proxy<base::Result<Fn&, const base::Void&, const A&>> imap(Fn&&, const base::Proxy<A>&) {
+    return {};
+  }
+};
+template <class R>
+struct FunctorWithIndex<base::FunctionF<R>> {
+  using index = R;
+  /// The argument is the index: v gives f(v, x(v)).
+  template <class Fn, class A>
+  static std::function<base::Result<Fn&, const R&, const A&>(R)> imap(Fn f, const std::function<A(R)>& x) {
+    return [f = std::move(f), x](R v) { return f(v, x(v)); };
+  }
+};
+template <class F, class G>
+requires base::IsFunctor<F> && base::IsFunctor<G>
+struct FunctorWithIndex<base::functor::ProductF<F, G>> {
+  using index = base::Either<typename FunctorWithIndex<F>::index, typename FunctorWithIndex<G>::index>;
+  template <class Fn, class A>
+  static auto imap(Fn f, const base::functor::Product<F, G, A>& x) {
+    using I = typename FunctorWithIndex<F>::index;
+    using J = typename FunctorWithIndex<G>::index;
+    using C = base::Result<Fn&, const index&, const A&>;
+    return base::functor::Product<F, G, C>{
+        FunctorWithIndex<F>::imap([f](const I& k, const A& a) { return f(index(base::Left(k)), a); }, x.first),
+        FunctorWithIndex<G>::imap([f](const J& k, const A& a) { return f(index(base::Right(k)), a); }, x.second)};
+  }
+};
+template <class F, class G>
+requires base::IsFunctor<F> && base::IsFunctor<G>
+struct FunctorWithIndex<base::ComposeF<F, G>> {
+  using index = std::pair<typename FunctorWithIndex<F>::index, typename FunctorWithIndex<G>::index>;
+  template <class Fn, class A>
+  static auto imap(Fn f, const base::Compose<F, G, A>& x) {
+    using I = typename FunctorWithIndex<F>::index;
+    using J = typename FunctorWithIndex<G>::index;
+    using C = base::Result<Fn&, const index&, const A&>;
+    auto outer = FunctorWithIndex<F>::imap(
+        [f](const I& i, const base::App<G, A>& inner) {
+          return FunctorWithIndex<G>::imap([f, i](const J& j, const A& a) { return f(index(i, j), a); }, inner);
+        },
+        x.getCompose);
+    return base::Compose<F, G, C>{std::move(outer)};
+  }
+};
+
+}  // namespace posiwalk
+
+namespace zipweave {
+
+#define ZIPWEAVE_INDEXED_(TAG)                                       \
+  template <>                                                        \
+  struct ZipweaveWithIndex<TAG> : ZipweaveWithIndexDefaults<TAG> {}; \
+  template <>                                                        \
+  struct ZipWithIndex<TAG> : ZipWithIndexDefaults<TAG> {};           \
+  template <>                                                        \
+  struct RepeatWithIndex<TAG> : RepeatWithIndexDefaults<TAG> {};
+ZIPWEAVE_INDEXED_(base::OptionalF)
+ZIPWEAVE_INDEXED_(base::IdentityF)
+ZIPWEAVE_INDEXED_(base::ProxyF)
+#undef ZIPWEAVE_INDEXED_
+
+template <class R>
+struct ZipweaveWithIndex<base::FunctionF<R>> : ZipweaveWithIndexDefaults<base::FunctionF<R>> {};
+template <class R>
+struct ZipWithIndex<base::FunctionF<R>> : ZipWithIndexDefaults<base::FunctionF<R>> {};
+/// `h` itself: the function is already the container.
+template <class R>
+struct RepeatWithIndex<base::FunctionF<R>> : RepeatWithIndexDefaults<base::FunctionF<R>> {
+  template <class Fn>
+  static std::function<base::Result<Fn&, const R&>(R)> irepeat(Fn h) {
+    return h;
+  }
+};
+
+/// Products and compositions: built from the components' indexed instances.
+template <class F, class G>
+requires IsZipweaveWithIndex<F> && IsZipweaveWithIndex<G>
+struct ZipweaveWithIndex<base::functor::ProductF<F, G>> : ZipweaveWithIndexDefaults<base::functor::ProductF<F, G>> {
+};
+template <class F, class G>
+requires IsZipWithIndex<F> && IsZipWithIndex<G>
+struct ZipWithIndex<base::functor::ProductF<F, G>> : ZipWithIndexDefaults<base::functor::ProductF<F, G>> {
+};
+template <class F, class G>
+requires IsRepeatWithIndex<F> && IsRepeatWithIndex<G>
+struct RepeatWithIndex<base::functor::ProductF<F, G>> : RepeatWithIndexDefaults<base::functor::ProductF<F, G>> {
+};
+template <class F, class G>
+requires IsZipweaveWithIndex<F> && IsZipweaveWithIndex<G>
+struct ZipweaveWithIndex<base::ComposeF<F, G>> : ZipweaveWithIndexDefaults<base::ComposeF<F, G>> {
+};
+template <class F, class G>
+requires IsZipWithIndex<F> && IsZipWithIndex<G>
+struct ZipWithIndex<base::ComposeF<F, G>> : ZipWithIndexDefaults<base::ComposeF<F, G>> {
+};
+template <class F, class G>
+requires IsRepeatWithIndex<F> && IsRepeatWithIndex<G>
+struct RepeatWithIndex<base::ComposeF<F, G>> : RepeatWithIndexDefaults<base::ComposeF<F, G>> {
 };
 
 }  // namespace zipweave

@@ -1,5 +1,5 @@
 #pragma once
-// Zippy: a container whose applicative, semigroup and monoid combine position by position
+// Zippy: a container whose apply, applicative, semigroup and monoid combine position by position
 // through Zip and Repeat, rather than through the container's own instances.
 //
 //   Zippy<base::LazyListF, int>{xs}   `<*>` pairs the first function with the first argument, ...
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/applicative.hpp"
+#include "base/apply.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/monoid.hpp"
@@ -55,6 +56,21 @@ struct base::Functor<zipweave::ZippyF<F>> : base::FunctorDefaults<zipweave::Zipp
   template <class Fn, class A>
   static zipweave::Zippy<F, base::Result<Fn&, const A&>> fmap(Fn&& f, const zipweave::Zippy<F, A>& x) {
     return {base::Functor<F>::fmap(std::forward<Fn>(f), x.getZippy)};
+  }
+};
+
+/// `<.>` and `liftF2` zip: any container with Zip, bounded or not.
+template <class F>
+requires zipweave::IsZip<F>
+struct base::Apply<zipweave::ZippyF<F>> : base::ApplyDefaults<zipweave::ZippyF<F>> {
+  template <class Fn, class A, class B>
+  static auto liftF2(Fn f, const zipweave::Zippy<F, A>& x, const zipweave::Zippy<F, B>& y) {
+    auto z = zipweave::Zip<F>::zipWith(std::move(f), x.getZippy, y.getZippy);
+    return zipweave::Zippy<F, base::ElemOf<decltype(z)>>{std::move(z)};
+  }
+  template <class FF, class A>
+  static auto apF(const zipweave::Zippy<F, FF>& fs, const zipweave::Zippy<F, A>& xs) {
+    return liftF2([](const FF& g, const A& a) { return g(a); }, fs, xs);
   }
 };
 

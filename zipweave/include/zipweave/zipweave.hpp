@@ -8,6 +8,7 @@
 #include "zipweave/internal.hpp"
 #include "zipweave/lists.hpp"
 #include "zipweave/maps.hpp"
+#include "zipweave/sequence.hpp"
 #include "zipweave/stream.hpp"
 #include "zipweave/structural.hpp"
 #include "zipweave/zip.hpp"

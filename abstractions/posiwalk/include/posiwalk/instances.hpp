@@ -1,5 +1,5 @@
 #pragma once
-// The indexed instances of vectors (index: the position, from 0), hash maps (index: the key),
+// The indexed instances of vectors and sequences (index: the position, from 0), hash maps (index: the key),
 // `Tagged` and `Solo` (index: Unit).
 //
 //   posiwalk::imap([](std::size_t i, int x) { return i * x; }, std::vector<int>{4, 5});  // {0, 5}
@@ -19,6 +19,7 @@
 #include "base/functor.hpp"
 #include "base/monoid.hpp"
 #include "base/prelude.hpp"
+#include "base/seq.hpp"
 #include "posiwalk/containers.hpp"
 #include "posiwalk/with_index.hpp"
 
@@ -123,6 +124,19 @@ struct FunctorWithIndex<base::VectorF> {
   using index = std::size_t;
   /// A new vector of the same length: element i is f(i, v[i]).
   POSIWALK_VECTOR_FORMS_(imap)
+};
+
+template <>
+struct FunctorWithIndex<base::SeqF> {
+  using index = std::size_t;
+  /// A new sequence of the same length: element i is f(i, s[i]).
+  template <class Fn, class A>
+  static base::Seq<base::Result<Fn&, const std::size_t&, const A&>> imap(Fn&& f, const base::Seq<A>& s) {
+    std::vector<base::Result<Fn&, const std::size_t&, const A&>> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) out.push_back(f(i, s[i]));
+    return base::Seq<base::Result<Fn&, const std::size_t&, const A&>>(std::move(out));
+  }
 };
 
 template <>

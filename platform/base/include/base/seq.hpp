@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
 
 namespace base {
 
@@ -76,6 +78,27 @@ class Seq {
   std::shared_ptr<const std::vector<T>> data_;
   std::size_t off_ = 0;
   std::size_t len_ = 0;
+};
+
+/// The tag of Seq: mapping builds the new sequence at once (elements are stored values).
+struct SeqF {
+  template <class A>
+  using apply = Seq<A>;
+};
+template <class A>
+struct TagTraits<Seq<A>> {
+  using tag = SeqF;
+  using elem = A;
+};
+template <>
+struct Functor<SeqF> : FunctorDefaults<SeqF> {
+  template <class Fn, class A>
+  static Seq<Result<Fn&, const A&>> fmap(Fn&& f, const Seq<A>& xs) {
+    std::vector<Result<Fn&, const A&>> out;
+    out.reserve(xs.size());
+    for (const auto& x : xs) out.push_back(f(x));
+    return Seq<Result<Fn&, const A&>>(std::move(out));
+  }
 };
 
 }  // namespace base

@@ -12,6 +12,8 @@
 #include <utility>
 #include <variant>
 
+#include "base/functor.hpp"
+#include "base/hkt.hpp"
 #include "base/show.hpp"
 
 namespace base {
@@ -101,6 +103,27 @@ struct Show<These<A, B>> {
   static void showsPrec(int d, const These<A, B>& t, std::string& out) {
     t.these_([&](const A& a) { showCon(out, d, "This", a); }, [&](const B& b) { showCon(out, d, "That", b); },
              [&](const A& a, const B& b) { showCon(out, d, "These", a, b); });
+  }
+};
+
+/// `These l`: a functor in the second side; a `This` value holds no element.
+template <class L>
+struct TheseF {
+  template <class A>
+  using apply = These<L, A>;
+};
+template <class L, class A>
+struct TagTraits<These<L, A>> {
+  using tag = TheseF<L>;
+  using elem = A;
+};
+template <class L>
+struct Functor<TheseF<L>> : FunctorDefaults<TheseF<L>> {
+  template <class Fn, class A>
+  static These<L, Result<Fn&, const A&>> fmap(Fn&& f, const These<L, A>& t) {
+    using T = These<L, Result<Fn&, const A&>>;
+    return t.these_([](const L& l) { return T::This(l); }, [&f](const A& a) { return T::That(f(a)); },
+                    [&f](const L& l, const A& a) { return T::these(l, f(a)); });
   }
 };
 
