@@ -10,6 +10,10 @@
 namespace binary {
 
 namespace detail {
+const HeldElement*& heldElement() noexcept {
+  thread_local const HeldElement* held = nullptr;
+  return held;
+}
 void negativeCount() { base::error("Data.Binary.getElements: negative count"); }
 internal::Decoder failNegativeCount(ByteString i) {
   return internal::Fail{std::move(i), "Data.Binary.getElements: negative count"};

@@ -487,11 +487,14 @@ struct Binary<std::map<K, V>> : BinaryDefaults<std::map<K, V>> {
             return Binary<V>::writeDirect(Binary<K>::writeDirect(p, kv.first), kv.second);
           })));
     } else {
-      auto items = std::make_shared<const std::vector<std::pair<K, V>>>(m.begin(), m.end());
-      return Put(append(builder::putInt64be(static_cast<std::int64_t>(items->size())),
-                        builder::sequence(items->size(), [items](std::size_t i) {
-                          return Binary<std::pair<K, V>>::put((*items)[i]).builder();
-                        })));
+      using E = typename M::value_type;
+      auto held = detail::holdOrCopy(m);
+      auto order = std::make_shared<std::vector<const E*>>();
+      order->reserve(held->size());
+      for (const E& kv : *held) order->push_back(&kv);
+      return Put(detail::putHeldElements(
+          std::move(held), order->size(), [order](std::size_t i) -> const E& { return *(*order)[i]; },
+          [](const E& kv) { return append(Binary<K>::put(kv.first).builder(), Binary<V>::put(kv.second).builder()); }));
     }
   }
   static Get<M> get() {
@@ -515,7 +518,13 @@ struct Binary<std::set<K>> : BinaryDefaults<std::set<K>> {
           s.begin(), s.end(), s.size(), [](const K& k) { return Binary<K>::directSize(k); },
           [](std::uint8_t* p, const K& k) { return Binary<K>::writeDirect(p, k); })));
     } else {
-      return binary::putList<K>(std::vector<K>(s.begin(), s.end()));
+      auto held = detail::holdOrCopy(s);
+      auto order = std::make_shared<std::vector<const K*>>();
+      order->reserve(held->size());
+      for (const K& k : *held) order->push_back(&k);
+      return Put(detail::putHeldElements(
+          std::move(held), order->size(), [order](std::size_t i) -> const K& { return *(*order)[i]; },
+          detail::putOne<K>));
     }
   }
   static Get<S> get() {
