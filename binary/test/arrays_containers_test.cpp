@@ -197,7 +197,7 @@ TEST(FloatingPoint, MantissaExponentPairs) {
   EXPECT_EQ(decode<float>(lazyOf({cat({{0, 0xFF, 0xFF, 0xFF, 0xFF}, maxExp})})), -HUGE_VALF);
   EXPECT_EQ(decode<double>(lazyOf({cat({{1, 1}, count(9), Bytes(8, 0xFF), {1}, minExp})})), 0.0);
   failsWith<double>(cat({{0, 0, 0, 0, 1}, {0, 0}}), "not enough bytes", 5, "exponent cut");
-  failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 10, "magnitude cut");
+  failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 11, "magnitude cut, read to the end");
 }
 
 // Values whose bytes are all at hand are read straight from them; a value cut across chunks

@@ -373,6 +373,13 @@ struct Binary<ShortByteString> : BinaryDefaults<ShortByteString> {
 };
 
 // ---- arbitrary-precision integers ----------------------------------------------------------------
+namespace detail {
+// The n magnitude bytes of a big number's long form, read as the input gives them. A count the
+// input cannot meet (a negative one never is) reads on to the end of the input and fails there,
+// having consumed all of it.
+Get<ByteString> getMagnitude(std::int64_t n);
+}  // namespace detail
+
 // Short form (tag 00, 4 bytes) within the 32-bit range, otherwise tag 01, a sign byte and the
 // magnitude bytes (least significant first) in the counted list form.
 template <>
