@@ -112,7 +112,8 @@ struct WrapperBinary {
   static Get<W> get() {
     return internal::fmap([](Inner x) { return W{std::move(x)}; }, Binary<Inner>::get());
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, W& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         W& out) requires std::default_initializable<Inner> {
     Inner x;
     if (!detail::readDirect(p, end, x)) return false;
     out = W{std::move(x)};

@@ -202,7 +202,8 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
   static Get<std::vector<T>> get() {
     return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::vector<T>& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         std::vector<T>& out) requires std::default_initializable<T> {
     if constexpr (HasReadDirect<T>) {
       const std::uint8_t* q = p;
       std::int64_t n;
@@ -256,7 +257,9 @@ struct Binary<std::optional<A>> : BinaryDefaults<std::optional<A>> {
       return internal::fmap([](A a) { return std::optional<A>(std::move(a)); }, Binary<A>::get());
     });
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::optional<A>& out) {
+  // Direct reads fill a value in place, so they need a default to start from.
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         std::optional<A>& out) requires std::default_initializable<A> {
     if (p == end) return false;
     if (*p == 0) {
       out = std::nullopt;
@@ -289,16 +292,16 @@ struct Binary<base::Either<L, R>> : BinaryDefaults<base::Either<L, R>> {
 
 // ---- tuples (pairs to 10-tuples from one template) --------------------------------------------------
 namespace detail {
-template <class Tuple, std::size_t K>
-Get<Tuple> tupleFrom(Tuple t) {
+// The components read so far are the tuple's first ones: no component is made before it is read.
+template <class Tuple, class... Read>
+Get<Tuple> tupleFrom(std::tuple<Read...> read) {
+  constexpr std::size_t K = sizeof...(Read);
   if constexpr (K == std::tuple_size_v<Tuple>) {
-    return Get<Tuple>::pure(std::move(t));
+    return Get<Tuple>::pure(Tuple(std::move(read)));
   } else {
     using F = std::tuple_element_t<K, Tuple>;
-    return internal::bind(Binary<F>::get(), [t = std::move(t)](F f) {
-      Tuple u = t;
-      std::get<K>(u) = std::move(f);
-      return tupleFrom<Tuple, K + 1>(std::move(u));
+    return internal::bind(Binary<F>::get(), [read = std::move(read)](F f) {
+      return tupleFrom<Tuple>(std::tuple_cat(read, std::tuple<F>(std::move(f))));
     });
   }
 }
@@ -325,8 +328,9 @@ requires(sizeof...(Ts) >= 2 && sizeof...(Ts) <= 10) struct Binary<std::tuple<Ts.
     : BinaryDefaults<std::tuple<Ts...>> {
   using T = std::tuple<Ts...>;
   static Put put(const T& t) { return detail::putTuple(t, std::index_sequence_for<Ts...>{}); }
-  static Get<T> get() { return detail::tupleFrom<T, 0>(T{}); }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, T& out) {
+  static Get<T> get() { return detail::tupleFrom<T>(std::tuple<>()); }
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         T& out) requires(std::default_initializable<Ts>&&...) {
     return detail::readTupleDirect(p, end, out, std::index_sequence_for<Ts...>{});
   }
 };
@@ -345,7 +349,8 @@ struct Binary<std::pair<A, B>> : BinaryDefaults<std::pair<A, B>> {
   static Get<T> get() {
     return internal::liftA2([](A a, B b) { return T(std::move(a), std::move(b)); }, Binary<A>::get(), Binary<B>::get());
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, T& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         T& out) requires std::default_initializable<A> && std::default_initializable<B> {
     const std::uint8_t* q = p;
     T t;
     if (!detail::readDirect(q, end, t.first) || !detail::readDirect(q, end, t.second)) return false;
