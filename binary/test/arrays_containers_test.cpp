@@ -71,7 +71,8 @@ TEST(Arrays, CountsThatDisagreeWithTheBounds) {
   EXPECT_EQ(boxed[1], 8);
   EXPECT_EQ(errorOf([&] { (void)boxed[2]; }), "(Array.!): undefined array element");
   const U unboxed = decode<U>(lazyOf({shortBy1}));
-  EXPECT_EQ(unboxed.elems(), (std::vector<std::int8_t>{7, 8, 0}));
+  EXPECT_EQ(unboxed[1], 8);
+  EXPECT_EQ(errorOf([&] { (void)unboxed.elems(); }), "(Array.!): undefined array element");
   // More elements than positions: all are consumed, the first ones kept.
   const Bytes longBy1 = cat({kZero8, count(1), count(3), {7, 8, 9}});
   auto b = decodeOrFail<U>(lazyOf({longBy1}));
