@@ -321,7 +321,13 @@ bool BuilderRun::next(ByteString& out) {
           break;
         }
         Builder made = s->at(f.idx++);
-        stack_.push_back(Frame{std::move(made), 0, nullptr});
+        if (f.idx == s->n) {
+          // The last element takes the sequence's place, so a chain of one-element
+          // sequences (a deep rose tree) keeps the stack flat.
+          stack_.back() = Frame{std::move(made), 0, nullptr};
+        } else {
+          stack_.push_back(Frame{std::move(made), 0, nullptr});
+        }
         break;
       }
       case BNode::Kind::Bulk: {

@@ -10,6 +10,10 @@
 namespace binary {
 
 namespace detail {
+const HeldElement*& heldElement() noexcept {
+  thread_local const HeldElement* held = nullptr;
+  return held;
+}
 void negativeCount() { base::error("Data.Binary.getElements: negative count"); }
 internal::Decoder failNegativeCount(ByteString i) {
   return internal::Fail{std::move(i), "Data.Binary.getElements: negative count"};
@@ -142,18 +146,50 @@ mpz_class integerFromMagnitude(const ByteString& b, bool negative) {
   return m;
 }
 
+}  // namespace
+
+namespace detail {
+namespace {
+using Gathered = std::shared_ptr<const std::vector<ByteString>>;
+internal::Decoder magnitudeFrom(std::int64_t left, Gathered got, ByteString i,
+                                const internal::Success<ByteString>& ks) {
+  const auto have = static_cast<std::int64_t>(i.size());
+  if (left >= 0 && have >= left) {
+    const auto n = static_cast<std::size_t>(left);
+    std::vector<ByteString> all = got ? *got : std::vector<ByteString>{};
+    all.push_back(i.take(n));
+    return internal::callK<ByteString>(ks, i.drop(n), internal::detail::joinChunks(all));
+  }
+  if (left > 0) {
+    // Slices of the input, kept only as it arrives: the count sizes nothing.
+    auto more = std::make_shared<std::vector<ByteString>>(got ? *got : std::vector<ByteString>{});
+    more->push_back(std::move(i));
+    got = std::move(more);
+    left -= have;
+  }
+  return internal::detail::requestInput([left, got, ks](std::optional<ByteString> c) -> internal::Decoder {
+    if (!c) return internal::Fail{ByteString(), internal::notEnoughBytes()};
+    return magnitudeFrom(left, got, std::move(*c), ks);
+  });
+}
+}  // namespace
+
+Get<ByteString> getMagnitude(std::int64_t n) {
+  if (n == 0) return Get<ByteString>::pure(ByteString());
+  return Get<ByteString>([n](ByteString i, const internal::Success<ByteString>& ks) {
+    return magnitudeFrom(n, nullptr, std::move(i), ks);
+  });
+}
+}  // namespace detail
+
+namespace {
 Get<mpz_class> integerReader() {
   return internal::bind(getWord8(), [](std::uint8_t tag) -> Get<mpz_class> {
     if (tag == 0) return internal::fmap([](std::int32_t v) { return mpz_class(static_cast<long>(v)); }, getInt32be());
     return internal::bind(getWord8(), [](std::uint8_t sign) {
-      return internal::bind(getInt(), [sign](std::int64_t n) -> Get<mpz_class> {
-        // A negative count can never be satisfied: it is the end of input at once.
-        if (n < 0)
-          return Get<mpz_class>([](ByteString i, const internal::Success<mpz_class>&) {
-            return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
-          });
+      return internal::bind(getInt(), [sign](std::int64_t n) {
         return internal::fmap([sign](const ByteString& b) { return integerFromMagnitude(b, sign != 1); },
-                              getByteString(n));
+                              detail::getMagnitude(n));
       });
     });
   });

@@ -25,19 +25,14 @@ Put Binary<Natural>::put(const Natural& n) {
 Get<Natural> Binary<Natural>::get() {
   return internal::bind(getWord8(), [](std::uint8_t tag) -> Get<Natural> {
     if (tag == 0) return internal::fmap([](std::uint64_t w) { return Natural(base::Integer(w)); }, getWord64be());
-    return internal::bind(getInt(), [](std::int64_t n) -> Get<Natural> {
-      // A negative count can never be satisfied: it is the end of input at once.
-      if (n < 0)
-        return Get<Natural>([](ByteString i, const internal::Success<Natural>&) {
-          return internal::Decoder(internal::Fail{std::move(i), internal::notEnoughBytes()});
-        });
+    return internal::bind(getInt(), [](std::int64_t n) {
       return internal::fmap(
           [](const ByteString& b) {
             mpz_class m;
             if (!b.null()) mpz_import(m.get_mpz_t(), b.size(), -1, 1, 0, 0, b.data());
             return Natural(base::Integer(std::move(m)));
           },
-          getByteString(n));
+          detail::getMagnitude(n));
     });
   });
 }

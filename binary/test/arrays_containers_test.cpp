@@ -71,7 +71,8 @@ TEST(Arrays, CountsThatDisagreeWithTheBounds) {
   EXPECT_EQ(boxed[1], 8);
   EXPECT_EQ(errorOf([&] { (void)boxed[2]; }), "(Array.!): undefined array element");
   const U unboxed = decode<U>(lazyOf({shortBy1}));
-  EXPECT_EQ(unboxed.elems(), (std::vector<std::int8_t>{7, 8, 0}));
+  EXPECT_EQ(unboxed[1], 8);
+  EXPECT_EQ(errorOf([&] { (void)unboxed.elems(); }), "(Array.!): undefined array element");
   // More elements than positions: all are consumed, the first ones kept.
   const Bytes longBy1 = cat({kZero8, count(1), count(3), {7, 8, 9}});
   auto b = decodeOrFail<U>(lazyOf({longBy1}));
@@ -197,7 +198,7 @@ TEST(FloatingPoint, MantissaExponentPairs) {
   EXPECT_EQ(decode<float>(lazyOf({cat({{0, 0xFF, 0xFF, 0xFF, 0xFF}, maxExp})})), -HUGE_VALF);
   EXPECT_EQ(decode<double>(lazyOf({cat({{1, 1}, count(9), Bytes(8, 0xFF), {1}, minExp})})), 0.0);
   failsWith<double>(cat({{0, 0, 0, 0, 1}, {0, 0}}), "not enough bytes", 5, "exponent cut");
-  failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 10, "magnitude cut");
+  failsWith<double>(cat({{1, 1}, count(3), {1}}), "not enough bytes", 11, "magnitude cut, read to the end");
 }
 
 // Values whose bytes are all at hand are read straight from them; a value cut across chunks

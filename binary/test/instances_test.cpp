@@ -73,8 +73,8 @@ TEST(MoreInstances, NaturalFailures) {
   const std::vector<Case> cases = {
       {{}, 0},
       {{0, 1, 2, 3}, 1},
-      {cat({{1}, count(3), {1, 2}}), 9},
-      {cat({{1}, Bytes(8, 0xFF), {1, 2, 3}}), 9},  // a negative count never completes
+      {cat({{1}, count(3), {1, 2}}), 11},           // the bytes there are, consumed
+      {cat({{1}, Bytes(8, 0xFF), {1, 2, 3}}), 12},  // a negative count never completes
   };
   for (const auto& c : cases) {
     auto r = decodeOrFail<Natural>(binary_test::lazyOf({c.input}));

@@ -17,6 +17,7 @@
 // binary/instances/standard.hpp.
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -75,13 +76,66 @@ Get<T> get() {
   return Binary<T>::get();
 }
 namespace detail {
+// The element whose writer is being made for the output, and the pointer that keeps it alive.
+// A container inside that element is shared with it rather than copied: a copy at every level
+// of a deep nesting (a rose tree, a record holding a list of itself) costs the square of the
+// depth.
+struct HeldElement {
+  const unsigned char* begin;
+  const unsigned char* end;
+  const void* owner;
+  std::shared_ptr<const void> (*share)(const void* owner);
+};
+const HeldElement*& heldElement() noexcept;
+class HeldScope {
+ public:
+  explicit HeldScope(const HeldElement* h) noexcept : saved_(heldElement()) { heldElement() = h; }
+  ~HeldScope() { heldElement() = saved_; }
+  HeldScope(const HeldScope&) = delete;
+  HeldScope& operator=(const HeldScope&) = delete;
+
+ private:
+  const HeldElement* saved_;
+};
+
+// c kept for the output: shared with the held element that contains it, otherwise a copy.
+template <class C>
+std::shared_ptr<const C> holdOrCopy(const C& c) {
+  const HeldElement* h = heldElement();
+  const auto* p = reinterpret_cast<const unsigned char*>(&c);
+  if (h && std::less_equal<>()(h->begin, p) && std::less_equal<>()(p + sizeof(C), h->end)) {
+    return std::shared_ptr<const C>(h->share(h->owner), &c);
+  }
+  return std::make_shared<const C>(c);
+}
+// write(x) for x, an element that `owner` keeps alive.
+template <class X, class P, class Write>
+Builder putHeld(const std::shared_ptr<P>& owner, const X& x, const Write& write) {
+  const HeldElement h{
+      reinterpret_cast<const unsigned char*>(&x), reinterpret_cast<const unsigned char*>(&x + 1), &owner,
+      [](const void* o) -> std::shared_ptr<const void> { return *static_cast<const std::shared_ptr<P>*>(o); }};
+  HeldScope scope(&h);
+  return write(x);
+}
+// The count, then the n elements of the held container (at(i) is element i), each written by
+// write when the output reaches it.
+template <class P, class At, class Write>
+Builder putHeldElements(std::shared_ptr<P> held, std::size_t n, At at, Write write) {
+  return append(
+      builder::putInt64be(static_cast<std::int64_t>(n)),
+      builder::sequence(n, [held = std::move(held), at, write](std::size_t i) { return putHeld(held, at(i), write); }));
+}
+template <class T>
+Builder putOne(const T& x) {
+  return Binary<T>::put(x).builder();
+}
+
 template <class T>
 std::shared_ptr<const EncodedList> encodeList(const std::vector<T>& xs) {
   return encodeRange(
       xs.begin(), xs.end(), xs.size(), [](const T& x) { return Binary<T>::directSize(x); },
       [](std::uint8_t* p, const T& x) { return Binary<T>::writeDirect(p, x); });
 }
-// The count, then the bytes of an encoded list; each element asks for the room it was
 }  // namespace detail
 
 // The counted list form: the number of elements as 8 bytes big-endian, then each element as
@@ -93,7 +147,7 @@ Put defaultPutList(const std::vector<T>& xs) {
     // Same bytes and the same room asked for each element as writeDirect below.
     return Put(detail::putEncoded(detail::encodeList(xs)));
   }
-  auto shared = std::make_shared<const std::vector<T>>(xs);
+  auto shared = detail::holdOrCopy(xs);
   if constexpr (HasWriteDirect<T>) {
     // Same bytes, one loop: each element stored whole where it fits.
     return Put(append(builder::putInt64be(static_cast<std::int64_t>(shared->size())),
@@ -110,9 +164,9 @@ Put defaultPutList(const std::vector<T>& xs) {
                             return std::pair<std::uint8_t*, std::size_t>{p, i};
                           })));
   }
-  return Put(append(
-      builder::putInt64be(static_cast<std::int64_t>(shared->size())),
-      builder::sequence(shared->size(), [shared](std::size_t i) { return Binary<T>::put((*shared)[i]).builder(); })));
+  const std::vector<T>* v = shared.get();
+  return Put(detail::putHeldElements(
+      std::move(shared), v->size(), [v](std::size_t i) -> const T& { return (*v)[i]; }, detail::putOne<T>));
 }
 
 template <class T>

@@ -25,46 +25,62 @@ struct EncodedList {
   std::vector<std::pair<const std::uint8_t*, std::size_t>> at;
   std::vector<std::size_t> need;
 };
-// Writes each element of [b, e) with its sizer and writer, into blocks made as they fill.
+// Appends values to an EncodedList, each stored by its writer into blocks made as they fill.
+class EncodedAppender {
+ public:
+  explicit EncodedAppender(std::size_t n) : out_(std::make_shared<EncodedList>()) {
+    out_->at.reserve(n);
+    out_->need.reserve(n);
+  }
+  // A value that asks for `need` bytes of room; write stores it and returns its end.
+  template <class Write>
+  void add(std::size_t need, Write write) {
+    if (static_cast<std::size_t>(end_ - p_) < need) {
+      constexpr std::size_t kBlock = 64 * 1024;
+      const std::size_t room = std::max(kBlock, need);
+      out_->blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(room));
+      p_ = out_->blocks.back().get();
+      end_ = p_ + room;
+    }
+    std::uint8_t* q = write(p_);
+    out_->at.emplace_back(p_, static_cast<std::size_t>(q - p_));
+    out_->need.push_back(need);
+    p_ = q;
+  }
+  std::shared_ptr<const EncodedList> finish() { return std::move(out_); }
+
+ private:
+  std::shared_ptr<EncodedList> out_;
+  std::uint8_t* p_ = nullptr;
+  std::uint8_t* end_ = nullptr;
+};
+// Writes each element of [b, e) with its sizer and writer.
 template <class It, class Size, class Write>
 std::shared_ptr<const EncodedList> encodeRange(It b, It e, std::size_t n, Size size, Write write) {
-  constexpr std::size_t kBlock = 64 * 1024;
-  auto out = std::make_shared<EncodedList>();
-  out->at.reserve(n);
-  out->need.reserve(n);
-  std::uint8_t* p = nullptr;
-  std::uint8_t* end = nullptr;
-  for (; b != e; ++b) {
-    const std::size_t need = size(*b);
-    if (static_cast<std::size_t>(end - p) < need) {
-      const std::size_t room = std::max(kBlock, need);
-      out->blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(room));
-      p = out->blocks.back().get();
-      end = p + room;
-    }
-    std::uint8_t* q = write(p, *b);
-    out->at.emplace_back(p, static_cast<std::size_t>(q - p));
-    out->need.push_back(need);
-    p = q;
-  }
-  return out;
+  EncodedAppender out(n);
+  for (; b != e; ++b) out.add(size(*b), [&](std::uint8_t* p) { return write(p, *b); });
+  return out.finish();
 }
-// written with.
+// The values of an encoded list, each asking for the room it was written with.
+inline Builder putEncodedValues(std::shared_ptr<const EncodedList> e) {
+  const std::size_t count = e->at.size();
+  return builder::bulkSized(
+      count, [e](std::size_t i) { return e->need[i]; },
+      [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+        const std::size_t n = e->at.size();
+        std::size_t i = from;
+        for (; i < n; ++i) {
+          if (static_cast<std::size_t>(end - p) < e->need[i]) break;
+          std::memcpy(p, e->at[i].first, e->at[i].second);
+          p += e->at[i].second;
+        }
+        return std::pair<std::uint8_t*, std::size_t>{p, i};
+      });
+}
+// The count, then the values of an encoded list.
 inline Builder putEncoded(std::shared_ptr<const EncodedList> e) {
   const std::size_t count = e->at.size();
-  return append(builder::putInt64be(static_cast<std::int64_t>(count)),
-                builder::bulkSized(
-                    count, [e](std::size_t i) { return e->need[i]; },
-                    [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                      const std::size_t n = e->at.size();
-                      std::size_t i = from;
-                      for (; i < n; ++i) {
-                        if (static_cast<std::size_t>(end - p) < e->need[i]) break;
-                        std::memcpy(p, e->at[i].first, e->at[i].second);
-                        p += e->at[i].second;
-                      }
-                      return std::pair<std::uint8_t*, std::size_t>{p, i};
-                    }));
+  return append(builder::putInt64be(static_cast<std::int64_t>(count)), putEncodedValues(std::move(e)));
 }
 
 // Elements gathered before a chunk boundary. A run holds its newest segment and how many of

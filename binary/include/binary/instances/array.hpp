@@ -5,8 +5,9 @@
 // A decoded array is built on first use, from the bounds and the elements read: a negative
 // range size is not a decoding failure but raises "Negative range size" when the array is
 // first used. Elements beyond the range size were consumed and are dropped; positions beyond
-// the elements read are unfilled (boxed: raises "(Array.!): undefined array element" when
-// used; unboxed: the element type's zero value). Only the elements read are stored, so the
+// the elements read are unfilled and raise "(Array.!): undefined array element" when used, in
+// both kinds: bounds of 2^40 positions over a few bytes then fail at once when compared or
+// written out, instead of walking zeros for ever. Only the elements read are stored, so the
 // bounds from the input never size an allocation.
 #include <algorithm>
 #include <concepts>
@@ -95,8 +96,7 @@ class ArrayOf {
   E unsafeAt(std::int64_t p) const {
     const Body& b = body();
     if (p < static_cast<std::int64_t>(b.elems.size())) return b.elems[static_cast<std::size_t>(p)];
-    if constexpr (Boxed) undefinedArrayElement();
-    return E{};
+    undefinedArrayElement();
   }
   // The element at index i.
   E operator[](const I& i) const {

@@ -112,7 +112,8 @@ struct WrapperBinary {
   static Get<W> get() {
     return internal::fmap([](Inner x) { return W{std::move(x)}; }, Binary<Inner>::get());
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, W& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         W& out) requires std::default_initializable<Inner> {
     Inner x;
     if (!detail::readDirect(p, end, x)) return false;
     out = W{std::move(x)};
@@ -163,7 +164,16 @@ struct Binary<Version> {
 // ---- sequences ---------------------------------------------------------------------------------
 template <class T>
 struct Binary<std::deque<T>> {
-  static Put put(const std::deque<T>& s) { return binary::putList<T>(std::vector<T>(s.begin(), s.end())); }
+  static Put put(const std::deque<T>& s) {
+    if constexpr (HasWriteDirect<T>) {
+      return binary::putList<T>(std::vector<T>(s.begin(), s.end()));
+    } else {
+      auto held = detail::holdOrCopy(s);
+      const std::deque<T>* d = held.get();
+      return Put(detail::putHeldElements(
+          std::move(held), d->size(), [d](std::size_t i) -> const T& { return (*d)[i]; }, detail::putOne<T>));
+    }
+  }
   static Get<std::deque<T>> get() {
     return internal::fmap(
         [](std::vector<T> xs) {
@@ -177,7 +187,26 @@ struct Binary<std::deque<T>> {
 template <class T>
 struct Binary<base::Tree<T>> {
   static Put put(const base::Tree<T>& t) {
-    return Put(append(Binary<T>::put(t.rootLabel).builder(), binary::putList<base::Tree<T>>(t.subForest).builder()));
+    if constexpr (HasWriteDirect<T>) {
+      // Every node's bytes now, in one walk in output order: nothing of the tree is kept.
+      detail::EncodedAppender out(0);
+      std::vector<const base::Tree<T>*> todo{&t};
+      while (!todo.empty()) {
+        const base::Tree<T>* n = todo.back();
+        todo.pop_back();
+        out.add(Binary<T>::directSize(n->rootLabel),
+                [n](std::uint8_t* p) { return Binary<T>::writeDirect(p, n->rootLabel); });
+        const auto kids = static_cast<std::int64_t>(n->subForest.size());
+        out.add(8, [kids](std::uint8_t* p) {
+          detail::storeBE(p, kids);
+          return p + 8;
+        });
+        for (auto c = n->subForest.rbegin(); c != n->subForest.rend(); ++c) todo.push_back(&*c);
+      }
+      return Put(detail::putEncodedValues(out.finish()));
+    } else {
+      return Put(append(Binary<T>::put(t.rootLabel).builder(), binary::putList<base::Tree<T>>(t.subForest).builder()));
+    }
   }
   static Get<base::Tree<T>> get() {
     // The children's decoder is made only once the label is read, so forming it does not recurse.

@@ -202,7 +202,8 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
   static Get<std::vector<T>> get() {
     return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::vector<T>& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         std::vector<T>& out) requires std::default_initializable<T> {
     if constexpr (HasReadDirect<T>) {
       const std::uint8_t* q = p;
       std::int64_t n;
@@ -256,7 +257,9 @@ struct Binary<std::optional<A>> : BinaryDefaults<std::optional<A>> {
       return internal::fmap([](A a) { return std::optional<A>(std::move(a)); }, Binary<A>::get());
     });
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::optional<A>& out) {
+  // Direct reads fill a value in place, so they need a default to start from.
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         std::optional<A>& out) requires std::default_initializable<A> {
     if (p == end) return false;
     if (*p == 0) {
       out = std::nullopt;
@@ -289,16 +292,16 @@ struct Binary<base::Either<L, R>> : BinaryDefaults<base::Either<L, R>> {
 
 // ---- tuples (pairs to 10-tuples from one template) --------------------------------------------------
 namespace detail {
-template <class Tuple, std::size_t K>
-Get<Tuple> tupleFrom(Tuple t) {
+// The components read so far are the tuple's first ones: no component is made before it is read.
+template <class Tuple, class... Read>
+Get<Tuple> tupleFrom(std::tuple<Read...> read) {
+  constexpr std::size_t K = sizeof...(Read);
   if constexpr (K == std::tuple_size_v<Tuple>) {
-    return Get<Tuple>::pure(std::move(t));
+    return Get<Tuple>::pure(Tuple(std::move(read)));
   } else {
     using F = std::tuple_element_t<K, Tuple>;
-    return internal::bind(Binary<F>::get(), [t = std::move(t)](F f) {
-      Tuple u = t;
-      std::get<K>(u) = std::move(f);
-      return tupleFrom<Tuple, K + 1>(std::move(u));
+    return internal::bind(Binary<F>::get(), [read = std::move(read)](F f) {
+      return tupleFrom<Tuple>(std::tuple_cat(read, std::tuple<F>(std::move(f))));
     });
   }
 }
@@ -325,8 +328,9 @@ requires(sizeof...(Ts) >= 2 && sizeof...(Ts) <= 10) struct Binary<std::tuple<Ts.
     : BinaryDefaults<std::tuple<Ts...>> {
   using T = std::tuple<Ts...>;
   static Put put(const T& t) { return detail::putTuple(t, std::index_sequence_for<Ts...>{}); }
-  static Get<T> get() { return detail::tupleFrom<T, 0>(T{}); }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, T& out) {
+  static Get<T> get() { return detail::tupleFrom<T>(std::tuple<>()); }
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         T& out) requires(std::default_initializable<Ts>&&...) {
     return detail::readTupleDirect(p, end, out, std::index_sequence_for<Ts...>{});
   }
 };
@@ -345,7 +349,8 @@ struct Binary<std::pair<A, B>> : BinaryDefaults<std::pair<A, B>> {
   static Get<T> get() {
     return internal::liftA2([](A a, B b) { return T(std::move(a), std::move(b)); }, Binary<A>::get(), Binary<B>::get());
   }
-  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, T& out) {
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
+                         T& out) requires std::default_initializable<A> && std::default_initializable<B> {
     const std::uint8_t* q = p;
     T t;
     if (!detail::readDirect(q, end, t.first) || !detail::readDirect(q, end, t.second)) return false;
@@ -373,6 +378,13 @@ struct Binary<ShortByteString> : BinaryDefaults<ShortByteString> {
 };
 
 // ---- arbitrary-precision integers ----------------------------------------------------------------
+namespace detail {
+// The n magnitude bytes of a big number's long form, read as the input gives them. A count the
+// input cannot meet (a negative one never is) reads on to the end of the input and fails there,
+// having consumed all of it.
+Get<ByteString> getMagnitude(std::int64_t n);
+}  // namespace detail
+
 // Short form (tag 00, 4 bytes) within the 32-bit range, otherwise tag 01, a sign byte and the
 // magnitude bytes (least significant first) in the counted list form.
 template <>
@@ -487,11 +499,14 @@ struct Binary<std::map<K, V>> : BinaryDefaults<std::map<K, V>> {
             return Binary<V>::writeDirect(Binary<K>::writeDirect(p, kv.first), kv.second);
           })));
     } else {
-      auto items = std::make_shared<const std::vector<std::pair<K, V>>>(m.begin(), m.end());
-      return Put(append(builder::putInt64be(static_cast<std::int64_t>(items->size())),
-                        builder::sequence(items->size(), [items](std::size_t i) {
-                          return Binary<std::pair<K, V>>::put((*items)[i]).builder();
-                        })));
+      using E = typename M::value_type;
+      auto held = detail::holdOrCopy(m);
+      auto order = std::make_shared<std::vector<const E*>>();
+      order->reserve(held->size());
+      for (const E& kv : *held) order->push_back(&kv);
+      return Put(detail::putHeldElements(
+          std::move(held), order->size(), [order](std::size_t i) -> const E& { return *(*order)[i]; },
+          [](const E& kv) { return append(Binary<K>::put(kv.first).builder(), Binary<V>::put(kv.second).builder()); }));
     }
   }
   static Get<M> get() {
@@ -515,7 +530,13 @@ struct Binary<std::set<K>> : BinaryDefaults<std::set<K>> {
           s.begin(), s.end(), s.size(), [](const K& k) { return Binary<K>::directSize(k); },
           [](std::uint8_t* p, const K& k) { return Binary<K>::writeDirect(p, k); })));
     } else {
-      return binary::putList<K>(std::vector<K>(s.begin(), s.end()));
+      auto held = detail::holdOrCopy(s);
+      auto order = std::make_shared<std::vector<const K*>>();
+      order->reserve(held->size());
+      for (const K& k : *held) order->push_back(&k);
+      return Put(detail::putHeldElements(
+          std::move(held), order->size(), [order](std::size_t i) -> const K& { return *(*order)[i]; },
+          detail::putOne<K>));
     }
   }
   static Get<S> get() {
