@@ -153,7 +153,7 @@ function(family_test)
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test file includes GoogleTest; parsed once per suite, it stops costing each file about
   # two CPU-seconds.
-  target_precompile_headers(${T_NAME}_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>")
+  target_precompile_headers(${T_NAME}_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME}_tests --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_NAME} TIMEOUT ${T_TIMEOUT})
