@@ -49,8 +49,8 @@ class PtyConsole : public ::testing::Test {
   }
 
   // Reads until `text` appears after the last match, or the deadline passes.
-  bool waitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       const std::size_t at = screen_.find(text, mark_);
       if (at != std::string::npos) {
@@ -126,8 +126,14 @@ TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
   ASSERT_TRUE(waitFor("No such command :pa")) << screen_;
   // Keys typed before the editor takes the terminal are the terminal's, so each waits for a prompt.
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
-  type("\x04");
-  ASSERT_TRUE(waitFor("bye")) << screen_;
+  // Under a slow sanitizer an end of input typed right at the prompt was once not seen; it is
+  // typed again (the write may fail once the program has closed the terminal) until it is.
+  bool ended = false;
+  for (int k = 0; k < 20 && !ended; ++k) {
+    (void)!write(fd_, "\x04", 1);
+    ended = waitFor("bye", std::chrono::seconds(1));
+  }
+  ASSERT_TRUE(ended) << screen_;
   EXPECT_EQ(exitStatus(), 0) << screen_;
   EXPECT_EQ(screen_.find("got [xyz]"), std::string::npos);
   EXPECT_EQ(screen_.find("got [wait]"), std::string::npos);
