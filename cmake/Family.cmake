@@ -95,7 +95,11 @@ function(family_library)
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${L_NAME}
     # Installed side by side, the libraries find each other wherever the tree is put.
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN"
+    # Inline code instantiated inside a library is its own business: exporting it only grows the
+    # symbol tables and load time. Explicit instantiations, which users' extern templates rely on,
+    # stay exported; static locals of inline functions stay shared with the program.
+    VISIBILITY_INLINES_HIDDEN ON)
 
   install(TARGETS ${L_NAME} EXPORT ${L_NAME}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
