@@ -38,3 +38,25 @@ TEST(LiftShortText, FromStringOfTheCharacters) {
 
 }  // namespace
 }  // namespace packlet
+
+#include "packlet/printf.hpp"
+
+namespace packlet {
+namespace {
+
+TEST(ShortTextPrintf, FormatsAsItsCharacters) {
+  base::FieldFormat f;
+  f.fmtChar = U's';
+  f.fmtWidth = 6;
+  f.fmtPrecision = 3;
+  f.fmtAdjust = base::FormatAdjustment::LeftAdjust;
+  EXPECT_EQ(base::formatArg(fromString(U"h\u00E9llo"), f), U"h\u00E9l   ");
+  EXPECT_EQ(base::formatArg(fromString(U"h\u00E9llo"), f), base::formatArg(std::u32string(U"h\u00E9llo"), f));
+  f.fmtChar = U'x';
+  EXPECT_THROW(base::formatArg(fromString(U"a"), f), base::ErrorCall);
+  EXPECT_EQ(base::parseFormat(fromString(U"a"), U"s%d").fpRest, U"%d");
+  EXPECT_THROW(base::parseFormat(fromString(U"a"), U""), base::ErrorCall);
+}
+
+}  // namespace
+}  // namespace packlet

@@ -4,5 +4,6 @@
 #include "packlet/data.hpp"
 #include "packlet/internal.hpp"
 #include "packlet/partial.hpp"
+#include "packlet/printf.hpp"
 #include "packlet/short.hpp"
 #include "packlet/unsafe.hpp"
