@@ -236,9 +236,8 @@ String slice(const BasicSpans<char32_t>& s, std::size_t from, std::size_t to) {
   return String(s.text + from, to - from);
 }
 String slice(const BasicSpans<char>& s, std::size_t from, std::size_t to) {
-  String r(to - from, U'\0');
-  for (std::size_t i = from; i < to; ++i) r[i - from] = static_cast<unsigned char>(s.text[i]);
-  return r;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.text);
+  return String(bytes + from, bytes + to);
 }
 template <class C>
 std::optional<URIAuth> authorityOf(const BasicSpans<C>& s) {

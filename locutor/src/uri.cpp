@@ -320,45 +320,49 @@ String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail)
   return out;
 }
 namespace {
-// Bytes of the UTF-8 form of s, and the writing of it; a character UTF-8 cannot carry counts and
-// is written as U+FFFD, as base::toUtf8 does.
-std::size_t utf8Size(std::u32string_view s) noexcept {
-  std::size_t n = 0;
-  for (char32_t c : s) n += base::utf8Width(c);
-  return n;
-}
-char* writeUtf8(char* p, std::u32string_view s) noexcept {
-  for (char32_t c : s) {
-    if (c < 0x80)
-      *p++ = static_cast<char>(c);
-    else
-      p += base::encodeUtf8Char(c, p);
+// The fields in the order they are printed; the user information as mapped.
+struct Printed {
+  std::u32string_view parts[8];
+  int n = 0;
+  Printed(const URI& u, const String& userInfo) {
+    parts[n++] = u.uriScheme;
+    if (u.uriAuthority) {
+      parts[n++] = U"//";
+      parts[n++] = userInfo;
+      parts[n++] = u.uriAuthority->uriRegName;
+      parts[n++] = u.uriAuthority->uriPort;
+    }
+    parts[n++] = u.uriPath;
+    parts[n++] = u.uriQuery;
+    parts[n++] = u.uriFragment;
   }
-  return p;
-}
+};
 }  // namespace
 
 std::string uriToUtf8(const UserInfoMap& f, const URI& u, std::string_view tail) {
   // The user information is mapped first, so the text is written in one exactly sized piece
   // (the tail, repaired where it is not valid UTF-8, goes after).
   String userInfo;
-  const bool mapped = u.uriAuthority && !u.uriAuthority->uriUserInfo.empty();
-  if (mapped) userInfo = f(u.uriAuthority->uriUserInfo);
-  std::size_t n = utf8Size(u.uriScheme) + utf8Size(u.uriPath) + utf8Size(u.uriQuery) + utf8Size(u.uriFragment);
-  if (u.uriAuthority)
-    n += 2 + utf8Size(userInfo) + utf8Size(u.uriAuthority->uriRegName) + utf8Size(u.uriAuthority->uriPort);
+  if (u.uriAuthority && !u.uriAuthority->uriUserInfo.empty()) userInfo = f(u.uriAuthority->uriUserInfo);
+  const Printed printed(u, userInfo);
+  std::size_t n = 0;
+  for (int k = 0; k < printed.n; ++k) n += printed.parts[k].size();
+  // Written as if every character were ASCII, as in a parsed URI, and written again in full
+  // when one is not.
   std::string out(n, '\0');
-  char* p = writeUtf8(out.data(), u.uriScheme);
-  if (u.uriAuthority) {
-    *p++ = '/';
-    *p++ = '/';
-    p = writeUtf8(p, userInfo);
-    p = writeUtf8(p, u.uriAuthority->uriRegName);
-    p = writeUtf8(p, u.uriAuthority->uriPort);
+  char* p = out.data();
+  char32_t any = 0;
+  for (int k = 0; k < printed.n; ++k) {
+    for (char32_t c : printed.parts[k]) {
+      any |= c;
+      *p++ = static_cast<char>(c);
+    }
   }
-  p = writeUtf8(p, u.uriPath);
-  p = writeUtf8(p, u.uriQuery);
-  writeUtf8(p, u.uriFragment);
+  if (any >= 0x80) {
+    out.clear();
+    for (int k = 0; k < printed.n; ++k)
+      for (char32_t c : printed.parts[k]) base::appendUtf8(out, c);
+  }
   if (!tail.empty()) base::repairUtf8(tail, out);
   return out;
 }

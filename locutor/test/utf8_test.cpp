@@ -8,6 +8,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "locutor/uri/static.hpp"
 #include "support.hpp"
 
 namespace locutor {
@@ -135,6 +136,33 @@ TEST(Utf8, PrintsUtf8) {
   // A reference resolved from UTF-8 text back to UTF-8 text.
   EXPECT_EQ(uriToUtf8(identity, relativeTo(*parseURIReference("../g?y"), *parseURI("foo://a/b/c/d;p?q"))),
             "foo://a/b/g?y");
+}
+
+TEST(Utf8, NormalisesUtf8) {
+  const std::tuple<std::string (*)(const std::string&), std::string, std::string> cases[] = {
+      {normalizeCase<std::string>, "HTTP://a/%c3%a9\xff", "http://a/%C3%A9\uFFFD"},
+      {normalizeEscape<std::string>, "%41%7e%2F\u00e9", "A~%2F\u00e9"},
+      {normalizePathSegments<std::string>, "http://a/b/../c", "http://a/c"},
+      // Not a URI: given back as it is, ill-formed parts repaired.
+      {normalizePathSegments<std::string>, "http://a/b/../\u00e9\xc3", "http://a/b/../\u00e9\uFFFD"},
+  };
+  for (const auto& [f, in, want] : cases) EXPECT_EQ(f(in), want) << in;
+}
+
+TEST(Utf8, LiteralsReadUtf8) {
+  using namespace locutor::literals;
+  EXPECT_EQ("foo://a/b?q#f"_uri, *parseURI(U"foo://a/b?q#f"));
+  EXPECT_EQ(fields("../x?y"_relativeReference), " - ../x ?y ");
+  auto messageOf = [](auto f) -> std::string {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(messageOf([] { staticURI("\u00e9\xff"); }), "Invalid URI: \u00e9\uFFFD");
+  EXPECT_EQ(messageOf([] { staticRelativeReference(std::string("foo:x")); }), "Invalid relative reference: foo:x");
 }
 
 }  // namespace

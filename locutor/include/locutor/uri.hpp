@@ -389,6 +389,24 @@ String normalizeEscape(std::u32string_view s);
 /// The dot segments removed from the path of a URI; any other text comes back unchanged.
 String normalizePathSegments(std::u32string_view s);
 
+namespace detail {
+/// f on the code points of UTF-8 text, the result as UTF-8.
+std::string throughCodePoints(String (*f)(std::u32string_view), std::string_view s);
+}  // namespace detail
+/// The same operations on UTF-8 text, giving UTF-8.
+template <Utf8Text S>
+std::string normalizeCase(const S& s) {
+  return detail::throughCodePoints(normalizeCase, s);
+}
+template <Utf8Text S>
+std::string normalizeEscape(const S& s) {
+  return detail::throughCodePoints(normalizeEscape, s);
+}
+template <Utf8Text S>
+std::string normalizePathSegments(const S& s) {
+  return detail::throughCodePoints(normalizePathSegments, s);
+}
+
 // ---------------------------------------------------------------------------
 // Generic representation: nested pairs of the fields, in declaration order.
 
