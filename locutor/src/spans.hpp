@@ -5,8 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "locutor/uri.hpp"
-
 #include "locutor/uri/grammar.hpp"
 
 namespace locutor {
