@@ -279,12 +279,12 @@ std::optional<URI> optionalURI(const Spans& s) { return optionalRecord(s); }
 
 std::optional<URI> parseUtf8(detail::Production p, std::string_view s) {
   BasicSpans<char> spans;
-  const sc::R r = scanReference(sc::Utf8Text{s}, formOf(p), spans);
+  const sc::R r = scanReference(sc::ByteText{s}, formOf(p), spans);
   if (r.res != sc::Res::Ok || r.end != s.size()) return std::nullopt;
   return optionalRecord(spans);
 }
 bool acceptsUtf8(detail::Production p, std::string_view s) {
-  const sc::Utf8Text t{s};
+  const sc::ByteText t{s};
   sc::R r = sc::efail(0);
   if (p == detail::Production::IPv4) {
     r = sc::ipv4(t, 0);

@@ -1,8 +1,9 @@
 #pragma once
-// The URI grammar as constexpr recognisers over code points: each rule reports a success with its
-// end, or a failure with or without consumed input, and combines them as the grammar's choices
-// and `try` do; nothing recurses with the input's length. URI literals are checked with them
-// while the program is compiled, and the run-time productions (grammar.hpp) scan with them.
+// The URI grammar as constexpr recognisers over code points or UTF-8 bytes: each rule reports a
+// success with its end, or a failure with or without consumed input, and combines them as the
+// grammar's choices and `try` do; nothing recurses with the input's length. URI literals are
+// checked with them while the program is compiled, the run-time productions (grammar.hpp) scan
+// with them, and so do the UTF-8 parsers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,7 +39,7 @@ struct BasicText {
   constexpr char32_t at(std::size_t i) const { return i < s.size() ? code(s[i]) : char32_t(0xFFFFFFFF); }
 };
 using Text = BasicText<char32_t>;
-using Utf8Text = BasicText<char>;
+using ByteText = BasicText<char>;
 
 // ASCII character classes as bits of one table, so a class test is a load and a mask.
 enum : std::uint16_t {
