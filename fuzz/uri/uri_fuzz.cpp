@@ -1,6 +1,7 @@
 // parseURI on arbitrary bytes (read as UTF-8, invalid sequences repaired): never a crash, and
 // whatever parses prints (with the identity user-information map) back to an equal URI.
-// Resolution and normalisation of the result must not fail either.
+// Resolution and normalisation of the result must not fail either. The UTF-8 forms, given the
+// bytes as they are, give what the code-point forms give for the bytes' decoding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,5 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)locutor::unEscapeString(text);
   (void)locutor::normalizeCase(text);
   (void)locutor::normalizeEscape(text);
+
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  const std::u32string decoded = base::fromUtf8(raw);
+  const auto reference = locutor::parseURIReference(raw);
+  if (reference != locutor::parseURIReference(decoded)) std::abort();
+  if (reference && locutor::uriToUtf8(identity, *reference) != raw) std::abort();
+  if (locutor::parseURI(raw) != locutor::parseURI(decoded)) std::abort();
+  if (locutor::parseRelativeReference(raw) != locutor::parseRelativeReference(decoded)) std::abort();
+  if (locutor::parseAbsoluteURI(raw) != locutor::parseAbsoluteURI(decoded)) std::abort();
+  if (locutor::isIPv4address(raw) != locutor::isIPv4address(decoded)) std::abort();
+  if (locutor::isIPv6address(raw) != locutor::isIPv6address(decoded)) std::abort();
+  if (locutor::unEscapeString(raw) != base::toUtf8(locutor::unEscapeString(decoded))) std::abort();
+  if (locutor::escapeURIString(locutor::isUnescapedInURI, raw) !=
+      base::toUtf8(locutor::escapeURIString(locutor::isUnescapedInURI, decoded)))
+    std::abort();
   return 0;
 }

@@ -100,7 +100,8 @@ enum class Form { Uri, Absolute, Relative, Reference };
 using spans::Spans;
 
 // Fills s when the reference is read; s is left unspecified on a failure.
-sc::R scanReference(const sc::Text& t, Form form, Spans& s) {
+template <class C>
+sc::R scanReference(const sc::BasicText<C>& t, Form form, spans::BasicSpans<C>& s) {
   std::size_t i = 0;
   const sc::R scheme = sc::scheme(t, 0);
   if (form == Form::Reference) form = scheme.res == sc::Res::Ok ? Form::Uri : Form::Relative;
@@ -230,26 +231,70 @@ const UriParser<URI>& uriReference() {
 namespace spans {
 
 namespace {
-String slice(const Spans& s, std::size_t from, std::size_t to) { return String(s.text + from, to - from); }
-std::optional<URIAuth> authorityOf(const Spans& s) {
+// Read text is ASCII, so a byte widens to its character.
+String slice(const BasicSpans<char32_t>& s, std::size_t from, std::size_t to) {
+  return String(s.text + from, to - from);
+}
+String slice(const BasicSpans<char>& s, std::size_t from, std::size_t to) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.text);
+  return String(bytes + from, bytes + to);
+}
+template <class C>
+std::optional<URIAuth> authorityOf(const BasicSpans<C>& s) {
   if (!s.hasAuthority()) return std::nullopt;
   return URIAuth{slice(s, s.userInfoStart, s.hostStart), slice(s, s.hostStart, s.portStart),
                  slice(s, s.portStart, s.pathStart)};
 }
-}  // namespace
-
-URI toURI(const Spans& s) {
+template <class C>
+URI recordOf(const BasicSpans<C>& s) {
   return URI{slice(s, 0, s.schemeEnd), authorityOf(s), slice(s, s.pathStart, s.queryStart),
              slice(s, s.queryStart, s.fragmentStart), slice(s, s.fragmentStart, s.end)};
 }
-std::optional<URI> optionalURI(const Spans& s) {
+template <class C>
+std::optional<URI> optionalRecord(const BasicSpans<C>& s) {
   // Through a conversion the record is built in the optional's storage (where the compiler
   // elides the move, as g++ does), not built and then moved field by field.
   struct Record {
-    const Spans& s;
-    operator URI() const { return toURI(s); }
+    const BasicSpans<C>& s;
+    operator URI() const { return recordOf(s); }
   };
   return std::optional<URI>(std::in_place, Record{s});
+}
+Form formOf(detail::Production p) {
+  switch (p) {
+    case detail::Production::Uri:
+      return Form::Uri;
+    case detail::Production::Absolute:
+      return Form::Absolute;
+    case detail::Production::Relative:
+      return Form::Relative;
+    default:
+      return Form::Reference;
+  }
+}
+}  // namespace
+
+URI toURI(const Spans& s) { return recordOf(s); }
+std::optional<URI> optionalURI(const Spans& s) { return optionalRecord(s); }
+
+std::optional<URI> parseUtf8(detail::Production p, std::string_view s) {
+  BasicSpans<char> spans;
+  const sc::R r = scanReference(sc::ByteText{s}, formOf(p), spans);
+  if (r.res != sc::Res::Ok || r.end != s.size()) return std::nullopt;
+  return optionalRecord(spans);
+}
+bool acceptsUtf8(detail::Production p, std::string_view s) {
+  const sc::ByteText t{s};
+  sc::R r = sc::efail(0);
+  if (p == detail::Production::IPv4) {
+    r = sc::ipv4(t, 0);
+  } else if (p == detail::Production::IPv6) {
+    r = sc::ipv6(t, 0);
+  } else {
+    BasicSpans<char> spans;
+    r = scanReference(t, formOf(p), spans);
+  }
+  return r.res == sc::Res::Ok && r.end == s.size();
 }
 
 const UriParser<Spans>& uri() {

@@ -1,4 +1,5 @@
 #include "base/unicode.hpp"
+#include "base/utf8.hpp"
 #include "locutor/uri.hpp"
 
 namespace locutor {
@@ -72,6 +73,10 @@ String normalizePathSegments(std::u32string_view s) {
   // Printed with the user information as stored: the display form would replace a password
   // with "...", and a normaliser must not lose part of the URI.
   return uriToString([](const String& ui) { return ui; }, *u);
+}
+
+std::string detail::throughCodePoints(String (*f)(std::u32string_view), std::string_view s) {
+  return base::toUtf8(f(base::fromUtf8(s)));
 }
 
 }  // namespace locutor

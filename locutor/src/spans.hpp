@@ -17,11 +17,13 @@ namespace [[gnu::visibility("hidden")]] spans {
 // [portStart, pathStart), then path [pathStart, queryStart), query [queryStart, fragmentStart)
 // and fragment [fragmentStart, end). `text` is where the production started reading.
 // There is an authority exactly when "//" lies between scheme and user information.
-struct Spans {
-  const char32_t* text;
+template <class C>
+struct BasicSpans {
+  const C* text;
   std::size_t schemeEnd, userInfoStart, hostStart, portStart, pathStart, queryStart, fragmentStart, end;
   bool hasAuthority() const noexcept { return userInfoStart != schemeEnd; }
 };
+using Spans = BasicSpans<char32_t>;
 
 URI toURI(const Spans& s);
 // toURI, present, without building the record twice.
@@ -31,6 +33,11 @@ const UriParser<Spans>& uri();
 const UriParser<Spans>& absoluteURI();
 const UriParser<Spans>& relativeRef();
 const UriParser<Spans>& uriReference();
+
+// A whole UTF-8 text read by the same rules, straight from its bytes: what the productions
+// above, followed by the end of input, give for its code points.
+std::optional<URI> parseUtf8(detail::Production p, std::string_view s);
+bool acceptsUtf8(detail::Production p, std::string_view s);
 
 }  // namespace spans
 }  // namespace locutor

@@ -116,12 +116,16 @@ bool isAbsoluteURI(std::u32string_view s) { return parseWhole(spans::absoluteURI
 bool isIPv4address(std::u32string_view s) { return parseWhole(grammar::ipv4address(), s).has_value(); }
 bool isIPv6address(std::u32string_view s) { return parseWhole(grammar::ipv6address(), s).has_value(); }
 
+std::optional<URI> detail::parseUtf8(Production p, std::string_view s) { return spans::parseUtf8(p, s); }
+bool detail::isUtf8(Production p, std::string_view s) { return spans::acceptsUtf8(p, s); }
+
 // ---------------------------------------------------------------------------
 // Character classes and escaping
 
-namespace detail {
-void appendEscaped(char32_t c, String& out) {
-  static constexpr char32_t hex[] = U"0123456789ABCDEF";
+namespace {
+// The UTF-8 octets of c as "%XX" escapes, through put.
+template <class Put>
+void escapeOctets(char32_t c, Put put) {
   unsigned char octets[4];
   int n;
   const std::uint32_t cp = c;
@@ -145,11 +149,22 @@ void appendEscaped(char32_t c, String& out) {
     octets[3] = static_cast<unsigned char>(0x80 + (cp & 0x3F));
     n = 4;
   }
-  for (int i = 0; i < n; ++i) {
-    out.push_back(U'%');
-    out.push_back(hex[octets[i] >> 4]);
-    out.push_back(hex[octets[i] & 0xF]);
-  }
+  for (int i = 0; i < n; ++i) put(detail::hexDigits[octets[i] >> 4], detail::hexDigits[octets[i] & 0xF]);
+}
+}  // namespace
+
+namespace detail {
+void appendEscaped(char32_t c, String& out) {
+  escapeOctets(c, [&](char h, char l) {
+    const char32_t escape[3] = {U'%', static_cast<char32_t>(h), static_cast<char32_t>(l)};
+    out.append(escape, 3);
+  });
+}
+void appendEscaped(char32_t c, std::string& out) {
+  escapeOctets(c, [&](char h, char l) {
+    const char escape[3] = {'%', h, l};
+    out.append(escape, 3);
+  });
 }
 }  // namespace detail
 
@@ -160,36 +175,37 @@ int hexValue(char32_t c) noexcept {
   if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
   return -1;
 }
-// The octet of an escape at s[i], or -1.
-int escapeAt(std::u32string_view s, std::size_t i) noexcept {
-  if (i + 3 > s.size() || s[i] != U'%') return -1;
-  const int h = hexValue(s[i + 1]);
-  const int l = hexValue(s[i + 2]);
+char32_t unit(char32_t c) noexcept { return c; }
+char32_t unit(char c) noexcept { return static_cast<unsigned char>(c); }
+// The octet of an escape at s[i], or -1. An escape is ASCII, so in UTF-8 it is the same bytes.
+template <class C>
+int escapeAt(std::basic_string_view<C> s, std::size_t i) noexcept {
+  if (i + 3 > s.size() || s[i] != C('%')) return -1;
+  const int h = hexValue(unit(s[i + 1]));
+  const int l = hexValue(unit(s[i + 2]));
   if (h < 0 || l < 0) return -1;
   return h * 16 + l;
 }
-}  // namespace
-
-String unEscapeString(std::u32string_view s) {
-  String out;
-  out.reserve(s.size());
+// The decoding proper, for both kinds of text: copy(i) writes the character that begins at s[i],
+// which is not an escape, and gives the units it took; put(c) writes a decoded character.
+template <class C, class Copy, class Put>
+void unEscapeInto(std::basic_string_view<C> s, Copy copy, Put put) {
   std::size_t i = 0;
   while (i < s.size()) {
     const int b = escapeAt(s, i);
     if (b < 0) {
-      out.push_back(s[i]);
-      ++i;
+      i += copy(i);
       continue;
     }
     i += 3;
     if (b < 0x80) {
-      out.push_back(static_cast<char32_t>(b));
+      put(static_cast<char32_t>(b));
       continue;
     }
     int n;
     std::uint32_t mask, lower;
     if (b < 0xC0 || b >= 0xFE) {
-      out.push_back(U'\uFFFD');
+      put(U'\uFFFD');
       continue;
     } else if (b < 0xE0) {
       n = 1, mask = 0x1F, lower = 0x80;
@@ -214,12 +230,48 @@ String unEscapeString(std::u32string_view s) {
       i += 3;
     }
     if (!complete) {
-      out.push_back(U'\uFFFD');
+      put(U'\uFFFD');
       continue;
     }
     const bool valid = v >= lower && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF) && v != 0xFFFE && v != 0xFFFF;
-    out.push_back(valid ? static_cast<char32_t>(v) : U'\uFFFD');
+    put(valid ? static_cast<char32_t>(v) : U'\uFFFD');
   }
+}
+}  // namespace
+
+String unEscapeString(std::u32string_view s) {
+  String out;
+  out.reserve(s.size());
+  unEscapeInto(
+      s,
+      [&](std::size_t i) {
+        out.push_back(s[i]);
+        return std::size_t{1};
+      },
+      [&](char32_t c) { out.push_back(c); });
+  return out;
+}
+
+std::string detail::unEscapeUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  const char* const end = s.data() + s.size();
+  unEscapeInto(
+      s,
+      [&](std::size_t i) -> std::size_t {
+        const char* q = s.data() + i;
+        if (static_cast<unsigned char>(*q) < 0x80) {
+          out.push_back(*q);
+          return 1;
+        }
+        const base::Utf8Decoded d = base::decodeUtf8Char(q, end);
+        if (d.valid)
+          out.append(q, d.length);
+        else
+          base::appendUtf8(out, d.codePoint);
+        return d.length;
+      },
+      [&](char32_t c) { base::appendUtf8(out, c); });
   return out;
 }
 
@@ -267,6 +319,54 @@ String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail)
   out += tail;
   return out;
 }
+namespace {
+// The fields in the order they are printed; the user information as mapped.
+struct Printed {
+  std::u32string_view parts[8];
+  int n = 0;
+  Printed(const URI& u, const String& userInfo) {
+    parts[n++] = u.uriScheme;
+    if (u.uriAuthority) {
+      parts[n++] = U"//";
+      parts[n++] = userInfo;
+      parts[n++] = u.uriAuthority->uriRegName;
+      parts[n++] = u.uriAuthority->uriPort;
+    }
+    parts[n++] = u.uriPath;
+    parts[n++] = u.uriQuery;
+    parts[n++] = u.uriFragment;
+  }
+};
+}  // namespace
+
+std::string uriToUtf8(const UserInfoMap& f, const URI& u, std::string_view tail) {
+  // The user information is mapped first, so the text is written in one exactly sized piece
+  // (the tail, repaired where it is not valid UTF-8, goes after).
+  String userInfo;
+  if (u.uriAuthority && !u.uriAuthority->uriUserInfo.empty()) userInfo = f(u.uriAuthority->uriUserInfo);
+  const Printed printed(u, userInfo);
+  std::size_t n = 0;
+  for (int k = 0; k < printed.n; ++k) n += printed.parts[k].size();
+  // Written as if every character were ASCII, as in a parsed URI, and written again in full
+  // when one is not.
+  std::string out(n, '\0');
+  char* p = out.data();
+  char32_t any = 0;
+  for (int k = 0; k < printed.n; ++k) {
+    for (char32_t c : printed.parts[k]) {
+      any |= c;
+      *p++ = static_cast<char>(c);
+    }
+  }
+  if (any >= 0x80) {
+    out.clear();
+    for (int k = 0; k < printed.n; ++k)
+      for (char32_t c : printed.parts[k]) base::appendUtf8(out, c);
+  }
+  if (!tail.empty()) base::repairUtf8(tail, out);
+  return out;
+}
+
 String showURI(const URI& u) {
   String out;
   appendURI(defaultUserInfoMap, u, out);

@@ -2,7 +2,8 @@
 // URI references after RFC 3986 (with RFC 6874 zone identifiers): the records, parsing and
 // testing, percent-escaping, printing, reference resolution and normalisation.
 //
-// Text is code points (std::u32string). Every field keeps its delimiter: the scheme ends with
+// Text is code points (std::u32string); every operation that reads text also reads UTF-8 (see
+// "UTF-8 text" below). Every field keeps its delimiter: the scheme ends with
 // ":", the user information with "@", the port begins with ":", the query with "?", the
 // fragment with "#"; an absent component is the empty string.
 #include <compare>
@@ -22,6 +23,7 @@
 #include "base/generic.hpp"
 #include "base/monad.hpp"
 #include "base/show.hpp"
+#include "base/utf8.hpp"
 
 namespace locutor {
 
@@ -108,6 +110,26 @@ const URIAuth& max(const URIAuth& x, const URIAuth& y);
 const URIAuth& min(const URIAuth& x, const URIAuth& y);
 
 // ---------------------------------------------------------------------------
+// UTF-8 text
+//
+// The parsers, the tests and the escapes also take UTF-8 (a std::string_view, a std::string, a
+// string literal) and read it as the code points it decodes to, each ill-formed part as one
+// U+FFFD (base/utf8.hpp); text they give back is UTF-8 as well. A URI holds ASCII characters
+// only, so UTF-8 text outside ASCII never parses, as its code points would not.
+
+/// Text given as UTF-8 bytes rather than as code points.
+template <class S>
+concept Utf8Text =
+    std::is_convertible_v<const S&, std::string_view> && !std::is_convertible_v<const S&, std::u32string_view>;
+
+namespace detail {
+/// What a UTF-8 entry point reads.
+enum class Production : unsigned char { Uri, Reference, Relative, Absolute, IPv4, IPv6 };
+std::optional<URI> parseUtf8(Production p, std::string_view s);
+bool isUtf8(Production p, std::string_view s);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Parsing and testing a whole string
 
 /// An absolute URI with an optional fragment, or nothing; the whole text must match.
@@ -132,6 +154,52 @@ bool isAbsoluteURI(std::u32string_view s);
 /// Bare addresses: no brackets, no port, no zone identifier.
 bool isIPv4address(std::u32string_view s);
 bool isIPv6address(std::u32string_view s);
+
+/// The same operations on UTF-8 text.
+template <Utf8Text S>
+std::optional<URI> parseURI(const S& s) {
+  return detail::parseUtf8(detail::Production::Uri, s);
+}
+template <Utf8Text S>
+std::optional<URI> parseURIReference(const S& s) {
+  return detail::parseUtf8(detail::Production::Reference, s);
+}
+template <Utf8Text S>
+std::optional<URI> parseRelativeReference(const S& s) {
+  return detail::parseUtf8(detail::Production::Relative, s);
+}
+template <Utf8Text S>
+std::optional<URI> parseAbsoluteURI(const S& s) {
+  return detail::parseUtf8(detail::Production::Absolute, s);
+}
+template <Utf8Text S>
+std::optional<URI> parseabsoluteURI(const S& s) {
+  return detail::parseUtf8(detail::Production::Absolute, s);
+}
+template <Utf8Text S>
+bool isURI(const S& s) {
+  return detail::isUtf8(detail::Production::Uri, s);
+}
+template <Utf8Text S>
+bool isURIReference(const S& s) {
+  return detail::isUtf8(detail::Production::Reference, s);
+}
+template <Utf8Text S>
+bool isRelativeReference(const S& s) {
+  return detail::isUtf8(detail::Production::Relative, s);
+}
+template <Utf8Text S>
+bool isAbsoluteURI(const S& s) {
+  return detail::isUtf8(detail::Production::Absolute, s);
+}
+template <Utf8Text S>
+bool isIPv4address(const S& s) {
+  return detail::isUtf8(detail::Production::IPv4, s);
+}
+template <Utf8Text S>
+bool isIPv6address(const S& s) {
+  return detail::isUtf8(detail::Production::IPv6, s);
+}
 
 // ---------------------------------------------------------------------------
 // Character classes (ASCII only) and percent-escaping
@@ -186,6 +254,8 @@ constexpr bool isSchemeChar(char32_t c) noexcept {
 namespace detail {
 /// Appends the UTF-8 octets of c as "%XX" escapes.
 void appendEscaped(char32_t c, String& out);
+void appendEscaped(char32_t c, std::string& out);
+inline constexpr char hexDigits[] = "0123456789ABCDEF";
 }  // namespace detail
 
 /// c itself when p accepts it, else its UTF-8 octets as upper-case "%XX" escapes.
@@ -230,6 +300,50 @@ String escapeString(std::u32string_view s, P&& p) {
 /// Decodes "%XX" escapes as UTF-8; malformed sequences become U+FFFD, never an error.
 String unEscapeString(std::u32string_view s);
 
+/// escapeURIString on UTF-8 text, giving UTF-8.
+template <class P, Utf8Text S>
+std::string escapeURIString(P&& p, const S& text) {
+  const std::string_view s(text);
+  const char* const end = s.data() + s.size();
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (const char* q = s.data(); q != end;) {
+    const auto b = static_cast<unsigned char>(*q);
+    if (b < 0x80) {
+      if (p(char32_t(b))) {
+        out.push_back(static_cast<char>(b));
+      } else {
+        const char escape[3] = {'%', detail::hexDigits[b >> 4], detail::hexDigits[b & 0xF]};
+        out.append(escape, 3);
+      }
+      ++q;
+      continue;
+    }
+    const base::Utf8Decoded d = base::decodeUtf8Char(q, end);
+    if (!p(d.codePoint))
+      detail::appendEscaped(d.codePoint, out);
+    else if (d.valid)
+      out.append(q, d.length);
+    else
+      base::appendUtf8(out, d.codePoint);
+    q += d.length;
+  }
+  return out;
+}
+/// escapeString on UTF-8 text, giving UTF-8.
+template <Utf8Text S, class P>
+std::string escapeString(const S& s, P&& p) {
+  return escapeURIString(std::forward<P>(p), s);
+}
+namespace detail {
+std::string unEscapeUtf8(std::string_view s);
+}
+/// unEscapeString on UTF-8 text, giving UTF-8.
+template <Utf8Text S>
+std::string unEscapeString(const S& s) {
+  return detail::unEscapeUtf8(s);
+}
+
 // ---------------------------------------------------------------------------
 // Printing
 
@@ -238,6 +352,8 @@ using UserInfoMap = std::function<String(const String&)>;
 /// The URI's text with the user information passed through f (not called when empty), then tail.
 String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail = {});
 String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a, std::u32string_view tail = {});
+/// uriToString as UTF-8.
+std::string uriToUtf8(const UserInfoMap& f, const URI& u, std::string_view tail = {});
 /// Hides a password: "user:secret@" becomes "user:...@".
 String defaultUserInfoMap(const String& userInfo);
 
@@ -272,6 +388,24 @@ String normalizeCase(std::u32string_view s);
 String normalizeEscape(std::u32string_view s);
 /// The dot segments removed from the path of a URI; any other text comes back unchanged.
 String normalizePathSegments(std::u32string_view s);
+
+namespace detail {
+/// f on the code points of UTF-8 text, the result as UTF-8.
+std::string throughCodePoints(String (*f)(std::u32string_view), std::string_view s);
+}  // namespace detail
+/// The same operations on UTF-8 text, giving UTF-8.
+template <Utf8Text S>
+std::string normalizeCase(const S& s) {
+  return detail::throughCodePoints(normalizeCase, s);
+}
+template <Utf8Text S>
+std::string normalizeEscape(const S& s) {
+  return detail::throughCodePoints(normalizeEscape, s);
+}
+template <Utf8Text S>
+std::string normalizePathSegments(const S& s) {
+  return detail::throughCodePoints(normalizePathSegments, s);
+}
 
 // ---------------------------------------------------------------------------
 // Generic representation: nested pairs of the fields, in declaration order.

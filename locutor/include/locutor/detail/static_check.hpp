@@ -1,8 +1,9 @@
 #pragma once
-// The URI grammar as constexpr recognisers over code points: each rule reports a success with its
-// end, or a failure with or without consumed input, and combines them as the grammar's choices
-// and `try` do; nothing recurses with the input's length. URI literals are checked with them
-// while the program is compiled, and the run-time productions (grammar.hpp) scan with them.
+// The URI grammar as constexpr recognisers over code points or UTF-8 bytes: each rule reports a
+// success with its end, or a failure with or without consumed input, and combines them as the
+// grammar's choices and `try` do; nothing recurses with the input's length. URI literals are
+// checked with them while the program is compiled, the run-time productions (grammar.hpp) scan
+// with them, and so do the UTF-8 parsers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -26,10 +27,19 @@ constexpr R ok(std::size_t e) { return {Res::Ok, e}; }
 constexpr R efail(std::size_t i) { return {Res::Empty, i}; }
 constexpr R cfail(std::size_t i) { return {Res::Consumed, i}; }
 
-struct Text {
-  std::u32string_view s;
-  constexpr char32_t at(std::size_t i) const { return i < s.size() ? s[i] : char32_t(0xFFFFFFFF); }
+constexpr char32_t code(char32_t c) { return c; }
+constexpr char32_t code(char c) { return static_cast<unsigned char>(c); }
+
+// The input, as code points or as UTF-8 bytes. Every class below is ASCII, so a byte outside
+// ASCII stops a rule exactly where the character it belongs to would: a text in UTF-8 is read as
+// its code points are, and anything outside ASCII is refused either way.
+template <class C>
+struct BasicText {
+  std::basic_string_view<C> s;
+  constexpr char32_t at(std::size_t i) const { return i < s.size() ? code(s[i]) : char32_t(0xFFFFFFFF); }
 };
+using Text = BasicText<char32_t>;
+using ByteText = BasicText<char>;
 
 // ASCII character classes as bits of one table, so a class test is a load and a mask.
 enum : std::uint16_t {
@@ -81,71 +91,84 @@ constexpr bool subDelim(char32_t c) { return is(c, kSub); }
 constexpr bool schemeChar(char32_t c) { return is(c, kScheme); }
 constexpr bool in(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
-constexpr R pct(const Text& t, std::size_t i) {
+template <class T>
+constexpr R pct(const T& t, std::size_t i) {
   if (t.at(i) != U'%') return efail(i);
   if (!hex(t.at(i + 1))) return cfail(i + 1);
   return hex(t.at(i + 2)) ? ok(i + 3) : cfail(i + 2);
 }
 // One character of the classes cls, or an escape.
-constexpr R compChar(const Text& t, std::size_t i, std::uint16_t cls) {
+template <class T>
+constexpr R compChar(const T& t, std::size_t i, std::uint16_t cls) {
   if (is(t.at(i), cls)) return ok(i + 1);
   return pct(t, i);
 }
 // The same with the extra characters given as a set.
-constexpr R compChar(const Text& t, std::size_t i, std::u32string_view extras) {
+template <class T>
+constexpr R compChar(const T& t, std::size_t i, std::u32string_view extras) {
   const char32_t c = t.at(i);
   if (unres(c) || subDelim(c) || in(extras, c)) return ok(i + 1);
   return pct(t, i);
 }
-constexpr R nameChar(const Text& t, std::size_t i) { return compChar(t, i, kNameChar); }
+template <class T>
+constexpr R nameChar(const T& t, std::size_t i) {
+  return compChar(t, i, kNameChar);
+}
 // Zero or more components, stopping at the first empty failure; plain runs in a tight loop.
-constexpr R manyComp(const Text& t, std::size_t i, std::uint16_t cls) {
-  const std::u32string_view s = t.s;
-  const char32_t* const first = s.data();
-  const char32_t* const last = first + s.size();
+template <class T>
+constexpr R manyComp(const T& t, std::size_t i, std::uint16_t cls) {
+  const auto s = t.s;
+  const auto* const first = s.data();
+  const auto* const last = first + s.size();
   for (;;) {
-    const char32_t* p = first + i;
+    const auto* p = first + i;
     for (; p != last; ++p) {
-      const char32_t c = *p;
+      const char32_t c = code(*p);
       if (c >= 128 || (kClasses.bits[c] & cls) == 0) break;
     }
     i = static_cast<std::size_t>(p - first);
-    if (p == last || *p != U'%') return ok(i);
+    if (p == last || code(*p) != U'%') return ok(i);
     const R r = pct(t, i);
     if (r.res != Res::Ok) return r;
     i = r.end;
   }
 }
-constexpr R many1Comp(const Text& t, std::size_t i, std::uint16_t cls) {
+template <class T>
+constexpr R many1Comp(const T& t, std::size_t i, std::uint16_t cls) {
   R r = compChar(t, i, cls);
   if (r.res != Res::Ok) return r;
   return manyComp(t, r.end, cls);
 }
 // Zero or more "/" segment: after a first "/", exactly the run of path characters and "/".
-constexpr R pathAbempty(const Text& t, std::size_t i) {
+template <class T>
+constexpr R pathAbempty(const T& t, std::size_t i) {
   if (t.at(i) != U'/') return ok(i);
   return manyComp(t, i + 1, kPchar | kSlash);
 }
-constexpr R pathFrom(const Text& t, std::size_t i, std::uint16_t firstChars) {
+template <class T>
+constexpr R pathFrom(const T& t, std::size_t i, std::uint16_t firstChars) {
   R r = many1Comp(t, i, firstChars);
   if (r.res != Res::Ok) return r;
   return pathAbempty(t, r.end);
 }
-constexpr R pathAbsolute(const Text& t, std::size_t i) {
+template <class T>
+constexpr R pathAbsolute(const T& t, std::size_t i) {
   if (t.at(i) != U'/') return efail(i);
   R r = pathFrom(t, i + 1, kPchar);
   if (r.res == Res::Empty) return ok(i + 1);
   return r;
 }
 
-constexpr R decOctet(const Text& t, std::size_t i) {
+template <class T>
+constexpr R decOctet(const T& t, std::size_t i) {
   std::size_t n = 0;
   int v = 0;
   while (n < 3 && digit(t.at(i + n))) v = v * 10 + static_cast<int>(t.at(i + n++) - U'0');
   if (n == 0) return efail(i);
   return v > 255 ? R{Res::Consumed, i + n, Why::OctetTooLarge} : ok(i + n);
 }
-constexpr R ipv4(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ipv4(const T& t, std::size_t i) {
   R r = decOctet(t, i);
   if (r.res != Res::Ok) return r;
   for (int k = 0; k < 3; ++k) {
@@ -157,17 +180,20 @@ constexpr R ipv4(const Text& t, std::size_t i) {
   return nameChar(t, r.end).res == Res::Ok ? cfail(r.end) : ok(r.end);
 }
 
-constexpr R h16(const Text& t, std::size_t i) {
+template <class T>
+constexpr R h16(const T& t, std::size_t i) {
   std::size_t n = 0;
   while (n < 4 && hex(t.at(i + n))) ++n;
   return n == 0 ? efail(i) : ok(i + n);
 }
-constexpr R h16Colon(const Text& t, std::size_t i) {
+template <class T>
+constexpr R h16Colon(const T& t, std::size_t i) {
   R h = h16(t, i);
   if (h.res != Res::Ok || t.at(h.end) != U':' || t.at(h.end + 1) == U':') return efail(i);
   return ok(h.end + 1);
 }
-constexpr R ls32(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ls32(const T& t, std::size_t i) {
   R a = h16Colon(t, i);
   if (a.res == Res::Ok) {
     R b = h16(t, a.end);
@@ -175,7 +201,8 @@ constexpr R ls32(const Text& t, std::size_t i) {
   }
   return ipv4(t, i);
 }
-constexpr R groups(const Text& t, std::size_t i, int n) {
+template <class T>
+constexpr R groups(const T& t, std::size_t i, int n) {
   for (int k = 0; k < n; ++k) {
     R r = h16Colon(t, i);
     if (r.res != Res::Ok) return k == 0 ? efail(i) : cfail(i);
@@ -183,7 +210,8 @@ constexpr R groups(const Text& t, std::size_t i, int n) {
   }
   return ok(i);
 }
-constexpr R prefix(const Text& t, std::size_t i, int n) {
+template <class T>
+constexpr R prefix(const T& t, std::size_t i, int n) {
   std::size_t j = i;
   for (int k = 0; k < n; ++k) {
     R r = h16Colon(t, j);
@@ -194,12 +222,14 @@ constexpr R prefix(const Text& t, std::size_t i, int n) {
   if (h.res == Res::Ok) return h;
   return j == i ? ok(i) : cfail(j);
 }
-constexpr R dcolon(const Text& t, std::size_t i) {
+template <class T>
+constexpr R dcolon(const T& t, std::size_t i) {
   if (t.at(i) != U':') return efail(i);
   return t.at(i + 1) == U':' ? ok(i + 2) : cfail(i);
 }
 // One of the nine forms, each all-or-nothing, the first that succeeds.
-constexpr R ipv6(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ipv6(const T& t, std::size_t i) {
   auto then = [&](R r, auto next) -> R { return r.res == Res::Ok ? next(r.end) : efail(i); };
   auto form = [&](int pre, int after, int tail) -> R {
     // pre: -1 none, -2 "::" first, else the prefix bound; tail: 0 ls32, 1 h16, 2 nothing.
@@ -220,7 +250,8 @@ constexpr R ipv6(const Text& t, std::size_t i) {
   return efail(i);
 }
 // One or more unreserved characters or escapes.
-constexpr R zoneID(const Text& t, std::size_t i) {
+template <class T>
+constexpr R zoneID(const T& t, std::size_t i) {
   const std::size_t start = i;
   for (;;) {
     if (unres(t.at(i))) {
@@ -234,7 +265,8 @@ constexpr R zoneID(const Text& t, std::size_t i) {
   }
 }
 // The address, then "%25" and a zone identifier, all or nothing.
-constexpr R ipv6addrz(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ipv6addrz(const T& t, std::size_t i) {
   R a = ipv6(t, i);
   if (a.res != Res::Ok) return a;
   const std::size_t z = a.end;
@@ -244,14 +276,16 @@ constexpr R ipv6addrz(const Text& t, std::size_t i) {
   }
   return a;
 }
-constexpr R ipvFuture(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ipvFuture(const T& t, std::size_t i) {
   if (t.at(i) != U'v') return efail(i);
   if (!hex(t.at(i + 1)) || t.at(i + 2) != U'.') return cfail(i);
   std::size_t j = i + 3;
   while (unres(t.at(j)) || subDelim(t.at(j))) ++j;
   return j == i + 3 ? cfail(j) : ok(j);
 }
-constexpr R ipLiteral(const Text& t, std::size_t i) {
+template <class T>
+constexpr R ipLiteral(const T& t, std::size_t i) {
   if (t.at(i) != U'[') return efail(i);
   R r = ipv6addrz(t, i + 1);
   if (r.res != Res::Ok) r = ipvFuture(t, i + 1);
@@ -259,10 +293,11 @@ constexpr R ipLiteral(const Text& t, std::size_t i) {
   return t.at(r.end) == U']' ? ok(r.end + 1) : cfail(r.end);
 }
 // At most 255 name characters or escapes.
-constexpr R regName(const Text& t, std::size_t i) {
-  const std::u32string_view s = t.s;
+template <class T>
+constexpr R regName(const T& t, std::size_t i) {
+  const auto s = t.s;
   for (int k = 0; k < 255; ++k) {
-    if (i < s.size() && is(s[i], kNameChar)) {
+    if (i < s.size() && is(code(s[i]), kNameChar)) {
       ++i;
       continue;
     }
@@ -273,12 +308,14 @@ constexpr R regName(const Text& t, std::size_t i) {
   }
   return ok(i);
 }
-constexpr R host(const Text& t, std::size_t i) {
+template <class T>
+constexpr R host(const T& t, std::size_t i) {
   if (t.at(i) == U'[') return ipLiteral(t, i);
   if (R r = ipv4(t, i); r.res == Res::Ok) return r;
   return regName(t, i);
 }
-constexpr R port(const Text& t, std::size_t i) {
+template <class T>
+constexpr R port(const T& t, std::size_t i) {
   if (t.at(i) != U':') return efail(i);
   ++i;
   while (digit(t.at(i))) ++i;
@@ -290,7 +327,8 @@ struct AuthorityParts {
   R r;
   std::size_t hostStart, hostEnd;
 };
-constexpr AuthorityParts authorityParts(const Text& t, std::size_t i) {
+template <class T>
+constexpr AuthorityParts authorityParts(const T& t, std::size_t i) {
   R u = manyComp(t, i, kUserInfoChar);
   if (u.res == Res::Ok && t.at(u.end) == U'@') i = u.end + 1;
   R h = host(t, i);
@@ -298,8 +336,12 @@ constexpr AuthorityParts authorityParts(const Text& t, std::size_t i) {
   const R p = port(t, h.end);
   return {ok(p.res == Res::Ok ? p.end : h.end), i, h.end};
 }
-constexpr R authority(const Text& t, std::size_t i) { return authorityParts(t, i).r; }
-constexpr R scheme(const Text& t, std::size_t i) {
+template <class T>
+constexpr R authority(const T& t, std::size_t i) {
+  return authorityParts(t, i).r;
+}
+template <class T>
+constexpr R scheme(const T& t, std::size_t i) {
   if (!alpha(t.at(i))) return efail(i);
   std::size_t j = i + 1;
   while (schemeChar(t.at(j))) ++j;
@@ -313,7 +355,8 @@ struct HierParts {
   AuthorityParts authority;
   std::size_t pathStart;
 };
-constexpr HierParts hierParts(const Text& t, std::size_t i, bool relative) {
+template <class T>
+constexpr HierParts hierParts(const T& t, std::size_t i, bool relative) {
   if (t.at(i) == U'/' && t.at(i + 1) == U'/') {
     const AuthorityParts a = authorityParts(t, i + 2);
     if (a.r.res != Res::Ok) return {cfail(a.r.end), true, i + 2, a, a.r.end};
@@ -326,8 +369,12 @@ constexpr HierParts hierParts(const Text& t, std::size_t i, bool relative) {
   if (p.res != Res::Empty) return {p, false, i, none, i};
   return {ok(i), false, i, none, i};
 }
-constexpr R hierPart(const Text& t, std::size_t i, bool relative) { return hierParts(t, i, relative).r; }
-constexpr R queryAndFragment(const Text& t, std::size_t i, bool fragment) {
+template <class T>
+constexpr R hierPart(const T& t, std::size_t i, bool relative) {
+  return hierParts(t, i, relative).r;
+}
+template <class T>
+constexpr R queryAndFragment(const T& t, std::size_t i, bool fragment) {
   if (t.at(i) == U'?') {
     R q = manyComp(t, i + 1, kQueryChar);
     if (q.res != Res::Ok) return q;

@@ -21,6 +21,19 @@ namespace locutor {
 URI staticURI(std::u32string_view s);
 /// The relative reference of s; other text raises "Invalid relative reference: " and the text.
 URI staticRelativeReference(std::u32string_view s);
+namespace detail {
+URI staticURIUtf8(std::string_view s);
+URI staticRelativeReferenceUtf8(std::string_view s);
+}  // namespace detail
+/// The same on UTF-8 text (the message holds the text with each ill-formed part as U+FFFD).
+template <Utf8Text S>
+URI staticURI(const S& s) {
+  return detail::staticURIUtf8(s);
+}
+template <Utf8Text S>
+URI staticRelativeReference(const S& s) {
+  return detail::staticRelativeReferenceUtf8(s);
+}
 
 /// A string literal as a template argument.
 template <std::size_t N>
@@ -52,6 +65,11 @@ namespace literals {
 inline URI operator""_uri(const char32_t* s, std::size_t n) { return staticURI(std::u32string_view(s, n)); }
 inline URI operator""_relativeReference(const char32_t* s, std::size_t n) {
   return staticRelativeReference(std::u32string_view(s, n));
+}
+/// "http://example.org/"_uri, "../x?y"_relativeReference
+inline URI operator""_uri(const char* s, std::size_t n) { return detail::staticURIUtf8(std::string_view(s, n)); }
+inline URI operator""_relativeReference(const char* s, std::size_t n) {
+  return detail::staticRelativeReferenceUtf8(std::string_view(s, n));
 }
 }  // namespace literals
 
