@@ -466,20 +466,26 @@ TEST(Shuffle, CopiesAndPermutations) {
   EXPECT_EQ(orig, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(std::is_permutation(shuffled.begin(), shuffled.end(), orig.begin()));
 
-  // The contiguous and the general path draw the same partners.
-  std::vector<int> big(5000);
-  std::iota(big.begin(), big.end(), 0);
-  std::deque<int> other(big.begin(), big.end());
-  Gen x = create(), y = create();
-  uniformShuffleM(big, x);
-  uniformShuffleM(other, y);
-  EXPECT_TRUE(std::equal(big.begin(), big.end(), other.begin(), other.end()));
-  EXPECT_EQ(mwcStep(x), mwcStep(y));
-
   std::vector<std::int64_t> p = uniformPermutation(1000, g);
   EXPECT_NE(p[0], 0);
   std::sort(p.begin(), p.end());
   std::vector<std::int64_t> ids(1000);
   std::iota(ids.begin(), ids.end(), 0);
   EXPECT_EQ(p, ids);
+}
+
+TEST(Shuffle, BatchedDrawsMatchTheWordByWordPath) {
+  // A vector shuffled with the generator itself takes its partners in compiled batches; a
+  // deque takes them one word at a time through the interface. Both must leave the same
+  // order and the same generator state, across batch edges and where the mask narrows.
+  for (std::size_t n : {2u, 3u, 4u, 5u, 17u, 255u, 256u, 257u, 258u, 513u, 1025u, 5000u}) {
+    std::vector<int> flat(n);
+    std::iota(flat.begin(), flat.end(), 0);
+    std::deque<int> other(flat.begin(), flat.end());
+    Gen x = initialize({static_cast<std::uint32_t>(n)}), y = initialize({static_cast<std::uint32_t>(n)});
+    uniformShuffleM(flat, x);
+    uniformShuffleM(other, y);
+    EXPECT_TRUE(std::equal(flat.begin(), flat.end(), other.begin(), other.end())) << "n = " << n;
+    EXPECT_EQ(save(x), save(y)) << "n = " << n;
+  }
 }
