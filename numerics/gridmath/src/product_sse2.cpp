@@ -30,6 +30,6 @@ struct Sse2 {
 
 void productSse2(const double* A, const double* B, double* out, std::int64_t r, std::int64_t c1, std::int64_t depth,
                  std::int64_t c2, double* pack) {
-  productTiles<Sse2, 2, 2>(A, B, out, r, c1, depth, c2, pack);
+  productTiles<Sse2, 1, 4>(A, B, out, r, c1, depth, c2, pack);
 }
 }  // namespace gridmath::detail
