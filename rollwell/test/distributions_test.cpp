@@ -403,6 +403,16 @@ TEST(Categorical, ChosenIndices) {
     EXPECT_EQ(categorical(c.w, g), c.expected);
     EXPECT_TRUE(g.exhausted());
   }
+  // Around the count whose sums no longer fit the stack: the first and last index.
+  for (std::size_t n : {128u, 129u, 1000u}) {
+    std::vector<double> w(n, 0.0);
+    w.back() = 2.0;
+    ScriptGen last{{wordFor(0.25)}, {}};
+    EXPECT_EQ(categorical(w, last), static_cast<std::int64_t>(n - 1)) << n;
+    w.front() = 2.0;
+    ScriptGen first{{wordFor(0.5)}, {}};
+    EXPECT_EQ(categorical(w, first), 0) << n;
+  }
 }
 
 TEST(Categorical, Errors) {

@@ -252,7 +252,15 @@ namespace detail {
 template <class R>
 std::int64_t categoricalScan(const R& w, double u) {
   const std::size_t n = std::ranges::size(w);
-  std::unique_ptr<double[]> c(new double[n]);
+  // A few weights' sums sit on the stack: the allocation would cost more than the sums.
+  constexpr std::size_t onStack = 128;
+  double local[onStack];
+  std::unique_ptr<double[]> heap;
+  double* c = local;
+  if (n > onStack) {
+    heap.reset(new double[n]);
+    c = heap.get();
+  }
   auto it = std::ranges::begin(w);
   double acc = static_cast<double>(*it);
   c[0] = acc;
