@@ -23,7 +23,7 @@ void BM_byteStringToInteger(benchmark::State& state) {
   const base::ByteString bytes(digits(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(bigdigits::byteStringToInteger(bytes));
 }
-BENCHMARK(BM_byteStringToInteger)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_byteStringToInteger)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_gmp_mpz_set_str(benchmark::State& state) {
   const std::string s = digits(static_cast<std::size_t>(state.range(0)));
@@ -35,6 +35,6 @@ void BM_gmp_mpz_set_str(benchmark::State& state) {
   }
   mpz_clear(z);
 }
-BENCHMARK(BM_gmp_mpz_set_str)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gmp_mpz_set_str)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,6 +33,20 @@ void BM_gridmath_multiply(benchmark::State& state) {
 }
 BENCHMARK(BM_gridmath_multiply)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond);
 
+// The same on each narrower vector path (0: 128-bit, 1: 256-bit, 2: 512-bit), as on processors
+// without the wider ones.
+void BM_gridmath_multiply_on(benchmark::State& state) {
+  const auto path = static_cast<gridmath::detail::ProductPath>(state.range(1));
+  if (path > gridmath::detail::widestProductPath()) {
+    state.SkipWithError("the processor lacks this path");
+    return;
+  }
+  const Index n = state.range(0);
+  const Matrix a = pseudoRandom(n, n, 1), b = pseudoRandom(n, n, 2);
+  for (auto _ : state) benchmark::DoNotOptimize(gridmath::detail::multiplyOn(path, a, b));
+}
+BENCHMARK(BM_gridmath_multiply_on)->ArgsProduct({{512}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 // Plain sums, i-j-k order, as one writes it first.
 void BM_naive_multiply(benchmark::State& state) {
   const Index n = state.range(0);

@@ -5,6 +5,7 @@
 #include <gsl/gsl_rng.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -89,13 +90,17 @@ void BM_Bytes1MiB_rollwell(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(uniformByteArrayM(false, kMiB, g));
   s.SetBytesProcessed(s.iterations() * kMiB);
 }
+// As a user fills a buffer from <random>: 64-bit words (two steps each), copied in whole.
 void BM_Bytes1MiB_std(benchmark::State& s) {
   Gen g = create();
   GenBits b{&g};
-  std::independent_bits_engine<GenBits, 8, std::uint32_t> bytes(b);
+  std::independent_bits_engine<GenBits, 64, std::uint64_t> words(b);
   std::vector<std::uint8_t> out(kMiB);
   for (auto _ : s) {
-    for (auto& x : out) x = static_cast<std::uint8_t>(bytes());
+    for (std::size_t pos = 0; pos < out.size(); pos += 8) {
+      const std::uint64_t w = words();
+      std::memcpy(out.data() + pos, &w, sizeof w);
+    }
     benchmark::DoNotOptimize(out.data());
   }
   s.SetBytesProcessed(s.iterations() * kMiB);

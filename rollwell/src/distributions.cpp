@@ -1,7 +1,9 @@
 // Compiled parts of the samplers: error texts, the ziggurat tables, log-factorials, the
 // binomial inversion and the BTPE constants, and every sampler whose floating-point steps fix
 // its result to the bit.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -127,6 +129,48 @@ Btpe::Btpe(std::int64_t n_, double p_) noexcept : n(n_), p(p_) {
   lfmm = logFactorial(m) + logFactorial(n - m);
 }
 }  // namespace detail
+
+namespace {
+// mwcStep, bit for bit, with the index and carry in the caller's registers. With
+// t = hi * 2^32 + lo, hi + lo overflowing 32 bits adds one to the output and to the carry;
+// t + hi holds the new carry in its high half, so one carry leads to the next through two
+// additions and two shifts.
+inline std::uint32_t stepIn(std::uint32_t* q, std::uint32_t& index, std::uint64_t& carry) noexcept {
+  index = (index + 1u) & 255u;
+  const std::uint64_t t = std::uint64_t{rollwell::detail::mwcMultiplier} * q[index] + carry;
+  const std::uint64_t next = (t + (t >> 32)) >> 32;
+  const auto x = static_cast<std::uint32_t>(t + next);
+  carry = next;
+  q[index] = x;
+  return x;
+}
+}  // namespace
+
+void detail::shufflePartners(Gen& g, std::size_t n, std::size_t from, std::size_t count, std::size_t* out) noexcept {
+  std::uint32_t* q = g.words();
+  std::uint32_t index = q[ioff];
+  std::uint64_t carry = q[coff];
+  const std::size_t last = n - 1, end = from + count;
+  std::size_t i = from;
+  while (i < end) {
+    // The mask stays the same while r = last - i keeps its bit width, so within such a run
+    // the only chain from one draw to the next is the generator's carry.
+    const std::uint64_t r = last - i;
+    const std::uint64_t mask = ~std::uint64_t{0} >> std::countl_zero(r);
+    const std::size_t runEnd = std::min<std::size_t>(end, i + static_cast<std::size_t>(r - (mask >> 1)));
+    while (i < runEnd) {
+      // A word past r is drawn again for the same i, its slot rewritten: no branch on a
+      // draw, which goes either way too often to predict.
+      const std::uint64_t high = stepIn(q, index, carry);
+      const std::uint64_t low = stepIn(q, index, carry);
+      const std::uint64_t x = ((high << 32) | low) & mask;
+      out[i - from] = i + static_cast<std::size_t>(x);
+      i += static_cast<std::size_t>(x <= last - i);
+    }
+  }
+  q[ioff] = index;
+  q[coff] = static_cast<std::uint32_t>(carry);
+}
 
 namespace {
 // The caller's generator, as the compiled samplers draw from it.

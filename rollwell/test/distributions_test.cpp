@@ -403,6 +403,16 @@ TEST(Categorical, ChosenIndices) {
     EXPECT_EQ(categorical(c.w, g), c.expected);
     EXPECT_TRUE(g.exhausted());
   }
+  // Around the count whose sums no longer fit the stack: the first and last index.
+  for (std::size_t n : {128u, 129u, 1000u}) {
+    std::vector<double> w(n, 0.0);
+    w.back() = 2.0;
+    ScriptGen last{{wordFor(0.25)}, {}};
+    EXPECT_EQ(categorical(w, last), static_cast<std::int64_t>(n - 1)) << n;
+    w.front() = 2.0;
+    ScriptGen first{{wordFor(0.5)}, {}};
+    EXPECT_EQ(categorical(w, first), 0) << n;
+  }
 }
 
 TEST(Categorical, Errors) {
@@ -466,20 +476,26 @@ TEST(Shuffle, CopiesAndPermutations) {
   EXPECT_EQ(orig, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(std::is_permutation(shuffled.begin(), shuffled.end(), orig.begin()));
 
-  // The contiguous and the general path draw the same partners.
-  std::vector<int> big(5000);
-  std::iota(big.begin(), big.end(), 0);
-  std::deque<int> other(big.begin(), big.end());
-  Gen x = create(), y = create();
-  uniformShuffleM(big, x);
-  uniformShuffleM(other, y);
-  EXPECT_TRUE(std::equal(big.begin(), big.end(), other.begin(), other.end()));
-  EXPECT_EQ(mwcStep(x), mwcStep(y));
-
   std::vector<std::int64_t> p = uniformPermutation(1000, g);
   EXPECT_NE(p[0], 0);
   std::sort(p.begin(), p.end());
   std::vector<std::int64_t> ids(1000);
   std::iota(ids.begin(), ids.end(), 0);
   EXPECT_EQ(p, ids);
+}
+
+TEST(Shuffle, BatchedDrawsMatchTheWordByWordPath) {
+  // A vector shuffled with the generator itself takes its partners in compiled batches; a
+  // deque takes them one word at a time through the interface. Both must leave the same
+  // order and the same generator state, across batch edges and where the mask narrows.
+  for (std::size_t n : {2u, 3u, 4u, 5u, 17u, 255u, 256u, 257u, 258u, 513u, 1025u, 5000u}) {
+    std::vector<int> flat(n);
+    std::iota(flat.begin(), flat.end(), 0);
+    std::deque<int> other(flat.begin(), flat.end());
+    Gen x = initialize({static_cast<std::uint32_t>(n)}), y = initialize({static_cast<std::uint32_t>(n)});
+    uniformShuffleM(flat, x);
+    uniformShuffleM(other, y);
+    EXPECT_TRUE(std::equal(flat.begin(), flat.end(), other.begin(), other.end())) << "n = " << n;
+    EXPECT_EQ(save(x), save(y)) << "n = " << n;
+  }
 }

@@ -3,6 +3,7 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace bigdigits {
@@ -12,7 +13,7 @@ namespace {
 // are accumulated directly.
 constexpr std::size_t kDirect = 40;
 
-// Digits per machine word in the all-digit fast path: 10^19 < 2^64.
+// Decimal digits that always fit one 64-bit limb: 10^19 < 2^64.
 constexpr std::size_t kWordDigits = 19;
 
 // Accumulates digit values one by one in base 10.
@@ -78,22 +79,33 @@ bool allDigits(const Char* p, std::size_t n) {
   return std::all_of(p, p + n, [](Char c) { return c >= Char('0') && c <= Char('9'); });
 }
 
-// All-digit input: the leading group takes the odd digits, every further group 19 digits,
-// one machine word each, then the pairwise passes start from base 10^19. The value is the
-// one the digit pairs would give; the first passes simply run in machine words.
+// All-digit input: GMP's own base conversion (chunked words for short inputs, divide and
+// conquer over powers of ten for long ones) on the digit values. The value is the one the
+// digit pairs would give; only the order of the multiplications differs.
 template <class Char>
 base::Integer fromPlainDigits(const Char* p, std::size_t n) {
-  const std::size_t groups = (n + kWordDigits - 1) / kWordDigits;
-  std::vector<mpz_class> a(groups);
-  std::size_t pos = 0;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const std::size_t width = g == 0 ? n - (groups - 1) * kWordDigits : kWordDigits;
-    std::uint64_t w = 0;
-    for (std::size_t k = 0; k < width; ++k) w = w * 10 + static_cast<std::uint64_t>(p[pos + k] - Char('0'));
-    pos += width;
-    mpz_set_ui(a[g].get_mpz_t(), w);
+  while (n > 0 && *p == Char('0')) {
+    ++p;
+    --n;
   }
-  return combine(a, groups, kWordDigits);
+  if (n == 0) return base::Integer();
+  constexpr std::size_t kOnStack = 4096;
+  unsigned char onStack[kOnStack];
+  std::unique_ptr<unsigned char[]> onHeap;
+  unsigned char* values = onStack;
+  if (n > kOnStack) {
+    onHeap.reset(new unsigned char[n]);
+    values = onHeap.get();
+  }
+  for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<unsigned char>(p[i] - Char('0'));
+  // 10^19 < 2^64, so every 19 digits need at most one limb; GMP asks for one more.
+  const auto limbs = static_cast<mp_size_t>((n + kWordDigits - 1) / kWordDigits + 1);
+  mpz_class out;
+  mp_limb_t* rp = mpz_limbs_write(out.get_mpz_t(), limbs);
+  mp_size_t size = mpn_set_str(rp, values, n, 10);
+  while (size > 0 && rp[size - 1] == 0) --size;
+  mpz_limbs_finish(out.get_mpz_t(), size);
+  return base::Integer(std::move(out));
 }
 
 // Any characters, in pairs (high * 10 + low) in base 100; an odd count leaves the first alone.

@@ -78,6 +78,13 @@ TEST(DigitsToInteger, LongInputsMatchTheDecimalParser) {
   // Leading zeros change nothing.
   const std::string padded = std::string(5000, '0') + "123456789";
   EXPECT_EQ(byteStringToInteger(base::ByteString(padded)), Integer(123456789));
+  // Only zeros give a zero with no limbs, as any other zero.
+  const std::string zeros(5000, '0');
+  for (const Integer& z : {byteStringToInteger(base::ByteString(zeros)), viaText(ascii(zeros))}) {
+    EXPECT_EQ(z, Integer(0));
+    EXPECT_EQ(z.signum(), 0);
+    EXPECT_EQ(z.get_mpz_t()->_mp_size, 0);
+  }
 }
 
 // Characters other than digits count their code minus 48, in the long paths too.

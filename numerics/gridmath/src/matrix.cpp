@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/exception.hpp"
-#include "kbn_kernel.hpp"
+#include "product.hpp"
 
 namespace gridmath {
 
@@ -147,7 +147,17 @@ Vector multiplyV(const Matrix& m, const Vector& v) {
   });
 }
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
+detail::ProductPath detail::widestProductPath() noexcept {
+  static const ProductPath widest = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return ProductPath::avx512;
+    if (__builtin_cpu_supports("avx2")) return ProductPath::avx2;
+    return ProductPath::baseline;
+  }();
+  return widest;
+}
+
+Matrix detail::multiplyOn(ProductPath path, const Matrix& a, const Matrix& b) {
   const Index r = a.rows(), c1 = a.cols(), r2 = b.rows(), c2 = b.cols();
   const Index n = elementCount(r, c2);
   auto store = allocateStore(n);
@@ -156,24 +166,18 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
   // Only a matrix built around a short vector can fail these.
   requireElements(a._vector(), r, c1);
   requireElements(b._vector(), depth, c2);
-  // Each result element is its own compensated sum over k in increasing order; running
-  // a whole result row of sums at once reads b row by row instead of down its columns,
-  // with the same additions in the same order. Sums and corrections sit in plain arrays
-  // so that the row loop vectorises.
-  std::vector<double> sums(static_cast<std::size_t>(c2)), corrections(static_cast<std::size_t>(c2));
-  const double* A = a._vector().data();
-  const double* B = b._vector().data();
-  for (Index i = 0; i < r; ++i) {
-    double* S = sums.data();
-    double* C = corrections.data();
-    std::fill(S, S + c2, 0.0);
-    std::fill(C, C + c2, 0.0);
-    for (Index k = 0; k < depth; ++k) detail::addScaledTerms(S, C, A[i * c1 + k], B + k * c2, c2);
-    double* out = store.get() + i * c2;
-    for (Index j = 0; j < c2; ++j) out[j] = S[j] + C[j];
-  }
+  // Each result element is its own compensated sum over k in increasing order; the cores
+  // hold a tile of them in registers while k runs, reading b's columns packed by the tile's
+  // width, with the same additions in the same order.
+  const ProductCore core = path == ProductPath::avx512 ? productAvx512
+                           : path == ProductPath::avx2 ? productAvx2
+                                                       : productSse2;
+  std::vector<double> pack(static_cast<std::size_t>(std::max<Index>(depth, 1) * productPackWidth));
+  core(a._vector().data(), b._vector().data(), store.get(), r, c1, depth, c2, pack.data());
   return fresh(r, c2, std::move(store), n);
 }
+
+Matrix multiply(const Matrix& a, const Matrix& b) { return detail::multiplyOn(detail::widestProductPath(), a, b); }
 
 Matrix power(const Matrix& m, std::int64_t n) {
   if (n < 1) base::error("Statistics.Matrix.power: exponent must be at least 1, got " + std::to_string(n));

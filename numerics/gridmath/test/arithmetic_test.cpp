@@ -76,10 +76,31 @@ TEST(Arithmetic, MultiplyShapes) {
   EXPECT_NE(errorOf([&] { qr(broken); }), "");
 }
 
+// Every vector path this processor runs, the baseline first.
+std::vector<detail::ProductPath> productPaths() {
+  std::vector<detail::ProductPath> paths;
+  for (auto p : {detail::ProductPath::baseline, detail::ProductPath::avx2, detail::ProductPath::avx512})
+    if (p <= detail::widestProductPath()) paths.push_back(p);
+  return paths;
+}
+
 TEST(Arithmetic, MultiplyIsBitIdenticalToPerElementSums) {
-  for (auto [r, k, c] : {std::tuple{1, 1, 1}, {3, 5, 2}, {17, 9, 23}, {40, 64, 33}}) {
+  EXPECT_EQ(multiply(fromList(1, 1, {3}), fromList(1, 1, {5})), fromList(1, 1, {15}));
+  // Shapes around the tiles' edges (1 to 4 rows, 2 to 16 columns), and deeper sums.
+  for (auto [r, k, c] : {std::tuple{1, 1, 1},
+                         {3, 5, 2},
+                         {5, 7, 13},
+                         {4, 2, 16},
+                         {6, 3, 17},
+                         {9, 1, 33},
+                         {17, 9, 23},
+                         {40, 64, 33},
+                         {2, 300, 9}}) {
     const Matrix a = pseudoRandom(r, k, 11 + r), b = pseudoRandom(k, c, 29 + c);
-    EXPECT_TRUE(bitIdentical(multiply(a, b), referenceProduct(a, b))) << r << "x" << k << "x" << c;
+    const Matrix expected = referenceProduct(a, b);
+    for (auto path : productPaths())
+      EXPECT_TRUE(bitIdentical(detail::multiplyOn(path, a, b), expected))
+          << r << "x" << k << "x" << c << " on path " << static_cast<int>(path);
   }
 }
 
@@ -87,8 +108,10 @@ TEST(Arithmetic, SpecialValuesFollowTheSameSums) {
   const double inf = INFINITY, nan = std::nan("");
   const Matrix a = fromList(3, 3, {1e308, 1e308, -1e308, inf, 1, -inf, nan, 2, 3});
   const Matrix b = fromList(3, 5, {1, 2, 3, 4, 5, 1e-300, -1, 0, 2, 1e300, 0.5, 0, -0.0, nan, 7});
-  EXPECT_TRUE(bitIdentical(multiply(a, b), referenceProduct(a, b)));
-  EXPECT_TRUE(bitIdentical(multiply(b, transpose(b)), referenceProduct(b, transpose(b))));
+  for (auto path : productPaths()) {
+    EXPECT_TRUE(bitIdentical(detail::multiplyOn(path, a, b), referenceProduct(a, b)));
+    EXPECT_TRUE(bitIdentical(detail::multiplyOn(path, b, transpose(b)), referenceProduct(b, transpose(b))));
+  }
 }
 
 TEST(Arithmetic, PowerSquaresRepeatedly) {

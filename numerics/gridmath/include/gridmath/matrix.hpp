@@ -129,4 +129,13 @@ Matrix multiply(const Matrix& a, const Matrix& b);
 /// m to the power n >= 1 by repeated squaring; a smaller n fails.
 Matrix power(const Matrix& m, std::int64_t n);
 
+namespace detail {
+/// The vector instruction sets multiply runs on; it takes the widest the processor has.
+enum class ProductPath { baseline, avx2, avx512 };
+/// The widest path this processor runs.
+ProductPath widestProductPath() noexcept;
+/// multiply on a path no wider than widestProductPath(), so that tests reach every path.
+Matrix multiplyOn(ProductPath path, const Matrix& a, const Matrix& b);
+}  // namespace detail
+
 }  // namespace gridmath

@@ -14,6 +14,7 @@
 #include <memory>
 #include <ranges>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -251,7 +252,15 @@ namespace detail {
 template <class R>
 std::int64_t categoricalScan(const R& w, double u) {
   const std::size_t n = std::ranges::size(w);
-  std::unique_ptr<double[]> c(new double[n]);
+  // A few weights' sums sit on the stack: the allocation would cost more than the sums.
+  constexpr std::size_t onStack = 128;
+  double local[onStack];
+  std::unique_ptr<double[]> heap;
+  double* c = local;
+  if (n > onStack) {
+    heap.reset(new double[n]);
+    c = heap.get();
+  }
   auto it = std::ranges::begin(w);
   double acc = static_cast<double>(*it);
   c[0] = acc;
@@ -302,6 +311,10 @@ std::uint64_t maskedOffset(std::uint64_t r, G& g) {
   } while (x > r);
   return x;
 }
+
+/// The partners j of exchanges from .. from + count - 1 of a shuffle of n elements, into
+/// out[0 .. count), drawn word for word as maskedOffset draws them.
+void shufflePartners(Gen& g, std::size_t n, std::size_t from, std::size_t count, std::size_t* out) noexcept;
 }  // namespace detail
 
 /// Shuffles a mutable vector in place (Fisher-Yates from the front).
@@ -310,7 +323,29 @@ void uniformShuffleM(V& v, G& g) {
   const std::size_t n = std::size(v);
   if (n <= 1) return;
   using E = std::ranges::range_value_t<V>;
-  if constexpr (std::ranges::contiguous_range<V>) {
+  if constexpr (std::ranges::contiguous_range<V> && std::is_same_v<G, Gen>) {
+    // The library draws the partners of a batch of exchanges in one compiled loop that keeps
+    // the generator's index and carry in registers and takes no branch on a draw.
+    constexpr std::size_t batch = 256, ahead = 16;
+    E* data = std::ranges::data(v);
+    std::size_t partners[batch];
+    const std::size_t last = n - 1;  // exchanges i = 0 .. n - 2
+    for (std::size_t from = 0; from < last; from += batch) {
+      const std::size_t count = last - from < batch ? last - from : batch;
+      detail::shufflePartners(g, n, from, count, partners);
+      // The partners' elements are fetched a few exchanges early: on a large vector every
+      // exchange is otherwise a cache miss.
+      for (std::size_t k = 0; k < count && k < ahead; ++k) __builtin_prefetch(data + partners[k], 1);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (k + ahead < count) __builtin_prefetch(data + partners[k + ahead], 1);
+        const std::size_t i = from + k, j = partners[k];
+        const E a = data[i];
+        const E b = data[j];
+        data[i] = b;
+        data[j] = a;
+      }
+    }
+  } else if constexpr (std::ranges::contiguous_range<V>) {
     // The partners depend only on the generator, so they are drawn a few exchanges ahead
     // (in the same order) and their elements fetched early: on a large vector every
     // exchange is otherwise a cache miss.
