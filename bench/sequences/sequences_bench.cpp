@@ -41,6 +41,45 @@ void HopseqSnocThenFold(benchmark::State& st) {
 }
 BENCHMARK(HopseqSnocThenFold)->Unit(benchmark::kMillisecond);
 
+// The accumulator moved into each snoc, as a C++ caller builds a value it alone holds: the
+// element goes into the run in place, with no reference counting.
+void HopseqSnocMovedThenFold(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = hopseq::foldlPrime([](long long acc, int x) { return acc + x; }, 0LL, d);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenFold)->Unit(benchmark::kMillisecond);
+
+// The same, read out through the element list.
+void HopseqSnocMovedThenConsume(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = 0;
+    for (int x : hopseq::toList(d)) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenConsume)->Unit(benchmark::kMillisecond);
+
+// The element list walked while it is produced, each cell dropped once passed.
+void HopseqSnocMovedThenStream(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = 0;
+    for (auto xs = hopseq::toList(d); !xs.isNil(); xs = xs.tail()) sum += xs.head();
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenStream)->Unit(benchmark::kMillisecond);
+
 template <class C>
 void ContainerPushThenConsume(benchmark::State& st) {
   for (auto _ : st) {

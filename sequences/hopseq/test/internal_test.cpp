@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -70,6 +72,83 @@ TEST(Hopseq, SnocsKeepInsertionOrder) {
   EXPECT_EQ(elems(d), want);
   // A value is reusable: a second read-out gives the same elements.
   EXPECT_EQ(elems(d), want);
+}
+
+// Throws from its move constructor while `failMoves` is set, so that a snoc fails half-way.
+struct Fragile {
+  static inline bool failMoves = false;
+  std::string s;
+  explicit Fragile(std::string v) : s(std::move(v)) {}
+  Fragile(const Fragile&) = default;
+  Fragile(Fragile&& o) : s(o.s) {
+    if (failMoves) throw std::runtime_error("move");
+  }
+};
+
+std::vector<std::string> strings(const Hopseq<Fragile>& d) {
+  std::vector<std::string> out;
+  for (const Fragile& f : hopseq::toList(d)) out.push_back(f.s);
+  return out;
+}
+
+TEST(Hopseq, SnocsOntoSharedValuesStayApart) {
+  // Every value keeps its own elements, whichever of them is extended, copied, moved or
+  // extended twice; long strings make a lost or doubled element visible to the leak checker.
+  using S = std::vector<std::string>;
+  auto word = [](int i) { return "a long element that lives on the heap #" + std::to_string(i); };
+  Hopseq<Fragile> base;
+  for (int i = 0; i < 3; ++i) base = hopseq::snoc(base, Fragile(word(i)));
+  Hopseq<Fragile> a = hopseq::snoc(base, Fragile(word(10)));
+  Hopseq<Fragile> b = hopseq::snoc(base, Fragile(word(20)));  // a took the slot after base
+  Hopseq<Fragile> a2 = hopseq::snoc(a, Fragile(word(11)));
+  Hopseq<Fragile> kept = a2;
+  Hopseq<Fragile> moved = hopseq::snoc(std::move(a2), Fragile(word(12)));  // kept still holds it
+  Hopseq<Fragile> alone = hopseq::snoc(Hopseq<Fragile>(b), Fragile(word(21)));
+  const S front = {word(0), word(1), word(2)};
+  auto with = [&front](S more) {
+    S all = front;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  EXPECT_EQ(strings(base), front);
+  EXPECT_EQ(strings(a), with({word(10)}));
+  EXPECT_EQ(strings(b), with({word(20)}));
+  EXPECT_EQ(strings(kept), with({word(10), word(11)}));
+  EXPECT_EQ(strings(moved), with({word(10), word(11), word(12)}));
+  EXPECT_EQ(strings(alone), with({word(20), word(21)}));
+  EXPECT_EQ(hopseq::length(b), 4);
+
+  // A failed snoc leaves no half-built element behind, and the slot is taken by the next one.
+  Fragile bad(word(30));
+  Fragile::failMoves = true;
+  EXPECT_THROW(hopseq::snoc(base, bad), std::runtime_error);
+  EXPECT_THROW(hopseq::snoc(moved, bad), std::runtime_error);
+  Fragile::failMoves = false;
+  EXPECT_EQ(strings(hopseq::snoc(moved, bad)), with({word(10), word(11), word(12), word(30)}));
+}
+
+TEST(Hopseq, SnocsFromSeveralThreadsOntoOneValue) {
+  // Each thread extends the same shared value; the slots after it go to one of them only.
+  constexpr int threads = 4, each = 2000;
+  H shared;
+  for (int i = 0; i < 5; ++i) shared = hopseq::snoc(shared, i);
+  std::vector<H> built(threads);
+  {
+    std::vector<std::thread> ts;
+    for (int t = 0; t < threads; ++t)
+      ts.emplace_back([&, t] {
+        H d = shared;
+        for (int i = 0; i < each; ++i) d = hopseq::snoc(d, 1000 * (t + 1) + i % 1000);
+        built[t] = d;
+      });
+    for (auto& t : ts) t.join();
+  }
+  for (int t = 0; t < threads; ++t) {
+    std::vector<int> want = {0, 1, 2, 3, 4};
+    for (int i = 0; i < each; ++i) want.push_back(1000 * (t + 1) + i % 1000);
+    EXPECT_EQ(elems(built[t]), want) << t;
+  }
+  EXPECT_EQ(elems(shared), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
