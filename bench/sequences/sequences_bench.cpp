@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/strings/str_split.h"
 #include "arraywire/arraywire.hpp"
 #include "hopseq/hopseq.hpp"
 #include "split/split.hpp"
@@ -94,15 +95,16 @@ void ContainerPushThenConsume(benchmark::State& st) {
 BENCHMARK(ContainerPushThenConsume<std::vector<int>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContainerPushThenConsume<std::deque<int>>)->Unit(benchmark::kMillisecond);
 
-// A 1 MB line of short comma-separated fields.
-std::string line() {
+// A line of short comma-separated fields: 10 MB, or 1 MB for the lazy road, whose cell per
+// character would take most of a gigabyte at 10 MB (compare bytes per second).
+std::string line(std::size_t bytes = 10u << 20) {
   std::string s;
-  while (s.size() < (1u << 20)) s += "field,x,,longer field,";
+  while (s.size() < bytes) s += "field,x,,longer field,";
   return s;
 }
 
 void SplitOnComma(benchmark::State& st) {
-  const std::string s = line();
+  const std::string s = line(1u << 20);
   const auto input = base::LazyList<char32_t>::fromRange(s.begin(), s.end());
   const auto comma = base::LazyList<char32_t>::of({U','});
   for (auto _ : st) {
@@ -145,6 +147,20 @@ void StdViewsSplit(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
 BENCHMARK(StdViewsSplit)->Unit(benchmark::kMillisecond);
+
+void AbslStrSplit(benchmark::State& st) {
+  const std::string s = line();
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (absl::string_view p : absl::StrSplit(s, ',')) {
+      ++pieces;
+      chars += p.size();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(AbslStrSplit)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kElems = 1000000;
 
