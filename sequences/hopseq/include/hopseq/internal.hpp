@@ -85,35 +85,45 @@ Hopseq<T> makeWith(P p, const Hopseq<T>& a, const Hopseq<T>* b = nullptr) {
   return Hopseq<T>::adopt(n);
 }
 
-/// x after d. When d ends where its run's built slots end, x takes the next slot in place (a
-/// value moved in (`owned`) that is the run's only holder needs no atomic claim); otherwise x
-/// starts a new run after d.
+/// x after d. When d ends where its run's taken slots end, x takes the next slot in place,
+/// together with the new value's reference in one atomic step (a value moved in, `owned`, that
+/// is the run's only holder needs no atomic step at all); otherwise x starts a new run after d.
 template <class T>
 Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
   using Run = typename Node<T>::Run;
   std::size_t cap = kFirstRun<T>;
   if (Counted* n = d.root(); n && n->kind == Kind::Run) {
     auto* r = static_cast<Run*>(n);
-    std::size_t i = d.runLength();
-    bool claimed = false;
+    const std::size_t i = d.runLength();
+    // What taking slot i adds to the node's word: the slot, and the new value's reference.
+    std::uint64_t took = 0;
     if (i < r->cap) {
-      if (owned && n->refs.load(std::memory_order_acquire) == 1) {
-        claimed = r->used.load(std::memory_order_relaxed) == i;
-        if (claimed) r->used.store(i + 1, std::memory_order_relaxed);
+      if (owned && sole(n)) {
+        // d's reference passes to the result, and nobody else can see the node.
+        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+        if ((w >> 32) == i) {
+          took = kSlot;
+          n->word.store(w + took, std::memory_order_relaxed);
+        }
       } else {
-        std::size_t expected = i;
-        claimed = r->used.compare_exchange_strong(expected, i + 1, std::memory_order_acq_rel);
+        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+        while ((w >> 32) == i) {
+          if (n->word.compare_exchange_weak(w, w + kSlot + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+            took = kSlot + 1;
+            break;
+          }
+        }
       }
     }
-    if (claimed) {
+    if (took) {
       try {
         ::new (r->slot(i)) T(std::move(x));
       } catch (...) {
-        // Nobody else can have claimed a later slot: no value ends there yet.
-        r->used.store(i, std::memory_order_release);
+        // Nobody else can have taken a later slot: no value ends there yet.
+        n->word.fetch_sub(took, std::memory_order_acq_rel);
         throw;
       }
-      return Hopseq<T>::adopt(owned ? owned->take() : retain(n), i + 1);
+      return Hopseq<T>::adopt(owned && took == kSlot ? owned->take() : n, i + 1);
     }
     // A full run at its end grows; a branch off the middle of a run starts small.
     if (i == r->cap) cap = std::min(r->cap * 2, kMaxRun<T>);
@@ -125,7 +135,7 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     delete r;
     throw;
   }
-  r->used.store(1, std::memory_order_relaxed);
+  r->word.fetch_add(kSlot, std::memory_order_relaxed);
   r->kids[0] = owned ? owned->take() : retain(d.root());
   return Hopseq<T>::adopt(r, 1);
 }

@@ -43,21 +43,28 @@ struct Counted {
   Counted(const Counted&) = delete;
   Counted& operator=(const Counted&) = delete;
 
-  std::atomic<std::uint32_t> refs{1};
+  /// The reference count in the low half; a run keeps its count of taken slots in the high
+  /// half, so that taking a slot and the reference to it is one atomic step.
+  std::atomic<std::uint64_t> word{1};
   Kind kind;
   Counted* kids[2] = {nullptr, nullptr};
   /// Frees the node itself; the children have been taken out of `kids` by then.
   void (*destroy)(Counted*) noexcept;
 };
 
+constexpr std::uint64_t kRefMask = 0xffffffffu;
+constexpr std::uint64_t kSlot = std::uint64_t{1} << 32;
+
 inline Counted* retain(Counted* n) noexcept {
-  if (n) n->refs.fetch_add(1, std::memory_order_relaxed);
+  if (n) n->word.fetch_add(1, std::memory_order_relaxed);
   return n;
 }
+/// True when the caller holds the only reference (so nobody else can take one meanwhile).
+inline bool sole(const Counted* n) noexcept { return (n->word.load(std::memory_order_acquire) & kRefMask) == 1; }
 /// True when the caller held the last reference.
 inline bool dropRef(Counted* n) noexcept {
-  // The only holder needs no atomic decrement: nobody else can take a new reference meanwhile.
-  return n->refs.load(std::memory_order_acquire) == 1 || n->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  // The only holder needs no atomic decrement.
+  return sole(n) || (n->word.fetch_sub(1, std::memory_order_acq_rel) & kRefMask) == 1;
 }
 /// Frees n, whose last reference is gone, and every child that dies with it, in a loop; a
 /// release from inside a node's destructor joins the loop already running on this thread.
@@ -144,16 +151,17 @@ struct Node {
   };
 
   /// The child p followed by a block of elements. A value sees the block's first `len`
-  /// elements (its run length); `used` counts the slots taken so far, the first `used` being
-  /// built. Slots are only ever added: a value that ends where `used` ends may claim the next
-  /// one, every other value keeps seeing its own prefix.
+  /// elements (its run length); `used()` counts the slots taken so far, each built by the value
+  /// that took it before that value is handed out. Slots are only ever added: a value that ends
+  /// where the taken slots end may take the next one, every other value keeps its own prefix.
   struct Run final : Counted {
     Run(std::size_t capacity, std::size_t prefixLen)
         : Counted(Kind::Run, &destroyFn), plen(prefixLen), cap(capacity), slots(new Slot[capacity]) {}
     ~Run() {
-      std::size_t n = used.load(std::memory_order_acquire);
+      std::size_t n = used();
       for (std::size_t i = 0; i < n; ++i) at(i).~T();
     }
+    std::size_t used() const noexcept { return std::size_t(word.load(std::memory_order_acquire) >> 32); }
     static void destroyFn(Counted* c) noexcept { delete static_cast<Run*>(c); }
     const T& at(std::size_t i) const noexcept { return *std::launder(reinterpret_cast<const T*>(slots[i].b)); }
     T& at(std::size_t i) noexcept { return *std::launder(reinterpret_cast<T*>(slots[i].b)); }
@@ -164,7 +172,6 @@ struct Node {
     };
     std::size_t plen;
     std::size_t cap;
-    std::atomic<std::size_t> used{0};
     std::unique_ptr<Slot[]> slots;
   };
 
@@ -174,12 +181,12 @@ struct Node {
   }
 };
 
-/// The first block of a chain of snocs, and the most one block holds: blocks double up to about
-/// 64 KiB, so that a chain costs O(1) allocations per block and wastes at most half.
+/// The most one block holds, and the first block of a chain of snocs: blocks double up to about
+/// 64 KiB, so that a long chain costs few allocations and leaves at most half a block unused.
 template <class T>
-constexpr std::size_t kFirstRun = 4;
+constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 65536 / sizeof(T));
 template <class T>
-constexpr std::size_t kMaxRun = std::max<std::size_t>(64, 65536 / sizeof(T));
+constexpr std::size_t kFirstRun = std::min<std::size_t>(4, kMaxRun<T>);
 
 /// What the lazy walker still has to produce, top first. Shared between the tails it hands out,
 /// so each is immutable; kids: the frame below, and the node it reads.
