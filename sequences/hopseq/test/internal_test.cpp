@@ -197,6 +197,23 @@ TEST(Hopseq, WrappedFunctionsAreTakenAsTheyAre) {
   EXPECT_EQ(elems(hopseq::append(seven, hopseq::singleton(1))), (std::vector<int>{7}));
   auto twice = hopseq::UnsafeHopseq<int>([](H::Tail t) { return L::cons(1, L::cons(1, t)); });
   EXPECT_EQ(elems(hopseq::snoc(twice, 2)), (std::vector<int>{1, 1, 2}));
+  // The strict folds hand what follows a wrapped function over to it as a list: the rest of a
+  // run, of a concat's pieces and of an append.
+  struct Case {
+    const char* name;
+    H d;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"run after", hopseq::snoc(hopseq::snoc(twice, 2), 3), {1, 1, 2, 3}},
+      {"pieces after", hopseq::concat(LazyList<H>::of({list({5}), twice, list({6}), twice})), {5, 1, 1, 6, 1, 1}},
+      {"append after", hopseq::append(hopseq::append(list({4}), twice), hopseq::snoc(list({7}), 8)), {4, 1, 1, 7, 8}},
+      {"ignoring the rest", hopseq::snoc(hopseq::append(seven, list({1})), 2), {7}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(elems(c.d), c.want) << c.name;
+    EXPECT_EQ(base::Foldable<hopseq::HopseqF>::toList(c.d), c.want) << c.name;
+  }
   EXPECT_EQ(hopseq::unsafeApplyHopseq(list({1}))(L::LazyTail::ready(L::of({2}))).toVector(), (std::vector<int>{1, 2}));
 }
 
