@@ -37,4 +37,35 @@ void releaseDead(Counted* n) noexcept {
   draining = nullptr;
 }
 
+bool Walk::next(Step& out) {
+  while (!stack_.empty()) {
+    Step s = stack_.back();
+    stack_.pop_back();
+    if (s.what != Step::Whole) {
+      out = s;
+      return true;
+    }
+    const Counted* n = s.n;
+    switch (n->kind) {
+      case Kind::Append:
+        push(n->kids[1], n->lens[1]);
+        push(n->kids[0], n->lens[0]);
+        continue;
+      case Kind::Run:
+        // The prefix first, then this value's part of the run.
+        if (s.len > 0) stack_.push_back({n, s.len, Step::Slice});
+        push(n->kids[0], n->lens[0]);
+        continue;
+      case Kind::Cons:
+        push(n->kids[0], n->lens[0]);
+        out = s;
+        return true;
+      default:
+        out = s;
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace hopseq::detail

@@ -81,7 +81,11 @@ template <class T, class P>
 Hopseq<T> makeWith(P p, const Hopseq<T>& a, const Hopseq<T>* b = nullptr) {
   auto* n = new NodeOf<P>(std::move(p));
   n->kids[0] = retain(a.root());
-  if (b) n->kids[1] = retain(b->root());
+  n->lens[0] = a.runLength();
+  if (b) {
+    n->kids[1] = retain(b->root());
+    n->lens[1] = b->runLength();
+  }
   return Hopseq<T>::adopt(n);
 }
 
@@ -128,7 +132,7 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     // A full run at its end grows; a branch off the middle of a run starts small.
     if (i == r->cap) cap = std::min(r->cap * 2, kMaxRun<T>);
   }
-  auto* r = new Run(cap, d.runLength());
+  auto* r = new Run(cap);
   try {
     ::new (r->slot(0)) T(std::move(x));
   } catch (...) {
@@ -136,6 +140,7 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     throw;
   }
   r->word.fetch_add(kSlot, std::memory_order_relaxed);
+  r->lens[0] = d.runLength();
   r->kids[0] = owned ? owned->take() : retain(d.root());
   return Hopseq<T>::adopt(r, 1);
 }
@@ -193,14 +198,14 @@ Hopseq<T> fromList(base::LazyList<T> xs) {
 /// p's elements, then q's; q is reached only when p's run out.
 template <class T>
 Hopseq<T> append(const Hopseq<T>& p, const Hopseq<T>& q) {
-  return detail::makeWith<T>(typename detail::Node<T>::Append{p.runLength(), q.runLength()}, p, &q);
+  return detail::makeWith<T>(typename detail::Node<T>::Append{}, p, &q);
 }
 
 /// x in front of d.
 template <class T>
 Hopseq<T> cons(T x, const Hopseq<T>& d) {
   if (!d.root()) return singleton(std::move(x));
-  return detail::makeWith<T>(typename detail::Node<T>::Cons{std::move(x), d.runLength()}, d);
+  return detail::makeWith<T>(typename detail::Node<T>::Cons{std::move(x)}, d);
 }
 
 /// x after d.

@@ -15,7 +15,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/lazy.hpp"
@@ -37,7 +36,8 @@ namespace detail {
 enum class Kind : std::uint8_t { Single, FromList, Append, Cons, Run, Concat, Replicate, Deferred, Wrapped, Frame };
 
 /// The type-independent part of every node and walker frame: a reference count and up to two
-/// owned children, which the compiled `releaseDead` frees in a loop.
+/// owned children, which the compiled `releaseDead` frees in a loop and the compiled `Walk`
+/// opens.
 struct Counted {
   explicit Counted(Kind k, void (*d)(Counted*) noexcept) noexcept : kind(k), destroy(d) {}
   Counted(const Counted&) = delete;
@@ -48,6 +48,8 @@ struct Counted {
   std::atomic<std::uint64_t> word{1};
   Kind kind;
   Counted* kids[2] = {nullptr, nullptr};
+  /// How much of each child, when it is a run, this node sees.
+  std::size_t lens[2] = {0, 0};
   /// Frees the node itself; the children have been taken out of `kids` by then.
   void (*destroy)(Counted*) noexcept;
 };
@@ -123,13 +125,11 @@ struct Node {
   /// kids: p, q.
   struct Append {
     static constexpr Kind kind = Kind::Append;
-    std::size_t plen, qlen;
   };
   /// x in front of the child q.
   struct Cons {
     static constexpr Kind kind = Kind::Cons;
     T x;
-    std::size_t qlen;
   };
   struct Concat {
     static constexpr Kind kind = Kind::Concat;
@@ -150,13 +150,12 @@ struct Node {
     Function f;
   };
 
-  /// The child p followed by a block of elements. A value sees the block's first `len`
+  /// The child p (the prefix) followed by a block of elements. A value sees the block's first `len`
   /// elements (its run length); `used()` counts the slots taken so far, each built by the value
   /// that took it before that value is handed out. Slots are only ever added: a value that ends
   /// where the taken slots end may take the next one, every other value keeps its own prefix.
   struct Run final : Counted {
-    Run(std::size_t capacity, std::size_t prefixLen)
-        : Counted(Kind::Run, &destroyFn), plen(prefixLen), cap(capacity), slots(new Slot[capacity]) {}
+    explicit Run(std::size_t capacity) : Counted(Kind::Run, &destroyFn), cap(capacity), slots(new Slot[capacity]) {}
     ~Run() {
       std::size_t n = used();
       for (std::size_t i = 0; i < n; ++i) at(i).~T();
@@ -170,7 +169,6 @@ struct Node {
     struct Slot {
       alignas(T) unsigned char b[sizeof(T)];
     };
-    std::size_t plen;
     std::size_t cap;
     std::unique_ptr<Slot[]> slots;
   };
@@ -298,18 +296,16 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
         return xs.append(deferRun<T>(std::move(rest), std::move(end)));
       }
       case Kind::Append: {
-        const auto& a = N::template payload<typename N::Append>(n);
-        stack = pushNode<T>(pushNode<T>(std::move(rest), n->kids[1], a.qlen), n->kids[0], a.plen);
+        stack = pushNode<T>(pushNode<T>(std::move(rest), n->kids[1], n->lens[1]), n->kids[0], n->lens[0]);
         continue;
       }
       case Kind::Cons: {
-        const auto& c = N::template payload<typename N::Cons>(n);
-        return List::cons(c.x, deferRun<T>(pushNode<T>(std::move(rest), n->kids[0], c.qlen), std::move(end)));
+        return List::cons(N::template payload<typename N::Cons>(n).x,
+                          deferRun<T>(pushNode<T>(std::move(rest), n->kids[0], n->lens[0]), std::move(end)));
       }
       case Kind::Run: {
-        const auto* r = static_cast<const typename N::Run*>(n);
         if (top.a > 0) rest = push<T>(std::move(rest), F::Slice, top.node(), 0, top.a);
-        stack = pushNode<T>(std::move(rest), n->kids[0], r->plen);
+        stack = pushNode<T>(std::move(rest), n->kids[0], n->lens[0]);
         continue;
       }
       case Kind::Concat: {
@@ -347,52 +343,69 @@ base::LazyList<T> runFrom(Counted* n, std::size_t len, typename base::LazyList<T
   return run<T>(pushNode<T>(Stack<T>(), n, len), std::move(end));
 }
 
-/// Visits every element in order without building the lazy list: a loop over a plain stack of
-/// borrowed nodes (the root keeps them alive). `visit` returns false to stop. A wrapped function
-/// hands what is left over to the lazy road, since it needs the rest as a list.
+/// The order in which a strict walk meets the tree, over a plain stack of borrowed nodes (the
+/// root keeps them alive). The compiled `next` opens appends, runs and conses itself and stops
+/// at what only the typed face can read: an element or list of a node, a run's slice, or a
+/// marker for the pieces of a concat, which the face keeps by index.
+class Walk {
+ public:
+  struct Step {
+    enum What : std::uint8_t { Whole, Slice, Pieces };
+    const Counted* n;
+    /// Whole: the node's run length. Slice: how many of the run's elements. Pieces: the index.
+    std::size_t len;
+    What what;
+  };
+  Walk(const Counted* root, std::size_t len) { push(root, len); }
+  /// The next step, in element order; false at the end. A cons is returned after its rest is
+  /// pushed: its element comes first.
+  bool next(Step& out);
+  void push(const Counted* n, std::size_t len) {
+    if (n) stack_.push_back({n, len, Step::Whole});
+  }
+  void pushPieces(std::size_t index) { stack_.push_back({nullptr, index, Step::Pieces}); }
+  /// What is still to come, bottom first.
+  const std::vector<Step>& pending() const noexcept { return stack_; }
+
+ private:
+  std::vector<Step> stack_;
+};
+
+/// Visits every element in order without building the lazy list. `visit` returns false to stop.
+/// A wrapped function hands what is left over to the lazy road, since it needs the rest as a
+/// list.
 template <class T, class V>
 void walkStrict(const Counted* root, std::size_t rootLen, V&& visit) {
   using N = Node<T>;
   using F = Frame<T>;
   using List = base::LazyList<T>;
   using Pieces = base::LazyList<Hopseq<T>>;
-  struct At {
-    const Counted* n;
-    std::size_t len;  // the run length of a whole node; the end of a slice
-    bool slice;
-  };
-  using Item = std::variant<At, Pieces>;
-  std::vector<Item> stack;
-  auto pushAt = [&stack](const Counted* n, std::size_t len) {
-    if (n) stack.emplace_back(At{n, len, false});
-  };
+  Walk walk(root, rootLen);
+  std::vector<Pieces> pieces;
   auto visitList = [&visit](const List& xs) {
     for (const T& x : xs)
       if (!visit(x)) return false;
     return true;
   };
-  pushAt(root, rootLen);
-  while (!stack.empty()) {
-    if (auto* ps = std::get_if<Pieces>(&stack.back())) {
-      if (ps->isNil()) {
-        stack.pop_back();
-        continue;
-      }
-      // The pieces stay alive in the concat node's list, which keeps every cell it has forced.
-      const Counted* first = ps->head().root();
-      std::size_t firstLen = ps->head().runLength();
-      Pieces after = ps->tail();
-      *ps = std::move(after);
-      pushAt(first, firstLen);
+  Walk::Step s;
+  while (walk.next(s)) {
+    const Counted* n = s.n;
+    if (s.what == Walk::Step::Slice) {
+      const auto* r = static_cast<const typename N::Run*>(n);
+      for (std::size_t i = 0; i < s.len; ++i)
+        if (!visit(r->at(i))) return;
       continue;
     }
-    const At at = std::get<At>(stack.back());
-    stack.pop_back();
-    const Counted* n = at.n;
-    if (at.slice) {
-      const auto* r = static_cast<const typename N::Run*>(n);
-      for (std::size_t i = 0; i < at.len; ++i)
-        if (!visit(r->at(i))) return;
+    if (s.what == Walk::Step::Pieces) {
+      Pieces& ps = pieces[s.len];
+      if (ps.isNil()) continue;
+      // The pieces stay alive in the concat node's list, which keeps every cell it has forced.
+      const Counted* first = ps.head().root();
+      std::size_t firstLen = ps.head().runLength();
+      Pieces after = ps.tail();
+      ps = std::move(after);
+      walk.pushPieces(s.len);
+      walk.push(first, firstLen);
       continue;
     }
     switch (n->kind) {
@@ -402,24 +415,12 @@ void walkStrict(const Counted* root, std::size_t rootLen, V&& visit) {
       case Kind::FromList:
         if (!visitList(N::template payload<typename N::FromList>(n).xs)) return;
         break;
-      case Kind::Append: {
-        const auto& a = N::template payload<typename N::Append>(n);
-        pushAt(n->kids[1], a.qlen);
-        pushAt(n->kids[0], a.plen);
-        break;
-      }
-      case Kind::Cons: {
-        const auto& c = N::template payload<typename N::Cons>(n);
-        if (!visit(c.x)) return;
-        pushAt(n->kids[0], c.qlen);
-        break;
-      }
-      case Kind::Run:
-        stack.emplace_back(At{n, at.len, true});
-        pushAt(n->kids[0], static_cast<const typename N::Run*>(n)->plen);
+      case Kind::Cons:
+        if (!visit(N::template payload<typename N::Cons>(n).x)) return;
         break;
       case Kind::Concat:
-        stack.emplace_back(N::template payload<typename N::Concat>(n).pieces);
+        pieces.push_back(N::template payload<typename N::Concat>(n).pieces);
+        walk.pushPieces(pieces.size() - 1);
         break;
       case Kind::Replicate: {
         const auto& r = N::template payload<typename N::Replicate>(n);
@@ -432,13 +433,15 @@ void walkStrict(const Counted* root, std::size_t rootLen, V&& visit) {
         break;
       default: {
         Stack<T> rest;
-        for (Item& i : stack) {
-          if (auto* a = std::get_if<At>(&i)) {
-            rest = a->slice ? push<T>(std::move(rest), F::Slice, const_cast<Counted*>(a->n), 0, a->len)
-                            : pushNode<T>(std::move(rest), const_cast<Counted*>(a->n), a->len);
+        for (const Walk::Step& p : walk.pending()) {
+          auto* pn = const_cast<Counted*>(p.n);
+          if (p.what == Walk::Step::Whole) {
+            rest = pushNode<T>(std::move(rest), pn, p.len);
+          } else if (p.what == Walk::Step::Slice) {
+            rest = push<T>(std::move(rest), F::Slice, pn, 0, p.len);
           } else {
             rest = push<T>(std::move(rest), F::Pieces, nullptr, 0);
-            rest->pieces = F::PiecesTail::ready(std::move(std::get<Pieces>(i)));
+            rest->pieces = F::PiecesTail::ready(pieces[p.len]);
           }
         }
         const auto& f = N::template payload<typename N::Wrapped>(n).f;
