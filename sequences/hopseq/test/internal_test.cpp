@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -149,6 +150,55 @@ TEST(Hopseq, SnocsFromSeveralThreadsOntoOneValue) {
     EXPECT_EQ(elems(built[t]), want) << t;
   }
   EXPECT_EQ(elems(shared), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(Hopseq, BuildingAtRandomMatchesAPlainVector) {
+  // Values built from each other in any order, by every building operation (the accumulator
+  // copied, moved or branched from), read by the lazy list and by the strict walk alike.
+  std::mt19937 rng(38);
+  std::vector<std::pair<H, std::vector<int>>> pool = {{H(), {}}};
+  auto pick = [&]() -> std::size_t { return rng() % pool.size(); };
+  for (int step = 0; step < 3000; ++step) {
+    auto [d, want] = pool[pick()];
+    const int x = step;
+    switch (rng() % 6) {
+      case 0:
+        d = hopseq::snoc(d, x);
+        want.push_back(x);
+        break;
+      case 1:
+        d = hopseq::snoc(std::move(d), x);
+        want.push_back(x);
+        break;
+      case 2:
+        d = hopseq::cons(x, d);
+        want.insert(want.begin(), x);
+        break;
+      case 3: {
+        const auto& [e, more] = pool[pick()];
+        d = hopseq::append(d, e);
+        want.insert(want.end(), more.begin(), more.end());
+        break;
+      }
+      case 4:
+        d = hopseq::append(d, hopseq::replicate(2, x));
+        want.insert(want.end(), 2, x);
+        break;
+      default:
+        // A run of snocs onto one accumulator.
+        for (int i = 0; i < 20; ++i) {
+          d = hopseq::snoc(std::move(d), x + i);
+          want.push_back(x + i);
+        }
+    }
+    // Bounded lengths keep the pool's read-outs cheap.
+    if (want.size() > 400) continue;
+    pool.emplace_back(std::move(d), std::move(want));
+  }
+  for (const auto& [d, want] : pool) {
+    ASSERT_EQ(elems(d), want);
+    ASSERT_EQ(base::Foldable<hopseq::HopseqF>::toList(d), want);
+  }
 }
 
 TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
