@@ -179,10 +179,13 @@ struct Node {
   }
 };
 
-/// The most one block holds, and the first block of a chain of snocs: blocks double up to about
-/// 64 KiB, so that a long chain costs few allocations and leaves at most half a block unused.
+/// The most one block holds, and the first block of a chain of snocs: blocks double up to 960
+/// bytes, so that a long chain costs an allocation per block and leaves at most half a block
+/// unused. Blocks stay below the size at which glibc's malloc first sweeps every small free
+/// chunk into its sorted bins, which is what a dropped read-out of a million cells leaves: a
+/// larger block made the next read-out of the same length five times slower.
 template <class T>
-constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 65536 / sizeof(T));
+constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 960 / sizeof(T));
 template <class T>
 constexpr std::size_t kFirstRun = std::min<std::size_t>(4, kMaxRun<T>);
 
