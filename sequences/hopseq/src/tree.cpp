@@ -5,6 +5,9 @@
 namespace hopseq::detail {
 
 namespace {
+// A walk's stack kept for the next walk on this thread, up to this many steps (1.5 MiB).
+constexpr std::size_t kSpareSteps = std::size_t{1} << 16;
+thread_local std::vector<Walk::Step> spare;
 // The nodes already dead and waiting to be freed by the loop running on this thread, if any.
 thread_local std::vector<Counted*>* draining = nullptr;
 }  // namespace
@@ -35,6 +38,18 @@ void releaseDead(Counted* n) noexcept {
     }
   }
   draining = nullptr;
+}
+
+Walk::Walk(const Counted* root, std::size_t len) {
+  stack_.swap(spare);
+  push(root, len);
+}
+
+Walk::~Walk() {
+  if (stack_.capacity() > spare.capacity() && stack_.capacity() <= kSpareSteps) {
+    stack_.clear();
+    stack_.swap(spare);
+  }
 }
 
 bool Walk::next(Step& out) {

@@ -157,8 +157,10 @@ struct Node {
   struct Run final : Counted {
     explicit Run(std::size_t capacity) : Counted(Kind::Run, &destroyFn), cap(capacity), slots(new Slot[capacity]) {}
     ~Run() {
-      std::size_t n = used();
-      for (std::size_t i = 0; i < n; ++i) at(i).~T();
+      if constexpr (!std::is_trivially_destructible_v<T>) {
+        std::size_t n = used();
+        for (std::size_t i = 0; i < n; ++i) at(i).~T();
+      }
     }
     std::size_t used() const noexcept { return std::size_t(word.load(std::memory_order_acquire) >> 32); }
     static void destroyFn(Counted* c) noexcept { delete static_cast<Run*>(c); }
@@ -359,7 +361,12 @@ class Walk {
     std::size_t len;
     What what;
   };
-  Walk(const Counted* root, std::size_t len) { push(root, len); }
+  /// Takes this thread's spare stack, if no other walk holds it, so that walks one after
+  /// another do not grow a stack afresh each time.
+  Walk(const Counted* root, std::size_t len);
+  ~Walk();
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
   /// The next step, in element order; false at the end. A cons is returned after its rest is
   /// pushed: its element comes first.
   bool next(Step& out);
