@@ -239,8 +239,10 @@ typename base::LazyList<T>::LazyTail deferRun(Stack<T> stack, typename base::Laz
       [stack = std::move(stack), end = std::move(end)] { return run<T>(stack, end); });
 }
 
-/// How many cells the walker builds at once from elements that are already values.
-constexpr std::size_t kBatch = 64;
+/// How many cells the walker builds at once from elements that are already values: up to 64,
+/// and fewer for large elements, which a consumer that stops early would have copied for nothing.
+template <class T>
+constexpr std::size_t kBatch = std::clamp<std::size_t>(1024 / sizeof(T), 1, 64);
 
 /// Cells for the elements get(i), i in [from, to), in front of `rest`.
 template <class T, class Get>
@@ -266,14 +268,14 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
     switch (top.what) {
       case F::Slice: {
         const auto* r = static_cast<const typename N::Run*>(n);
-        std::size_t to = std::min(top.b, top.a + kBatch);
+        std::size_t to = std::min(top.b, top.a + kBatch<T>);
         auto more = to < top.b ? deferRun<T>(push<T>(std::move(rest), F::Slice, top.node(), to, top.b), std::move(end))
                                : deferRun<T>(std::move(rest), std::move(end));
         return cells<T>(top.a, to, std::move(more), [r](std::size_t i) -> const T& { return r->at(i); });
       }
       case F::Repeat: {
         const T& x = N::template payload<typename N::Replicate>(n).x;
-        std::size_t k = std::min(top.a, kBatch);
+        std::size_t k = std::min(top.a, kBatch<T>);
         auto more = k < top.a ? deferRun<T>(push<T>(std::move(rest), F::Repeat, top.node(), top.a - k), std::move(end))
                               : deferRun<T>(std::move(rest), std::move(end));
         return cells<T>(0, k, std::move(more), [&x](std::size_t) -> const T& { return x; });
