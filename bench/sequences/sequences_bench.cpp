@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/strings/str_split.h"
 #include "arraywire/arraywire.hpp"
 #include "hopseq/hopseq.hpp"
 #include "split/split.hpp"
@@ -41,6 +42,45 @@ void HopseqSnocThenFold(benchmark::State& st) {
 }
 BENCHMARK(HopseqSnocThenFold)->Unit(benchmark::kMillisecond);
 
+// The accumulator moved into each snoc, as a C++ caller builds a value it alone holds: the
+// element goes into the run in place, with no reference counting.
+void HopseqSnocMovedThenFold(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = hopseq::foldlPrime([](long long acc, int x) { return acc + x; }, 0LL, d);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenFold)->Unit(benchmark::kMillisecond);
+
+// The same, read out through the element list.
+void HopseqSnocMovedThenConsume(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = 0;
+    for (int x : hopseq::toList(d)) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenConsume)->Unit(benchmark::kMillisecond);
+
+// The element list walked while it is produced, each cell dropped once passed.
+void HopseqSnocMovedThenStream(benchmark::State& st) {
+  for (auto _ : st) {
+    hopseq::Hopseq<int> d;
+    for (int i = 0; i < kSnocs; ++i) d = hopseq::snoc(std::move(d), i);
+    long long sum = 0;
+    for (auto xs = hopseq::toList(d); !xs.isNil(); xs = xs.tail()) sum += xs.head();
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * kSnocs);
+}
+BENCHMARK(HopseqSnocMovedThenStream)->Unit(benchmark::kMillisecond);
+
 template <class C>
 void ContainerPushThenConsume(benchmark::State& st) {
   for (auto _ : st) {
@@ -55,15 +95,16 @@ void ContainerPushThenConsume(benchmark::State& st) {
 BENCHMARK(ContainerPushThenConsume<std::vector<int>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContainerPushThenConsume<std::deque<int>>)->Unit(benchmark::kMillisecond);
 
-// A 1 MB line of short comma-separated fields.
-std::string line() {
+// A line of short comma-separated fields: 10 MB, or 1 MB for the lazy road, whose cell per
+// character would take most of a gigabyte at 10 MB (compare bytes per second).
+std::string line(std::size_t bytes = 10u << 20) {
   std::string s;
-  while (s.size() < (1u << 20)) s += "field,x,,longer field,";
+  while (s.size() < bytes) s += "field,x,,longer field,";
   return s;
 }
 
 void SplitOnComma(benchmark::State& st) {
-  const std::string s = line();
+  const std::string s = line(1u << 20);
   const auto input = base::LazyList<char32_t>::fromRange(s.begin(), s.end());
   const auto comma = base::LazyList<char32_t>::of({U','});
   for (auto _ : st) {
@@ -106,6 +147,20 @@ void StdViewsSplit(benchmark::State& st) {
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
 BENCHMARK(StdViewsSplit)->Unit(benchmark::kMillisecond);
+
+void AbslStrSplit(benchmark::State& st) {
+  const std::string s = line();
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (absl::string_view p : absl::StrSplit(s, ',')) {
+      ++pieces;
+      chars += p.size();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(AbslStrSplit)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kElems = 1000000;
 

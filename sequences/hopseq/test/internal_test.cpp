@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -72,6 +75,132 @@ TEST(Hopseq, SnocsKeepInsertionOrder) {
   EXPECT_EQ(elems(d), want);
 }
 
+// Throws from its move constructor while `failMoves` is set, so that a snoc fails half-way.
+struct Fragile {
+  static inline bool failMoves = false;
+  std::string s;
+  explicit Fragile(std::string v) : s(std::move(v)) {}
+  Fragile(const Fragile&) = default;
+  Fragile(Fragile&& o) : s(o.s) {
+    if (failMoves) throw std::runtime_error("move");
+  }
+};
+
+std::vector<std::string> strings(const Hopseq<Fragile>& d) {
+  std::vector<std::string> out;
+  for (const Fragile& f : hopseq::toList(d)) out.push_back(f.s);
+  return out;
+}
+
+TEST(Hopseq, SnocsOntoSharedValuesStayApart) {
+  // Every value keeps its own elements, whichever of them is extended, copied, moved or
+  // extended twice; long strings make a lost or doubled element visible to the leak checker.
+  using S = std::vector<std::string>;
+  auto word = [](int i) { return "a long element that lives on the heap #" + std::to_string(i); };
+  Hopseq<Fragile> base;
+  for (int i = 0; i < 3; ++i) base = hopseq::snoc(base, Fragile(word(i)));
+  Hopseq<Fragile> a = hopseq::snoc(base, Fragile(word(10)));
+  Hopseq<Fragile> b = hopseq::snoc(base, Fragile(word(20)));  // a took the slot after base
+  Hopseq<Fragile> a2 = hopseq::snoc(a, Fragile(word(11)));
+  Hopseq<Fragile> kept = a2;
+  Hopseq<Fragile> moved = hopseq::snoc(std::move(a2), Fragile(word(12)));  // kept still holds it
+  Hopseq<Fragile> alone = hopseq::snoc(Hopseq<Fragile>(b), Fragile(word(21)));
+  const S front = {word(0), word(1), word(2)};
+  auto with = [&front](S more) {
+    S all = front;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  EXPECT_EQ(strings(base), front);
+  EXPECT_EQ(strings(a), with({word(10)}));
+  EXPECT_EQ(strings(b), with({word(20)}));
+  EXPECT_EQ(strings(kept), with({word(10), word(11)}));
+  EXPECT_EQ(strings(moved), with({word(10), word(11), word(12)}));
+  EXPECT_EQ(strings(alone), with({word(20), word(21)}));
+  EXPECT_EQ(hopseq::length(b), 4);
+
+  // A failed snoc leaves no half-built element behind, and the slot is taken by the next one.
+  Fragile bad(word(30));
+  Fragile::failMoves = true;
+  EXPECT_THROW(hopseq::snoc(base, bad), std::runtime_error);
+  EXPECT_THROW(hopseq::snoc(moved, bad), std::runtime_error);
+  Fragile::failMoves = false;
+  EXPECT_EQ(strings(hopseq::snoc(moved, bad)), with({word(10), word(11), word(12), word(30)}));
+}
+
+TEST(Hopseq, SnocsFromSeveralThreadsOntoOneValue) {
+  // Each thread extends the same shared value; the slots after it go to one of them only.
+  constexpr int threads = 4, each = 2000;
+  H shared;
+  for (int i = 0; i < 5; ++i) shared = hopseq::snoc(shared, i);
+  std::vector<H> built(threads);
+  {
+    std::vector<std::thread> ts;
+    for (int t = 0; t < threads; ++t)
+      ts.emplace_back([&, t] {
+        H d = shared;
+        for (int i = 0; i < each; ++i) d = hopseq::snoc(d, 1000 * (t + 1) + i % 1000);
+        built[t] = d;
+      });
+    for (auto& t : ts) t.join();
+  }
+  for (int t = 0; t < threads; ++t) {
+    std::vector<int> want = {0, 1, 2, 3, 4};
+    for (int i = 0; i < each; ++i) want.push_back(1000 * (t + 1) + i % 1000);
+    EXPECT_EQ(elems(built[t]), want) << t;
+  }
+  EXPECT_EQ(elems(shared), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(Hopseq, BuildingAtRandomMatchesAPlainVector) {
+  // Values built from each other in any order, by every building operation (the accumulator
+  // copied, moved or branched from), read by the lazy list and by the strict walk alike.
+  std::mt19937 rng(38);
+  std::vector<std::pair<H, std::vector<int>>> pool = {{H(), {}}};
+  auto pick = [&]() -> std::size_t { return rng() % pool.size(); };
+  for (int step = 0; step < 3000; ++step) {
+    auto [d, want] = pool[pick()];
+    const int x = step;
+    switch (rng() % 6) {
+      case 0:
+        d = hopseq::snoc(d, x);
+        want.push_back(x);
+        break;
+      case 1:
+        d = hopseq::snoc(std::move(d), x);
+        want.push_back(x);
+        break;
+      case 2:
+        d = hopseq::cons(x, d);
+        want.insert(want.begin(), x);
+        break;
+      case 3: {
+        const auto& [e, more] = pool[pick()];
+        d = hopseq::append(d, e);
+        want.insert(want.end(), more.begin(), more.end());
+        break;
+      }
+      case 4:
+        d = hopseq::append(d, hopseq::replicate(2, x));
+        want.insert(want.end(), 2, x);
+        break;
+      default:
+        // A run of snocs onto one accumulator.
+        for (int i = 0; i < 20; ++i) {
+          d = hopseq::snoc(std::move(d), x + i);
+          want.push_back(x + i);
+        }
+    }
+    // Bounded lengths keep the pool's read-outs cheap.
+    if (want.size() > 400) continue;
+    pool.emplace_back(std::move(d), std::move(want));
+  }
+  for (const auto& [d, want] : pool) {
+    ASSERT_EQ(elems(d), want);
+    ASSERT_EQ(base::Foldable<hopseq::HopseqF>::toList(d), want);
+  }
+}
+
 TEST(Hopseq, DeepNestingReadsAndFreesWithoutRecursion) {
   // Deep enough that any recursion on the nesting would overflow the stack under ASan.
   constexpr int n = 300000;
@@ -118,6 +247,23 @@ TEST(Hopseq, WrappedFunctionsAreTakenAsTheyAre) {
   EXPECT_EQ(elems(hopseq::append(seven, hopseq::singleton(1))), (std::vector<int>{7}));
   auto twice = hopseq::UnsafeHopseq<int>([](H::Tail t) { return L::cons(1, L::cons(1, t)); });
   EXPECT_EQ(elems(hopseq::snoc(twice, 2)), (std::vector<int>{1, 1, 2}));
+  // The strict folds hand what follows a wrapped function over to it as a list: the rest of a
+  // run, of a concat's pieces and of an append.
+  struct Case {
+    const char* name;
+    H d;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"run after", hopseq::snoc(hopseq::snoc(twice, 2), 3), {1, 1, 2, 3}},
+      {"pieces after", hopseq::concat(LazyList<H>::of({list({5}), twice, list({6}), twice})), {5, 1, 1, 6, 1, 1}},
+      {"append after", hopseq::append(hopseq::append(list({4}), twice), hopseq::snoc(list({7}), 8)), {4, 1, 1, 7, 8}},
+      {"ignoring the rest", hopseq::snoc(hopseq::append(seven, list({1})), 2), {7}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(elems(c.d), c.want) << c.name;
+    EXPECT_EQ(base::Foldable<hopseq::HopseqF>::toList(c.d), c.want) << c.name;
+  }
   EXPECT_EQ(hopseq::unsafeApplyHopseq(list({1}))(L::LazyTail::ready(L::of({2}))).toVector(), (std::vector<int>{1, 2}));
 }
 

@@ -42,24 +42,107 @@ class Hopseq {
 
   /// The empty difference list.
   Hopseq() noexcept = default;
+  Hopseq(const Hopseq& o) noexcept : node_(detail::retain(o.node_)), len_(o.len_) {}
+  Hopseq(Hopseq&& o) noexcept : node_(std::exchange(o.node_, nullptr)), len_(o.len_) {}
+  Hopseq& operator=(Hopseq o) noexcept {
+    std::swap(node_, o.node_);
+    std::swap(len_, o.len_);
+    return *this;
+  }
+  ~Hopseq() { detail::release(node_); }
 
-  /// The tree node (null for the empty list); for the walker.
-  const detail::NodePtr<T>& node() const noexcept { return node_; }
+  /// The tree's root (null for the empty list) and, when it is a run, how much of it this value
+  /// sees; for the walkers.
+  detail::Counted* root() const noexcept { return node_; }
+  std::size_t runLength() const noexcept { return len_; }
 
-  static Hopseq fromNode(detail::NodePtr<T> n) noexcept {
+  /// Takes over one reference to n.
+  static Hopseq adopt(detail::Counted* n, std::size_t len = 0) noexcept {
     Hopseq d;
-    d.node_ = std::move(n);
+    d.node_ = n;
+    d.len_ = len;
     return d;
   }
+  /// Gives up this value's reference to its root, leaving it empty.
+  detail::Counted* take() noexcept { return std::exchange(node_, nullptr); }
 
  private:
-  detail::NodePtr<T> node_;
+  detail::Counted* node_ = nullptr;
+  std::size_t len_ = 0;
 };
 
 namespace detail {
-template <class T, class V>
-Hopseq<T> make(V v) {
-  return Hopseq<T>::fromNode(std::make_shared<const Node<T>>(std::move(v)));
+template <class T, class P>
+Hopseq<T> make(P p) {
+  return Hopseq<T>::adopt(new NodeOf<P>(std::move(p)));
+}
+/// A node with the children a and b (references taken here).
+template <class T, class P>
+Hopseq<T> makeWith(P p, const Hopseq<T>& a, const Hopseq<T>* b = nullptr) {
+  auto* n = new NodeOf<P>(std::move(p));
+  n->kids[0] = retain(a.root());
+  n->lens[0] = a.runLength();
+  if (b) {
+    n->kids[1] = retain(b->root());
+    n->lens[1] = b->runLength();
+  }
+  return Hopseq<T>::adopt(n);
+}
+
+/// x after d. When d ends where its run's taken slots end, x takes the next slot in place,
+/// together with the new value's reference in one atomic step (a value moved in, `owned`, that
+/// is the run's only holder needs no atomic step at all); otherwise x starts a new run after d.
+template <class T>
+Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
+  using Run = typename Node<T>::Run;
+  std::size_t cap = kFirstRun<T>;
+  if (Counted* n = d.root(); n && n->kind == Kind::Run) {
+    auto* r = static_cast<Run*>(n);
+    const std::size_t i = d.runLength();
+    // What taking slot i adds to the node's word: the slot, and the new value's reference.
+    std::uint64_t took = 0;
+    if (i < r->cap) {
+      if (owned && sole(n)) {
+        // d's reference passes to the result, and nobody else can see the node.
+        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+        if ((w >> 32) == i) {
+          took = kSlot;
+          n->word.store(w + took, std::memory_order_relaxed);
+        }
+      } else {
+        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+        while ((w >> 32) == i) {
+          if (n->word.compare_exchange_weak(w, w + kSlot + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+            took = kSlot + 1;
+            break;
+          }
+        }
+      }
+    }
+    if (took) {
+      try {
+        ::new (r->slot(i)) T(std::move(x));
+      } catch (...) {
+        // Nobody else can have taken a later slot: no value ends there yet.
+        n->word.fetch_sub(took, std::memory_order_acq_rel);
+        throw;
+      }
+      return Hopseq<T>::adopt(owned && took == kSlot ? owned->take() : n, i + 1);
+    }
+    // A full run at its end grows; a branch off the middle of a run starts small.
+    if (i == r->cap) cap = std::min(r->cap * 2, kMaxRun<T>);
+  }
+  auto* r = new Run(cap);
+  try {
+    ::new (r->slot(0)) T(std::move(x));
+  } catch (...) {
+    delete r;
+    throw;
+  }
+  r->word.fetch_add(kSlot, std::memory_order_relaxed);
+  r->lens[0] = d.runLength();
+  r->kids[0] = owned ? owned->take() : retain(d.root());
+  return Hopseq<T>::adopt(r, 1);
 }
 }  // namespace detail
 
@@ -72,8 +155,7 @@ Hopseq<T> UnsafeHopseq(typename Hopseq<T>::Function f) {
 /// d applied to the list t, t kept unevaluated until d's own elements run out.
 template <class T>
 base::LazyList<T> apply(const Hopseq<T>& d, typename Hopseq<T>::Tail t) {
-  if (!d.node()) return t.force();
-  return detail::run<T>(detail::push<T>(detail::Stack<T>(), d.node()), std::move(t));
+  return detail::runFrom<T>(d.root(), d.runLength(), std::move(t));
 }
 
 /// d applied to the list t: d's elements, then t.
@@ -116,21 +198,25 @@ Hopseq<T> fromList(base::LazyList<T> xs) {
 /// p's elements, then q's; q is reached only when p's run out.
 template <class T>
 Hopseq<T> append(const Hopseq<T>& p, const Hopseq<T>& q) {
-  return detail::make<T>(typename detail::Node<T>::Append{p.node(), q.node()});
+  return detail::makeWith<T>(typename detail::Node<T>::Append{}, p, &q);
 }
 
 /// x in front of d.
 template <class T>
 Hopseq<T> cons(T x, const Hopseq<T>& d) {
-  if (!d.node()) return singleton(std::move(x));
-  return detail::make<T>(typename detail::Node<T>::Cons{std::move(x), d.node()});
+  if (!d.root()) return singleton(std::move(x));
+  return detail::makeWith<T>(typename detail::Node<T>::Cons{std::move(x)}, d);
 }
 
 /// x after d.
 template <class T>
 Hopseq<T> snoc(const Hopseq<T>& d, T x) {
-  if (!d.node()) return singleton(std::move(x));
-  return detail::make<T>(typename detail::Node<T>::Snoc{d.node(), std::move(x)});
+  return detail::snocRun<T>(d, std::move(x), nullptr);
+}
+/// x after d, reusing d's storage where d held it alone.
+template <class T>
+Hopseq<T> snoc(Hopseq<T>&& d, T x) {
+  return detail::snocRun<T>(d, std::move(x), &d);
 }
 
 /// The pieces one after another, reached one by one: the list of pieces may be endless.
@@ -215,7 +301,7 @@ Hopseq<T> intercalate(const Hopseq<T>& sep, const base::LazyList<Hopseq<T>>& pie
 /// directly, without building the element list.
 template <class F, class R, class T>
 R foldlPrime(F f, R z, const Hopseq<T>& d) {
-  detail::walkStrict<T>(d.node(), [&](const T& x) {
+  detail::walkStrict<T>(d.root(), d.runLength(), [&](const T& x) {
     z = f(std::move(z), x);
     return true;
   });
@@ -226,7 +312,7 @@ R foldlPrime(F f, R z, const Hopseq<T>& d) {
 template <class T>
 std::int64_t length(const Hopseq<T>& d) {
   std::int64_t n = 0;
-  detail::walkStrict<T>(d.node(), [&n](const T&) {
+  detail::walkStrict<T>(d.root(), d.runLength(), [&n](const T&) {
     ++n;
     return true;
   });
@@ -243,7 +329,7 @@ bool null(const Hopseq<T>& d) {
 template <class T>
 bool elem(const T& x, const Hopseq<T>& d) {
   bool found = false;
-  detail::walkStrict<T>(d.node(), [&](const T& y) {
+  detail::walkStrict<T>(d.root(), d.runLength(), [&](const T& y) {
     found = x == y;
     return !found;
   });
@@ -267,7 +353,7 @@ namespace detail {
 template <class T>
 std::vector<T> elements(const Hopseq<T>& d) {
   std::vector<T> xs;
-  walkStrict<T>(d.node(), [&xs](const T& x) {
+  walkStrict<T>(d.root(), d.runLength(), [&xs](const T& x) {
     xs.push_back(x);
     return true;
   });
@@ -278,7 +364,7 @@ std::vector<T> elements(const Hopseq<T>& d) {
 template <bool Max, class T>
 T extreme(const Hopseq<T>& d) {
   std::optional<T> c;
-  walkStrict<T>(d.node(), [&c](const T& y) {
+  walkStrict<T>(d.root(), d.runLength(), [&c](const T& y) {
     if (!c || !(Max ? *c >= y : *c <= y)) c = y;
     return true;
   });
@@ -327,7 +413,7 @@ template <class F, class T>
 auto foldMap(F f, const Hopseq<T>& d) {
   using M = std::decay_t<std::invoke_result_t<F&, const T&>>;
   std::vector<M> ms;
-  detail::walkStrict<T>(d.node(), [&](const T& x) {
+  detail::walkStrict<T>(d.root(), d.runLength(), [&](const T& x) {
     ms.push_back(f(x));
     return true;
   });
@@ -620,7 +706,7 @@ struct base::Traversable<hopseq::HopseqF> : base::TraversableDefaults<hopseq::Ho
     using GB = base::Result<Fn&, const A&>;
     using B = base::ElemOf<GB>;
     std::vector<GB> effects;
-    hopseq::detail::walkStrict<A>(t.node(), [&](const A& x) {
+    hopseq::detail::walkStrict<A>(t.root(), t.runLength(), [&](const A& x) {
       effects.push_back(f(x));
       return true;
     });
@@ -636,7 +722,7 @@ struct base::Traversable<hopseq::HopseqF> : base::TraversableDefaults<hopseq::Ho
 template <class T>
 struct base::NFData<hopseq::Hopseq<T>> {
   static void rnf(const hopseq::Hopseq<T>& d) {
-    hopseq::detail::walkStrict<T>(d.node(), [](const T& x) {
+    hopseq::detail::walkStrict<T>(d.root(), d.runLength(), [](const T& x) {
       base::NFData<T>::rnf(x);
       return true;
     });

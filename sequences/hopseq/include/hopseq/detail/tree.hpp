@@ -1,13 +1,20 @@
 #pragma once
 // The representation of a difference list: an immutable tree with one node per building
-// operation, read by one walker (`run`) that keeps what is still to come on an explicit,
-// persistent stack. Nothing recurses on the shape of the tree: a million left-nested appends
-// are read, and dropped, in loops.
+// operation, read by walkers that keep what is still to come on an explicit stack. Elements
+// added by `snoc` go into runs: shared blocks that the holder of a run's last element extends
+// in place, so that a chain of snocs costs no allocation per element and is read by a plain
+// loop. Nothing recurses on the shape of the tree: a million left-nested appends are read and
+// dropped in loops.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/lazy.hpp"
@@ -25,21 +32,80 @@ namespace detail {
 [[noreturn]] void throwNegativeMultiplier();
 [[noreturn]] void throwEndless(const char* op);
 
-template <class T>
-struct Node;
-template <class T>
-using NodePtr = std::shared_ptr<const Node<T>>;
+/// What a node is; a walker dispatches on it.
+enum class Kind : std::uint8_t { Single, FromList, Append, Cons, Run, Concat, Replicate, Deferred, Wrapped, Frame };
 
-/// Frees a chain of uniquely owned values in a loop: `children(x, out)` moves x's owned
-/// pointers into out, so that x's own destructor finds nothing left to recurse into.
-template <class Ptr, class Children>
-void releaseIteratively(std::vector<Ptr>& pending, Children children) {
-  while (!pending.empty()) {
-    Ptr p = std::move(pending.back());
-    pending.pop_back();
-    if (p && p.use_count() == 1) children(const_cast<std::remove_const_t<typename Ptr::element_type>&>(*p), pending);
-  }
+/// The type-independent part of every node and walker frame: a reference count and up to two
+/// owned children, which the compiled `releaseDead` frees in a loop and the compiled `Walk`
+/// opens.
+struct Counted {
+  explicit Counted(Kind k, void (*d)(Counted*) noexcept) noexcept : kind(k), destroy(d) {}
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+  /// The reference count in the low half; a run keeps its count of taken slots in the high
+  /// half, so that taking a slot and the reference to it is one atomic step.
+  std::atomic<std::uint64_t> word{1};
+  Kind kind;
+  Counted* kids[2] = {nullptr, nullptr};
+  /// How much of each child, when it is a run, this node sees.
+  std::size_t lens[2] = {0, 0};
+  /// Frees the node itself; the children have been taken out of `kids` by then.
+  void (*destroy)(Counted*) noexcept;
+};
+
+constexpr std::uint64_t kRefMask = 0xffffffffu;
+constexpr std::uint64_t kSlot = std::uint64_t{1} << 32;
+
+inline Counted* retain(Counted* n) noexcept {
+  if (n) n->word.fetch_add(1, std::memory_order_relaxed);
+  return n;
 }
+/// True when the caller holds the only reference (so nobody else can take one meanwhile).
+inline bool sole(const Counted* n) noexcept { return (n->word.load(std::memory_order_acquire) & kRefMask) == 1; }
+/// True when the caller held the last reference.
+inline bool dropRef(Counted* n) noexcept {
+  // The only holder needs no atomic decrement.
+  return sole(n) || (n->word.fetch_sub(1, std::memory_order_acq_rel) & kRefMask) == 1;
+}
+/// Frees n, whose last reference is gone, and every child that dies with it, in a loop; a
+/// release from inside a node's destructor joins the loop already running on this thread.
+void releaseDead(Counted* n) noexcept;
+inline void release(Counted* n) noexcept {
+  if (n && dropRef(n)) releaseDead(n);
+}
+
+/// An owning handle to a node or frame of type X.
+template <class X>
+class Own {
+ public:
+  Own() noexcept = default;
+  explicit Own(X* p) noexcept : p_(p) {}
+  Own(const Own& o) noexcept : p_(o.p_) { retain(p_); }
+  Own(Own&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Own& operator=(Own o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~Own() { release(p_); }
+  X* get() const noexcept { return p_; }
+  X* operator->() const noexcept { return p_; }
+  X& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  X* take() noexcept { return std::exchange(p_, nullptr); }
+
+ private:
+  X* p_ = nullptr;
+};
+
+/// A node of payload P; the payload's own members die with it, its children are in `kids`.
+template <class P>
+struct NodeOf final : Counted {
+  template <class... A>
+  explicit NodeOf(A&&... a) : Counted(P::kind, &destroyFn), p{std::forward<A>(a)...} {}
+  static void destroyFn(Counted* c) noexcept { delete static_cast<NodeOf*>(c); }
+  P p;
+};
 
 template <class T>
 struct Node {
@@ -49,246 +115,351 @@ struct Node {
   using Function = std::function<List(Tail)>;
 
   struct Single {
+    static constexpr Kind kind = Kind::Single;
     T x;
   };
   struct FromList {
+    static constexpr Kind kind = Kind::FromList;
     List xs;
   };
+  /// kids: p, q.
   struct Append {
-    NodePtr<T> p, q;
+    static constexpr Kind kind = Kind::Append;
   };
-  /// x in front of q, and p followed by x: one node where a single element meets a list.
+  /// x in front of the child q.
   struct Cons {
-    T x;
-    NodePtr<T> q;
-  };
-  struct Snoc {
-    NodePtr<T> p;
+    static constexpr Kind kind = Kind::Cons;
     T x;
   };
   struct Concat {
+    static constexpr Kind kind = Kind::Concat;
     base::LazyList<Hopseq<T>> pieces;
   };
   struct Replicate {
+    static constexpr Kind kind = Kind::Replicate;
     std::int64_t n;
     T x;
   };
-  /// A plain list computed afresh on each application (map, unfoldr).
+  /// A plain list computed afresh on each read-out (map, unfoldr).
   struct Deferred {
+    static constexpr Kind kind = Kind::Deferred;
     std::function<List()> make;
   };
   struct Wrapped {
+    static constexpr Kind kind = Kind::Wrapped;
     Function f;
   };
-  std::variant<Single, FromList, Append, Cons, Snoc, Concat, Replicate, Deferred, Wrapped> v;
 
-  template <class V>
-  explicit Node(V x) : v(std::move(x)) {}
-  Node(const Node&) = delete;
-  Node& operator=(const Node&) = delete;
-  ~Node() {
-    std::vector<NodePtr<T>> pending;
-    moveChildren(*this, pending);
-    if (!pending.empty()) releaseIteratively(pending, moveChildren);
-  }
-
- private:
-  static void moveChildren(Node& n, std::vector<NodePtr<T>>& out) {
-    if (auto* a = std::get_if<Append>(&n.v)) {
-      if (a->p) out.push_back(std::move(a->p));
-      if (a->q) out.push_back(std::move(a->q));
-    } else if (auto* c = std::get_if<Cons>(&n.v)) {
-      if (c->q) out.push_back(std::move(c->q));
-    } else if (auto* s = std::get_if<Snoc>(&n.v)) {
-      if (s->p) out.push_back(std::move(s->p));
+  /// The child p (the prefix) followed by a block of elements. A value sees the block's first `len`
+  /// elements (its run length); `used()` counts the slots taken so far, each built by the value
+  /// that took it before that value is handed out. Slots are only ever added: a value that ends
+  /// where the taken slots end may take the next one, every other value keeps its own prefix.
+  struct Run final : Counted {
+    explicit Run(std::size_t capacity) : Counted(Kind::Run, &destroyFn), cap(capacity), slots(new Slot[capacity]) {}
+    ~Run() {
+      if constexpr (!std::is_trivially_destructible_v<T>) {
+        std::size_t n = used();
+        for (std::size_t i = 0; i < n; ++i) at(i).~T();
+      }
     }
+    std::size_t used() const noexcept { return std::size_t(word.load(std::memory_order_acquire) >> 32); }
+    static void destroyFn(Counted* c) noexcept { delete static_cast<Run*>(c); }
+    const T& at(std::size_t i) const noexcept { return *std::launder(reinterpret_cast<const T*>(slots[i].b)); }
+    T& at(std::size_t i) noexcept { return *std::launder(reinterpret_cast<T*>(slots[i].b)); }
+    void* slot(std::size_t i) noexcept { return slots[i].b; }
+
+    struct Slot {
+      alignas(T) unsigned char b[sizeof(T)];
+    };
+    std::size_t cap;
+    std::unique_ptr<Slot[]> slots;
+  };
+
+  template <class P>
+  static const P& payload(const Counted* n) noexcept {
+    return static_cast<const NodeOf<P>*>(n)->p;
   }
 };
 
-/// What the walker still has to produce, top first; shared between the tails it hands out.
+/// The most one block holds, and the first block of a chain of snocs: blocks double up to 960
+/// bytes, so that a long chain costs an allocation per block and leaves at most half a block
+/// unused. Blocks stay below the size at which glibc's malloc first sweeps every small free
+/// chunk into its sorted bins, which is what a dropped read-out of a million cells leaves: a
+/// larger block made the next read-out of the same length five times slower.
 template <class T>
-struct Frame {
-  using List = base::LazyList<T>;
-  struct ListRest {
-    typename List::LazyTail rest;
-  };
-  struct PiecesRest {
-    typename base::LazyList<Hopseq<T>>::LazyTail rest;
-  };
-  struct Repeat {
-    std::int64_t m;
-    T x;
-  };
-  std::variant<NodePtr<T>, ListRest, PiecesRest, Repeat> item;
-  std::shared_ptr<const Frame> next;
+constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 960 / sizeof(T));
+template <class T>
+constexpr std::size_t kFirstRun = std::min<std::size_t>(4, kMaxRun<T>);
 
-  template <class I>
-  Frame(I i, std::shared_ptr<const Frame> n) : item(std::move(i)), next(std::move(n)) {}
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
-  ~Frame() {
-    if (!next) return;
-    std::vector<std::shared_ptr<const Frame>> pending;
-    pending.push_back(std::move(next));
-    releaseIteratively(pending, [](Frame& f, std::vector<std::shared_ptr<const Frame>>& out) {
-      if (f.next) out.push_back(std::move(f.next));
-    });
+/// What the lazy walker still has to produce, top first. Shared between the tails it hands out,
+/// so each is immutable; kids: the frame below, and the node it reads.
+template <class T>
+struct Frame final : Counted {
+  enum What : std::uint8_t { Whole, Slice, Pieces, Repeat };
+  using PiecesTail = typename base::LazyList<Hopseq<T>>::LazyTail;
+
+  Frame(What w, Counted* below, Counted* node, std::size_t from, std::size_t to)
+      : Counted(Kind::Frame, &destroyFn), what(w), a(from), b(to) {
+    kids[0] = below;
+    kids[1] = node;
   }
+  static void destroyFn(Counted* c) noexcept { delete static_cast<Frame*>(c); }
+  Counted* below() const noexcept { return kids[0]; }
+  Counted* node() const noexcept { return kids[1]; }
+
+  /// Whole: the node with run length a. Slice: elements [a, b) of the run. Repeat: a more copies
+  /// of the replicate node's element. Pieces: what `pieces` holds.
+  What what;
+  std::size_t a, b;
+  std::optional<PiecesTail> pieces;
 };
 
 template <class T>
-using Stack = std::shared_ptr<const Frame<T>>;
+using Stack = Own<Frame<T>>;
+
+/// A new top over s (whose reference it takes), reading node n (retained here).
+template <class T>
+Stack<T> push(Stack<T> s, typename Frame<T>::What w, Counted* n, std::size_t a, std::size_t b = 0) {
+  return Stack<T>(new Frame<T>(w, s.take(), retain(n), a, b));
+}
+template <class T>
+Stack<T> pushNode(Stack<T> s, Counted* n, std::size_t len) {
+  if (!n) return s;
+  return push<T>(std::move(s), Frame<T>::Whole, n, len);
+}
 
 template <class T>
 base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end);
 
+/// The list of what `stack` holds followed by `end`, computed when demanded.
 template <class T>
 typename base::LazyList<T>::LazyTail deferRun(Stack<T> stack, typename base::LazyList<T>::LazyTail end) {
+  if (!stack) return end;
   return typename base::LazyList<T>::LazyTail(
       [stack = std::move(stack), end = std::move(end)] { return run<T>(stack, end); });
 }
 
+/// How many cells the walker builds at once from elements that are already values: up to 64,
+/// and fewer for large elements, which a consumer that stops early would have copied for nothing.
 template <class T>
-Stack<T> push(Stack<T> s, auto item) {
-  return std::make_shared<const Frame<T>>(std::move(item), std::move(s));
+constexpr std::size_t kBatch = std::clamp<std::size_t>(1024 / sizeof(T), 1, 64);
+
+/// Cells for the elements get(i), i in [from, to), in front of `rest`.
+template <class T, class Get>
+base::LazyList<T> cells(std::size_t from, std::size_t to, typename base::LazyList<T>::LazyTail rest, Get get) {
+  using List = base::LazyList<T>;
+  List acc = List::cons(get(to - 1), std::move(rest));
+  for (std::size_t i = to - 1; i > from; --i) acc = List::cons(get(i - 1), std::move(acc));
+  return acc;
 }
 
 /// Produces the first cell of what `stack` holds followed by `end`; each later cell comes from
-/// the tail thunk it leaves behind.
+/// the tail it leaves behind. Frames are never changed, so a tail may be forced again after an
+/// interruption.
 template <class T>
 base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) {
   using List = base::LazyList<T>;
   using N = Node<T>;
   using F = Frame<T>;
   while (stack) {
-    Stack<T> top = stack;
-    stack = top->next;
-    if (auto* np = std::get_if<NodePtr<T>>(&top->item)) {
-      const NodePtr<T>& n = *np;
-      if (!n) continue;
-      if (auto* s = std::get_if<typename N::Single>(&n->v)) return List::cons(s->x, deferRun<T>(stack, end));
-      if (auto* l = std::get_if<typename N::FromList>(&n->v)) {
-        if (l->xs.isNil()) continue;
-        return List::cons(l->xs.head(), deferRun<T>(push<T>(stack, typename F::ListRest{l->xs.tailLazy()}), end));
+    const F& top = *stack;
+    Stack<T> rest(static_cast<F*>(retain(top.below())));
+    const Counted* n = top.node();
+    switch (top.what) {
+      case F::Slice: {
+        const auto* r = static_cast<const typename N::Run*>(n);
+        std::size_t to = std::min(top.b, top.a + kBatch<T>);
+        auto more = to < top.b ? deferRun<T>(push<T>(std::move(rest), F::Slice, top.node(), to, top.b), std::move(end))
+                               : deferRun<T>(std::move(rest), std::move(end));
+        return cells<T>(top.a, to, std::move(more), [r](std::size_t i) -> const T& { return r->at(i); });
       }
-      if (auto* a = std::get_if<typename N::Append>(&n->v)) {
-        stack = push<T>(push<T>(std::move(stack), a->q), a->p);
+      case F::Repeat: {
+        const T& x = N::template payload<typename N::Replicate>(n).x;
+        std::size_t k = std::min(top.a, kBatch<T>);
+        auto more = k < top.a ? deferRun<T>(push<T>(std::move(rest), F::Repeat, top.node(), top.a - k), std::move(end))
+                              : deferRun<T>(std::move(rest), std::move(end));
+        return cells<T>(0, k, std::move(more), [&x](std::size_t) -> const T& { return x; });
+      }
+      case F::Pieces: {
+        const auto& pieces = top.pieces->force();
+        if (pieces.isNil()) {
+          stack = std::move(rest);
+          continue;
+        }
+        auto next = push<T>(std::move(rest), F::Pieces, nullptr, 0);
+        next->pieces = pieces.tailLazy();
+        stack = pushNode<T>(std::move(next), pieces.head().root(), pieces.head().runLength());
         continue;
       }
-      if (auto* c = std::get_if<typename N::Cons>(&n->v))
-        return List::cons(c->x, deferRun<T>(push<T>(stack, c->q), end));
-      if (auto* sn = std::get_if<typename N::Snoc>(&n->v)) {
-        stack = push<T>(push<T>(std::move(stack), typename F::Repeat{1, sn->x}), sn->p);
-        continue;
-      }
-      if (auto* c = std::get_if<typename N::Concat>(&n->v)) {
-        if (c->pieces.isNil()) continue;
-        stack =
-            push<T>(push<T>(std::move(stack), typename F::PiecesRest{c->pieces.tailLazy()}), c->pieces.head().node());
-        continue;
-      }
-      if (auto* r = std::get_if<typename N::Replicate>(&n->v)) {
-        stack = push<T>(std::move(stack), typename F::Repeat{r->n, r->x});
-        continue;
-      }
-      if (auto* d = std::get_if<typename N::Deferred>(&n->v)) {
-        List xs = d->make();
-        if (xs.isNil()) continue;
-        return List::cons(xs.head(), deferRun<T>(push<T>(stack, typename F::ListRest{xs.tailLazy()}), end));
-      }
-      // A wrapped function gets the rest unevaluated, as a well-formed one expects.
-      return std::get<typename N::Wrapped>(n->v).f(deferRun<T>(stack, end));
+      case F::Whole:
+        break;
     }
-    if (auto* l = std::get_if<typename F::ListRest>(&top->item)) {
-      const List& xs = l->rest.force();
-      if (xs.isNil()) continue;
-      return List::cons(xs.head(), deferRun<T>(push<T>(stack, typename F::ListRest{xs.tailLazy()}), end));
+    switch (n->kind) {
+      case Kind::Single:
+        return List::cons(N::template payload<typename N::Single>(n).x, deferRun<T>(std::move(rest), std::move(end)));
+      case Kind::FromList: {
+        const List& xs = N::template payload<typename N::FromList>(n).xs;
+        if (xs.isNil()) break;
+        return xs.append(deferRun<T>(std::move(rest), std::move(end)));
+      }
+      case Kind::Append: {
+        stack = pushNode<T>(pushNode<T>(std::move(rest), n->kids[1], n->lens[1]), n->kids[0], n->lens[0]);
+        continue;
+      }
+      case Kind::Cons: {
+        return List::cons(N::template payload<typename N::Cons>(n).x,
+                          deferRun<T>(pushNode<T>(std::move(rest), n->kids[0], n->lens[0]), std::move(end)));
+      }
+      case Kind::Run: {
+        if (top.a > 0) rest = push<T>(std::move(rest), F::Slice, top.node(), 0, top.a);
+        stack = pushNode<T>(std::move(rest), n->kids[0], n->lens[0]);
+        continue;
+      }
+      case Kind::Concat: {
+        const auto& pieces = N::template payload<typename N::Concat>(n).pieces;
+        if (pieces.isNil()) break;
+        auto next = push<T>(std::move(rest), F::Pieces, nullptr, 0);
+        next->pieces = pieces.tailLazy();
+        stack = pushNode<T>(std::move(next), pieces.head().root(), pieces.head().runLength());
+        continue;
+      }
+      case Kind::Replicate: {
+        std::int64_t m = N::template payload<typename N::Replicate>(n).n;
+        if (m <= 0) break;
+        stack = push<T>(std::move(rest), F::Repeat, top.node(), std::size_t(m));
+        continue;
+      }
+      case Kind::Deferred: {
+        List xs = N::template payload<typename N::Deferred>(n).make();
+        if (xs.isNil()) break;
+        return xs.append(deferRun<T>(std::move(rest), std::move(end)));
+      }
+      default:
+        // A wrapped function gets the rest unevaluated, as a well-formed one expects.
+        return N::template payload<typename N::Wrapped>(n).f(deferRun<T>(std::move(rest), std::move(end)));
     }
-    if (auto* p = std::get_if<typename F::PiecesRest>(&top->item)) {
-      const auto& pieces = p->rest.force();
-      if (pieces.isNil()) continue;
-      stack = push<T>(push<T>(std::move(stack), typename F::PiecesRest{pieces.tailLazy()}), pieces.head().node());
-      continue;
-    }
-    const auto& r = std::get<typename F::Repeat>(top->item);
-    if (r.m <= 0) continue;
-    return List::cons(r.x, deferRun<T>(push<T>(stack, typename F::Repeat{r.m - 1, r.x}), end));
+    stack = std::move(rest);
   }
   return end.force();
 }
 
-/// Visits every element in order without building the lazy list: a loop over a plain stack.
-/// `visit` returns false to stop. A wrapped function hands the walk over to the lazy road for
-/// what is left, since it needs the rest as a list.
+/// The elements of the node n (run length len) followed by end.
+template <class T>
+base::LazyList<T> runFrom(Counted* n, std::size_t len, typename base::LazyList<T>::LazyTail end) {
+  if (!n) return end.force();
+  return run<T>(pushNode<T>(Stack<T>(), n, len), std::move(end));
+}
+
+/// The order in which a strict walk meets the tree, over a plain stack of borrowed nodes (the
+/// root keeps them alive). The compiled `next` opens appends, runs and conses itself and stops
+/// at what only the typed face can read: an element or list of a node, a run's slice, or a
+/// marker for the pieces of a concat, which the face keeps by index.
+class Walk {
+ public:
+  struct Step {
+    enum What : std::uint8_t { Whole, Slice, Pieces };
+    const Counted* n;
+    /// Whole: the node's run length. Slice: how many of the run's elements. Pieces: the index.
+    std::size_t len;
+    What what;
+  };
+  /// Takes this thread's spare stack, if no other walk holds it, so that walks one after
+  /// another do not grow a stack afresh each time.
+  Walk(const Counted* root, std::size_t len);
+  ~Walk();
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  /// The next step, in element order; false at the end. A cons is returned after its rest is
+  /// pushed: its element comes first.
+  bool next(Step& out);
+  void push(const Counted* n, std::size_t len) {
+    if (n) stack_.push_back({n, len, Step::Whole});
+  }
+  void pushPieces(std::size_t index) { stack_.push_back({nullptr, index, Step::Pieces}); }
+  /// What is still to come, bottom first.
+  const std::vector<Step>& pending() const noexcept { return stack_; }
+
+ private:
+  std::vector<Step> stack_;
+};
+
+/// Visits every element in order without building the lazy list. `visit` returns false to stop.
+/// A wrapped function hands what is left over to the lazy road, since it needs the rest as a
+/// list.
 template <class T, class V>
-void walkStrict(const NodePtr<T>& root, V&& visit) {
+void walkStrict(const Counted* root, std::size_t rootLen, V&& visit) {
   using N = Node<T>;
   using F = Frame<T>;
   using List = base::LazyList<T>;
   using Pieces = base::LazyList<Hopseq<T>>;
-  using Item = std::variant<NodePtr<T>, List, Pieces, T>;
-  std::vector<Item> stack;
-  if (root) stack.emplace_back(root);
+  Walk walk(root, rootLen);
+  std::vector<Pieces> pieces;
   auto visitList = [&visit](const List& xs) {
     for (const T& x : xs)
       if (!visit(x)) return false;
     return true;
   };
-  while (!stack.empty()) {
-    Item it = std::move(stack.back());
-    stack.pop_back();
-    if (auto* xs = std::get_if<List>(&it)) {
-      if (!visitList(*xs)) return;
+  Walk::Step s;
+  while (walk.next(s)) {
+    const Counted* n = s.n;
+    if (s.what == Walk::Step::Slice) {
+      const auto* r = static_cast<const typename N::Run*>(n);
+      for (std::size_t i = 0; i < s.len; ++i)
+        if (!visit(r->at(i))) return;
       continue;
     }
-    if (auto* one = std::get_if<T>(&it)) {
-      if (!visit(*one)) return;
+    if (s.what == Walk::Step::Pieces) {
+      Pieces& ps = pieces[s.len];
+      if (ps.isNil()) continue;
+      // The pieces stay alive in the concat node's list, which keeps every cell it has forced.
+      const Counted* first = ps.head().root();
+      std::size_t firstLen = ps.head().runLength();
+      Pieces after = ps.tail();
+      ps = std::move(after);
+      walk.pushPieces(s.len);
+      walk.push(first, firstLen);
       continue;
     }
-    if (auto* ps = std::get_if<Pieces>(&it)) {
-      if (ps->isNil()) continue;
-      NodePtr<T> first = ps->head().node();
-      stack.emplace_back(Pieces(ps->tail()));
-      stack.emplace_back(std::move(first));
-      continue;
-    }
-    const NodePtr<T>& n = std::get<NodePtr<T>>(it);
-    if (!n) continue;
-    if (auto* x = std::get_if<typename N::Single>(&n->v)) {
-      if (!visit(x->x)) return;
-    } else if (auto* l = std::get_if<typename N::FromList>(&n->v)) {
-      if (!visitList(l->xs)) return;
-    } else if (auto* a = std::get_if<typename N::Append>(&n->v)) {
-      stack.emplace_back(a->q);
-      stack.emplace_back(a->p);
-    } else if (auto* c = std::get_if<typename N::Cons>(&n->v)) {
-      if (!visit(c->x)) return;
-      stack.emplace_back(c->q);
-    } else if (auto* sn = std::get_if<typename N::Snoc>(&n->v)) {
-      stack.emplace_back(std::in_place_type<T>, sn->x);
-      stack.emplace_back(sn->p);
-    } else if (auto* c = std::get_if<typename N::Concat>(&n->v)) {
-      stack.emplace_back(c->pieces);
-    } else if (auto* r = std::get_if<typename N::Replicate>(&n->v)) {
-      for (std::int64_t m = r->n; m > 0; --m)
-        if (!visit(r->x)) return;
-    } else if (auto* d = std::get_if<typename N::Deferred>(&n->v)) {
-      if (!visitList(d->make())) return;
-    } else {
-      Stack<T> rest;
-      for (Item& i : stack) {
-        if (auto* np = std::get_if<NodePtr<T>>(&i))
-          rest = push<T>(std::move(rest), std::move(*np));
-        else if (auto* xs = std::get_if<List>(&i))
-          rest = push<T>(std::move(rest), typename F::ListRest{List::LazyTail::ready(std::move(*xs))});
-        else if (auto* one = std::get_if<T>(&i))
-          rest = push<T>(std::move(rest), typename F::Repeat{1, std::move(*one)});
-        else
-          rest =
-              push<T>(std::move(rest), typename F::PiecesRest{Pieces::LazyTail::ready(std::move(std::get<Pieces>(i)))});
+    switch (n->kind) {
+      case Kind::Single:
+        if (!visit(N::template payload<typename N::Single>(n).x)) return;
+        break;
+      case Kind::FromList:
+        if (!visitList(N::template payload<typename N::FromList>(n).xs)) return;
+        break;
+      case Kind::Cons:
+        if (!visit(N::template payload<typename N::Cons>(n).x)) return;
+        break;
+      case Kind::Concat:
+        pieces.push_back(N::template payload<typename N::Concat>(n).pieces);
+        walk.pushPieces(pieces.size() - 1);
+        break;
+      case Kind::Replicate: {
+        const auto& r = N::template payload<typename N::Replicate>(n);
+        for (std::int64_t m = r.n; m > 0; --m)
+          if (!visit(r.x)) return;
+        break;
       }
-      visitList(std::get<typename N::Wrapped>(n->v).f(deferRun<T>(std::move(rest), List::LazyTail::ready(List()))));
-      return;
+      case Kind::Deferred:
+        if (!visitList(N::template payload<typename N::Deferred>(n).make())) return;
+        break;
+      default: {
+        Stack<T> rest;
+        for (const Walk::Step& p : walk.pending()) {
+          auto* pn = const_cast<Counted*>(p.n);
+          if (p.what == Walk::Step::Whole) {
+            rest = pushNode<T>(std::move(rest), pn, p.len);
+          } else if (p.what == Walk::Step::Slice) {
+            rest = push<T>(std::move(rest), F::Slice, pn, 0, p.len);
+          } else {
+            rest = push<T>(std::move(rest), F::Pieces, nullptr, 0);
+            rest->pieces = F::PiecesTail::ready(pieces[p.len]);
+          }
+        }
+        const auto& f = N::template payload<typename N::Wrapped>(n).f;
+        visitList(f(deferRun<T>(std::move(rest), List::LazyTail::ready(List()))));
+        return;
+      }
     }
   }
 }

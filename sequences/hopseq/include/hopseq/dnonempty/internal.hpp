@@ -265,7 +265,7 @@ struct base::Foldable<hopseq::dnonempty::DNonEmptyF> : base::FoldableDefaults<ho
   template <class A>
   static std::vector<A> toList(const hopseq::dnonempty::DNonEmpty<A>& t) {
     std::vector<A> xs{t.first};
-    hopseq::detail::walkStrict<A>(t.rest.node(), [&xs](const A& x) {
+    hopseq::detail::walkStrict<A>(t.rest.root(), t.rest.runLength(), [&xs](const A& x) {
       xs.push_back(x);
       return true;
     });
