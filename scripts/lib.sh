@@ -14,8 +14,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-d
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev libabsl-dev
                 tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev)
 # Built and tested once more under ThreadSanitizer (scripts/test): the kernel, the runtime and
-# every deliverable that links the runtime.
-TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process promptloop async parallel)
+# every deliverable that links the runtime, and hopseq (values extended from several threads share
+# blocks claimed with atomics).
+TSAN_DELIVERABLES=(base base-rt termcraft monadroot mutcell scheduler process promptloop async parallel hopseq)
 
 ensure_packages() {
   local missing=()
