@@ -1,22 +1,42 @@
 #pragma once
 // A driver for machines that would otherwise nest one call per step (continuations calling
-// continuations): each step does a bounded amount of work and hands back the next one, and a
-// single loop runs them, so the stack stays flat however long the run.
+// continuations): each step does a bounded amount of work and says what comes next, and a single
+// loop runs them, so the stack stays flat however long the run. The common step, running a node
+// with a context, is passed as two shared handles; any other step is an object of its own.
 #include <memory>
 
 namespace adjunctions::detail {
 
-/// One step of a machine run by `runSteps`.
+struct Next;
+
+/// A step other than running a node.
 struct Step {
   Step() = default;
   Step(const Step&) = delete;
   Step& operator=(const Step&) = delete;
   virtual ~Step();
-  /// Does this step's work; gives the next step, or null when the machine has finished.
-  virtual std::unique_ptr<Step> go() = 0;
+  virtual Next go() = 0;
 };
 
-/// Runs `first` and every step after it, in one loop.
-void runSteps(std::unique_ptr<Step> first);
+/// A computation of a machine, run with a context whose type it knows.
+struct Runnable {
+  Runnable() = default;
+  Runnable(const Runnable&) = delete;
+  Runnable& operator=(const Runnable&) = delete;
+  virtual ~Runnable();
+  /// The next step after running this (`self`) with ctx; `out` receives the machine's result.
+  virtual Next run(const std::shared_ptr<const Runnable>& self, const std::shared_ptr<const void>& ctx,
+                   void* out) const = 0;
+};
+
+/// What a machine does next: run `node` with `ctx`, or take `step`; neither when it has finished.
+struct Next {
+  std::shared_ptr<const Runnable> node;
+  std::shared_ptr<const void> ctx;
+  std::unique_ptr<Step> step;
+};
+
+/// Runs `first` and everything after it, in one loop.
+void runSteps(Next first, void* out);
 
 }  // namespace adjunctions::detail

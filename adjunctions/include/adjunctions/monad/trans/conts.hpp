@@ -32,22 +32,24 @@ struct ContsT;
 
 namespace detail {
 
+using adjunctions::detail::Next;
+using adjunctions::detail::Runnable;
 using adjunctions::detail::Step;
-using StepPtr = std::unique_ptr<Step>;
+using Shared = std::shared_ptr<const void>;
 
 template <class T>
 void release(std::shared_ptr<T>& p) noexcept {
   if (p) base::detail::releaseShared(std::move(p));
 }
 
-/// A continuation the machine knows: applying it gives the next step.
+/// A continuation the machine knows: applying it says what comes next.
 template <class MR, class A>
 struct KnownCont {
   KnownCont() = default;
   KnownCont(const KnownCont&) = delete;
   KnownCont& operator=(const KnownCont&) = delete;
   virtual ~KnownCont() = default;
-  virtual StepPtr apply(const A& v, std::optional<MR>* out) const = 0;
+  virtual Next apply(const A& v, std::optional<MR>* out) const = 0;
 };
 
 /// How a known continuation sits in a context. Called directly (by a continuation the caller
@@ -63,7 +65,7 @@ struct Known {
   ~Known() { release(impl); }
   MR operator()(const A& v) const {
     std::optional<MR> out;
-    adjunctions::detail::runSteps(impl->apply(v, &out));
+    adjunctions::detail::runSteps(impl->apply(v, &out), &out);
     return std::move(*out);
   }
 };
@@ -85,52 +87,38 @@ decltype(auto) focus(const Ctx& c) {
   }
 }
 
-/// k applied to v: the next step when the machine knows k, else k's result, stored.
+/// k applied to v: what comes next when the machine knows k, else k's result, stored.
 template <class MR, class A>
-StepPtr applyCont(const std::function<MR(const A&)>& k, const A& v, std::optional<MR>* out) {
+Next applyCont(const std::function<MR(const A&)>& k, const A& v, std::optional<MR>* out) {
   if (const auto* known = k.template target<Known<MR, A>>()) return known->impl->apply(v, out);
   out->emplace(k(v));
-  return nullptr;
+  return {};
 }
 
 template <class MR, class A>
 struct ApplyStep final : Step {
   ApplyStep(std::function<MR(const A&)> k, A v, std::optional<MR>* o) : k(std::move(k)), v(std::move(v)), out(o) {}
-  StepPtr go() override { return applyCont(k, v, out); }
+  Next go() override { return applyCont(k, v, out); }
   std::function<MR(const A&)> k;
   A v;
   std::optional<MR>* out;
 };
 
-/// A computation of the machine.
+/// A computation of the machine; its context is a W of continuations of A.
 template <class R, class W, class M, class A>
-struct Node {
+struct Node : Runnable {
   using MR = base::App<M, R>;
   using Cont = std::function<MR(const A&)>;
   using Ctx = base::App<W, Cont>;
-  Node() = default;
-  Node(const Node&) = delete;
-  Node& operator=(const Node&) = delete;
-  virtual ~Node() = default;
-  /// The first step of running this computation with the context c.
-  virtual StepPtr step(const std::shared_ptr<const Node>& self, const std::shared_ptr<const Ctx>& c,
-                       std::optional<MR>* out) const = 0;
+  Next run(const std::shared_ptr<const Runnable>& self, const Shared& ctx, void* out) const final {
+    return step(self, ctx, *static_cast<const Ctx*>(ctx.get()), static_cast<std::optional<MR>*>(out));
+  }
+  /// What comes after running this with the context c (held by `held`).
+  virtual Next step(const std::shared_ptr<const Runnable>& self, const Shared& held, const Ctx& c,
+                    std::optional<MR>* out) const = 0;
 };
 template <class R, class W, class M, class A>
 using NodePtr = std::shared_ptr<const Node<R, W, M, A>>;
-template <class R, class W, class M, class A>
-using CtxPtr = std::shared_ptr<const typename Node<R, W, M, A>::Ctx>;
-
-template <class R, class W, class M, class A>
-struct RunStep final : Step {
-  using MR = base::App<M, R>;
-  RunStep(NodePtr<R, W, M, A> n, CtxPtr<R, W, M, A> c, std::optional<MR>* o)
-      : node(std::move(n)), ctx(std::move(c)), out(o) {}
-  StepPtr go() override { return node->step(node, ctx, out); }
-  NodePtr<R, W, M, A> node;
-  CtxPtr<R, W, M, A> ctx;
-  std::optional<MR>* out;
-};
 
 /// A function of the context.
 template <class R, class W, class M, class A, class Fn>
@@ -138,9 +126,10 @@ struct FnNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::MR;
   using typename Node<R, W, M, A>::Ctx;
   explicit FnNode(Fn f) : fn(std::move(f)) {}
-  StepPtr step(const NodePtr<R, W, M, A>&, const std::shared_ptr<const Ctx>& c, std::optional<MR>* out) const override {
-    out->emplace(fn(*c));
-    return nullptr;
+  Next step(const std::shared_ptr<const Runnable>&, const Shared&, const Ctx& c,
+            std::optional<MR>* out) const override {
+    out->emplace(fn(c));
+    return {};
   }
   mutable Fn fn;
 };
@@ -151,8 +140,9 @@ struct PureNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::MR;
   using typename Node<R, W, M, A>::Ctx;
   explicit PureNode(A x) : v(std::move(x)) {}
-  StepPtr step(const NodePtr<R, W, M, A>&, const std::shared_ptr<const Ctx>& c, std::optional<MR>* out) const override {
-    return applyCont<MR, A>(focus<W>(*c), v, out);
+  Next step(const std::shared_ptr<const Runnable>&, const Shared&, const Ctx& c,
+            std::optional<MR>* out) const override {
+    return applyCont<MR, A>(focus<W>(c), v, out);
   }
   A v;
 };
@@ -160,14 +150,11 @@ struct PureNode final : Node<R, W, M, A> {
 /// The continuation a bind puts at each position: k of the value, run with that position's context.
 template <class Bind, class MR, class X>
 struct BindCont final : KnownCont<MR, X> {
-  BindCont(std::shared_ptr<const Bind> b, typename Bind::CtxPtr c1) : bind(std::move(b)), ctx(std::move(c1)) {}
+  BindCont(std::shared_ptr<const Bind> b, Shared c1) : bind(std::move(b)), ctx(std::move(c1)) {}
   ~BindCont() override { release(ctx); }
-  StepPtr apply(const X& v, std::optional<MR>* out) const override {
-    auto next = bind->k(v);
-    return std::make_unique<typename Bind::Next>(next.runContsT.node(), ctx, out);
-  }
+  Next apply(const X& v, std::optional<MR>* out) const override { return {bind->k(v).runContsT.node(), ctx, nullptr}; }
   std::shared_ptr<const Bind> bind;
-  typename Bind::CtxPtr ctx;
+  Shared ctx;
 };
 
 /// `x >>= k`: x runs with the context re-centred, each position continuing with k.
@@ -175,21 +162,20 @@ template <class R, class W, class M, class X, class A, class K>
 struct BindNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::MR;
   using typename Node<R, W, M, A>::Ctx;
-  using CtxPtr = std::shared_ptr<const Ctx>;
-  using Next = RunStep<R, W, M, A>;
   BindNode(NodePtr<R, W, M, X> x0, K k0) : x(std::move(x0)), k(std::move(k0)) {}
   ~BindNode() override { release(x); }
-  StepPtr step(const NodePtr<R, W, M, A>& self, const CtxPtr& c, std::optional<MR>* out) const override {
+  Next step(const std::shared_ptr<const Runnable>& self, const Shared& held, const Ctx& c,
+            std::optional<MR>*) const override {
     using CX = typename Node<R, W, M, X>::Cont;
     auto me = std::static_pointer_cast<const BindNode>(self);
     auto inner = ::comonad::Comonad<W>::extend(
-        [&me, &c](const Ctx& c1) {
+        [&me, &held, &c](const Ctx& c1) {
           // Comonads that hand extend the context itself (identity, pairs) share it.
-          CtxPtr at = &c1 == c.get() ? c : std::make_shared<const Ctx>(c1);
+          Shared at = &c1 == &c ? held : Shared(std::make_shared<const Ctx>(c1));
           return CX(Known<MR, X>(std::make_shared<const BindCont<BindNode, MR, X>>(me, std::move(at))));
         },
-        *c);
-    return std::make_unique<RunStep<R, W, M, X>>(x, std::make_shared<const decltype(inner)>(std::move(inner)), out);
+        c);
+    return {x, std::make_shared<const decltype(inner)>(std::move(inner)), nullptr};
   }
   NodePtr<R, W, M, X> x;
   K k;
@@ -199,8 +185,8 @@ struct BindNode final : Node<R, W, M, A> {
 template <class MR, class X, class A, class G>
 struct MapCont final : KnownCont<MR, X> {
   MapCont(std::shared_ptr<const G> gg, std::function<MR(const A&)> kk) : g(std::move(gg)), k(std::move(kk)) {}
-  StepPtr apply(const X& v, std::optional<MR>* out) const override {
-    return std::make_unique<ApplyStep<MR, A>>(k, (*g)(v), out);
+  Next apply(const X& v, std::optional<MR>* out) const override {
+    return {nullptr, nullptr, std::make_unique<ApplyStep<MR, A>>(k, (*g)(v), out)};
   }
   std::shared_ptr<const G> g;
   std::function<MR(const A&)> k;
@@ -214,11 +200,11 @@ struct MapNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::Cont;
   MapNode(NodePtr<R, W, M, X> x0, std::shared_ptr<const G> g0) : x(std::move(x0)), g(std::move(g0)) {}
   ~MapNode() override { release(x); }
-  StepPtr step(const NodePtr<R, W, M, A>&, const std::shared_ptr<const Ctx>& c, std::optional<MR>* out) const override {
+  Next step(const std::shared_ptr<const Runnable>&, const Shared&, const Ctx& c, std::optional<MR>*) const override {
     using CX = typename Node<R, W, M, X>::Cont;
     auto inner = base::Functor<W>::fmap(
-        [gg = g](const Cont& k) { return CX(Known<MR, X>(std::make_shared<const MapCont<MR, X, A, G>>(gg, k))); }, *c);
-    return std::make_unique<RunStep<R, W, M, X>>(x, std::make_shared<const decltype(inner)>(std::move(inner)), out);
+        [gg = g](const Cont& k) { return CX(Known<MR, X>(std::make_shared<const MapCont<MR, X, A, G>>(gg, k))); }, c);
+    return {x, std::make_shared<const decltype(inner)>(std::move(inner)), nullptr};
   }
   NodePtr<R, W, M, X> x;
   std::shared_ptr<const G> g;
@@ -229,19 +215,19 @@ template <class R, class W, class M, class A>
 struct EscapeNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::MR;
   using typename Node<R, W, M, A>::Ctx;
-  EscapeNode(std::shared_ptr<const Ctx> c, A x) : at(std::move(c)), v(std::move(x)) {}
+  EscapeNode(Shared c, A x) : at(std::move(c)), v(std::move(x)) {}
   ~EscapeNode() override { release(at); }
-  StepPtr step(const NodePtr<R, W, M, A>&, const std::shared_ptr<const Ctx>&, std::optional<MR>* out) const override {
-    return applyCont<MR, A>(focus<W>(*at), v, out);
+  Next step(const std::shared_ptr<const Runnable>&, const Shared&, const Ctx&, std::optional<MR>* out) const override {
+    return applyCont<MR, A>(focus<W>(*static_cast<const Ctx*>(at.get())), v, out);
   }
-  std::shared_ptr<const Ctx> at;
+  Shared at;
   A v;
 };
 
 /// The escape callCC hands its body.
 template <class R, class W, class M, class A>
 struct Escape {
-  std::shared_ptr<const typename Node<R, W, M, A>::Ctx> at;
+  Shared at;
   ContsT<R, W, M, A> operator()(const A& v) const;
 };
 
@@ -251,9 +237,9 @@ struct CallCCNode final : Node<R, W, M, A> {
   using typename Node<R, W, M, A>::MR;
   using typename Node<R, W, M, A>::Ctx;
   explicit CallCCNode(Fn f0) : f(std::move(f0)) {}
-  StepPtr step(const NodePtr<R, W, M, A>&, const std::shared_ptr<const Ctx>& c, std::optional<MR>* out) const override {
-    ContsT<R, W, M, A> body = f(Escape<R, W, M, A>{c});
-    return std::make_unique<RunStep<R, W, M, A>>(body.runContsT.node(), c, out);
+  Next step(const std::shared_ptr<const Runnable>&, const Shared& held, const Ctx&, std::optional<MR>*) const override {
+    ContsT<R, W, M, A> body = f(Escape<R, W, M, A>{held});
+    return {body.runContsT.node(), held, nullptr};
   }
   mutable Fn f;
 };
@@ -278,7 +264,7 @@ class Run {
   /// Runs the computation with the context c.
   MR operator()(const Ctx& c) const {
     std::optional<MR> out;
-    adjunctions::detail::runSteps(std::make_unique<RunStep<R, W, M, A>>(node_, std::make_shared<const Ctx>(c), &out));
+    adjunctions::detail::runSteps({node_, std::make_shared<const Ctx>(c), nullptr}, &out);
     return std::move(*out);
   }
   const NodePtr<R, W, M, A>& node() const noexcept { return node_; }
