@@ -210,15 +210,17 @@ struct MapNode final : Node<R, W, M, A> {
   std::shared_ptr<const G> g;
 };
 
-/// `escape v`: whatever context it is run with, the focus of callCC's context applied to v.
-template <class R, class W, class M, class A>
-struct EscapeNode final : Node<R, W, M, A> {
-  using typename Node<R, W, M, A>::MR;
-  using typename Node<R, W, M, A>::Ctx;
+/// `escape v`: whatever context it is run with, the focus of callCC's context (continuations of
+/// A) applied to v; as a computation its result type B is free, since it never gives a result.
+template <class R, class W, class M, class A, class B>
+struct EscapeNode final : Node<R, W, M, B> {
+  using typename Node<R, W, M, B>::MR;
+  using typename Node<R, W, M, B>::Ctx;
+  using At = typename Node<R, W, M, A>::Ctx;
   EscapeNode(Shared c, A x) : at(std::move(c)), v(std::move(x)) {}
   ~EscapeNode() override { release(at); }
   Next step(const std::shared_ptr<const Runnable>&, const Shared&, const Ctx&, std::optional<MR>* out) const override {
-    return applyCont<MR, A>(focus<W>(*static_cast<const Ctx*>(at.get())), v, out);
+    return applyCont<MR, A>(focus<W>(*static_cast<const At*>(at.get())), v, out);
   }
   Shared at;
   A v;
@@ -228,7 +230,11 @@ struct EscapeNode final : Node<R, W, M, A> {
 template <class R, class W, class M, class A>
 struct Escape {
   Shared at;
-  ContsT<R, W, M, A> operator()(const A& v) const;
+  /// `escape v`, as a computation of callCC's own result type.
+  ContsT<R, W, M, A> operator()(const A& v) const { return to<A>(v); }
+  /// `escape v`, as a computation of any result type (`escape.template to<B>(v)`).
+  template <class B>
+  ContsT<R, W, M, B> to(const A& v) const;
 };
 
 /// `callCC f`: f's computation, given the escape to this context, run with it.
@@ -296,8 +302,9 @@ struct ContsTF {
 };
 
 template <class R, class W, class M, class A>
-ContsT<R, W, M, A> detail::Escape<R, W, M, A>::operator()(const A& v) const {
-  return fromNode<R, W, M, A>(std::make_shared<const EscapeNode<R, W, M, A>>(at, v));
+template <class B>
+ContsT<R, W, M, B> detail::Escape<R, W, M, A>::to(const A& v) const {
+  return fromNode<R, W, M, B>(std::make_shared<const EscapeNode<R, W, M, A, B>>(at, v));
 }
 
 /// The field.
