@@ -152,7 +152,9 @@ template <class Bind, class MR, class X>
 struct BindCont final : KnownCont<MR, X> {
   BindCont(std::shared_ptr<const Bind> b, Shared c1) : bind(std::move(b)), ctx(std::move(c1)) {}
   ~BindCont() override { release(ctx); }
-  Next apply(const X& v, std::optional<MR>* out) const override { return {bind->k(v).runContsT.node(), ctx, nullptr}; }
+  Next apply(const X& v, std::optional<MR>* /*out*/) const override {
+    return {bind->k(v).runContsT.node(), ctx, nullptr};
+  }
   std::shared_ptr<const Bind> bind;
   Shared ctx;
 };
