@@ -88,6 +88,12 @@ C<W, int> loop(int i, int n) {
   });
 }
 
+// lift (Identity i) >>= \v -> lift (Identity (v + 1)) >>= ..., built as it runs.
+C<I, int> lifts(int i, int n) {
+  auto step = base::MonadTrans<T<I>>::lift(base::Identity<int>{i});
+  return base::Monad<T<I>>::bind(step, [n](int v) { return v == n ? pureC<I>(v) : lifts(v + 1, n); });
+}
+
 int runPlain(const C<I, int>& m) {
   return m.runContsT(base::Identity<C<I, int>::Continuation>{[](const int& v) { return base::Identity<int>{v}; }})
       .runIdentity;
@@ -112,6 +118,7 @@ TEST(ContsDeep, ChainsRunAndFreeWithAFlatStack) {
       {"binds", [](int n, bool*) { return runPlain(leftBinds<I>(n)); }, kDeep / 10, kSmall},
       {"binds over an environment", [](int n, bool*) { return runEnv(leftBinds<E>(n)); }, kDeep / 10, kSmall},
       {"maps", [](int n, bool*) { return runPlain(leftMaps<I>(n)); }, kDeep / 10, kSmall},
+      {"lifts", [](int n, bool*) { return runPlain(lifts(0, n)); }, kDeep / 10, kSmall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -429,7 +429,8 @@ struct Apply<contsdetail::ContsTF<R, W, M>> : ApplyDefaults<contsdetail::ContsTF
   }
 };
 
-/// lift i: i bound to the continuation in focus.
+/// lift i: i bound to the continuation in focus. Over Identity that is the focus applied to i's
+/// value, which runs as a step of the machine (a loop of lifts does not nest).
 template <class R, class W, class M>
 requires ::comonad::IsComonad<W>
 struct MonadTrans<contsdetail::ContsTF<R, W, M>> {
@@ -437,10 +438,14 @@ struct MonadTrans<contsdetail::ContsTF<R, W, M>> {
   static auto lift(const MA& i) {
     using A = ElemOf<MA>;
     using Y = contsdetail::ContsT<R, W, M, A>;
-    return Y{[i](const typename Y::Context& c) {
-      return ::comonad::Comonad<W>::extract(
-          Functor<W>::fmap([i](const typename Y::Continuation& k) { return Monad<M>::bind(i, k); }, c));
-    }};
+    if constexpr (std::is_same_v<M, IdentityF>) {
+      return Applicative<contsdetail::ContsTF<R, W, M>>::pure(i.runIdentity);
+    } else {
+      return Y{[i](const typename Y::Context& c) {
+        return ::comonad::Comonad<W>::extract(
+            Functor<W>::fmap([i](const typename Y::Continuation& k) { return Monad<M>::bind(i, k); }, c));
+      }};
+    }
   }
 };
 
