@@ -3,7 +3,8 @@
 // holding subterms (`Free`). The layer is Lazy, so a term is built as it is read; freeing a long
 // term runs in a loop, never by recursion. Bind grafts a computation onto every leaf, layer by
 // layer as they are read; binds of the same type piled on an unread layer join one list of
-// pending grafts, applied in a loop when the layer is read.
+// pending grafts, applied in a loop when the layer is read. A continuation should be pure: two
+// terms bound onto the same unread term each apply the grafts they share.
 #include <memory>
 #include <type_traits>
 #include <utility>
