@@ -58,6 +58,15 @@ TEST(Conts, CallCCEscapes) {
   auto x = ct::callCC<int, E, I, int>(body);
   EXPECT_EQ(x.runContsT(context(1000)).runIdentity, 1005);
   EXPECT_FALSE(later);
+  // The escape is a computation of any result type: it never gives one.
+  auto typed = ct::callCC<int, E, I, int>([&later](auto escape) {
+    return base::Monad<T>::bind(escape.template to<std::string>(7), [&later](const std::string&) {
+      later = true;
+      return base::Applicative<T>::pure(0);
+    });
+  });
+  EXPECT_EQ(typed.runContsT(context(10)).runIdentity, 17);
+  EXPECT_FALSE(later);
   auto quiet = ct::callCC<int, E, I, int>([](auto) { return base::Applicative<T>::pure(6); });
   EXPECT_EQ(quiet.runContsT(context(0)).runIdentity, 6);
 }

@@ -118,6 +118,26 @@ TEST(RepReader, TraverseFailsAsAWhole) {
   EXPECT_EQ(ok->getReaderT.imagPart, (std::vector<int>{30, 50}));
 }
 
+// Over non-empty inner lists the traversal needs only an Apply effect: position by position, in order.
+TEST(RepReader, Traverse1WithAnApplyEffect) {
+  using NR = rd::ReaderTF<I, base::NonEmptyF>;
+  static_assert(base::IsTraversable1<NR>);
+  static_assert(!base::IsTraversable1<LR>);
+  std::vector<int> seen;
+  auto odd = [&seen](int v) {
+    seen.push_back(v);
+    return v % 2 == 1 ? std::optional<int>(v * 10) : std::nullopt;
+  };
+  rd::ReaderT<I, base::NonEmptyF, int> x{base::Identity<base::NonEmpty<int>>{base::NonEmpty<int>(5, {1, 3})}};
+  auto ok = base::Traversable1<NR>::traverse1<base::OptionalF>(odd, x);
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_EQ(ok->getReaderT.runIdentity, base::NonEmpty<int>(50, {10, 30}));
+  EXPECT_EQ(seen, (std::vector<int>{5, 1, 3}));
+  rd::ReaderT<I, base::NonEmptyF, int> y{base::Identity<base::NonEmpty<int>>{base::NonEmpty<int>(1, {2, 3})}};
+  EXPECT_FALSE(base::Traversable1<NR>::traverse1<base::OptionalF>(odd, y).has_value());
+  EXPECT_FALSE(base::Traversable1<NR>::sequence1<base::OptionalF>(base::fmap(odd, y)).has_value());
+}
+
 // Over functions from strings (a monoid) and Identity: extract reads at "", duplicate re-centres.
 TEST(RepReader, ComonadOverThePairIndex) {
   using F = rd::ReaderTF<FnS, I>;

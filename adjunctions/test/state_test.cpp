@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adjunctions/monad/representable/reader.hpp"
+#include "base/free.hpp"
 #include "base/identity.hpp"
 #include "base/monad_free.hpp"
 #include "base/trans/cont.hpp"
@@ -150,6 +151,25 @@ TEST(RepState, WrapsLayersAndLiftsBinds) {
   EXPECT_TRUE(stt::runStateT(base::MonadFree<GV>::wrap(std::vector<St>{}))(3).empty());
   auto lb = base::BindTrans<SF>::liftB(base::Identity<int>{4});
   EXPECT_EQ(stt::runState(lb)(9), std::make_pair(4, 9));
+}
+
+// Over the free monad of lists: both branches of the wrapped layer start from the state at the wrap.
+TEST(RepState, WrapsLayersOfTheFreeMonad) {
+  using V = base::VectorF;
+  using FV = base::FreeF<V>;
+  using GF = stt::StateTF<G, FV>;
+  static_assert(base::IsMonadFree<GF>);
+  using P = std::pair<char, int>;
+  using St = stt::StateT<G, FV, char>;
+  auto branch = [](char c, int step) {
+    return stt::stateT<G, FV>([c, step](int s) { return base::Free<V, P>::pure({c, s + step}); });
+  };
+  auto prog = base::Monad<GF>::then(stt::modify<G, FV>([](int s) { return s * 2; }),
+                                    base::MonadFree<GF>::wrap(std::vector<St>{branch('a', 1), branch('b', 10)}));
+  auto out = stt::runStateT(prog)(3);
+  ASSERT_EQ(out.layer().size(), 2u);
+  EXPECT_EQ(out.layer()[0].pureValue(), P('a', 7));
+  EXPECT_EQ(out.layer()[1].pureValue(), P('b', 16));
 }
 
 }  // namespace

@@ -36,4 +36,34 @@ TEST(Free, LongTermsAreFreedInALoop) {
   EXPECT_EQ(depth, 200000);
 }
 
+// Bind grafts onto every leaf; an empty layer stays empty and never calls the continuation.
+TEST(Free, BindGraftsOntoLeaves) {
+  using M = base::FreeF<base::OptionalF>;
+  static_assert(base::IsMonadFree<M>);
+  int calls = 0;
+  auto next = [&calls](int x) {
+    ++calls;
+    return base::MonadFree<M>::wrap(std::optional<Term>(Term::pure(x + 1)));
+  };
+  Term two = base::Monad<M>::bind(base::Monad<M>::bind(Term::pure(1), next), next);
+  EXPECT_EQ(two.layer()->layer()->pureValue(), 3);
+  auto shown = base::Monad<M>::bind(
+      two, [](int x) { return base::Free<base::OptionalF, std::string>::pure(std::to_string(x)); });
+  EXPECT_EQ(shown.layer()->layer()->pureValue(), "3");
+  calls = 0;
+  Term stop = base::Monad<M>::bind(Term::wrap(std::optional<Term>()), next);
+  EXPECT_FALSE(stop.layer().has_value());
+  EXPECT_EQ(calls, 0);
+  auto sum = base::Applicative<M>::liftA2([](int a, int b) { return a * 10 + b; }, two, Term::pure(4));
+  EXPECT_EQ(sum.layer()->layer()->pureValue(), 34);
+}
+
+// 10^5 binds piled on an unread layer are applied in a loop when it is read.
+TEST(Free, PiledBindsAreReadInALoop) {
+  using M = base::FreeF<base::OptionalF>;
+  Term t = Term::wrap(std::optional<Term>(Term::pure(0)));
+  for (int i = 0; i < 100000; ++i) t = base::Monad<M>::bind(t, [](int x) { return Term::pure(x + 1); });
+  EXPECT_EQ(t.layer()->pureValue(), 100000);
+}
+
 }  // namespace

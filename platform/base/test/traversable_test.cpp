@@ -1,12 +1,15 @@
 // Traversable: traverse/sequenceA/mapM in several applicatives, effect order, the identity law,
-// and the rejection of an instance with neither traverse nor sequenceA.
+// and the rejection of an instance with neither traverse nor sequenceA; Traversable1 with an effect
+// that is only an Apply.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/traversable.hpp"
+#include "base/traversable1.hpp"
 
 namespace {
 
@@ -101,6 +104,28 @@ TEST(Traversable, NonEmptyAndTree) {
   EXPECT_EQ(r.second, T(-1, {T(-2, {T(-3)}), T(-4)}));
   using TO = base::Tree<std::optional<int>>;
   EXPECT_EQ(base::sequenceA(TO(std::optional<int>(1), {TO(std::optional<int>())})), std::nullopt);
+}
+
+// Effects in element order, starting from the first element (no pure); one failure fails the whole.
+TEST(Traversable1, NonEmptyAndIdentity) {
+  static_assert(base::IsTraversable1<base::NonEmptyF> && base::IsTraversable1<base::IdentityF>);
+  static_assert(!base::IsTraversable1<base::VectorF>);  // a vector may be empty
+  std::vector<int> seen;
+  auto visit = [&seen](int x) {
+    seen.push_back(x);
+    return positive(x);
+  };
+  EXPECT_EQ(base::traverse1(visit, base::NonEmpty<int>(3, {1, 2})),
+            std::optional<base::NonEmpty<int>>(base::NonEmpty<int>(30, {10, 20})));
+  EXPECT_EQ(seen, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(base::traverse1(positive, base::NonEmpty<int>(1, {-1, 2})), std::nullopt);
+  EXPECT_EQ(base::traverse1(positive, base::NonEmpty<int>(7)),
+            std::optional<base::NonEmpty<int>>(base::NonEmpty<int>(70)));
+  EXPECT_EQ(base::sequence1(base::NonEmpty<std::optional<int>>(1, {2})),
+            std::optional<base::NonEmpty<int>>(base::NonEmpty<int>(1, {2})));
+  EXPECT_EQ(base::traverse1(positive, base::Identity<int>{4})->runIdentity, 40);
+  EXPECT_EQ(base::apF(std::optional<std::function<int(int)>>([](int x) { return x + 1; }), std::optional<int>()),
+            std::nullopt);
 }
 
 }  // namespace

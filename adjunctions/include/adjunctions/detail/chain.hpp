@@ -4,6 +4,7 @@
 // destroy, its links recursively, one stack frame per map. Here the maps are links of a list held
 // by value and run from a loop, with the intermediate results erased.
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -17,12 +18,20 @@ namespace adjunctions::detail {
 /// One map of a chain: the maps before it, and this one over an erased value.
 struct ChainLink {
   std::shared_ptr<ChainLink> before;  // null at the first map
-  std::function<std::any(std::any&&)> step;
-  ChainLink(std::shared_ptr<ChainLink> b, std::function<std::any(std::any&&)> s);
+  std::size_t depth;                  // the number of maps up to this one
+  explicit ChainLink(std::shared_ptr<ChainLink> b);
   ChainLink(const ChainLink&) = delete;
   ChainLink& operator=(const ChainLink&) = delete;
   /// Frees the earlier links it alone holds in a loop, so a long chain is freed without recursion.
-  ~ChainLink();
+  virtual ~ChainLink();
+  virtual std::any step(std::any&& x) const = 0;
+};
+/// A link whose map is F, held in the link itself.
+template <class F>
+struct ChainLinkOf final : ChainLink {
+  ChainLinkOf(std::shared_ptr<ChainLink> b, F fn) : ChainLink(std::move(b)), f(std::move(fn)) {}
+  std::any step(std::any&& x) const override { return f(std::move(x)); }
+  mutable F f;
 };
 
 /// Every map from the first to `last`, in order, applied to x.
@@ -47,12 +56,13 @@ auto fmapChained(Fn f, const std::function<A(R)>& g) {
     return base::Functor<base::FunctionF<R>>::fmap(std::move(f), g);
   } else {
     auto step = [f = std::move(f)](std::any&& x) mutable -> std::any { return f(std::move(*std::any_cast<A>(&x))); };
+    using Link = ChainLinkOf<decltype(step)>;
     if (const auto* c = g.template target<Chain<R, A>>()) {
-      return std::function<B(R)>(Chain<R, B>{c->first, std::make_shared<ChainLink>(c->last, std::move(step))});
+      return std::function<B(R)>(Chain<R, B>{c->first, std::make_shared<Link>(c->last, std::move(step))});
     }
     auto first =
         std::make_shared<const std::function<std::any(R)>>([g](R r) -> std::any { return g(std::forward<R>(r)); });
-    return std::function<B(R)>(Chain<R, B>{std::move(first), std::make_shared<ChainLink>(nullptr, std::move(step))});
+    return std::function<B(R)>(Chain<R, B>{std::move(first), std::make_shared<Link>(nullptr, std::move(step))});
   }
 }
 

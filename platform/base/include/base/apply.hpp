@@ -7,6 +7,7 @@
 // Bind slots (superclass Apply first): `bindF` (`>>-`) and `join`, each the default of the other.
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "base/functor.hpp"
@@ -138,6 +139,16 @@ struct Bind<IdentityF> : BindDefaults<IdentityF> {
   template <class A, class K>
   static Result<K&, const A&> bindF(const Identity<A>& m, K k) {
     return k(m.runIdentity);
+  }
+};
+
+/// Both present, or nothing.
+template <>
+struct Apply<OptionalF> : ApplyDefaults<OptionalF> {
+  template <class Fn, class A>
+  static std::optional<Result<const Fn&, const A&>> apF(const std::optional<Fn>& f, const std::optional<A>& x) {
+    if (!f || !x) return std::nullopt;
+    return (*f)(*x);
   }
 };
 

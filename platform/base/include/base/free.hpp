@@ -1,8 +1,12 @@
 #pragma once
 // Free<F, A>: the free monad's terms, either a leaf `Pure` holding a value or one layer of F
 // holding subterms (`Free`). The layer is Lazy, so a term is built as it is read; freeing a long
-// term runs in a loop, never by recursion.
+// term runs in a loop, never by recursion. Bind grafts a computation onto every leaf, layer by
+// layer as they are read; binds of the same type piled on an unread layer join one list of
+// pending grafts, applied in a loop when the layer is read. A continuation should be pure: two
+// terms bound onto the same unread term each apply the grafts they share.
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -10,6 +14,8 @@
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
+#include "base/monad.hpp"
+#include "base/monad_free.hpp"
 
 namespace base {
 
@@ -82,6 +88,51 @@ struct Functor<FreeF<F>> : FunctorDefaults<FreeF<F>> {
     return T::wrap(Lazy<typename T::Layer>([f, l = x.lazyLayer()] {
       return Functor<F>::fmap([f](const Free<F, A>& t) { return fmap(f, t); }, l.force());
     }));
+  }
+};
+
+/// pure is a leaf; `<*>` grafts the mapped arguments onto the functions' leaves.
+template <class F>
+requires IsFunctor<F>
+struct Applicative<FreeF<F>> : ApplicativeDefaults<FreeF<F>> {
+  template <class X>
+  static Free<F, std::decay_t<X>> pure(X&& x) {
+    return Free<F, std::decay_t<X>>::pure(std::forward<X>(x));
+  }
+  template <class Fn, class A>
+  static auto ap(const Free<F, Fn>& ff, const Free<F, A>& fa) {
+    return Monad<FreeF<F>>::bind(ff, [fa](const Fn& f) { return Functor<FreeF<F>>::fmap(f, fa); });
+  }
+};
+
+/// `x >>= k`: k's computation in place of every leaf of x.
+template <class F>
+requires IsFunctor<F>
+struct Monad<FreeF<F>> : MonadDefaults<FreeF<F>> {
+  template <class A, class K>
+  static Result<K&, const A&> bind(const Free<F, A>& x, K k) {
+    using T = Result<K&, const A&>;
+    if (x.isPure()) return k(x.pureValue());
+    auto graft = [k](const typename Free<F, A>::Layer& layer) {
+      return Functor<F>::fmap([k](const Free<F, A>& t) { return bind(t, k); }, layer);
+    };
+    if constexpr (std::is_same_v<T, Free<F, A>>) {
+      return T::wrap(x.lazyLayer().thenApply(std::move(graft)));
+    } else {
+      return T::wrap(Lazy<typename T::Layer>([graft, l = x.lazyLayer()] { return graft(l.force()); }));
+    }
+  }
+};
+
+/// A layer of terms is a term.
+template <class F>
+requires IsFunctor<F>
+struct MonadFree<FreeF<F>> {
+  using monad_table = Monad<FreeF<F>>;
+  using layer_tag = F;
+  template <class A>
+  static Free<F, A> wrap(const App<F, Free<F, A>>& layer) {
+    return Free<F, A>::wrap(layer);
   }
 };
 

@@ -22,6 +22,7 @@
 #include "base/monad_writer.hpp"
 #include "base/trans/class.hpp"
 #include "base/traversable.hpp"
+#include "base/traversable1.hpp"
 #include "comonad/class.hpp"
 #include "comonad/distributive.hpp"
 
@@ -275,6 +276,19 @@ struct Traversable<readerdetail::ReaderTF<F, M>> : TraversableDefaults<readerdet
   static auto traverse(Fn g, const readerdetail::ReaderT<F, M, B>& x) {
     auto inside = Traversable<F>::template traverse<G>(
         [g](const App<M, B>& c) { return Traversable<M>::template traverse<G>(g, c); }, x.getReaderT);
+    using FMC = ElemOf<decltype(inside)>;
+    return Functor<G>::fmap([](const FMC& c) { return readerdetail::detail::wrap<F, M>(c); }, inside);
+  }
+};
+
+/// f's traverse1 of m's traverse1s: the effect need only be an Apply.
+template <class F, class M>
+requires IsTraversable1<F> && IsTraversable1<M>
+struct Traversable1<readerdetail::ReaderTF<F, M>> : Traversable1Defaults<readerdetail::ReaderTF<F, M>> {
+  template <class G, class Fn, class B>
+  static auto traverse1(Fn g, const readerdetail::ReaderT<F, M, B>& x) {
+    auto inside = Traversable1<F>::template traverse1<G>(
+        [g](const App<M, B>& c) { return Traversable1<M>::template traverse1<G>(g, c); }, x.getReaderT);
     using FMC = ElemOf<decltype(inside)>;
     return Functor<G>::fmap([](const FMC& c) { return readerdetail::detail::wrap<F, M>(c); }, inside);
   }

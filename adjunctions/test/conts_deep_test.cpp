@@ -1,0 +1,140 @@
+// Long chains of binds, maps and callCC escapes in ContsT run from one loop: each case builds, runs
+// and frees its chain on a thread with a small stack: a loop of 10^6 callCC and binds on 8 MiB, the
+// other shapes at 10^5 on 1 MiB (a call per step would need far more), which keeps the suite quick.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "adjunctions/monad/trans/conts.hpp"
+
+namespace {
+
+namespace ct = adjunctions::monad::trans::conts;
+using I = base::IdentityF;
+using E = base::PairF<std::string>;
+constexpr int kDeep = 1000000;
+
+// Runs f on a thread with the given stack, waiting at most two minutes.
+void onStack(std::size_t stackBytes, std::function<void()> f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
+  pthread_t t;
+  auto* job = new std::function<void()>(std::move(f));
+  auto run = [](void* p) -> void* {
+    auto* fn = static_cast<std::function<void()>*>(p);
+    (*fn)();
+    delete fn;
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
+  pthread_attr_destroy(&attr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 120;
+  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the chain did not finish";
+}
+
+template <class W>
+using T = ct::ContsTF<int, W, I>;
+template <class W, class A>
+using C = ct::ContsT<int, W, I, A>;
+
+template <class W>
+C<W, int> pureC(int v) {
+  return base::Applicative<T<W>>::pure(v);
+}
+
+// ((pure 0 >>= +1) >>= +1) ...
+template <class W>
+C<W, int> leftBinds(int n) {
+  C<W, int> m = pureC<W>(0);
+  for (int i = 0; i < n; ++i) m = base::Monad<T<W>>::bind(m, [](int v) { return pureC<W>(v + 1); });
+  return m;
+}
+// Every step escapes through its own callCC; what follows an escape never runs.
+template <class W>
+C<W, int> leftEscapes(int n, bool* later) {
+  C<W, int> m = pureC<W>(0);
+  for (int i = 0; i < n; ++i) {
+    m = base::Monad<T<W>>::bind(m, [later](int v) {
+      return ct::callCC<int, W, I, int>([v, later](auto escape) {
+        return base::Monad<T<W>>::bind(escape(v + 1), [later](int) {
+          *later = true;
+          return pureC<W>(-1);
+        });
+      });
+    });
+  }
+  return m;
+}
+// fmap (+1) (fmap (+1) (... (pure 0)))
+template <class W>
+C<W, int> leftMaps(int n) {
+  C<W, int> m = pureC<W>(0);
+  for (int i = 0; i < n; ++i) m = base::fmap([](int v) { return v + 1; }, m);
+  return m;
+}
+// loop i = callCC (\done -> pure i >>= \v -> if v == n then done v else loop (v + 1)): each
+// step is built only when reached.
+template <class W>
+C<W, int> loop(int i, int n) {
+  return ct::callCC<int, W, I, int>([i, n](auto done) {
+    return base::Monad<T<W>>::bind(pureC<W>(i), [n, done](int v) { return v == n ? done(v) : loop<W>(v + 1, n); });
+  });
+}
+
+// lift (Identity i) >>= \v -> lift (Identity (v + 1)) >>= ..., built as it runs.
+C<I, int> lifts(int i, int n) {
+  auto step = base::MonadTrans<T<I>>::lift(base::Identity<int>{i});
+  return base::Monad<T<I>>::bind(step, [n](int v) { return v == n ? pureC<I>(v) : lifts(v + 1, n); });
+}
+
+int runPlain(const C<I, int>& m) {
+  return m.runContsT(base::Identity<C<I, int>::Continuation>{[](const int& v) { return base::Identity<int>{v}; }})
+      .runIdentity;
+}
+int runEnv(const C<E, int>& m) {
+  return m.runContsT({"env", [](const int& v) { return base::Identity<int>{v}; }}).runIdentity;
+}
+
+TEST(ContsDeep, ChainsRunAndFreeWithAFlatStack) {
+  struct Case {
+    const char* name;
+    int (*run)(int, bool*);
+    int n;
+    std::size_t stack;
+  };
+  constexpr std::size_t kSmall = 1u << 20;
+  const Case cases[] = {
+      {"a loop built as it runs", [](int n, bool*) { return runPlain(loop<I>(0, n)); }, kDeep, 8u << 20},
+      {"callCC escapes", [](int n, bool* later) { return runPlain(leftEscapes<I>(n, later)); }, kDeep / 10, kSmall},
+      {"callCC escapes over an environment", [](int n, bool* later) { return runEnv(leftEscapes<E>(n, later)); },
+       kDeep / 10, kSmall},
+      {"binds", [](int n, bool*) { return runPlain(leftBinds<I>(n)); }, kDeep / 10, kSmall},
+      {"binds over an environment", [](int n, bool*) { return runEnv(leftBinds<E>(n)); }, kDeep / 10, kSmall},
+      {"maps", [](int n, bool*) { return runPlain(leftMaps<I>(n)); }, kDeep / 10, kSmall},
+      {"lifts", [](int n, bool*) { return runPlain(lifts(0, n)); }, kDeep / 10, kSmall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool later = false;
+    int got = 0;
+    onStack(c.stack, [&] { got = c.run(c.n, &later); });
+    EXPECT_EQ(got, c.n);
+    EXPECT_FALSE(later);
+  }
+}
+
+// A continuation the caller wrote may call the machine's continuations and use their results.
+TEST(ContsDeep, CallerContinuationsSeeResults) {
+  auto twice = ct::cont<int, int>([](const std::function<int(const int&)>& h) { return h(1) + h(2); });
+  auto m = base::Monad<ct::ContsTF<int, I, I>>::bind(twice, [](int v) { return pureC<I>(v * 10); });
+  EXPECT_EQ(ct::runCont(m, [](const int& v) { return v + 1; }), 11 + 21);
+}
+
+}  // namespace
