@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "test_util.hpp"
 
@@ -82,6 +85,37 @@ TEST(Pretty, DocumentShapes) {
             "Cat (Text 2 \"ab\") (Cat (FlatAlt Line (Char ' ')) (Text 2 \"cd\"))");
   EXPECT_EQ(st(pretty(std::u32string())), "Empty");
   EXPECT_EQ(st(pretty(base::Text(""))), "Empty");
+}
+
+// UTF-8 text gives the document of the same code points; ill-formed parts become U+FFFD each.
+TEST(Pretty, Utf8TextIsACharacterString) {
+  const char* const pointer = "ab\ncd";
+  const struct {
+    const char* name;
+    Doc<> got;
+    std::u32string same;
+  } cases[] = {
+      {"std::string", pretty(std::string("ab\ncd")), U"ab\ncd"},
+      {"string_view", pretty(std::string_view("x\xC3\xA9\xE2\x82\xAC")), U"x\u00E9\u20AC"},
+      {"pointer", pretty(pointer), U"ab\ncd"},
+      {"literal", pretty("\xF0\x9F\x98\x80!"), U"\U0001F600!"},
+      {"empty", pretty(std::string()), U""},
+      {"null pointer", pretty(static_cast<const char*>(nullptr)), U""},
+      {"overlong and stray",
+       pretty(std::string("a\xC0\xAF"
+                          "b")),
+       U"a\uFFFD\uFFFDb"},
+      {"surrogate", pretty(std::string("\xED\xA0\x80")), U"\uFFFD\uFFFD\uFFFD"},
+      {"truncated",
+       pretty(std::string("\xE2\x82"
+                          "x\xF0\x9F\x98")),
+       U"\uFFFDx\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(st(c.got), st(pretty(c.same))) << c.name;
+  EXPECT_EQ(base::show(pretty(std::vector<std::string>{"ab", "c"})), "[ab, c]");
+  std::ostringstream os;
+  os << pretty(std::vector<std::string>{"ab", "c"});
+  EXPECT_EQ(os.str(), "[ab, c]") << "a document prints as its layout";
 }
 
 TEST(Pretty, NarrowListsBreakUnderTheBracket) {

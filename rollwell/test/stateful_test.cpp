@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "base/exception.hpp"
 #include "rollwell/zez.hpp"
 
@@ -144,4 +149,36 @@ TEST(UniformVector, ElementIIsDrawIPlusOne) {
   EXPECT_TRUE(uniformVector<std::uint64_t>(c, 0).empty());
   EXPECT_TRUE(uniformVector<std::uint64_t>(c, -3).empty());
   EXPECT_EQ(c.indexWord(), 255u);
+}
+
+namespace {
+// A generator of the standard interface drawing through uniformWord32.
+struct ThroughWord32 {
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return 0xFFFFFFFFu; }
+  result_type operator()() { return uniformWord32(g); }
+  Gen g;
+};
+}  // namespace
+
+static_assert(std::uniform_random_bit_generator<Gen>);
+
+TEST(StandardGenerator, CallIsUniformWord32AndShuffles) {
+  Gen g = create();
+  EXPECT_EQ(g(), 2254043345u);
+  EXPECT_EQ(g.indexWord(), 0u);
+
+  std::vector<int> v(50), viaWord32;
+  std::iota(v.begin(), v.end(), 0);
+  const std::vector<int> ids = v;
+  viaWord32 = v;
+  ThroughWord32 reference{restore(save(g))};
+  std::shuffle(v.begin(), v.end(), g);
+  std::shuffle(viaWord32.begin(), viaWord32.end(), reference);
+  EXPECT_EQ(v, viaWord32);
+  EXPECT_EQ(wordsOf(g), wordsOf(reference.g));
+  EXPECT_NE(v, ids);
+  std::sort(v.begin(), v.end());
+  EXPECT_EQ(v, ids);
 }

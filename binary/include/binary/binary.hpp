@@ -16,6 +16,7 @@
 #include "binary/get.hpp"
 #include "binary/instances/more.hpp"
 #include "binary/instances/standard.hpp"
+#include "binary/instances/string.hpp"
 #include "binary/put.hpp"
 
 namespace binary {

@@ -8,6 +8,7 @@
 // Slots, in order: `pretty` (required), `prettyList` (default: the elements' documents as an
 // aligned list). IsPretty<T> checks both.
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,27 @@ template <>
 struct Pretty<std::u32string> : PrettyDefaults<std::u32string> {
   static Doc<> pretty(const std::u32string& s) { return fromString(std::u32string_view(s)); }
 };
+
+/// UTF-8 text is a character string too: decoded as base::Text decodes (each ill-formed part
+/// becomes one U+FFFD), then plain text by the text rule.
+template <>
+struct Pretty<std::string_view> : PrettyDefaults<std::string_view> {
+  static Doc<> pretty(std::string_view utf8) { return fromString(utf8); }
+};
+template <>
+struct Pretty<std::string> : PrettyDefaults<std::string> {
+  static Doc<> pretty(const std::string& utf8) { return fromString(std::string_view(utf8)); }
+};
+/// A null pointer is the empty text.
+template <>
+struct Pretty<const char*> : PrettyDefaults<const char*> {
+  static Doc<> pretty(const char* utf8) { return utf8 ? fromString(std::string_view(utf8)) : Doc<>(); }
+};
+/// A string literal: `pretty("x = 1")` (its terminating NUL is not part of it).
+template <std::size_t N>
+Doc<> pretty(const char (&utf8)[N]) {
+  return fromString(std::string_view(utf8, N > 0 && utf8[N - 1] == 0 ? N - 1 : N));
+}
 
 template <>
 struct Pretty<base::Text> : PrettyDefaults<base::Text> {

@@ -55,6 +55,13 @@ class Gen {
   std::uint32_t indexWord() const noexcept { return w_[ioff]; }
   std::uint32_t carryWord() const noexcept { return w_[coff]; }
 
+  // A standard uniform random bit generator too (std::shuffle(v.begin(), v.end(), g)).
+  using result_type = std::uint32_t;
+  static constexpr result_type min() noexcept { return 0; }
+  static constexpr result_type max() noexcept { return 0xFFFFFFFFu; }
+  /// One step, as uniformWord32 draws: the same word and the same state after it.
+  result_type operator()() noexcept;
+
  private:
   friend Gen restore(const Seed& s);
   friend Gen detail::makeGen(std::span<const std::uint32_t> words);
@@ -98,6 +105,8 @@ inline std::uint32_t mwcStep(Gen& g) noexcept {
   q[coff] = c;
   return x;
 }
+
+inline Gen::result_type Gen::operator()() noexcept { return mwcStep(*this); }
 
 /// Two chained steps; the first output is the high half.
 inline std::uint64_t mwcStepPair(Gen& g) noexcept {

@@ -63,7 +63,8 @@ class GeneratorRef {
 };
 
 /// A generator: the current seed and an odd gamma added to it at every step. A value type;
-/// every draw returns the next generator and leaves this one as it was.
+/// every draw returns the next generator and leaves this one as it was, except the call operator
+/// of the standard generator interface, which advances the object it is called on.
 class SMGen {
  public:
   // Builds the generator as given; the public constructors (seedSMGen, mkSMGen) make gamma odd.
@@ -71,6 +72,14 @@ class SMGen {
   constexpr std::uint64_t seed() const { return seed_; }
   constexpr std::uint64_t gamma() const { return gamma_; }
   friend constexpr bool operator==(const SMGen&, const SMGen&) = default;
+
+  // A standard uniform random bit generator too (std::shuffle(v.begin(), v.end(), g)).
+  using result_type = std::uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type{0}; }
+  /// Draws as nextWord64 does and puts the next generator in this one's place: `g()` is
+  /// `std::tie(w, g) = nextWord64(g)`. Copies taken before keep their own stream.
+  constexpr result_type operator()();
 
  private:
   std::uint64_t seed_;
@@ -97,6 +106,12 @@ constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g) {
 constexpr std::pair<std::uint64_t, SMGen> nextWord64(SMGen g) {
   const std::uint64_t s = g.seed() + g.gamma();
   return {avalanche64(s), SMGen(s, g.gamma())};
+}
+
+constexpr SMGen::result_type SMGen::operator()() {
+  const auto [w, next] = nextWord64(*this);
+  *this = next;
+  return w;
 }
 
 /// A 32-bit word and the next generator.

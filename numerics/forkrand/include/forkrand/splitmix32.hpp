@@ -39,13 +39,22 @@ constexpr std::uint32_t makeOddGamma32(std::uint32_t x) {
 }
 
 /// A generator: the current seed and an odd gamma added to it at every step. A value type;
-/// every draw returns the next generator and leaves this one as it was.
+/// every draw returns the next generator and leaves this one as it was, except the call operator
+/// of the standard generator interface, which advances the object it is called on.
 class SMGen {
  public:
   constexpr SMGen(std::uint32_t seed, std::uint32_t gamma) : seed_(seed), gamma_(gamma) {}
   constexpr std::uint32_t seed() const { return seed_; }
   constexpr std::uint32_t gamma() const { return gamma_; }
   friend constexpr bool operator==(const SMGen&, const SMGen&) = default;
+
+  // A standard uniform random bit generator too (std::shuffle(v.begin(), v.end(), g)).
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type{0}; }
+  /// Draws as nextWord32 does and puts the next generator in this one's place: `g()` is
+  /// `std::tie(w, g) = nextWord32(g)`. Copies taken before keep their own stream.
+  constexpr result_type operator()();
 
  private:
   std::uint32_t seed_;
@@ -72,6 +81,12 @@ constexpr std::pair<SMGen, SMGen> splitSMGen(SMGen g) {
 constexpr std::pair<std::uint32_t, SMGen> nextWord32(SMGen g) {
   const std::uint32_t s = g.seed() + g.gamma();
   return {avalanche32(s), SMGen(s, g.gamma())};
+}
+
+constexpr SMGen::result_type SMGen::operator()() {
+  const auto [w, next] = nextWord32(*this);
+  *this = next;
+  return w;
 }
 
 /// Two 32-bit words and the next generator.

@@ -62,15 +62,16 @@ auto makeCompose(FGA&& x) {
 
 namespace base {
 /// `Identity 5`, `Const "x"`, `Compose (Just [1])`: constructor application, argument at 11.
-template <class A>
+template <IsShow A>
 struct Show<Identity<A>> {
   static void showsPrec(int d, const Identity<A>& x, std::string& out) { showCon(out, d, "Identity", x.runIdentity); }
 };
-template <class C, class A>
+template <IsShow C, class A>
 struct Show<Const<C, A>> {
   static void showsPrec(int d, const Const<C, A>& x, std::string& out) { showCon(out, d, "Const", x.getConst); }
 };
 template <class F, class G, class A>
+requires IsShow<decltype(std::declval<const Compose<F, G, A>&>().getCompose)>
 struct Show<Compose<F, G, A>> {
   static void showsPrec(int d, const Compose<F, G, A>& x, std::string& out) {
     showCon(out, d, "Compose", x.getCompose);

@@ -525,7 +525,7 @@ struct Show<Natural> {
   static void showsPrec(int d, const Natural& x, std::string& out) { showInteger(d, x, out); }
 };
 /// `1 % 2`, precedence 7, both sides at 8: `(-1) % 2`.
-template <class T>
+template <IsShow T>
 struct Show<Ratio<T>> {
   static void showsPrec(int d, const Ratio<T>& r, std::string& out) {
     showInfix(out, d, 7, r.numerator(), " % ", r.denominator());

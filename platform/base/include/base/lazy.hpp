@@ -370,7 +370,7 @@ Lazy<std::decay_t<T>> ready(T&& value) {
 }
 
 /// A lazy value shows as its value (demanding it).
-template <class T>
+template <IsShow T>
 struct Show<Lazy<T>> {
   static void showsPrec(int d, const Lazy<T>& x, std::string& out) { Show<T>::showsPrec(d, x.force(), out); }
 };

@@ -349,7 +349,7 @@ class LazyList {
 };
 
 /// A (finite) lazy list shows as a list: `[1,2,3]` (a list of characters as a string).
-template <class T>
+template <IsShow T>
 struct Show<LazyList<T>> {
   static void showsPrec(int, const LazyList<T>& xs, std::string& out) {
     std::vector<T> v = xs.toVector();

@@ -130,7 +130,7 @@ struct Functor<MapF<K, Cmp>> : FunctorDefaults<MapF<K, Cmp>> {
 };
 
 /// `fromList [(1,"a"),(2,"b")]`, forcing every value.
-template <class K, class V, class Cmp>
+template <IsShow K, IsShow V, class Cmp>
 struct Show<Map<K, V, Cmp>> {
   static void showsPrec(int d, const Map<K, V, Cmp>& m, std::string& out) { showCon(out, d, "fromList", m.toList()); }
 };

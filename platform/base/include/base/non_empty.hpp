@@ -134,7 +134,7 @@ std::optional<NonEmpty<T>> nonEmpty(std::vector<T> xs) {
 }
 
 /// `1 :| [2,3]`: the infix constructor of fixity 5.
-template <class T>
+template <IsShow T>
 struct Show<NonEmpty<T>> {
   static void showsPrec(int d, const NonEmpty<T>& xs, std::string& out) {
     showInfix(out, d, 5, xs.head(), " :| ", xs.tail());

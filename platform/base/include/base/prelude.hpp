@@ -305,7 +305,7 @@ struct Show<Ordering> {
 };
 
 /// `Left 1`, `Right (-2)`, parenthesised as a constructor argument.
-template <class L, class R>
+template <IsShow L, IsShow R>
 struct Show<Either<L, R>> {
   static void showsPrec(int d, const Either<L, R>& e, std::string& out) {
     if (const L* l = e.leftIf())

@@ -71,7 +71,8 @@ struct Show<Proxy<A>> {
 };
 /// `Pair x y`
 template <class F, class G, class A>
-struct Show<functor::Product<F, G, A>> {
+requires(IsShow<decltype(std::declval<const functor::Product<F, G, A>&>().first)>&& IsShow<
+         decltype(std::declval<const functor::Product<F, G, A>&>().second)>) struct Show<functor::Product<F, G, A>> {
   static void showsPrec(int d, const functor::Product<F, G, A>& x, std::string& out) {
     showCon(out, d, "Pair", x.first, x.second);
   }

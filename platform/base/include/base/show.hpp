@@ -15,9 +15,13 @@
 //   showRecord(out, d, "P", {field("x", x), field("y", y)})   ->  P {x = 1, y = 2}
 //   showInfix(out, d, 5, lhs, " :| ", rhs)  infix constructor of the given fixity
 //   showString(out, s), showChar(out, c), showSpace(out), showListWith(out, first, last)
+//
+// `os << x` writes the text of `x` for every type with an instance (see operator<< at the end).
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -262,7 +266,7 @@ struct Show<const char*> {
   static void showsPrec(int, const char* s, std::string& out) { showStringLiteralUtf8(s, out); }
 };
 
-template <class T>
+template <IsShow T>
 struct Show<std::optional<T>> {
   static void showsPrec(int d, const std::optional<T>& x, std::string& out) {
     if (!x)
@@ -272,14 +276,14 @@ struct Show<std::optional<T>> {
   }
 };
 
-template <class T, class A>
+template <IsShow T, class A>
 struct Show<std::vector<T, A>> {
   static void showsPrec(int, const std::vector<T, A>& xs, std::string& out) {
     showListOf<T>(out, xs.begin(), xs.end());
   }
 };
 
-template <class A, class B>
+template <IsShow A, IsShow B>
 struct Show<std::pair<A, B>> {
   static void showsPrec(int, const std::pair<A, B>& p, std::string& out) {
     out.push_back('(');
@@ -291,7 +295,7 @@ struct Show<std::pair<A, B>> {
 };
 
 /// Tuples of any size (the standard ones go to 15) from one template.
-template <class... Ts>
+template <IsShow... Ts>
 struct Show<std::tuple<Ts...>> {
   static void showsPrec(int, const std::tuple<Ts...>& t, std::string& out) {
     out.push_back('(');
@@ -306,4 +310,108 @@ struct Show<std::tuple<Ts...>> {
   }
 };
 
+// ---------------------------------------------------------------------------
+// Writing to streams
+
+namespace detail {
+template <class T, template <class...> class Tmpl>
+inline constexpr bool isSpecialisationOf = false;
+template <template <class...> class Tmpl, class... Args>
+inline constexpr bool isSpecialisationOf<Tmpl<Args...>, Tmpl> = true;
+/// What the standard library prints itself (numbers, characters, pointers, strings) keeps its
+/// own operators, even where this one is in scope.
+template <class T>
+inline constexpr bool printedByStd =
+    std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_array_v<T> || std::is_null_pointer_v<T> ||
+    isSpecialisationOf<T, std::basic_string> || isSpecialisationOf<T, std::basic_string_view>;
+}  // namespace detail
+
+/// Writes the text of `x` (its `show`) to a narrow stream, honouring the stream's width and fill:
+/// `std::cout << uri << '\n'`.
+template <class C, class Tr, class T>
+requires(std::same_as<C, char>&& IsShow<T> && !detail::printedByStd<T>) std::basic_ostream<C, Tr>
+&operator<<(std::basic_ostream<C, Tr>& os, const T& x) { return os << std::string_view(base::show(x)); }
+
 }  // namespace base
+
+// Argument lookup searches only a type's own namespace, so each namespace of the family that
+// holds types with a display form names the one operator above. A library that puts such types
+// in a new namespace adds it here.
+namespace base::syntax {
+using base::operator<<;
+}
+namespace base::functor {
+using base::operator<<;
+}
+namespace rt {
+using base::operator<<;
+}
+namespace tessel {
+using base::operator<<;
+}
+namespace locutor {
+using base::operator<<;
+}
+namespace lineform {
+using base::operator<<;
+}
+namespace lineform::internal::debug {
+using base::operator<<;
+}
+namespace lineform::render::util::simple_doc_tree {
+using base::operator<<;
+}
+namespace foldknot {
+using base::operator<<;
+}
+namespace process {
+using base::operator<<;
+}
+namespace termcraft {
+using base::operator<<;
+}
+namespace lineform_ansi {
+using base::operator<<;
+}
+namespace promptloop {
+using base::operator<<;
+}
+namespace scheduler {
+using base::operator<<;
+}
+namespace async {
+using base::operator<<;
+}
+namespace gridmath {
+using base::operator<<;
+}
+namespace forkrand::splitmix {
+using base::operator<<;
+}
+namespace forkrand::splitmix32 {
+using base::operator<<;
+}
+namespace rollwell {
+using base::operator<<;
+}
+namespace packlet {
+using base::operator<<;
+}
+namespace idmint {
+using base::operator<<;
+}
+namespace hopseq {
+using base::operator<<;
+}
+namespace hopseq::dnonempty {
+using base::operator<<;
+}
+namespace split {
+using base::operator<<;
+}
+namespace gridset {
+using base::operator<<;
+}
+namespace zipweave {
+using base::operator<<;
+}

@@ -98,7 +98,7 @@ std::optional<B> justThere(const These<A, B>& t) {
 }
 
 /// `This 1`, `That 'a'`, `These 1 'a'`.
-template <class A, class B>
+template <IsShow A, IsShow B>
 struct Show<These<A, B>> {
   static void showsPrec(int d, const These<A, B>& t, std::string& out) {
     t.these_([&](const A& a) { showCon(out, d, "This", a); }, [&](const B& b) { showCon(out, d, "That", b); },

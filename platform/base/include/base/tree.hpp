@@ -228,7 +228,7 @@ auto unfoldTree(F f, S seed) -> Tree<std::decay_t<decltype(std::invoke(f, std::d
 
 /// `Node {rootLabel = 1, subForest = [Node {rootLabel = 2, subForest = []}]}`, parenthesised at
 /// precedence 11; written with an explicit stack, so deep trees show without deep recursion.
-template <class T>
+template <IsShow T>
 struct Show<Tree<T>> {
   static void showsPrec(int d, const Tree<T>& t, std::string& out) {
     if (d >= 11) out.push_back('(');

@@ -40,7 +40,7 @@ struct Functor<ZipListF> : FunctorDefaults<ZipListF> {
 };
 
 /// `ZipList {getZipList = [1,2]}` (finite lists only).
-template <class A>
+template <IsShow A>
 struct Show<ZipList<A>> {
   static void showsPrec(int d, const ZipList<A>& z, std::string& out) {
     showRecord(out, d, "ZipList", {field("getZipList", z.getZipList)});

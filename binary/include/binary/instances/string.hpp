@@ -1,0 +1,21 @@
+#pragma once
+// std::string as UTF-8 text, on the wire as the character string of the same text.
+//
+// put writes the count of code points, then the UTF-8 bytes: the bytes that
+// Binary<std::u32string> writes for base::fromUtf8(s). Ill-formed UTF-8 in s is written as that
+// decoding gives it, each maximal ill-formed part as one U+FFFD (EF BF BD), so what is read back is
+// the repaired text. get reads a character string and gives its UTF-8; a surrogate code point,
+// which a character string may hold and UTF-8 cannot, comes back as U+FFFD.
+#include <string>
+
+#include "binary/instances/standard.hpp"
+
+namespace binary {
+
+template <>
+struct Binary<std::string> : BinaryDefaults<std::string> {
+  static Put put(const std::string& utf8);
+  static Get<std::string> get();
+};
+
+}  // namespace binary
