@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "lineform/detail/core.hpp"
@@ -205,6 +206,7 @@ struct ScanEntry {
   std::int64_t i;
   const Node* d;
   ScanCur next;
+  std::uint64_t id = 0;  // the smart check's name for the list from here, 0 until asked for
 };
 struct ScanAlt {
   ScanCur cur;
@@ -263,6 +265,9 @@ struct Walk {
   const LayoutCtx& ctx;
   Scratch& sc;
   const WorkList& stack;
+  /// Where the smart check keeps the callbacks' documents for its whole run: it names work lists
+  /// by the addresses of their nodes, which must not be reused while it remembers them.
+  std::vector<NodeP>* pinned = nullptr;
 
   ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs,
                std::uint32_t part = 0) {
@@ -272,6 +277,7 @@ struct Walk {
   /// A document produced by a callback, kept while the entry pushed next refers to it.
   const Node* adopt(NodeP n) {
     const Node* p = n.get();
+    if (pinned != nullptr) pinned->push_back(n);
     sc.keep.push_back(Kept{static_cast<std::int32_t>(sc.arena.size()), std::move(n)});
     return p;
   }
@@ -542,6 +548,49 @@ struct Window {
   std::int64_t maxCons;  // the most consumed from the start at a look at the room before the first
 };
 
+/// A work list named by its head entry and the name of the list after it. The layout's stack is
+/// fixed while a check runs, so its lists are named by position (0 for the empty list, k + 1 from
+/// entry k down); lists built on the way get names of their own, equal for equal lists.
+struct ListKey {
+  const Node* d;
+  std::int64_t i;
+  std::uint64_t next;
+  std::uint32_t part;
+  std::uint8_t mode;
+  bool undo;
+  bool operator==(const ListKey&) const = default;
+};
+inline constexpr std::uint64_t kFirstListName = std::uint64_t{1} << 62;
+
+/// A check of the choice between x and y at nesting i over the list `rest`, met at line
+/// indentation li and column col: what its result depends on.
+struct CheckKey {
+  const Node* x;
+  const Node* y;
+  std::int64_t i, li, col;
+  std::uint64_t rest;
+  bool operator==(const CheckKey&) const = default;
+};
+
+inline std::uint64_t mixIn(std::uint64_t h, std::uint64_t v) noexcept {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdULL;
+}
+struct KeyHash {
+  std::size_t operator()(const ListKey& k) const noexcept {
+    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.d), static_cast<std::uint64_t>(k.i));
+    h = mixIn(h, k.next);
+    return mixIn(h, (std::uint64_t{k.part} << 16) | (std::uint64_t{k.mode} << 1) | (k.undo ? 1U : 0U));
+  }
+  std::size_t operator()(const CheckKey& k) const noexcept {
+    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.x), reinterpret_cast<std::uintptr_t>(k.y));
+    h = mixIn(h, static_cast<std::uint64_t>(k.i));
+    h = mixIn(h, static_cast<std::uint64_t>(k.li));
+    h = mixIn(h, static_cast<std::uint64_t>(k.col));
+    return mixIn(h, k.rest);
+  }
+};
+
 struct SmartFrame {
   bool scan;  // the scan for the initial indentation of a check's fallback, not a check
   ScanCur cur;
@@ -572,11 +621,16 @@ struct SmartFrame {
   std::int64_t lineI = 0;
   bool result = false;
   Window win{};
+  bool keyed = false;  // a check whose result is remembered under `key`
+  CheckKey key{};
 };
 
 class SmartCheck {
  public:
-  SmartCheck(Walk& wk, std::vector<std::uint8_t>& plan) : wk_(wk), ctx_(wk.ctx), plan_(plan) {}
+  SmartCheck(Walk& wk, std::vector<std::uint8_t>& plan) : wk_(wk), ctx_(wk.ctx), plan_(plan) { wk_.pinned = &pinned_; }
+  ~SmartCheck() { wk_.pinned = nullptr; }
+  SmartCheck(const SmartCheck&) = delete;
+  SmartCheck& operator=(const SmartCheck&) = delete;
 
   /// Decides the choice (i0, x, y) over `rest` at line indentation li and column col; the plan
   /// receives the decisions of the accepted candidate that the check made, in layout order.
@@ -594,6 +648,7 @@ class SmartCheck {
       if (frames_.size() == 1) return f.result;
       SmartFrame child = std::move(frames_.back());
       frames_.pop_back();
+      if (child.keyed) checked_.emplace(child.key, child.result);
       deliver(frames_.back(), child);
     }
   }
@@ -633,10 +688,41 @@ class SmartCheck {
     }
     // The child's own decision takes the next place of the plan, its candidate's follow it.
     const std::size_t at = f.planPos;
+    const CheckKey key{f.ux, f.uy, f.ui, f.curLi, f.col, nameOf(f.unext)};
+    if (auto it = checked_.find(key); it != checked_.end()) {
+      // Decided before in this run (a scan for an initial indentation decides choices of the
+      // next line and lets its walk go): the side is walked again, its choices looked up alike.
+      plan_.push_back(it->second ? 1 : 0);
+      f.planPos = at + 1;
+      f.cur = wk_.push(false, f.ui, it->second ? f.ux : f.uy, f.unext);
+      f.ux = nullptr;
+      return;
+    }
     plan_.push_back(1);
     SmartFrame c = checkFrame(f.curLi, f.col, f.ui, f.ux, f.uy, f.unext, at + 1);
     c.planBase = at;
+    c.keyed = true;
+    c.key = key;
     frames_.push_back(c);
+  }
+
+  /// The name of the work list from c, naming the entries on the way that have none yet.
+  std::uint64_t nameOf(ScanCur c) {
+    std::vector<ScanEntry>& arena = wk_.sc.arena;
+    while (c.idx >= 0 && arena[static_cast<std::size_t>(c.idx)].id == 0) {
+      trail_.push_back(c.idx);
+      c = arena[static_cast<std::size_t>(c.idx)].next;
+    }
+    std::uint64_t name =
+        c.idx >= 0 ? arena[static_cast<std::size_t>(c.idx)].id : static_cast<std::uint64_t>(c.real + 1);
+    while (!trail_.empty()) {
+      ScanEntry& e = arena[static_cast<std::size_t>(trail_.back())];
+      trail_.pop_back();
+      auto [it, fresh] = lists_.try_emplace(ListKey{e.d, e.i, name, e.part, e.mode, e.undo}, nextName_);
+      if (fresh) ++nextName_;
+      name = e.id = it->second;
+    }
+    return name;
   }
 
   void deliver(SmartFrame& p, const SmartFrame& child) {
@@ -899,6 +985,14 @@ class SmartCheck {
   const LayoutCtx& ctx_;
   std::vector<std::uint8_t>& plan_;
   std::vector<SmartFrame> frames_;
+  // The checks finished in this run, so that none is made twice: without them a scan past a line
+  // break decides the next line's choices, forgets them, and every scan nested in that does so
+  // again, as many times over as there are lines.
+  std::unordered_map<CheckKey, bool, KeyHash> checked_;
+  std::unordered_map<ListKey, std::uint64_t, KeyHash> lists_;
+  std::uint64_t nextName_ = kFirstListName;
+  std::vector<std::int32_t> trail_;
+  std::vector<NodeP> pinned_;
 };
 
 // ---- batches of cells ------------------------------------------------------------------------
