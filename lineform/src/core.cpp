@@ -29,6 +29,20 @@ IntFnNode::~IntFnNode() {
 }
 PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
 
+void dropShared(std::shared_ptr<const void>&& p) noexcept {
+  // Usually this only lowers the count. When another thread let go in between, the node is freed
+  // here, one level below its parent; nothing stops such lost races from following one another
+  // down a chain, so past a few nested frees the release goes to the queue instead.
+  static thread_local int depth = 0;
+  if (depth >= 8) {
+    reclaimErased(std::move(p));
+    return;
+  }
+  ++depth;
+  p.reset();
+  --depth;
+}
+
 int& callbackDropDepth() noexcept {
   static thread_local int depth = 0;
   return depth;

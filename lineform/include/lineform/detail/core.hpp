@@ -64,12 +64,23 @@ namespace detail {
 /// from inside the destructor of its owner, so long chains never nest destructor calls.
 inline void reclaimErased(std::shared_ptr<const void>&& p) noexcept { base::detail::releaseShared(std::move(p)); }
 
+/// Drops a reference that others still held a moment ago (see reclaim).
+void dropShared(std::shared_ptr<const void>&& p) noexcept;
+
+/// Drops a reference to a node of a document or stream. The count only says where the drop
+/// happens, never whether the node may be taken apart: both branches just let go of `p`, so a
+/// count that is stale by the time it is used is harmless. It can be stale one way only: a node
+/// has no weak references (a block's own is used by holders of its cells), so nobody can take a
+/// new reference to a node whose only one is `p`, while another thread may let go of its own
+/// after the count was read. Then the node is freed in `dropShared`, inside the release of its
+/// parent; dropShared bounds how deep such frees nest.
 template <class T>
 inline void reclaim(std::shared_ptr<T>& p) noexcept {
-  if (p && p.use_count() == 1)
+  if (!p) return;
+  if (p.use_count() == 1)
     reclaimErased(std::shared_ptr<const void>(std::move(p)));
   else
-    p.reset();
+    dropShared(std::shared_ptr<const void>(std::move(p)));
 }
 
 int& callbackDropDepth() noexcept;
