@@ -183,18 +183,46 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
 
 FlattenRes changesUponFlattening(const NodeP& root) { return analyseFlattening(root, true); }
 
+namespace {
+/// What flattening does to d, without building anything; a document that needs no walk is
+/// answered without touching reference counts.
+FlattenRes::Kind flatteningKind(const NodeP& d) {
+  switch (resolvePtr(d.get())->docKind()) {
+    case DocKind::Fail:
+    case DocKind::Line:
+      return FlattenRes::NeverFlat;
+    case DocKind::Empty:
+    case DocKind::Char:
+    case DocKind::Text:
+      return FlattenRes::AlreadyFlat;
+    case DocKind::FlatAlt:
+    case DocKind::Union:
+    case DocKind::Column:
+    case DocKind::Nesting:
+    case DocKind::WithPageWidth:
+      return FlattenRes::Flattened;
+    default:
+      return analyseFlattening(d, false).kind;
+  }
+}
+}  // namespace
+
 NodeP group(const NodeP& d0) {
   // The preferred side is a view of the document's own nodes: laid out in place, built as a
   // document only if someone inspects it.
   if (isJoin(d0.get())) {
     // A chain of concatenations: it changes if a part does, unless a part never flattens.
+    // The separator and the break recur between every two elements: each is looked at once.
     auto j = static_cast<const JoinNode*>(d0.get());
     bool changes = false;
-    for (std::uint32_t k = 0; k < j->parts(); ++k) {
-      const FlattenRes::Kind r = analyseFlattening(j->part(k), false).kind;
-      if (r == FlattenRes::NeverFlat) return d0;
+    auto flattens = [&changes](const NodeP& x) {
+      const FlattenRes::Kind r = flatteningKind(x);
       changes = changes || r == FlattenRes::Flattened;
-    }
+      return r != FlattenRes::NeverFlat;
+    };
+    if (!flattens(j->l) || !flattens(j->items[0]) || !flattens(*j->brk) || !flattens(j->s)) return d0;
+    for (std::size_t k = 1; k < j->items.size(); ++k)
+      if (!flattens(j->items[k])) return d0;
     return changes ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
   }
   const NodeP d = resolve(d0);
