@@ -1,5 +1,8 @@
 // Building documents: grouping, flattening, the combinators, texts and fusion.
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -250,6 +253,27 @@ NodeP unsafeTextWithoutNewlines(const base::Text& t) {
   return textNode(static_cast<std::int64_t>(t.length()), t);
 }
 
+NodeP integerNode(bool negative, std::uint64_t magnitude) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  const auto n = static_cast<std::size_t>(end - p);
+  if (n == 1) return charNode(static_cast<char32_t>(*p));
+  // The digits live in node memory beside the node, not in a heap block of their own.
+  struct Digits {
+    char c[24];
+  };
+  auto own = makeNode<Digits>();
+  std::memcpy(own->c, p, n);
+  const char* text = own->c;
+  return textNode(static_cast<std::int64_t>(n), base::Text::unsafeFromUtf8(std::move(own), text, n, n));
+}
+
 NodeP textRule(const base::Text& t) {
   if (t.null()) return emptyNode();
   std::vector<NodeP> pieces;
@@ -415,12 +439,12 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }
 }  // namespace
 
-JoinNode::JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds)
+JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
     : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
-      items(ds.begin(), ds.end()) {
+      items(std::make_move_iterator(ds.begin()), std::make_move_iterator(ds.end())) {
   view = kJoinView;
   nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.
@@ -448,23 +472,23 @@ JoinNode::~JoinNode() {
   for (NodeP& p : items) reclaim(p);
 }
 
-NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds) {
+NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds) {
   if (ds.empty()) return cat2(l, r);
   if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
-  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, ds) : separatedChain(l, s, ds);
+  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, std::move(ds)) : separatedChain(l, s, ds);
   return cat2(group(acc), r);
 }
 
-NodeP list(const std::vector<NodeP>& ds) {
+NodeP list(std::vector<NodeP> ds) {
   static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket));
   static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), ds));
+  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
-NodeP tupled(const std::vector<NodeP>& ds) {
+NodeP tupled(std::vector<NodeP> ds) {
   static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen));
   static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), ds));
+  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
 // ---- annotations -----------------------------------------------------------------------------
