@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lineform/lineform.hpp"
+#include "live_bytes.hpp"
 
 using namespace lineform;
 
@@ -21,45 +22,99 @@ struct Shape {
   int fanout;
 };
 
-long countNodes(const Shape& s) {
-  long n = 1, level = 1;
-  for (int d = 0; d < s.depth; ++d) {
-    level *= s.fanout;
-    n += level;
+/// The value a user has before printing it: a number, or an array of values.
+struct Value {
+  long number = 0;
+  std::vector<Value> items;  // empty for a number
+};
+
+Value makeValue(const Shape& s, int depth, long& counter) {
+  Value v;
+  if (depth == s.depth) {
+    v.number = counter++ % 1000;
+    return v;
   }
+  v.items.reserve(static_cast<std::size_t>(s.fanout));
+  for (int k = 0; k < s.fanout; ++k) v.items.push_back(makeValue(s, depth + 1, counter));
+  return v;
+}
+
+long countNodes(const Value& v) {
+  long n = 1;
+  for (const Value& c : v.items) n += countNodes(c);
   return n;
 }
 
-Doc<> buildDoc(const Shape& s, int depth, long& counter) {
-  if (depth == s.depth) return pretty(counter++ % 1000);
+Doc<> toDoc(const Value& v) {
+  if (v.items.empty()) return pretty(v.number);
   std::vector<Doc<>> items;
-  items.reserve(static_cast<std::size_t>(s.fanout));
-  for (int k = 0; k < s.fanout; ++k) items.push_back(buildDoc(s, depth + 1, counter));
+  items.reserve(v.items.size());
+  for (const Value& c : v.items) items.push_back(toDoc(c));
   return align(list(items));
 }
 
-void handPrint(const Shape& s, int depth, long& counter, std::string& out) {
-  if (depth == s.depth) {
-    out += std::to_string(counter++ % 1000);
+// The hand printer a user would write for the same output: an array goes on one line when it
+// fits with what follows it there (the closing brackets of the arrays it ends), otherwise one
+// element a line, aligned under its opening bracket.
+long numberWidth(long n) {
+  long w = 1;
+  for (; n >= 10; n /= 10) ++w;
+  return w;
+}
+
+/// The width of v on one line; stops counting once it passes `limit`.
+long flatWidth(const Value& v, long limit) {
+  if (v.items.empty()) return numberWidth(v.number);
+  long w = static_cast<long>(2 * v.items.size());
+  for (const Value& c : v.items) {
+    if (w > limit) break;
+    w += flatWidth(c, limit - w);
+  }
+  return w;
+}
+
+void printFlat(const Value& v, std::string& out) {
+  if (v.items.empty()) {
+    out += std::to_string(v.number);
     return;
   }
   out += '[';
-  for (int k = 0; k < s.fanout; ++k) {
+  for (std::size_t k = 0; k < v.items.size(); ++k) {
     if (k) out += ", ";
-    handPrint(s, depth + 1, counter, out);
+    printFlat(v.items[k], out);
   }
   out += ']';
 }
 
-void fmtPrint(const Shape& s, int depth, long& counter, fmt::memory_buffer& out) {
-  if (depth == s.depth) {
-    fmt::format_to(std::back_inserter(out), "{}", counter++ % 1000);
+/// v at column col, followed on its line by `trailing` columns; width < 0: unbounded.
+void handPrint(const Value& v, long col, long trailing, long width, std::string& out) {
+  const long room = width - col - trailing;
+  if (v.items.empty() || width < 0 || flatWidth(v, room) <= room) {
+    printFlat(v, out);
+    return;
+  }
+  out += "[ ";
+  const std::size_t last = v.items.size() - 1;
+  for (std::size_t k = 0; k <= last; ++k) {
+    if (k) {
+      out += '\n';
+      out.append(static_cast<std::size_t>(col), ' ');
+      out += ", ";
+    }
+    handPrint(v.items[k], col + 2, k == last ? trailing + 2 : 0, width, out);
+  }
+  out += " ]";
+}
+
+void fmtPrint(const Value& v, fmt::memory_buffer& out) {
+  if (v.items.empty()) {
+    fmt::format_to(std::back_inserter(out), "{}", v.number);
     return;
   }
   out.push_back('[');
-  for (int k = 0; k < s.fanout; ++k) {
+  for (std::size_t k = 0; k < v.items.size(); ++k) {
     if (k) fmt::format_to(std::back_inserter(out), ", ");
-    fmtPrint(s, depth + 1, counter, out);
+    fmtPrint(v.items[k], out);
   }
   out.push_back(']');
 }
@@ -72,13 +127,82 @@ double peakMiB() {
 
 Shape shapeFor(long nodes) { return nodes >= 1000000 ? Shape{6, 10} : Shape{5, 10}; }
 
+/// The value of about `nodes` nodes, made once for every row that asks for it.
+const Value& valueFor(long nodes) {
+  static const Value small = [] {
+    long c = 0;
+    return makeValue(shapeFor(100000), 0, c);
+  }();
+  if (nodes < 1000000) return small;
+  static const Value big = [] {
+    long c = 0;
+    return makeValue(shapeFor(1000000), 0, c);
+  }();
+  return big;
+}
+
+PageWidth widthArg(std::int64_t w) { return w == 0 ? PageWidth(Unbounded{}) : PageWidth(AvailablePerLine{w, 1.0}); }
+
+void perNode(benchmark::State& state, long nodes) {
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// What a user pays to print a value: building its document, laying it out and rendering it,
+// and letting go of the document. bytes_per_node is the most this holds at once.
+// args: nodes (1e5 or 1e6), width (0 = unbounded)
+void BM_BuildLayoutRender(benchmark::State& state) {
+  const Value& v = valueFor(state.range(0));
+  const long nodes = countNodes(v);
+  const PageWidth pw = widthArg(state.range(1));
+  std::size_t bytes = 0;
+  std::ptrdiff_t peak = 0;
+  for (auto _ : state) {
+    bench_live::resetPeak();
+    {
+      const Doc<> doc = toDoc(v);
+      base::Text out = render::text::renderStrict(layoutPretty(LayoutOptions{pw}, doc));
+      bytes = out.lengthBytes();
+      benchmark::DoNotOptimize(out.data());
+    }
+    peak = bench_live::peakSinceReset();
+  }
+  perNode(state, nodes);
+  state.counters["bytes_per_node"] = static_cast<double>(peak) / static_cast<double>(nodes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_BuildLayoutRender)->ArgsProduct({{100000, 1000000}, {40, 80, 0}})->Unit(benchmark::kMillisecond);
+
+// The hand printer of the same value and width, into a string of its own.
+void BM_HandPrinter(benchmark::State& state) {
+  const Value& v = valueFor(state.range(0));
+  const long nodes = countNodes(v);
+  const long width = state.range(1) == 0 ? -1 : state.range(1);
+  std::size_t bytes = 0;
+  std::ptrdiff_t peak = 0;
+  for (auto _ : state) {
+    bench_live::resetPeak();
+    {
+      std::string out;
+      handPrint(v, 0, 0, width, out);
+      bytes = out.size();
+      benchmark::DoNotOptimize(out.data());
+    }
+    peak = bench_live::peakSinceReset();
+  }
+  perNode(state, nodes);
+  state.counters["bytes_per_node"] = static_cast<double>(peak) / static_cast<double>(nodes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_HandPrinter)->ArgsProduct({{100000, 1000000}, {40, 80, 0}})->Unit(benchmark::kMillisecond);
+
+// Layout and rendering alone, of a document built beforehand.
 // args: nodes (1e5 or 1e6), width (0 = unbounded), layout (0 pretty, 1 smart, 2 compact)
 void BM_LayoutRender(benchmark::State& state) {
-  const Shape shape = shapeFor(state.range(0));
-  const long nodes = countNodes(shape);
-  long counter = 0;
-  const Doc<> doc = buildDoc(shape, 0, counter);
-  const PageWidth pw = state.range(1) == 0 ? PageWidth(Unbounded{}) : PageWidth(AvailablePerLine{state.range(1), 1.0});
+  const Value& v = valueFor(state.range(0));
+  const long nodes = countNodes(v);
+  const Doc<> doc = toDoc(v);
+  const PageWidth pw = widthArg(state.range(1));
   std::size_t bytes = 0;
   for (auto _ : state) {
     SimpleDocStream<> s = state.range(2) == 0   ? layoutPretty(LayoutOptions{pw}, doc)
@@ -88,59 +212,38 @@ void BM_LayoutRender(benchmark::State& state) {
     bytes = out.lengthBytes();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_node"] = benchmark::Counter(
-      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perNode(state, nodes);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_LayoutRender)->ArgsProduct({{100000, 1000000}, {40, 80, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
-void BM_HandPrinter(benchmark::State& state) {
-  const Shape shape = shapeFor(state.range(0));
-  const long nodes = countNodes(shape);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string out;
-    long counter = 0;
-    handPrint(shape, 0, counter, out);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["ns_per_node"] = benchmark::Counter(
-      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-}
-BENCHMARK(BM_HandPrinter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
 void BM_FmtFloor(benchmark::State& state) {
-  const Shape shape = shapeFor(state.range(0));
-  const long nodes = countNodes(shape);
+  const Value& v = valueFor(state.range(0));
+  const long nodes = countNodes(v);
   std::size_t bytes = 0;
   for (auto _ : state) {
     fmt::memory_buffer out;
-    long counter = 0;
-    fmtPrint(shape, 0, counter, out);
+    fmtPrint(v, out);
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ns_per_node"] = benchmark::Counter(
-      static_cast<double>(nodes) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perNode(state, nodes);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_FmtFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The unbounded layout emits exactly the hand printer's bytes.
+// layoutPretty emits exactly the hand printer's bytes at every width. arg: width (0 = unbounded)
 void BM_CheckSameBytes(benchmark::State& state) {
-  const Shape shape{4, 10};
-  long c1 = 0, c2 = 0;
-  const Doc<> doc = buildDoc(shape, 0, c1);
+  const Value& v = valueFor(100000);
   std::string hand;
-  handPrint(shape, 0, c2, hand);
-  const bool same = render::text::renderStrict(layoutPretty(LayoutOptions{Unbounded{}}, doc)).toUtf8() == hand;
+  handPrint(v, 0, 0, state.range(0) == 0 ? -1 : state.range(0), hand);
+  const bool same =
+      render::text::renderStrict(layoutPretty(LayoutOptions{widthArg(state.range(0))}, toDoc(v))).toUtf8() == hand;
   for (auto _ : state) benchmark::DoNotOptimize(same);
   state.counters["same_bytes"] = same ? 1 : 0;
 }
-BENCHMARK(BM_CheckSameBytes)->Iterations(1);
+BENCHMARK(BM_CheckSameBytes)->Arg(40)->Arg(80)->Arg(0)->Iterations(1);
 
 // Layouts by the second argument of the reflow and nested-group rows.
 SimpleDocStream<> layoutBy(std::int64_t which, const LayoutOptions& o, const Doc<>& d) {

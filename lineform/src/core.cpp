@@ -29,6 +29,20 @@ IntFnNode::~IntFnNode() {
 }
 PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
 
+void dropShared(std::shared_ptr<const void>&& p) noexcept {
+  // Usually this only lowers the count. When another thread let go in between, the node is freed
+  // here, one level below its parent; nothing stops such lost races from following one another
+  // down a chain, so past a few nested frees the release goes to the queue instead.
+  [[gnu::tls_model("initial-exec")]] static thread_local int depth = 0;
+  if (depth >= 8) {
+    reclaimErased(std::move(p));
+    return;
+  }
+  ++depth;
+  p.reset();
+  --depth;
+}
+
 int& callbackDropDepth() noexcept {
   static thread_local int depth = 0;
   return depth;
@@ -77,7 +91,9 @@ struct Filling {
   std::int64_t made = 0;
   bool gone = false;  // the thread is ending
 };
-thread_local Filling filling;
+// Reached on every node made: the library is loaded with the program, so its few thread-local
+// bytes sit in the static block, reached without a call.
+[[gnu::tls_model("initial-exec")]] thread_local Filling filling;
 
 /// Settles the chunk being filled: when the thread moves on, or ends.
 void retire(Filling& f) noexcept {

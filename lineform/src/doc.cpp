@@ -1,5 +1,8 @@
 // Building documents: grouping, flattening, the combinators, texts and fusion.
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -183,18 +186,46 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
 
 FlattenRes changesUponFlattening(const NodeP& root) { return analyseFlattening(root, true); }
 
+namespace {
+/// What flattening does to d, without building anything; a document that needs no walk is
+/// answered without touching reference counts.
+FlattenRes::Kind flatteningKind(const NodeP& d) {
+  switch (resolvePtr(d.get())->docKind()) {
+    case DocKind::Fail:
+    case DocKind::Line:
+      return FlattenRes::NeverFlat;
+    case DocKind::Empty:
+    case DocKind::Char:
+    case DocKind::Text:
+      return FlattenRes::AlreadyFlat;
+    case DocKind::FlatAlt:
+    case DocKind::Union:
+    case DocKind::Column:
+    case DocKind::Nesting:
+    case DocKind::WithPageWidth:
+      return FlattenRes::Flattened;
+    default:
+      return analyseFlattening(d, false).kind;
+  }
+}
+}  // namespace
+
 NodeP group(const NodeP& d0) {
   // The preferred side is a view of the document's own nodes: laid out in place, built as a
   // document only if someone inspects it.
   if (isJoin(d0.get())) {
     // A chain of concatenations: it changes if a part does, unless a part never flattens.
+    // The separator and the break recur between every two elements: each is looked at once.
     auto j = static_cast<const JoinNode*>(d0.get());
     bool changes = false;
-    for (std::uint32_t k = 0; k < j->parts(); ++k) {
-      const FlattenRes::Kind r = analyseFlattening(j->part(k), false).kind;
-      if (r == FlattenRes::NeverFlat) return d0;
+    auto flattens = [&changes](const NodeP& x) {
+      const FlattenRes::Kind r = flatteningKind(x);
       changes = changes || r == FlattenRes::Flattened;
-    }
+      return r != FlattenRes::NeverFlat;
+    };
+    if (!flattens(j->l) || !flattens(j->items[0]) || !flattens(*j->brk) || !flattens(j->s)) return d0;
+    for (std::size_t k = 1; k < j->items.size(); ++k)
+      if (!flattens(j->items[k])) return d0;
     return changes ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
   }
   const NodeP d = resolve(d0);
@@ -220,6 +251,27 @@ NodeP unsafeTextWithoutNewlines(const base::Text& t) {
   if (t.null()) return emptyNode();
   if (t.length() == 1) return charNode(t.head());
   return textNode(static_cast<std::int64_t>(t.length()), t);
+}
+
+NodeP integerNode(bool negative, std::uint64_t magnitude) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  const auto n = static_cast<std::size_t>(end - p);
+  if (n == 1) return charNode(static_cast<char32_t>(*p));
+  // The digits live in node memory beside the node, not in a heap block of their own.
+  struct Digits {
+    char c[24];
+  };
+  auto own = makeNode<Digits>();
+  std::memcpy(own->c, p, n);
+  const char* text = own->c;
+  return textNode(static_cast<std::int64_t>(n), base::Text::unsafeFromUtf8(std::move(own), text, n, n));
 }
 
 NodeP textRule(const base::Text& t) {
@@ -387,12 +439,12 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }
 }  // namespace
 
-JoinNode::JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds)
+JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
     : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
-      items(ds.begin(), ds.end()) {
+      items(std::make_move_iterator(ds.begin()), std::make_move_iterator(ds.end())) {
   view = kJoinView;
   nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.
@@ -420,23 +472,23 @@ JoinNode::~JoinNode() {
   for (NodeP& p : items) reclaim(p);
 }
 
-NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds) {
+NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds) {
   if (ds.empty()) return cat2(l, r);
   if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
-  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, ds) : separatedChain(l, s, ds);
+  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, std::move(ds)) : separatedChain(l, s, ds);
   return cat2(group(acc), r);
 }
 
-NodeP list(const std::vector<NodeP>& ds) {
+NodeP list(std::vector<NodeP> ds) {
   static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket));
   static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), ds));
+  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
-NodeP tupled(const std::vector<NodeP>& ds) {
+NodeP tupled(std::vector<NodeP> ds) {
   static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen));
   static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), ds));
+  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
 // ---- annotations -----------------------------------------------------------------------------

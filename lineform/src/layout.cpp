@@ -205,6 +205,7 @@ struct ScanEntry {
   std::int64_t i;
   const Node* d;
   ScanCur next;
+  std::uint64_t id = 0;  // the smart check's name for the list from here, 0 until asked for
 };
 struct ScanAlt {
   ScanCur cur;
@@ -216,15 +217,121 @@ struct Kept {
   std::int32_t idx;  // the arena entry that refers to it
   NodeP node;
 };
+/// A work list named by its head entry and the name of the list after it. The layout's stack is
+/// fixed while a check runs, so its lists are named by position (0 for the empty list, k + 1 from
+/// entry k down); lists built on the way get names of their own, equal for equal lists.
+struct ListKey {
+  const Node* d;
+  std::int64_t i;
+  std::uint64_t next;
+  std::uint32_t part;
+  std::uint8_t mode;
+  bool undo;
+  bool operator==(const ListKey&) const = default;
+};
+inline constexpr std::uint64_t kFirstListName = std::uint64_t{1} << 62;
+
+/// A check of the choice between x and y at nesting i over the list `rest`, met at line
+/// indentation li and column col: what its result depends on.
+struct CheckKey {
+  const Node* x;
+  const Node* y;
+  std::int64_t i, li, col;
+  std::uint64_t rest;
+  bool operator==(const CheckKey&) const = default;
+};
+
+inline std::uint64_t mixIn(std::uint64_t h, std::uint64_t v) noexcept {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdULL;
+}
+struct KeyHash {
+  std::size_t operator()(const ListKey& k) const noexcept {
+    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.d), static_cast<std::uint64_t>(k.i));
+    h = mixIn(h, k.next);
+    return mixIn(h, (std::uint64_t{k.part} << 16) | (std::uint64_t{k.mode} << 1) | (k.undo ? 1U : 0U));
+  }
+  std::size_t operator()(const CheckKey& k) const noexcept {
+    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.x), reinterpret_cast<std::uintptr_t>(k.y));
+    h = mixIn(h, static_cast<std::uint64_t>(k.i));
+    h = mixIn(h, static_cast<std::uint64_t>(k.li));
+    h = mixIn(h, static_cast<std::uint64_t>(k.col));
+    return mixIn(h, k.rest);
+  }
+};
+
+/// A hash table kept from one check to the next: emptied by a new generation, so a check that
+/// remembers little costs no allocation.
+template <class K, class V>
+class FlatTable {
+ public:
+  const V* find(const K& k) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t at = KeyHash{}(k)&mask();; at = (at + 1) & mask()) {
+      const Slot& sl = slots_[at];
+      if (sl.gen != gen_) return nullptr;
+      if (sl.key == k) return &sl.value;
+    }
+  }
+  /// Adds k with v unless k is present; the value stored under k either way.
+  V insert(const K& k, V v) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    for (std::size_t at = KeyHash{}(k)&mask();; at = (at + 1) & mask()) {
+      Slot& sl = slots_[at];
+      if (sl.gen != gen_) {
+        sl = Slot{k, v, gen_};
+        ++count_;
+        return v;
+      }
+      if (sl.key == k) return sl.value;
+    }
+  }
+  void clear() noexcept {
+    count_ = 0;
+    if (++gen_ == 0) {  // the generations wrapped: no old slot may pass for a live one
+      for (Slot& sl : slots_) sl.gen = 0;
+      gen_ = 1;
+    }
+  }
+
+ private:
+  struct Slot {
+    K key;
+    V value;
+    std::uint32_t gen;
+  };
+  std::size_t mask() const noexcept { return slots_.size() - 1; }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{K{}, V{}, 0});
+    const std::uint32_t live = gen_;
+    gen_ = 1;
+    count_ = 0;
+    for (const Slot& sl : old)
+      if (sl.gen == live) insert(sl.key, sl.value);
+  }
+  std::vector<Slot> slots_;
+  std::uint32_t gen_ = 1;
+  std::size_t count_ = 0;
+};
+
 struct Scratch {
   std::vector<ScanEntry> arena;
   std::vector<ScanAlt> alts;
   std::vector<Kept> keep;  // documents made by callbacks during the check
+  // What the smart check remembers within one decision (see SmartCheck).
+  FlatTable<CheckKey, bool> checked;
+  FlatTable<ListKey, std::uint64_t> lists;
+  std::vector<std::int32_t> trail;
+  std::vector<NodeP> pinned;
   bool busy = false;
   void clear() {
     arena.clear();
     alts.clear();
     keep.clear();
+    checked.clear();
+    lists.clear();
+    pinned.clear();
   }
   void truncate(std::size_t n) {
     arena.resize(n);
@@ -263,6 +370,9 @@ struct Walk {
   const LayoutCtx& ctx;
   Scratch& sc;
   const WorkList& stack;
+  /// Where the smart check keeps the callbacks' documents for its whole run: it names work lists
+  /// by the addresses of their nodes, which must not be reused while it remembers them.
+  std::vector<NodeP>* pinned = nullptr;
 
   ScanCur push(bool undo, std::int64_t i, const Node* d, ScanCur next, std::uint8_t mode = kAsIs,
                std::uint32_t part = 0) {
@@ -272,6 +382,7 @@ struct Walk {
   /// A document produced by a callback, kept while the entry pushed next refers to it.
   const Node* adopt(NodeP n) {
     const Node* p = n.get();
+    if (pinned != nullptr) pinned->push_back(n);
     sc.keep.push_back(Kept{static_cast<std::int32_t>(sc.arena.size()), std::move(n)});
     return p;
   }
@@ -572,11 +683,18 @@ struct SmartFrame {
   std::int64_t lineI = 0;
   bool result = false;
   Window win{};
+  bool keyed = false;  // a check whose result is remembered under `key`
+  CheckKey key{};
 };
 
 class SmartCheck {
  public:
-  SmartCheck(Walk& wk, std::vector<std::uint8_t>& plan) : wk_(wk), ctx_(wk.ctx), plan_(plan) {}
+  SmartCheck(Walk& wk, std::vector<std::uint8_t>& plan) : wk_(wk), ctx_(wk.ctx), plan_(plan) {
+    wk_.pinned = &wk_.sc.pinned;
+  }
+  ~SmartCheck() { wk_.pinned = nullptr; }
+  SmartCheck(const SmartCheck&) = delete;
+  SmartCheck& operator=(const SmartCheck&) = delete;
 
   /// Decides the choice (i0, x, y) over `rest` at line indentation li and column col; the plan
   /// receives the decisions of the accepted candidate that the check made, in layout order.
@@ -594,6 +712,7 @@ class SmartCheck {
       if (frames_.size() == 1) return f.result;
       SmartFrame child = std::move(frames_.back());
       frames_.pop_back();
+      if (child.keyed) wk_.sc.checked.insert(child.key, child.result);
       deliver(frames_.back(), child);
     }
   }
@@ -633,10 +752,43 @@ class SmartCheck {
     }
     // The child's own decision takes the next place of the plan, its candidate's follow it.
     const std::size_t at = f.planPos;
+    const CheckKey key{f.ux, f.uy, f.ui, f.curLi, f.col, nameOf(f.unext)};
+    if (const bool* known = wk_.sc.checked.find(key)) {
+      // Decided before in this run (a scan for an initial indentation decides choices of the
+      // next line and lets its walk go): the side is walked again, its choices looked up alike.
+      const bool take = *known;
+      plan_.push_back(take ? 1 : 0);
+      f.planPos = at + 1;
+      f.cur = wk_.push(false, f.ui, take ? f.ux : f.uy, f.unext);
+      f.ux = nullptr;
+      return;
+    }
     plan_.push_back(1);
     SmartFrame c = checkFrame(f.curLi, f.col, f.ui, f.ux, f.uy, f.unext, at + 1);
     c.planBase = at;
+    c.keyed = true;
+    c.key = key;
     frames_.push_back(c);
+  }
+
+  /// The name of the work list from c, naming the entries on the way that have none yet.
+  std::uint64_t nameOf(ScanCur c) {
+    std::vector<ScanEntry>& arena = wk_.sc.arena;
+    std::vector<std::int32_t>& trail = wk_.sc.trail;
+    while (c.idx >= 0 && arena[static_cast<std::size_t>(c.idx)].id == 0) {
+      trail.push_back(c.idx);
+      c = arena[static_cast<std::size_t>(c.idx)].next;
+    }
+    std::uint64_t name =
+        c.idx >= 0 ? arena[static_cast<std::size_t>(c.idx)].id : static_cast<std::uint64_t>(c.real + 1);
+    while (!trail.empty()) {
+      ScanEntry& e = arena[static_cast<std::size_t>(trail.back())];
+      trail.pop_back();
+      const std::uint64_t got = wk_.sc.lists.insert(ListKey{e.d, e.i, name, e.part, e.mode, e.undo}, nextName_);
+      if (got == nextName_) ++nextName_;
+      name = e.id = got;
+    }
+    return name;
   }
 
   void deliver(SmartFrame& p, const SmartFrame& child) {
@@ -899,6 +1051,10 @@ class SmartCheck {
   const LayoutCtx& ctx_;
   std::vector<std::uint8_t>& plan_;
   std::vector<SmartFrame> frames_;
+  // The scratch space remembers the checks finished in this run, so that none is made twice:
+  // without them a scan past a line break decides the next line's choices, forgets them, and
+  // every scan nested in that does so again, as many times over as there are lines.
+  std::uint64_t nextName_ = kFirstListName;
 };
 
 // ---- batches of cells ------------------------------------------------------------------------

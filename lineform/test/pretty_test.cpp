@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "test_util.hpp"
 
@@ -116,6 +117,25 @@ TEST(Pretty, Utf8TextIsACharacterString) {
   std::ostringstream os;
   os << pretty(std::vector<std::string>{"ab", "c"});
   EXPECT_EQ(os.str(), "[ab, c]") << "a document prints as its layout";
+}
+
+// Integers are written straight into the document: the same document as their shown form.
+template <class T>
+void expectShownForm(const std::vector<T>& xs) {
+  for (const T x : xs) EXPECT_EQ(st(pretty(x)), st(unsafeViaShow(x))) << base::show(x);
+}
+
+TEST(Pretty, IntegersGiveTheDocumentOfTheirShownForm) {
+  using L8 = std::numeric_limits<std::int8_t>;
+  using L64 = std::numeric_limits<std::int64_t>;
+  expectShownForm<std::int8_t>({L8::min(), -1, 0, 9, L8::max()});
+  expectShownForm<std::uint8_t>({0, 10, 255});
+  expectShownForm<short>({-10, -9, 99, std::numeric_limits<short>::min()});
+  expectShownForm<int>({0, 7, -7, 10, 1000000, std::numeric_limits<int>::min()});
+  expectShownForm<std::uint32_t>({9, 4294967295U});
+  expectShownForm<std::int64_t>({L64::min(), L64::min() + 1, -1, L64::max()});
+  expectShownForm<std::uint64_t>({0, 1, 10, std::numeric_limits<std::uint64_t>::max()});
+  expectShownForm<long long>({-123456789012LL});
 }
 
 TEST(Pretty, NarrowListsBreakUnderTheBracket) {

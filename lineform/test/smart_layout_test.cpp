@@ -187,17 +187,20 @@ TEST(LayoutSmart, LongRunsOfChoicesTakeLinearTimeAndNoStack) {
 }
 
 // A check whose fallback starts with a line break looks past it, deciding the choice there when
-// the indentation of that line matters: each such look checks a whole line of its own, with
-// looks of its own, so time grows with the power of the number of lines. At the left margin the
-// answer is the same either way and no check is made; indented, it still is.
-TEST(LayoutSmart, DISABLED_IndentedSoftlinesRunningOverManyLines) {
-  EXPECT_EQ(lftest::fateInChild(
-                [] {
-                  const Doc<> d = Nest(2, hcat(std::vector<Doc<>>(2000, softline())));
-                  _exit(renderSmartAt(d, apl(80, 0.6)) == renderAt(d, apl(80, 0.6)) ? 0 : 2);
-                },
-                60),
-            "exit 0");
+// the indentation of that line matters: each such look checks a whole line of its own, with looks
+// of its own. Before, those decisions were forgotten and made again by every look, so time grew
+// with the power of the number of lines (70 softlines took minutes); now each is made once.
+TEST(LayoutSmart, IndentedSoftlinesRunningOverManyLines) {
+  for (const std::int64_t indent : {2, 7}) {
+    SCOPED_TRACE(indent);
+    EXPECT_EQ(lftest::fateInChild(
+                  [indent] {
+                    const Doc<> d = Nest(indent, hcat(std::vector<Doc<>>(300, softline())));
+                    _exit(renderSmartAt(d, apl(80, 0.6)) == renderAt(d, apl(80, 0.6)) ? 0 : 2);
+                  },
+                  60),
+              "exit 0");
+  }
 }
 
 }  // namespace

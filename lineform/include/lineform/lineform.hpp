@@ -1,11 +1,10 @@
 #pragma once
-// Everything of lineform in one include.
+// Everything of lineform in one include. The tutorial renderers are examples to read, not part of
+// the library's face: they answer only to their own paths (lineform/render/tutorials/).
 #include "lineform/internal.hpp"
 #include "lineform/internal/debug.hpp"
 #include "lineform/render/string.hpp"
 #include "lineform/render/text.hpp"
-#include "lineform/render/tutorials/stack_machine_tutorial.hpp"
-#include "lineform/render/tutorials/tree_rendering_tutorial.hpp"
 #include "lineform/render/util/panic.hpp"
 #include "lineform/render/util/simple_doc_tree.hpp"
 #include "lineform/render/util/stack_machine.hpp"

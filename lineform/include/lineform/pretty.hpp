@@ -78,7 +78,18 @@ inline constexpr bool isPrettyNumber =
 
 template <class T>
 struct Pretty<T, std::enable_if_t<detail::isPrettyNumber<T>>> : PrettyDefaults<T> {
-  static Doc<> pretty(const T& x) { return unsafeViaShow(x); }
+  static Doc<> pretty(const T& x) {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(std::uint64_t)) {
+      // The digits go straight into the document: the shown form without a string in between.
+      if constexpr (std::is_signed_v<T>)
+        return Doc<>(
+            detail::integerNode(x < 0, x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x)));
+      else
+        return Doc<>(detail::integerNode(false, static_cast<std::uint64_t>(x)));
+    } else {
+      return unsafeViaShow(x);
+    }
+  }
 };
 
 template <>

@@ -96,8 +96,10 @@ void LazyCore::waitFor(int seen, std::thread::id me) {
 }
 
 namespace {
-// Set once this thread's list is gone (thread exit): later releases just drop normally.
-thread_local bool pendingGone = false;
+// Set once this thread's list is gone (thread exit): later releases just drop normally. Both are
+// reached on every release of a shared node: the library is loaded with the program, so they sit
+// in the static thread-local block, reached without a call.
+[[gnu::tls_model("initial-exec")]] thread_local bool pendingGone = false;
 
 struct Pending {
   std::vector<std::shared_ptr<const void>> items;
@@ -128,7 +130,7 @@ void releaseShared(std::shared_ptr<const void> p) noexcept {
     late = nullptr;
     return;
   }
-  static thread_local Pending pending;
+  [[gnu::tls_model("initial-exec")]] static thread_local Pending pending;
   pending.items.push_back(std::move(p));
   if (pending.draining) return;
   pending.draining = true;

@@ -64,12 +64,23 @@ namespace detail {
 /// from inside the destructor of its owner, so long chains never nest destructor calls.
 inline void reclaimErased(std::shared_ptr<const void>&& p) noexcept { base::detail::releaseShared(std::move(p)); }
 
+/// Drops a reference that others still held a moment ago (see reclaim).
+void dropShared(std::shared_ptr<const void>&& p) noexcept;
+
+/// Drops a reference to a node of a document or stream. The count only says where the drop
+/// happens, never whether the node may be taken apart: both branches just let go of `p`, so a
+/// count that is stale by the time it is used is harmless. It can be stale one way only: a node
+/// has no weak references (a block's own is used by holders of its cells), so nobody can take a
+/// new reference to a node whose only one is `p`, while another thread may let go of its own
+/// after the count was read. Then the node is freed in `dropShared`, inside the release of its
+/// parent; dropShared bounds how deep such frees nest.
 template <class T>
 inline void reclaim(std::shared_ptr<T>& p) noexcept {
-  if (p && p.use_count() == 1)
+  if (!p) return;
+  if (p.use_count() == 1)
     reclaimErased(std::shared_ptr<const void>(std::move(p)));
   else
-    p.reset();
+    dropShared(std::shared_ptr<const void>(std::move(p)));
 }
 
 int& callbackDropDepth() noexcept;
@@ -339,7 +350,7 @@ struct JoinNode : DelayNode {
   std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
   /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
   bool nested = false;
-  JoinNode(NodeP open, NodeP sep, const std::vector<NodeP>& ds);
+  JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
   ~JoinNode();
   /// The parts in layout order: l d0 (line' s dk)...
   std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
@@ -604,6 +615,9 @@ NodeP group(const NodeP& d);
 NodeP unsafeTextWithoutNewlines(const base::Text& t);
 /// The text rule: cut at newlines, each piece a text document, joined by `line`.
 NodeP textRule(const base::Text& t);
+/// The decimal form of an integer (with a leading '-' when negative), as the text rule makes it
+/// of the shown form: a character for one digit, a text otherwise.
+NodeP integerNode(bool negative, std::uint64_t magnitude);
 NodeP spaceRun(std::int64_t n);
 NodeP stimes(std::int64_t n, const NodeP& d);
 
@@ -623,9 +637,10 @@ NodeP fillBreak(std::int64_t n, const NodeP& d);
 NodeP cat2(const NodeP& a, const NodeP& b);
 /// d1 S d2 S ... dn, right-nested; Empty for none, the document itself for one.
 NodeP joinWith(const std::vector<NodeP>& ds, const NodeP* sep);
-NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, const std::vector<NodeP>& ds);
-NodeP list(const std::vector<NodeP>& ds);
-NodeP tupled(const std::vector<NodeP>& ds);
+// The elements are taken by value: a caller's temporary list moves in without touching counts.
+NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds);
+NodeP list(std::vector<NodeP> ds);
+NodeP tupled(std::vector<NodeP> ds);
 
 /// The literal documents, built once.
 enum class Literal : std::uint8_t {

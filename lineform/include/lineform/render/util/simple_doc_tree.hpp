@@ -262,10 +262,10 @@ struct TreeCons {
   TreeCons(TreeP h, std::shared_ptr<const TreeCons> t) : head(std::move(h)), tail(std::move(t)) {}
   TreeCons(const TreeCons&) = delete;
   TreeCons& operator=(const TreeCons&) = delete;
-  ~TreeCons() {
-    std::shared_ptr<const TreeCons> next = std::move(tail);
-    while (next && next.use_count() == 1) next = std::move(next->tail);
-  }
+  // Taking the tail out of a cell whose count reads 1 would race with another thread that has
+  // just let go of it (nothing orders its last reads before our write); the release queue frees
+  // a long list in a loop without touching a cell that others may still be reading.
+  ~TreeCons() { lineform::detail::reclaim(tail); }
 };
 using TreeConsP = std::shared_ptr<const TreeCons>;
 }  // namespace detail
