@@ -6,10 +6,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,12 +20,14 @@
 
 namespace attotessel::detail {
 
-/// An erased value. A deferred one computes its real holder when first resolved.
+class Value;
+
+/// A value kept on the heap: one of a type too big to keep inline, or a deferred one that
+/// computes its value when first resolved.
 struct Box {
   virtual ~Box() = default;
-  /// The holder of the value itself (this one unless deferred); may raise what the deferred
-  /// computation raised.
-  virtual const Box* resolve() const { return this; }
+  /// The value itself, for a deferred box; may raise what the deferred computation raised.
+  virtual const Value& resolve() const;
   /// True when the value is computed on first demand.
   virtual bool deferred() const noexcept { return false; }
 };
@@ -32,15 +37,71 @@ struct Held final : Box {
   explicit Held(A&&... a) : v(std::forward<A>(a)...) {}
   T v;
 };
-using Value = std::shared_ptr<const Box>;
+
+/// Values small and plain enough to travel inside a Value, with no allocation.
+template <class T>
+inline constexpr bool kInline = std::is_trivially_copyable_v<T> && sizeof(T) <= 16 && alignof(T) <= 8;
+
+/// An erased value: inline bytes for small plain types, else a shared box. Empty when
+/// default-made.
+class Value {
+ public:
+  Value() noexcept {}  // NOLINT: the bytes are read only once set
+  explicit Value(std::shared_ptr<const Box> b) noexcept : box_(std::move(b)) {}
+  Value(const Value&) = default;
+  Value& operator=(const Value&) = default;
+  // A value moved from is empty, whichever form it had.
+  Value(Value&& o) noexcept : box_(std::move(o.box_)), inline_(std::exchange(o.inline_, false)) {
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+  }
+  Value& operator=(Value&& o) noexcept {
+    box_ = std::move(o.box_);
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    inline_ = std::exchange(o.inline_, false);
+    return *this;
+  }
+  template <class T>
+  static Value inlined(const T& x) noexcept {
+    Value v;
+    std::memcpy(v.bytes_, &x, sizeof(T));
+    v.inline_ = true;
+    return v;
+  }
+  explicit operator bool() const noexcept { return inline_ || box_; }
+  bool deferred() const noexcept { return box_ && box_->deferred(); }
+  const Box* box() const noexcept { return box_.get(); }
+  /// The holders of the box (0 for an inline value).
+  long useCount() const noexcept { return box_.use_count(); }
+  template <class T>
+  const T& inlineAs() const noexcept {
+    return *std::launder(reinterpret_cast<const T*>(bytes_));
+  }
+
+ private:
+  std::shared_ptr<const Box> box_;
+  alignas(8) unsigned char bytes_[16];
+  bool inline_ = false;
+};
+
+inline const Value& Box::resolve() const {
+  static const Value none;
+  return none;
+}
 
 template <class T, class... A>
 Value hold(A&&... a) {
-  return std::make_shared<const Held<T>>(std::forward<A>(a)...);
+  if constexpr (kInline<T>)
+    return Value::inlined<T>(T(std::forward<A>(a)...));
+  else
+    return Value(std::make_shared<const Held<T>>(std::forward<A>(a)...));
 }
 template <class T>
 const T& get(const Value& v) {
-  return static_cast<const Held<T>*>(v->resolve())->v;
+  if constexpr (kInline<T>) {
+    if (!v.box()) return v.inlineAs<T>();
+  }
+  if (v.box()->deferred()) return get<T>(v.box()->resolve());
+  return static_cast<const Held<T>*>(v.box())->v;
 }
 
 struct Node;
@@ -74,10 +135,15 @@ struct Node {
   virtual void succeeded(Machine& m, Frame& f) const;
   virtual void failed(Machine& m, Frame& f) const;
   Starts starts;
+  /// True when run() pushes no frame and, where it waits for input, waits on the `self` it was
+  /// given: a node above may then run it in place, as part of its own step.
+  bool leaf = false;
 };
 
-/// True when n, run at the machine's position, would fail at once on the byte there.
-bool cannotStart(const Machine& m, const Node& n);
+/// True when a parser starting on s, run at the machine's position, would fail at once on the
+/// byte there.
+bool cannotStart(const Machine& m, const Starts& s);
+inline bool cannotStart(const Machine& m, const Node& n) { return cannotStart(m, n.starts); }
 
 enum class Mode { Run, Ok, Bad, Wait };
 
@@ -163,15 +229,15 @@ class Machine {
   }
 };
 
-inline bool cannotStart(const Machine& m, const Node& n) {
-  return n.starts.known && m.pos < m.buf.size() && !n.starts.bytes[static_cast<unsigned char>(m.buf[m.pos])];
+inline bool cannotStart(const Machine& m, const Starts& s) {
+  return s.known && m.pos < m.buf.size() && !s.bytes[static_cast<unsigned char>(m.buf[m.pos])];
 }
 
 inline void Node::succeeded(Machine&, Frame&) const {}
 inline void Node::failed(Machine&, Frame&) const {}
 
 /// Builds the value of a matched slice of input or of one unit (byte or code point).
-using SliceFn = Value (*)(std::string_view);
+using SliceFn = std::function<Value(std::string_view)>;
 using UnitFn = Value (*)(char32_t);
 using Pred = std::function<bool(char32_t)>;
 
@@ -190,13 +256,13 @@ inline std::size_t unitAt(const Machine& m, std::size_t at, bool utf8, char32_t&
 
 struct PureNode final : Node {
   Value v;
-  explicit PureNode(Value x) : v(std::move(x)) {}
+  explicit PureNode(Value x) : v(std::move(x)) { leaf = true; }
   void run(Machine& m, const Node*) const override { m.succeed(v); }
 };
 
 struct FailNode final : Node {
   std::string msg;
-  explicit FailNode(std::string s) : msg(std::move(s)) {}
+  explicit FailNode(std::string s) : msg(std::move(s)) { leaf = true; }
   void run(Machine& m, const Node*) const override { m.fail(msg); }
 };
 
@@ -204,7 +270,7 @@ struct SatisfyNode final : Node {
   Pred pred;
   bool utf8;
   UnitFn make;
-  SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) { leaf = true; }
   void run(Machine& m, const Node* self) const override {
     if (!m.need(1, self)) return;
     char32_t c;
@@ -218,7 +284,9 @@ struct SatisfyNode final : Node {
 struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
-  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {
+  StringNode(std::string x, const SliceFn& f) : StringNode(x, f(x)) {}
+  StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
+    leaf = true;
     if (!s.empty()) {
       starts.known = true;
       starts.bytes.set(static_cast<unsigned char>(s[0]));
@@ -238,7 +306,10 @@ struct TakeWhile1Node final : Node {
   Pred pred;
   bool utf8;
   SliceFn make;
-  TakeWhile1Node(Pred p, bool u, SliceFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  bool raw;  // make rebuilds the matched input itself, so a map may take its place
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r) {
+    leaf = true;
+  }
   void run(Machine& m, const Node* self) const override {
     const std::size_t start = m.pos;
     // What this node already scanned from here before waiting for more input still holds.
@@ -267,7 +338,7 @@ struct TakeWhile1Node final : Node {
 
 struct EndOfInputNode final : Node {
   UnitFn unit;
-  explicit EndOfInputNode(UnitFn u) : unit(u) {}
+  explicit EndOfInputNode(UnitFn u) : unit(u) { leaf = true; }
   void run(Machine& m, const Node* self) const override {
     if (m.available() > 0) return m.fail("endOfInput");
     if (m.more) {
@@ -319,8 +390,17 @@ struct ChoiceNode final : Node {
 struct MapNode final : Node {
   NodeP p;
   std::function<Value(const Value&)> fn;
-  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) { starts = p->starts; }
+  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) {
+    starts = p->starts;
+    leaf = p->leaf;
+  }
   void run(Machine& m, const Node* self) const override {
+    if (p->leaf) {
+      // In place: a wait re-runs this node, which runs p again.
+      p->run(m, self);
+      if (m.mode == Mode::Ok) m.val = fn(m.val);
+      return;
+    }
     m.push(self, 0, 0);
     m.call(p);
   }
@@ -337,7 +417,7 @@ struct BindNode final : Node {
   }
   void succeeded(Machine& m, Frame&) const override {
     NodeP n = k(m.val);
-    m.push(keeper(), 0, 0, std::make_shared<const Held<NodeP>>(n));
+    m.push(keeper(), 0, 0, hold<NodeP>(n));
     m.call(n);
   }
   // A frame that only keeps a node made while running alive until that node is done.
