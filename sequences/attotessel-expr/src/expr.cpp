@@ -22,37 +22,73 @@ using attotessel::detail::Machine;
 using attotessel::detail::Node;
 using attotessel::detail::Starts;
 
-// A value computed on first demand from operator functions and operands. While its chain is
-// parsed it is the record of what was found, and grows; once yielded it never changes.
-// items: for a chain, operand, operator, operand, ...; for one operand, the operand then the
-// functions to apply to it in order.
+// A value computed on first demand from operator functions and operands, kept as a program
+// for a stack: operands pushed, functions applied to the top one or two. While its chain is
+// parsed it is the record of what was found, and grows; once sealed it never changes. A
+// sub-expression that only it holds is spliced in rather than kept as a value of its own, so
+// that a whole expression is mostly one program, evaluated in one pass without recursion.
 class Fold final : public Box {
  public:
-  enum Kind { Left, Right, Unary };
-  Fold(Kind k, const Apply* ap) : kind_(k), ap_(ap) { items_.reserve(8); }
+  explicit Fold(const Apply* ap) : Box(&kTag), ap_(ap) { code_.reserve(8); }
   // A copy of a record still growing, for a suspended parse continued more than once.
-  Fold(const Fold& o) : Box(), kind_(o.kind_), ap_(o.ap_), items_(o.items_) {}
+  Fold(const Fold& o) : Box(o), ap_(o.ap_), code_(o.code_), right_(o.right_) {}
   Fold& operator=(const Fold&) = delete;
 
   ~Fold() override {
     // Operands that are folds only this one holds are taken apart here, in a loop: a deeply
     // nested expression is not freed by recursion.
-    std::vector<Value> pending = std::move(items_);
+    std::vector<Item> pending = std::move(code_);
     while (!pending.empty()) {
-      Value v = std::move(pending.back());
+      Item it = std::move(pending.back());
       pending.pop_back();
-      if (v.useCount() == 1 && v.deferred())
-        if (auto* f = dynamic_cast<const Fold*>(v.box())) {
-          auto& inner = const_cast<Fold*>(f)->items_;
-          for (auto& a : inner) pending.push_back(std::move(a));
-          inner.clear();
+      if (it.v.useCount() == 1)
+        if (Fold* f = of(it.v)) {
+          for (auto& a : f->code_) pending.push_back(std::move(a));
+          f->code_.clear();
         }
     }
   }
 
-  void add(Value v) { items_.push_back(std::move(v)); }
+  // The fold x holds, if it is one.
+  static Fold* of(const Value& x) {
+    return x.box() && x.box()->tag == &kTag ? const_cast<Fold*>(static_cast<const Fold*>(x.box())) : nullptr;
+  }
 
-  bool deferred() const noexcept override { return true; }
+  // A record started by operand x: x's own program where only x holds it, else a new one.
+  static Value start(const Apply* ap, Value x) {
+    if (Fold* f = of(x); f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed)) return x;
+    auto f = std::make_shared<Fold>(ap);
+    f->operand(std::move(x));
+    return Value(std::move(f));
+  }
+
+  // A left chain's record grown long: a new record whose first operand is this one, so that
+  // no record's storage grows past a block (fresh memory for one long array costs more than
+  // the blocks, which the allocator reuses).
+  static Value continued(const Apply* ap, Value rec) {
+    if (of(rec)->code_.size() < kBlock) return rec;
+    auto f = std::make_shared<Fold>(ap);
+    f->code_.push_back({std::move(rec), Push});
+    return Value(std::move(f));
+  }
+
+  void operand(Value x) {
+    Fold* f = of(x);
+    if (f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed) && f->code_.size() <= kSplice) {
+      for (auto& it : f->code_) code_.push_back(std::move(it));
+      f->code_.clear();
+      return;
+    }
+    code_.push_back({std::move(x), Push});
+  }
+  void apply1(Value fn) { code_.push_back({std::move(fn), Apply1}); }
+  void apply2(Value fn) { code_.push_back({std::move(fn), Apply2}); }
+  // A right chain's functions apply last to first, once all its operands are in.
+  void applyLater(Value fn) { right_.push_back(std::move(fn)); }
+  void seal() {
+    for (auto i = right_.size(); i-- > 0;) apply2(std::move(right_[i]));
+    right_.clear();
+  }
 
   const Value& resolve() const override {
     if (!done_.load(std::memory_order_acquire)) forceBelow();
@@ -60,9 +96,20 @@ class Fold final : public Box {
   }
 
  private:
-  static const Fold* pendingFold(const Value& v) {
-    if (!v.deferred()) return nullptr;
-    auto* f = dynamic_cast<const Fold*>(v.box());
+  enum Op { Push, Apply1, Apply2 };
+  struct Item {
+    Value v;
+    Op op;
+  };
+  // Bigger sub-expressions stay values of their own: splicing copies, and each level of nesting
+  // would copy them again.
+  static constexpr std::size_t kSplice = 32;
+  static constexpr std::size_t kBlock = 128;
+  static constexpr char kTag = 0;
+
+  static const Fold* pendingFold(const Item& it) {
+    if (it.op != Push) return nullptr;
+    const Fold* f = of(it.v);
     return f && !f->done_.load(std::memory_order_acquire) ? f : nullptr;
   }
 
@@ -74,8 +121,8 @@ class Fold final : public Box {
     done_.store(true, std::memory_order_release);
   }
 
-  // Forces the folds this one depends on, innermost first, so that computing any of them finds
-  // its operands ready: the C++ stack stays flat however deep the expression.
+  // Forces the folds this one holds as values, innermost first, so that computing any of them
+  // finds its operands ready: the C++ stack stays flat however deep the expression.
   void forceBelow() const {
     std::vector<std::pair<const Fold*, bool>> stack{{this, false}};
     while (!stack.empty()) {
@@ -88,35 +135,33 @@ class Fold final : public Box {
       }
       expanded = true;
       const Fold* at = f;
-      for (const auto& a : at->items_)
-        if (const Fold* g = pendingFold(a)) stack.emplace_back(g, false);
+      for (const auto& it : at->code_)
+        if (const Fold* g = pendingFold(it)) stack.emplace_back(g, false);
     }
   }
 
   Value compute() const {
-    const std::size_t n = items_.size();
-    switch (kind_) {
-      case Left: {
-        Value acc = items_[0];
-        for (std::size_t i = 1; i + 1 < n; i += 2) acc = ap_->apply2(items_[i], acc, items_[i + 1]);
-        return acc;
+    std::vector<Value> st;
+    for (const Item& it : code_) switch (it.op) {
+        case Push:
+          st.push_back(it.v);
+          break;
+        case Apply1:
+          st.back() = ap_->apply1(it.v, st.back());
+          break;
+        case Apply2: {
+          Value y = std::move(st.back());
+          st.pop_back();
+          st.back() = ap_->apply2(it.v, st.back(), y);
+          break;
+        }
       }
-      case Right: {
-        Value acc = items_[n - 1];
-        for (std::size_t i = n - 1; i >= 2; i -= 2) acc = ap_->apply2(items_[i - 1], items_[i - 2], acc);
-        return acc;
-      }
-      case Unary:
-        break;
-    }
-    Value acc = items_[0];
-    for (std::size_t i = 1; i < n; ++i) acc = ap_->apply1(items_[i], acc);
-    return acc;
+    return std::move(st.back());
   }
 
-  Kind kind_;
   const Apply* ap_;
-  std::vector<Value> items_;
+  std::vector<Item> code_;
+  std::vector<Value> right_;
   mutable std::mutex mu_;
   mutable std::atomic<bool> done_{false};
   mutable Value result_;
@@ -124,8 +169,8 @@ class Fold final : public Box {
 
 // The record of chain v, ready to grow: copied first when a suspended parse shares it.
 Fold& grow(Value& v) {
-  if (v.useCount() != 1) v = Value(std::make_shared<Fold>(static_cast<const Fold&>(*v.box())));
-  return const_cast<Fold&>(static_cast<const Fold&>(*v.box()));
+  if (v.useCount() != 1) v = Value(std::make_shared<Fold>(*Fold::of(v)));
+  return *Fold::of(v);
 }
 
 // One list of a row's operators, tried in order, and the bytes any of them can start on.
@@ -177,11 +222,11 @@ Lists derive(const std::vector<Op>& ops) {
 // pre(x), post(pre(x)) or x itself, as the operators found say.
 Value unary(const Row& row, Value pre, Value x, Value post) {
   if (!pre && !post) return x;
-  auto f = std::make_shared<Fold>(Fold::Unary, row.ap);
-  f->add(std::move(x));
-  if (pre) f->add(std::move(pre));
-  if (post) f->add(std::move(post));
-  return Value(std::move(f));
+  Value v = Fold::start(row.ap, std::move(x));
+  Fold& f = grow(v);
+  if (pre) f.apply1(std::move(pre));
+  if (post) f.apply1(std::move(post));
+  return v;
 }
 
 // Frame states: a tag, then the list index of the operator being tried.
@@ -272,18 +317,19 @@ class RowNode final : public Node {
       case Look:  // given back whatever it found: the next kind
         return look(m, f.node, ls, f.pos, std::move(f.a), k + 1, 0);
       case Operand: {
-        if (!recorded(f.state)) {
-          // The chain's first application: only now is there something to record.
-          auto rec = std::make_shared<Fold>(k == 0 ? Fold::Right : Fold::Left, row_->ap);
-          rec->add(std::move(f.a));
-          f.a = Value(std::move(rec));
-        }
+        // The chain's first application: only now is there something to record.
+        if (!recorded(f.state)) f.a = Fold::start(row_->ap, std::move(f.a));
         Fold& rec = grow(f.a);
-        rec.add(std::move(f.b));
-        rec.add(std::move(m.val));
+        rec.operand(std::move(m.val));
+        if (k == 0) {
+          rec.applyLater(std::move(f.b));
+        } else {
+          rec.apply2(std::move(f.b));
+          f.a = Fold::continued(row_->ap, std::move(f.a));
+        }
         if (k == 2) return look(m, f.node, ls, m.pos, std::move(f.a), 0, 0);
         const std::size_t i = ls.chain[k].pick(m, 0);
-        if (i == ls.chain[k].size()) return m.succeed(std::move(f.a));
+        if (i == ls.chain[k].size()) return yield(m, std::move(f.a));
         m.push(f.node, m.pos, state(Op, k, true, i), std::move(f.a));
         return m.call(ls.chain[k].ops[i]);
       }
@@ -350,7 +396,7 @@ class RowNode final : public Node {
   void end(Machine& m, const Node* self, const Lists& ls, Frame& f) const {
     m.pos = f.pos;
     if (!recorded(f.state)) return tryChain(m, self, ls, kindOf(f.state) + 1, f.pos, std::move(f.a));
-    m.succeed(std::move(f.a));
+    yield(m, std::move(f.a));
   }
 
   // After a non-associative application: try the row's infix operators of each kind from pos,
@@ -364,6 +410,12 @@ class RowNode final : public Node {
         return m.call(ls.chain[k].ops[i]);
       }
     }
+    yield(m, std::move(rec));
+  }
+
+  // The chain's record, complete, as the row's value.
+  static void yield(Machine& m, Value rec) {
+    grow(rec).seal();
     m.succeed(std::move(rec));
   }
 

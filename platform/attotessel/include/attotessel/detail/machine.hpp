@@ -25,11 +25,17 @@ class Value;
 /// A value kept on the heap: one of a type too big to keep inline, or a deferred one that
 /// computes its value when first resolved.
 struct Box {
+  Box() noexcept = default;
+  /// A deferred box, of the kind tag names (one address per class of deferred box).
+  explicit Box(const void* kind) noexcept : tag(kind) {}
+  Box(const Box& o) noexcept = default;
+  Box& operator=(const Box&) = delete;
   virtual ~Box() = default;
   /// The value itself, for a deferred box; may raise what the deferred computation raised.
   virtual const Value& resolve() const;
   /// True when the value is computed on first demand.
-  virtual bool deferred() const noexcept { return false; }
+  bool deferred() const noexcept { return tag != nullptr; }
+  const void* const tag = nullptr;
 };
 template <class T>
 struct Held final : Box {
