@@ -37,15 +37,12 @@ class Fold final : public Box {
   ~Fold() override {
     // Operands that are folds only this one holds are taken apart here, in a loop: a deeply
     // nested expression is not freed by recursion.
-    std::vector<Item> pending = std::move(code_);
+    std::vector<Item> pending;
+    takeApart(code_, pending);
     while (!pending.empty()) {
       Item it = std::move(pending.back());
       pending.pop_back();
-      if (it.v.useCount() == 1)
-        if (Fold* f = of(it.v)) {
-          for (auto& a : f->code_) pending.push_back(std::move(a));
-          f->code_.clear();
-        }
+      if (Fold* f = onlyHeld(it)) takeApart(f->code_, pending);
     }
   }
 
@@ -68,6 +65,7 @@ class Fold final : public Box {
   static Value continued(const Apply* ap, Value rec) {
     if (of(rec)->code_.size() < kBlock) return rec;
     auto f = std::make_shared<Fold>(ap);
+    f->code_.reserve(kBlock);
     f->code_.push_back({std::move(rec), Push});
     return Value(std::move(f));
   }
@@ -106,6 +104,16 @@ class Fold final : public Box {
   static constexpr std::size_t kSplice = 32;
   static constexpr std::size_t kBlock = 128;
   static constexpr char kTag = 0;
+
+  // The fold an operand holds, where nothing else holds it.
+  static Fold* onlyHeld(const Item& it) { return it.op == Push && it.v.useCount() == 1 ? of(it.v) : nullptr; }
+  static void takeApart(std::vector<Item>& code, std::vector<Item>& into) {
+    for (auto& it : code)
+      if (Fold* f = onlyHeld(it)) {
+        for (auto& a : f->code_) into.push_back(std::move(a));
+        f->code_.clear();
+      }
+  }
 
   static const Fold* pendingFold(const Item& it) {
     if (it.op != Push) return nullptr;

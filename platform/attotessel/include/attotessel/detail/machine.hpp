@@ -176,7 +176,7 @@ class Machine {
     mode = Mode::Run;
   }
   void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
-    stack.push_back(Frame{self, p, state, std::move(a), std::move(b)});
+    stack.emplace_back(Frame{self, p, state, std::move(a), std::move(b)});
   }
   void succeed(Value v) {
     val = std::move(v);
