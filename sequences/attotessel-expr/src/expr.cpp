@@ -206,6 +206,7 @@ struct Lists {
   OpList chain[3], prefix, postfix;
   // Neither prefix nor postfix: an operand is the lower parser's alone.
   bool bare() const noexcept { return prefix.empty() && postfix.empty(); }
+  bool noInfix() const noexcept { return chain[0].empty() && chain[1].empty() && chain[2].empty(); }
 };
 
 struct Row {
@@ -312,7 +313,8 @@ class RowNode final : public Node {
   RowNode(std::shared_ptr<const Row> row, NodeP operand) : row_(std::move(row)), operand_(std::move(operand)) {}
 
   void run(Machine& m, const Node* self) const override {
-    m.push(self, 0, First);
+    // With no infix operators the row's outcome is its operand's.
+    if (!row_->lists.force().noInfix()) m.push(self, 0, First);
     callOperand(m);
   }
 
