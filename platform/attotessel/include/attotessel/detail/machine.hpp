@@ -52,41 +52,79 @@ inline constexpr bool kInline = std::is_trivially_copyable_v<T> && sizeof(T) <= 
 /// default-made.
 class Value {
  public:
-  Value() noexcept {}  // NOLINT: the bytes are read only once set
-  explicit Value(std::shared_ptr<const Box> b) noexcept : box_(std::move(b)) {}
-  Value(const Value&) = default;
-  Value& operator=(const Value&) = default;
-  // A value moved from is empty, whichever form it had.
-  Value(Value&& o) noexcept : box_(std::move(o.box_)), inline_(std::exchange(o.inline_, false)) {
-    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+  Value() noexcept {}  // NOLINT: the union is set by the members that use it
+  explicit Value(std::shared_ptr<const Box> b) noexcept {
+    if (!b) return;
+    ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(b));
+    kind_ = Boxed;
   }
-  Value& operator=(Value&& o) noexcept {
-    box_ = std::move(o.box_);
-    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
-    inline_ = std::exchange(o.inline_, false);
+  Value(const Value& o) noexcept { copyFrom(o); }
+  // A value moved from is empty, whichever form it had.
+  Value(Value&& o) noexcept { moveFrom(o); }
+  Value& operator=(const Value& o) noexcept {
+    if (this != &o) {
+      Value keep(o);  // o may live inside what reset() frees
+      reset();
+      moveFrom(keep);
+    }
     return *this;
   }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Value keep(std::move(o));
+      reset();
+      moveFrom(keep);
+    }
+    return *this;
+  }
+  ~Value() { reset(); }
+
   template <class T>
   static Value inlined(const T& x) noexcept {
     Value v;
     std::memcpy(v.bytes_, &x, sizeof(T));
-    v.inline_ = true;
+    v.kind_ = Inline;
     return v;
   }
-  explicit operator bool() const noexcept { return inline_ || box_; }
-  bool deferred() const noexcept { return box_ && box_->deferred(); }
-  const Box* box() const noexcept { return box_.get(); }
+  explicit operator bool() const noexcept { return kind_ != Empty; }
+  bool deferred() const noexcept { return kind_ == Boxed && box_->deferred(); }
+  const Box* box() const noexcept { return kind_ == Boxed ? box_.get() : nullptr; }
   /// The holders of the box (0 for an inline value).
-  long useCount() const noexcept { return box_.use_count(); }
+  long useCount() const noexcept { return kind_ == Boxed ? box_.use_count() : 0; }
   template <class T>
   const T& inlineAs() const noexcept {
     return *std::launder(reinterpret_cast<const T*>(bytes_));
   }
 
  private:
-  std::shared_ptr<const Box> box_;
-  alignas(8) unsigned char bytes_[16];
-  bool inline_ = false;
+  enum : unsigned char { Empty, Inline, Boxed };
+  void reset() noexcept {
+    if (kind_ == Boxed) box_.~shared_ptr();
+    kind_ = Empty;
+  }
+  void copyFrom(const Value& o) noexcept {
+    if (o.kind_ == Boxed)
+      ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
+    else
+      std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    kind_ = o.kind_;
+  }
+  void moveFrom(Value& o) noexcept {
+    if (o.kind_ == Boxed) {
+      ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
+      o.box_.~shared_ptr();
+    } else {
+      std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    }
+    kind_ = std::exchange(o.kind_, Empty);
+  }
+
+  // Small values take the place of the box: 24 bytes in all.
+  union {
+    std::shared_ptr<const Box> box_;
+    alignas(8) unsigned char bytes_[16];
+  };
+  unsigned char kind_ = Empty;
 };
 
 inline const Value& Box::resolve() const {
