@@ -222,3 +222,28 @@ TEST(BuildExpressionParser, OneParserRunsInSeveralThreads) {
   for (auto& t : ts) t.join();
   EXPECT_EQ(ok.load(), 200);
 }
+
+TEST(BuildExpressionParser, APartialInsideAChainCanBeContinuedMoreThanOnce) {
+  // Long enough that the left chain's record is split into several.
+  const Table table = {{prefix("-")}, {infix("^", AssocRight)}, {infix("*", AssocLeft)}};
+  const auto p = buildExpressionParser(table, term());
+  std::string head = "a*b^c^-d";
+  S left = "*(a,^(b,^(c,-(d))))";
+  for (int i = 0; i < 100; ++i) {
+    head += "*e";
+    left = "*(" + left + ",e)";
+  }
+  head += "*";
+  const auto first = parse(p, bs(head));
+  ASSERT_EQ(describe(first), "Partial");
+  const auto& part = std::get<Partial<BS, S>>(first);
+  const struct {
+    std::string rest;
+    S expected;
+  } cases[] = {
+      {"x^y", "Done *(" + left + ",^(x,y))|"}, {"-z;", "Done *(" + left + ",-(z))|;"}, {";", "Done " + left + "|*;"}};
+  std::vector<IResult<BS, S>> results;
+  for (const auto& c : cases) results.push_back(feed(part(bs(c.rest)), BS()));
+  // Forced only once all were taken from the same state.
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(describe(results[i]), cases[i].expected) << cases[i].rest;
+}

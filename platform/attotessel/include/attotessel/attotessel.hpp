@@ -1,4 +1,5 @@
 #pragma once
 // Incremental parsers over byte strings and texts.
 
+#include "attotessel/instances.hpp"
 #include "attotessel/parser.hpp"

@@ -103,7 +103,7 @@ namespace detail {
 
 template <class T>
 base::Lazy<T> lazyOf(Value v) {
-  if (v->deferred()) return base::Lazy<T>([v = std::move(v)]() -> T { return get<T>(v); });
+  if (v.deferred()) return base::Lazy<T>([v = std::move(v)]() -> T { return get<T>(v); });
   return base::Lazy<T>::ready(get<T>(v));
 }
 
@@ -246,7 +246,7 @@ Parser<In, In> takeWhile1(Pred pred) {
   using U = typename InputTraits<In>::Unit;
   return Parser<In, In>::fromNode(std::make_shared<detail::TakeWhile1Node>(
       [pred = std::move(pred)](char32_t c) { return static_cast<bool>(pred(static_cast<U>(c))); },
-      InputTraits<In>::utf8, [](std::string_view b) { return detail::hold<In>(InputTraits<In>::fromBytes(b)); }));
+      InputTraits<In>::utf8, [](std::string_view b) { return detail::hold<In>(InputTraits<In>::fromBytes(b)); }, true));
 }
 
 /// Succeeds only where the input has ended.
@@ -285,6 +285,13 @@ Parser<In, T> choice(const std::vector<Parser<In, T>>& ps) {
 template <class Fn, class In, class T>
 auto fmap(Fn f, const Parser<In, T>& p) {
   using U = std::decay_t<std::invoke_result_t<Fn&, const T&>>;
+  if constexpr (std::is_same_v<T, In>) {
+    // Over a run of units, f takes the matched bytes directly: no value in between.
+    if (auto* t = dynamic_cast<const detail::TakeWhile1Node*>(p.node().get()); t && t->raw)
+      return Parser<In, U>::fromNode(std::make_shared<detail::TakeWhile1Node>(
+          t->pred, t->utf8,
+          [f = std::move(f)](std::string_view b) { return detail::hold<U>(f(InputTraits<In>::fromBytes(b))); }, false));
+  }
   return Parser<In, U>::fromNode(std::make_shared<detail::MapNode>(
       p.node(), [f = std::move(f)](const detail::Value& v) { return detail::hold<U>(f(detail::get<T>(v))); }));
 }
@@ -293,6 +300,9 @@ auto fmap(Fn f, const Parser<In, T>& p) {
 template <class U, class In, class T>
 Parser<In, std::decay_t<U>> replaceWith(U&& x, const Parser<In, T>& p) {
   auto v = detail::hold<std::decay_t<U>>(std::forward<U>(x));
+  // A literal yields x itself.
+  if (auto* s = dynamic_cast<const detail::StringNode*>(p.node().get()))
+    return Parser<In, std::decay_t<U>>::fromNode(std::make_shared<detail::StringNode>(s->s, std::move(v)));
   return Parser<In, std::decay_t<U>>::fromNode(
       std::make_shared<detail::MapNode>(p.node(), [v = std::move(v)](const detail::Value&) { return v; }));
 }

@@ -6,10 +6,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,14 +20,22 @@
 
 namespace attotessel::detail {
 
-/// An erased value. A deferred one computes its real holder when first resolved.
+class Value;
+
+/// A value kept on the heap: one of a type too big to keep inline, or a deferred one that
+/// computes its value when first resolved.
 struct Box {
+  Box() noexcept = default;
+  /// A deferred box, of the kind tag names (one address per class of deferred box).
+  explicit Box(const void* kind) noexcept : tag(kind) {}
+  Box(const Box& o) noexcept = default;
+  Box& operator=(const Box&) = delete;
   virtual ~Box() = default;
-  /// The holder of the value itself (this one unless deferred); may raise what the deferred
-  /// computation raised.
-  virtual const Box* resolve() const { return this; }
+  /// The value itself, for a deferred box; may raise what the deferred computation raised.
+  virtual const Value& resolve() const;
   /// True when the value is computed on first demand.
-  virtual bool deferred() const noexcept { return false; }
+  bool deferred() const noexcept { return tag != nullptr; }
+  const void* const tag = nullptr;
 };
 template <class T>
 struct Held final : Box {
@@ -32,15 +43,109 @@ struct Held final : Box {
   explicit Held(A&&... a) : v(std::forward<A>(a)...) {}
   T v;
 };
-using Value = std::shared_ptr<const Box>;
+
+/// Values small and plain enough to travel inside a Value, with no allocation.
+template <class T>
+inline constexpr bool kInline = std::is_trivially_copyable_v<T> && sizeof(T) <= 16 && alignof(T) <= 8;
+
+/// An erased value: inline bytes for small plain types, else a shared box. Empty when
+/// default-made.
+class Value {
+ public:
+  Value() noexcept {}  // NOLINT: the union is set by the members that use it
+  explicit Value(std::shared_ptr<const Box> b) noexcept {
+    if (!b) return;
+    ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(b));
+    kind_ = Boxed;
+  }
+  Value(const Value& o) noexcept { copyFrom(o); }
+  // A value moved from is empty, whichever form it had.
+  Value(Value&& o) noexcept { moveFrom(o); }
+  Value& operator=(const Value& o) noexcept {
+    if (this != &o) {
+      Value keep(o);  // o may live inside what reset() frees
+      reset();
+      moveFrom(keep);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Value keep(std::move(o));
+      reset();
+      moveFrom(keep);
+    }
+    return *this;
+  }
+  ~Value() { reset(); }
+
+  template <class T>
+  static Value inlined(const T& x) noexcept {
+    Value v;
+    std::memcpy(v.bytes_, &x, sizeof(T));
+    v.kind_ = Inline;
+    return v;
+  }
+  explicit operator bool() const noexcept { return kind_ != Empty; }
+  bool deferred() const noexcept { return kind_ == Boxed && box_->deferred(); }
+  const Box* box() const noexcept { return kind_ == Boxed ? box_.get() : nullptr; }
+  /// The holders of the box (0 for an inline value).
+  long useCount() const noexcept { return kind_ == Boxed ? box_.use_count() : 0; }
+  template <class T>
+  const T& inlineAs() const noexcept {
+    return *std::launder(reinterpret_cast<const T*>(bytes_));
+  }
+
+ private:
+  enum : unsigned char { Empty, Inline, Boxed };
+  void reset() noexcept {
+    if (kind_ == Boxed) box_.~shared_ptr();
+    kind_ = Empty;
+  }
+  void copyFrom(const Value& o) noexcept {
+    if (o.kind_ == Boxed)
+      ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
+    else
+      std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    kind_ = o.kind_;
+  }
+  void moveFrom(Value& o) noexcept {
+    if (o.kind_ == Boxed) {
+      ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
+      o.box_.~shared_ptr();
+    } else {
+      std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    }
+    kind_ = std::exchange(o.kind_, Empty);
+  }
+
+  // Small values take the place of the box: 24 bytes in all.
+  union {
+    std::shared_ptr<const Box> box_;
+    alignas(8) unsigned char bytes_[16];
+  };
+  unsigned char kind_ = Empty;
+};
+
+inline const Value& Box::resolve() const {
+  static const Value none;
+  return none;
+}
 
 template <class T, class... A>
 Value hold(A&&... a) {
-  return std::make_shared<const Held<T>>(std::forward<A>(a)...);
+  if constexpr (kInline<T>)
+    return Value::inlined<T>(T(std::forward<A>(a)...));
+  else
+    return Value(std::make_shared<const Held<T>>(std::forward<A>(a)...));
 }
 template <class T>
 const T& get(const Value& v) {
-  return static_cast<const Held<T>*>(v->resolve())->v;
+  if constexpr (kInline<T>) {
+    if (!v.box()) return v.inlineAs<T>();
+  }
+  if (v.box()->deferred()) return get<T>(v.box()->resolve());
+  return static_cast<const Held<T>*>(v.box())->v;
 }
 
 struct Node;
@@ -74,10 +179,15 @@ struct Node {
   virtual void succeeded(Machine& m, Frame& f) const;
   virtual void failed(Machine& m, Frame& f) const;
   Starts starts;
+  /// True when run() pushes no frame and, where it waits for input, waits on the `self` it was
+  /// given: a node above may then run it in place, as part of its own step.
+  bool leaf = false;
 };
 
-/// True when n, run at the machine's position, would fail at once on the byte there.
-bool cannotStart(const Machine& m, const Node& n);
+/// True when a parser starting on s, run at the machine's position, would fail at once on the
+/// byte there.
+bool cannotStart(const Machine& m, const Starts& s);
+inline bool cannotStart(const Machine& m, const Node& n) { return cannotStart(m, n.starts); }
 
 enum class Mode { Run, Ok, Bad, Wait };
 
@@ -104,7 +214,7 @@ class Machine {
     mode = Mode::Run;
   }
   void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
-    stack.push_back(Frame{self, p, state, std::move(a), std::move(b)});
+    stack.emplace_back(Frame{self, p, state, std::move(a), std::move(b)});
   }
   void succeed(Value v) {
     val = std::move(v);
@@ -163,15 +273,15 @@ class Machine {
   }
 };
 
-inline bool cannotStart(const Machine& m, const Node& n) {
-  return n.starts.known && m.pos < m.buf.size() && !n.starts.bytes[static_cast<unsigned char>(m.buf[m.pos])];
+inline bool cannotStart(const Machine& m, const Starts& s) {
+  return s.known && m.pos < m.buf.size() && !s.bytes[static_cast<unsigned char>(m.buf[m.pos])];
 }
 
 inline void Node::succeeded(Machine&, Frame&) const {}
 inline void Node::failed(Machine&, Frame&) const {}
 
 /// Builds the value of a matched slice of input or of one unit (byte or code point).
-using SliceFn = Value (*)(std::string_view);
+using SliceFn = std::function<Value(std::string_view)>;
 using UnitFn = Value (*)(char32_t);
 using Pred = std::function<bool(char32_t)>;
 
@@ -190,13 +300,13 @@ inline std::size_t unitAt(const Machine& m, std::size_t at, bool utf8, char32_t&
 
 struct PureNode final : Node {
   Value v;
-  explicit PureNode(Value x) : v(std::move(x)) {}
+  explicit PureNode(Value x) : v(std::move(x)) { leaf = true; }
   void run(Machine& m, const Node*) const override { m.succeed(v); }
 };
 
 struct FailNode final : Node {
   std::string msg;
-  explicit FailNode(std::string s) : msg(std::move(s)) {}
+  explicit FailNode(std::string s) : msg(std::move(s)) { leaf = true; }
   void run(Machine& m, const Node*) const override { m.fail(msg); }
 };
 
@@ -204,7 +314,7 @@ struct SatisfyNode final : Node {
   Pred pred;
   bool utf8;
   UnitFn make;
-  SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  SatisfyNode(Pred p, bool u, UnitFn f) : pred(std::move(p)), utf8(u), make(f) { leaf = true; }
   void run(Machine& m, const Node* self) const override {
     if (!m.need(1, self)) return;
     char32_t c;
@@ -218,7 +328,9 @@ struct SatisfyNode final : Node {
 struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
-  StringNode(std::string x, SliceFn f) : s(std::move(x)), v(f(s)) {
+  StringNode(std::string x, const SliceFn& f) : StringNode(x, f(x)) {}
+  StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
+    leaf = true;
     if (!s.empty()) {
       starts.known = true;
       starts.bytes.set(static_cast<unsigned char>(s[0]));
@@ -238,7 +350,10 @@ struct TakeWhile1Node final : Node {
   Pred pred;
   bool utf8;
   SliceFn make;
-  TakeWhile1Node(Pred p, bool u, SliceFn f) : pred(std::move(p)), utf8(u), make(f) {}
+  bool raw;  // make rebuilds the matched input itself, so a map may take its place
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r) {
+    leaf = true;
+  }
   void run(Machine& m, const Node* self) const override {
     const std::size_t start = m.pos;
     // What this node already scanned from here before waiting for more input still holds.
@@ -267,7 +382,7 @@ struct TakeWhile1Node final : Node {
 
 struct EndOfInputNode final : Node {
   UnitFn unit;
-  explicit EndOfInputNode(UnitFn u) : unit(u) {}
+  explicit EndOfInputNode(UnitFn u) : unit(u) { leaf = true; }
   void run(Machine& m, const Node* self) const override {
     if (m.available() > 0) return m.fail("endOfInput");
     if (m.more) {
@@ -319,8 +434,17 @@ struct ChoiceNode final : Node {
 struct MapNode final : Node {
   NodeP p;
   std::function<Value(const Value&)> fn;
-  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) { starts = p->starts; }
+  MapNode(NodeP x, std::function<Value(const Value&)> f) : p(std::move(x)), fn(std::move(f)) {
+    starts = p->starts;
+    leaf = p->leaf;
+  }
   void run(Machine& m, const Node* self) const override {
+    if (p->leaf) {
+      // In place: a wait re-runs this node, which runs p again.
+      p->run(m, self);
+      if (m.mode == Mode::Ok) m.val = fn(m.val);
+      return;
+    }
     m.push(self, 0, 0);
     m.call(p);
   }
@@ -337,7 +461,7 @@ struct BindNode final : Node {
   }
   void succeeded(Machine& m, Frame&) const override {
     NodeP n = k(m.val);
-    m.push(keeper(), 0, 0, std::make_shared<const Held<NodeP>>(n));
+    m.push(keeper(), 0, 0, hold<NodeP>(n));
     m.call(n);
   }
   // A frame that only keeps a node made while running alive until that node is done.
