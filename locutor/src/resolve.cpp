@@ -203,7 +203,21 @@ String mergeAndClean(const URI& base, SV p) {
 }
 }  // namespace
 
-URI relativeTo(const URI& ref, const URI& base) {
+namespace {
+// A path starting with "//" and no authority would print as a text whose path reads back as an
+// authority; "/." in front keeps the same resource and a text that reads back as itself.
+URI keepPathApartFromAuthority(URI u) {
+  if (!u.uriAuthority && u.uriPath.size() >= 2 && u.uriPath[0] == U'/' && u.uriPath[1] == U'/')
+    u.uriPath.insert(0, U"/.");
+  return u;
+}
+URI resolve(const URI& ref, const URI& base);
+}  // namespace
+
+URI relativeTo(const URI& ref, const URI& base) { return keepPathApartFromAuthority(resolve(ref, base)); }
+
+namespace {
+URI resolve(const URI& ref, const URI& base) {
   if (!ref.uriScheme.empty())
     return URI{ref.uriScheme, ref.uriAuthority, removeDotSegments(ref.uriPath), ref.uriQuery, ref.uriFragment};
   if (ref.uriAuthority)
@@ -217,6 +231,7 @@ URI relativeTo(const URI& ref, const URI& base) {
     return URI{base.uriScheme, base.uriAuthority, removeDotSegments(base.uriPath), ref.uriQuery, ref.uriFragment};
   return URI{base.uriScheme, base.uriAuthority, removeDotSegments(base.uriPath), base.uriQuery, ref.uriFragment};
 }
+}  // namespace
 
 URI nonStrictRelativeTo(const URI& ref, const URI& base) {
   if (ref.uriScheme == base.uriScheme) {

@@ -140,3 +140,27 @@ TEST(Resolve, LongPathsAreHandledIteratively) {
 
 }  // namespace
 }  // namespace locutor
+
+namespace locutor {
+namespace {
+
+// A resolved path of "//..." without an authority must not print as a text whose path reads back
+// as an authority.
+TEST(Resolve, PathOfTwoSlashesWithoutAuthorityReadsBackAsItself) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"..//", "urn:/.//"},
+      {".//x", "urn:/.//x"},
+      {"g", "urn:/g"},
+  };
+  for (const auto& [r, want] : cases) {
+    const URI u = relativeTo(ref(r), ref("urn:/"));
+    EXPECT_EQ(base::show(u), want) << r;
+    const URI again = locutor::ref(base::show(u));
+    EXPECT_EQ(base::show(again), want) << r;
+    EXPECT_FALSE(again.uriAuthority) << r;
+  }
+  EXPECT_EQ(base::show(relativeTo(ref("..//"), ref("http://h/a/"))), "http://h//");
+}
+
+}  // namespace
+}  // namespace locutor
