@@ -15,6 +15,10 @@ base::String horizontalFill(const base::String& s, std::int64_t n) {
 
 }  // namespace gridset::detail
 
+namespace gridset {
+GRIDSET_DETAIL_TABLES()
+}  // namespace gridset
+
 #include "gridset/pandoc.hpp"
 
 namespace gridset::detail {
