@@ -111,6 +111,30 @@ B headerCellModifier(const HeaderColSpec& hs, const CutMark& d, const ColModInfo
 namespace detail {
 /// `s` repeated to exactly n characters (a space when s is empty); nothing for n ≤ 0.
 base::String horizontalFill(const base::String& s, std::int64_t n);
+
+/// The columns of a table's frame once its separators are resolved: what the drawing of frame
+/// lines needs, whatever the cell and separator types.
+struct FrameShape {
+  static constexpr std::size_t separator = static_cast<std::size_t>(-1);
+  /// Column layout items in order: a leaf index, or `separator`.
+  std::vector<std::size_t> items;
+  /// The width of each column decision.
+  std::vector<std::int64_t> widths;
+  bool rowHeader = false;
+  std::int64_t rowHeaderWidth = 0;
+};
+/// A frame line: fill h over the columns, hr over the row header, borders l and r, j after the
+/// row header and one junction of `js` per separator; nothing when both fills are empty.
+std::optional<base::String> frameLine(const FrameShape& f, const base::String& h, const base::String& hr,
+                                      const base::String& l, const base::String& r, const base::String& j,
+                                      const std::vector<base::String>& js);
+/// What a line of cells writes before each layout item (a space, and a separator's junction) and
+/// after the last one (a space and the right border r).
+struct ContentGlue {
+  std::vector<base::String> before;
+  base::String tail;
+};
+ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js, const base::String& r);
 }  // namespace detail
 
 namespace detail {
@@ -237,38 +261,21 @@ std::vector<ColModInfo> renderTable(const TableSpec<R, C, RH, CH, A>& t, Lines& 
       if (const auto* c = std::get_if<0>(&it)) js.push_back(junction(*c, x));
     return js;
   };
+  FrameShape shape;
+  for (const auto& it : colItems) shape.items.push_back(it.index() == 0 ? FrameShape::separator : std::get<1>(it));
+  shape.widths = widths;
+  shape.rowHeader = hasRowHeader;
+  shape.rowHeaderWidth = rowHeaderWidth;
   const auto horizontal = [&](const base::String& h, const base::String& hr, const base::String& l,
                               const base::String& r, const base::String& j, const auto& x) {
     if (h.empty() && hr.empty()) return;
-    const auto js = junctions(x);
-    std::vector<LineElement<base::String>> es;
-    es.reserve(colItems.size());
-    std::size_t ji = 0;
-    for (const auto& it : colItems) {
-      if (it.index() == 0) {
-        es.emplace_back(std::in_place_index<0>, js[ji++]);
-      } else {
-        const std::size_t i = std::get<1>(it);
-        es.emplace_back(std::in_place_index<1>, i < widths.size() ? horizontalFill(h, widths[i]) : base::String());
-      }
+    if (auto line = frameLine(shape, h, hr, l, r, j, junctions(x))) {
+      lines.begin().string(*line);
+      lines.end();
     }
-    std::optional<base::String> part;
-    if (hasRowHeader) part = horizontalFill(hr, rowHeaderWidth);
-    lines.begin().string(horizontalDetailLine<base::String>(h, hr, l, r, j, part, es));
-    lines.end();
-  };
-  // A line of cells: the text before each column layout item (a space, and the junction of a
-  // separator) is joined once per line kind.
-  struct ContentGlue {
-    std::vector<base::String> before;
-    base::String tail;
   };
   const auto glue = [&](const std::vector<base::String>& js, const base::String& r) {
-    ContentGlue g;
-    std::size_t ji = 0;
-    for (const auto& it : colItems) g.before.push_back(it.index() == 0 ? U" " + js[ji++] : base::String(U" "));
-    g.tail = U" " + r;
-    return g;
+    return contentGlue(shape, js, r);
   };
   const auto content = [&](const base::String& l, const base::String& s, const ContentGlue& g, const auto& part,
                            std::size_t slots, const auto& slot) {
@@ -280,9 +287,9 @@ std::vector<ColModInfo> renderTable(const TableSpec<R, C, RH, CH, A>& t, Lines& 
       out.string(U" ");
       out.string(s);
     }
-    for (std::size_t i = 0; i < colItems.size(); ++i) {
+    for (std::size_t i = 0; i < shape.items.size(); ++i) {
       out.string(g.before[i]);
-      if (const auto* k = std::get_if<1>(&colItems[i]); k && *k < slots) slot(out, *k);
+      if (const std::size_t k = shape.items[i]; k < slots) slot(out, k);
     }
     out.string(g.tail);
     lines.end();
