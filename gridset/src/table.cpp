@@ -13,7 +13,38 @@ base::String horizontalFill(const base::String& s, std::int64_t n) {
   return out;
 }
 
+std::optional<base::String> frameLine(const FrameShape& f, const base::String& h, const base::String& hr,
+                                      const base::String& l, const base::String& r, const base::String& j,
+                                      const std::vector<base::String>& js) {
+  if (h.empty() && hr.empty()) return std::nullopt;
+  std::vector<LineElement<base::String>> es;
+  es.reserve(f.items.size());
+  std::size_t ji = 0;
+  for (std::size_t i : f.items) {
+    if (i == FrameShape::separator)
+      es.emplace_back(std::in_place_index<0>, js[ji++]);
+    else
+      es.emplace_back(std::in_place_index<1>, i < f.widths.size() ? horizontalFill(h, f.widths[i]) : base::String());
+  }
+  std::optional<base::String> part;
+  if (f.rowHeader) part = horizontalFill(hr, f.rowHeaderWidth);
+  return horizontalDetailLine<base::String>(h, hr, l, r, j, part, es);
+}
+
+ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js, const base::String& r) {
+  ContentGlue g;
+  g.before.reserve(f.items.size());
+  std::size_t ji = 0;
+  for (std::size_t i : f.items) g.before.push_back(i == FrameShape::separator ? U" " + js[ji++] : base::String(U" "));
+  g.tail = U" " + r;
+  return g;
+}
+
 }  // namespace gridset::detail
+
+namespace gridset {
+GRIDSET_DETAIL_TABLES()
+}  // namespace gridset
 
 #include "gridset/pandoc.hpp"
 

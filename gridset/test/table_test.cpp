@@ -13,6 +13,35 @@ using S = base::String;
 using Groups = std::vector<RowGroup<S>>;
 using Style = TableStyle<LineStyle, LineStyle>;
 
+// The same table over packed-text cells.
+template <class R, class C, class RH, class CH>
+TableSpec<R, C, RH, CH, base::Text> withTextCells(const TableSpec<R, C, RH, CH, S>& t) {
+  const auto text = [](const S& s) { return base::Text(s); };
+  std::vector<RowGroup<base::Text>> gs;
+  for (const auto& g : t.rowGroups) {
+    if (const auto* one = std::get_if<SingletonRowGroup<S>>(&g)) {
+      std::vector<base::Text> r;
+      for (const auto& c : one->row) r.push_back(text(c));
+      gs.push_back(rowG(std::move(r)));
+    } else if (const auto* many = std::get_if<MultiRowGroup<S>>(&g)) {
+      std::vector<std::vector<base::Text>> rs;
+      for (const auto& r : many->rows) {
+        rs.emplace_back();
+        for (const auto& c : r) rs.back().push_back(text(c));
+      }
+      gs.push_back(rowsG(std::move(rs)));
+    } else {
+      std::vector<std::vector<std::optional<base::Text>>> rs;
+      for (const auto& r : std::get<NullableRowGroup<S>>(g).rows) {
+        rs.emplace_back();
+        for (const auto& c : r) rs.back().push_back(c ? std::optional(text(*c)) : std::nullopt);
+      }
+      gs.push_back(nullableRowsG(std::move(rs)));
+    }
+  }
+  return {t.colSpecs, t.tableStyle, t.rowHeader, t.colHeader, std::move(gs)};
+}
+
 std::string render(const auto& spec) {
   const std::string s = utf8(tableString(spec));
   // The joined text is the lines joined by line feeds, in every output.
@@ -22,6 +51,11 @@ std::string render(const auto& spec) {
   EXPECT_EQ(s, joined);
   EXPECT_EQ(tableStringB<base::Text>(spec).toUtf8(), s);
   EXPECT_EQ(tableStringB<base::TextBuilder>(spec).utf8(), s);
+  // Packed-text cells draw the same table, in every output.
+  const auto textCells = withTextCells(spec);
+  EXPECT_EQ(utf8(tableString(textCells)), s);
+  EXPECT_EQ(tableStringB<base::Text>(textCells).toUtf8(), s);
+  EXPECT_EQ(tableLinesB<base::TextBuilder>(textCells).size(), lines.size());
   return s;
 }
 

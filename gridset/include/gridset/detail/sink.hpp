@@ -53,7 +53,15 @@ struct TextSink {
   base::TextBuilder acc;
   void string(std::u32string_view s) { appendChars(acc, s); }
   void text(const base::Text& t) { acc.append(t); }
-  void spaces(std::int64_t n) { appendSpaces(acc, n); }
+  void spaces(std::int64_t n) {
+    // The padding of a cell is short: one copy from a run, no call.
+    static constexpr std::string_view run = "                                ";
+    if (n <= 0) return;
+    if (n <= static_cast<std::int64_t>(run.size()))
+      acc.appendAscii(run.substr(0, static_cast<std::size_t>(n)));
+    else
+      appendSpaces(acc, n);
+  }
 };
 
 template <>
