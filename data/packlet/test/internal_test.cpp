@@ -128,6 +128,26 @@ TEST(Building, ConsSnocReplicateLiterals) {
   EXPECT_TRUE(null(fromLitMUtf8Addr("")));
 }
 
+TEST(Building, SemigroupAndMonoid) {
+  using S = base::Semigroup<ShortText>;
+  using M = base::Monoid<ShortText>;
+  const ShortText a = utf8("a"), e = utf8("\xC3\xA9");
+  EXPECT_EQ(bytes(S::sappend(a, e)), "a\xC3\xA9");
+  EXPECT_EQ(bytes(S::sconcat(std::vector<ShortText>{e, a, e})),
+            "\xC3\xA9"
+            "a\xC3\xA9");
+  EXPECT_EQ(bytes(S::stimes(3, e)), "\xC3\xA9\xC3\xA9\xC3\xA9");
+  EXPECT_THROW(S::stimes(0, e), base::ErrorCall);
+  EXPECT_TRUE(null(M::mempty()));
+  EXPECT_EQ(bytes(M::mappend(e, a)),
+            "\xC3\xA9"
+            "a");
+  EXPECT_EQ(bytes(M::mconcat(std::vector<ShortText>{a, e, a})),
+            "a\xC3\xA9"
+            "a");
+  EXPECT_TRUE(null(M::mconcat(std::vector<ShortText>{})));
+}
+
 TEST(Positions, SplitsAndIndices) {
   const ShortText t = fromString(U"a\u00E9\u20AC\U0001F600z");
   struct Case {

@@ -13,6 +13,7 @@
 #include "base/bytestring.hpp"
 #include "base/hashable.hpp"
 #include "base/lazy_list.hpp"
+#include "base/monoid.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
 #include "base/text.hpp"
@@ -288,6 +289,24 @@ struct base::Read<packlet::ShortText> {
     auto s = base::Read<std::u32string>::readPrec(in, d);
     if (!s) return std::nullopt;
     return packlet::fromString(*s);
+  }
+};
+
+/// Concatenation: `<>` is append; sconcat and stimes as for short byte strings.
+template <>
+struct base::Semigroup<packlet::ShortText> : base::SemigroupDefaults<packlet::ShortText> {
+  static packlet::ShortText sappend(const packlet::ShortText& a, const packlet::ShortText& b) {
+    return packlet::append(a, b);
+  }
+};
+
+/// The empty text; mconcat is concat (one buffer for all).
+template <>
+struct base::Monoid<packlet::ShortText> : base::MonoidDefaults<packlet::ShortText> {
+  static packlet::ShortText mempty() noexcept { return packlet::empty(); }
+  template <class Seq>
+  static packlet::ShortText mconcat(const Seq& ts) {
+    return packlet::concat(std::vector<packlet::ShortText>(std::begin(ts), std::end(ts)));
   }
 };
 
