@@ -190,6 +190,32 @@ TEST(Positions, SplitsAndIndices) {
   EXPECT_FALSE(stripSuffix(utf8("y"), t));
 }
 
+TEST(Positions, SliceCutsBytesAtTheEnd) {
+  const ShortText t = utf8("ab\xC3\xA9");  // four bytes
+  struct Case {
+    std::int64_t o, l;
+    std::string want;
+  };
+  const Case cases[] = {
+      {2, 100, "\xC3\xA9"}, {9, 1, ""}, {0, 0, ""}, {0, 4, "ab\xC3\xA9"},
+      {1, 1, "b"},          {4, 0, ""}, {4, 3, ""}, {0, INT64_MAX, "ab\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bytes(slice(t, c.o, c.l)), c.want) << c.o << " " << c.l;
+  struct Bad {
+    std::int64_t o, l;
+    const char* message;
+  };
+  const Bad bad[] = {{-1, 1, "invalid offset"}, {-1, -1, "invalid offset"}, {0, -1, "invalid length"}};
+  for (const Bad& b : bad) {
+    try {
+      slice(t, b.o, b.l);
+      ADD_FAILURE() << "no error for " << b.o << " " << b.l;
+    } catch (const base::ErrorCall& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+}
+
 TEST(Ordering, CodePointOrder) {
   EXPECT_LT(utf8("ab"), utf8("abc"));
   EXPECT_GT(utf8("\xC3\xA9"), utf8("z"));

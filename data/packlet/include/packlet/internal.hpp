@@ -119,6 +119,10 @@ std::optional<char32_t> indexMaybe(const ShortText& t, std::int64_t i);
 std::optional<char32_t> indexEndMaybe(const ShortText& t, std::int64_t i);
 std::optional<std::pair<char32_t, ShortText>> uncons(const ShortText& t);
 std::optional<std::pair<ShortText, char32_t>> unsnoc(const ShortText& t);
+/// The bytes [o, o + l) of t, cut at its end (an offset past the end gives empty). The offset
+/// must lie on a character boundary; a negative offset raises "invalid offset", a negative
+/// length "invalid length".
+ShortText slice(const ShortText& t, std::int64_t o, std::int64_t l);
 bool isPrefixOf(const ShortText& p, const ShortText& t) noexcept;
 bool isSuffixOf(const ShortText& s, const ShortText& t) noexcept;
 std::optional<ShortText> stripPrefix(const ShortText& p, const ShortText& t);
