@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "base/exception.hpp"
 
 namespace clockshim {
@@ -118,6 +121,84 @@ TEST(Sequences, PairsAndUnitParts) {
   EXPECT_TRUE(formatParseM(pUnit(), U"").isRight());
   EXPECT_EQ(failure(formatParseM(pVoid(), U"")), "no parse of \"\"");
   EXPECT_EQ(formatShow(enumMap<AB>(digits()), AB::B), U"1");
+}
+
+// A syntax written once over the interfaces: "<h>:<m>" as a pair.
+template <class F>
+typename F::template apply<std::pair<int, int>> clockOver(const typename F::template apply<int>& number,
+                                                          const typename F::template apply<base::Unit>& colon) {
+  return Productish<F>::pairFormat(Productish<F>::thenLeft(number, colon), number);
+}
+
+// A show-only family with nothing but the required slots, so that thenRight and thenLeft come
+// from the defaults.
+template <class A>
+struct Shown {
+  std::function<std::optional<std::string>(const A&)> show;
+};
+struct ShownF {
+  template <class A>
+  using apply = Shown<A>;
+};
+
+}  // namespace
+
+template <>
+struct IsoVariant<ShownF> {
+  template <class AB, class BA, class A>
+  static Shown<std::decay_t<std::invoke_result_t<AB&, const A&>>> isoMap(AB, BA ba, const Shown<A>& f) {
+    return {[show = f.show, ba](const auto& y) { return show(ba(y)); }};
+  }
+};
+template <>
+struct Productish<ShownF> : ProductishDefaults<ShownF> {
+  static Shown<base::Unit> pUnit() {
+    return {[](const base::Unit&) { return std::optional<std::string>(""); }};
+  }
+  template <class A, class B>
+  static Shown<std::pair<A, B>> pairFormat(const Shown<A>& f, const Shown<B>& g) {
+    return {[f, g](const std::pair<A, B>& p) -> std::optional<std::string> {
+      auto a = f.show(p.first);
+      if (!a) return std::nullopt;
+      auto b = g.show(p.second);
+      if (!b) return std::nullopt;
+      return *a + *b;
+    }};
+  }
+};
+
+}  // namespace clockshim
+
+template <class A>
+struct base::TagTraits<clockshim::Shown<A>> {
+  using tag = clockshim::ShownF;
+  using elem = A;
+};
+
+namespace clockshim {
+namespace {
+
+static_assert(IsIsoVariant<FormatF> && IsSummish<FormatF> && IsProductish<FormatF>);
+static_assert(IsProductish<ShownF> && !IsSummish<ShownF>);
+
+TEST(FormatInterfaces, SyntaxWrittenOnceOverTheTags) {
+  const auto hm = clockOver<FormatF>(digits(), literalFormat(U":"));
+  EXPECT_EQ(formatShow(hm, {12, 30}), U"12:30");
+  EXPECT_EQ(formatParseM(hm, U"7:05").right(), std::pair(7, 5));
+  const auto either = Summish<FormatF>::sumFormat(thenRight(literalFormat(U"a"), digits()), digits());
+  EXPECT_EQ(formatParseM(either, U"a3").right(), (base::Either<int, int>(base::Left(3))));
+  EXPECT_EQ(failure(formatParseM(Summish<FormatF>::pVoid(), U"x")), "no parse of \"x\"");
+
+  const Shown<int> number{[](const int& n) -> std::optional<std::string> {
+    if (n < 0) return std::nullopt;
+    return std::to_string(n);
+  }};
+  const Shown<base::Unit> colon{[](const base::Unit&) { return std::optional<std::string>(":"); }};
+  EXPECT_EQ(clockOver<ShownF>(number, colon).show({9, 41}), "9:41");
+  EXPECT_EQ(Productish<ShownF>::thenRight(colon, number).show(3), ":3");
+  EXPECT_EQ(Productish<ShownF>::thenLeft(number, colon).show(3), "3:");
+  EXPECT_EQ(Productish<ShownF>::thenLeft(number, colon).show(-1), std::nullopt);
+  EXPECT_EQ(enumMap<AB>(number).show(AB::B), "1");
 }
 
 }  // namespace

@@ -122,6 +122,26 @@ std::optional<UUID> fromString(std::u32string_view s) {
   return fromASCIIBuffer(buf, 36);
 }
 
+std::optional<std::pair<std::uint32_t, std::u32string_view>> hexByte(std::uint32_t acc, std::u32string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == U'-') ++i;
+  if (s.size() - i < 2) return std::nullopt;
+  const auto value = [](char32_t c) { return c > 0x7F ? -1 : digit(static_cast<unsigned char>(c)); };
+  const int x = value(s[i]), y = value(s[i + 1]);
+  if ((x | y) < 0) return std::nullopt;
+  return std::pair{static_cast<std::uint32_t>(acc * 256u + static_cast<std::uint32_t>(16 * x + y)), s.substr(i + 2)};
+}
+
+std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32string_view s) {
+  std::pair<std::uint32_t, std::u32string_view> step{0, s};
+  for (int k = 0; k < 4; ++k) {
+    auto next = hexByte(step.first, step.second);
+    if (!next) return std::nullopt;
+    step = *next;
+  }
+  return step;
+}
+
 base::Text toText(const UUID& u) {
   std::string buf(36, '\0');
   toASCIIBuffer(u, buf.data());

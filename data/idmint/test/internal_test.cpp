@@ -78,6 +78,34 @@ TEST(TextForm, EveryReaderRejectsTheSameTexts) {
   EXPECT_FALSE(fromText(base::Text(wide)));
 }
 
+// The byte and word steps of reading the text form: hyphens before a pair are skipped, the
+// accumulator wraps at 32 bits, and the rest after the digits is handed on.
+TEST(TextForm, ByteAndWordSteps) {
+  struct Case {
+    std::uint32_t acc;
+    std::u32string_view in;
+    std::optional<std::pair<std::uint32_t, std::u32string_view>> want;
+  };
+  using P = std::pair<std::uint32_t, std::u32string_view>;
+  const Case bytes[] = {
+      {0, U"aB-c", P{0xAB, U"-c"}},
+      {0x12, U"---0fz", P{0x120F, U"z"}},
+      {0x12345678, U"9a", P{0x3456789A, U""}},  // kept in 32 bits
+      {0, U"", std::nullopt},
+      {0, U"---", std::nullopt},
+      {0, U"a", std::nullopt},
+      {0, U"-a", std::nullopt},
+      {0, U"ag", std::nullopt},
+      {0, U"a-b", std::nullopt},
+      {0, U"\u00e9a", std::nullopt},
+  };
+  for (const Case& c : bytes) EXPECT_EQ(hexByte(c.acc, c.in), c.want) << c.in.size() << " chars, acc " << c.acc;
+  EXPECT_EQ(hexWord(U"0f1e-2d3c-rest"), (P{0x0F1E2D3C, U"-rest"}));
+  EXPECT_EQ(hexWord(U"-0f-1e-2d-3c"), (P{0x0F1E2D3C, U""}));
+  EXPECT_EQ(hexWord(U"0f1e2d"), std::nullopt);
+  EXPECT_EQ(hexWord(U"0f1e2dxx"), std::nullopt);
+}
+
 TEST(TextForm, EachReaderInvertsItsWriter) {
   const UUID us[] = {nil, kCounting, UUID{~0ULL, ~0ULL}, UUID{0xDEADBEEF, 0x123456789ABCDEF0ULL}};
   for (const UUID& u : us) {

@@ -3,6 +3,12 @@
 
 #include "packlet/cbits.h"
 
+namespace packlet {
+
+binary::Builder toBuilder(const ShortText& t) { return binary::Builder::fromBytes(t.data(), t.size()); }
+
+}  // namespace packlet
+
 namespace binary {
 
 Put Binary<packlet::ShortText>::put(const packlet::ShortText& t) {

@@ -1,4 +1,5 @@
 // The compiled core of ShortText: blocks, conversions, building and positions.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -90,6 +91,14 @@ ShortText slice(const ShortText& t, std::size_t from, std::size_t count) {
 std::uint64_t clampIndex(std::int64_t i) noexcept { return i <= 0 ? 0 : static_cast<std::uint64_t>(i); }
 
 }  // namespace
+
+ShortText slice(const ShortText& t, std::int64_t o, std::int64_t l) {
+  if (o < 0) throw base::ErrorCall("invalid offset");
+  if (l < 0) throw base::ErrorCall("invalid length");
+  const std::int64_t len = static_cast<std::int64_t>(t.size());
+  if (o >= len) return ShortText();
+  return slice(t, static_cast<std::size_t>(o), static_cast<std::size_t>(std::min(l, len - o)));
+}
 
 ShortText ShortText::copyUnchecked(const void* p, std::size_t n) {
   if (n == 0) return ShortText();

@@ -23,6 +23,16 @@ TEST(BinaryShortText, WireForm) {
                         27));
 }
 
+TEST(BinaryShortText, ToBuilderCopiesTheBytes) {
+  for (std::u32string_view s : {U"", U"a", U"h\u00E9\U0001F600", U"a text longer than one inline builder cell"}) {
+    const ShortText t = fromString(s);
+    const binary::Builder b = toBuilder(t);
+    EXPECT_EQ(binary::toLazyByteString(b).toStrict().toString(), std::string(t.view()));
+    EXPECT_EQ(binary::toLazyByteString(binary::builder::append(b, b)).toStrict().toString(),
+              std::string(t.view()) + std::string(t.view()));
+  }
+}
+
 TEST(BinaryShortText, Decoding) {
   struct Case {
     std::string input;

@@ -128,6 +128,26 @@ TEST(Building, ConsSnocReplicateLiterals) {
   EXPECT_TRUE(null(fromLitMUtf8Addr("")));
 }
 
+TEST(Building, SemigroupAndMonoid) {
+  using S = base::Semigroup<ShortText>;
+  using M = base::Monoid<ShortText>;
+  const ShortText a = utf8("a"), e = utf8("\xC3\xA9");
+  EXPECT_EQ(bytes(S::sappend(a, e)), "a\xC3\xA9");
+  EXPECT_EQ(bytes(S::sconcat(std::vector<ShortText>{e, a, e})),
+            "\xC3\xA9"
+            "a\xC3\xA9");
+  EXPECT_EQ(bytes(S::stimes(3, e)), "\xC3\xA9\xC3\xA9\xC3\xA9");
+  EXPECT_THROW(S::stimes(0, e), base::ErrorCall);
+  EXPECT_TRUE(null(M::mempty()));
+  EXPECT_EQ(bytes(M::mappend(e, a)),
+            "\xC3\xA9"
+            "a");
+  EXPECT_EQ(bytes(M::mconcat(std::vector<ShortText>{a, e, a})),
+            "a\xC3\xA9"
+            "a");
+  EXPECT_TRUE(null(M::mconcat(std::vector<ShortText>{})));
+}
+
 TEST(Positions, SplitsAndIndices) {
   const ShortText t = fromString(U"a\u00E9\u20AC\U0001F600z");
   struct Case {
@@ -168,6 +188,32 @@ TEST(Positions, SplitsAndIndices) {
   EXPECT_TRUE(isSuffixOf(utf8("z"), t));
   EXPECT_EQ(stripPrefix(utf8("a"), t), drop(1, t));
   EXPECT_FALSE(stripSuffix(utf8("y"), t));
+}
+
+TEST(Positions, SliceCutsBytesAtTheEnd) {
+  const ShortText t = utf8("ab\xC3\xA9");  // four bytes
+  struct Case {
+    std::int64_t o, l;
+    std::string want;
+  };
+  const Case cases[] = {
+      {2, 100, "\xC3\xA9"}, {9, 1, ""}, {0, 0, ""}, {0, 4, "ab\xC3\xA9"},
+      {1, 1, "b"},          {4, 0, ""}, {4, 3, ""}, {0, INT64_MAX, "ab\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bytes(slice(t, c.o, c.l)), c.want) << c.o << " " << c.l;
+  struct Bad {
+    std::int64_t o, l;
+    const char* message;
+  };
+  const Bad bad[] = {{-1, 1, "invalid offset"}, {-1, -1, "invalid offset"}, {0, -1, "invalid length"}};
+  for (const Bad& b : bad) {
+    try {
+      slice(t, b.o, b.l);
+      ADD_FAILURE() << "no error for " << b.o << " " << b.l;
+    } catch (const base::ErrorCall& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
 }
 
 TEST(Ordering, CodePointOrder) {

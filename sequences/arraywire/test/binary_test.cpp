@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -88,6 +89,21 @@ TEST(VectorBinary, CountsThatCannotBeAllocatedFailAtTheFirstStore) {
        {failure<base::SVector<std::int64_t>>(be64(-1)), failure<base::Vector<std::int64_t>>(be64(INT64_MAX) + one),
         failure<base::PVector<std::int64_t>>(be64(3) + one)})
     EXPECT_NE(got.find("not enough bytes"), std::string::npos) << got;
+}
+
+// Elements without a default value (an alternative) are read into the vector as they come.
+TEST(VectorBinary, ElementsWithoutADefaultValue) {
+  using E = base::Either<std::int64_t, bool>;
+  static_assert(!std::is_default_constructible_v<E>);
+  const auto v = base::Vector<E>::of({E(base::Left(std::int64_t{7})), E(base::Right(true))});
+  const std::string bytes = encode(v);
+  EXPECT_EQ(bytes, be64(2) + std::string("\0", 1) + be64(7) + std::string("\1\1", 2));
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+    const auto back = decode<base::Vector<E>>(bytes, chunk);
+    ASSERT_EQ(back.length(), 2u);
+    EXPECT_EQ(back[0], v[0]);
+    EXPECT_EQ(back[1], v[1]);
+  }
 }
 
 TEST(VectorBinary, ManyElementsDecodeInChunks) {

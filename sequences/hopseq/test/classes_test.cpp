@@ -116,6 +116,8 @@ TEST(HopseqChoice, ChoiceFailureAndRepetition) {
   EXPECT_EQ(elems(base::alt(list({1}), list({2, 3}))), (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(hopseq::null(base::empty<hopseq::HopseqF, int>()));
   EXPECT_TRUE(hopseq::null(hopseq::fail<int>("any message")));
+  static_assert(base::IsMonadFail<hopseq::HopseqF>);
+  EXPECT_TRUE(hopseq::null(base::fail<hopseq::HopseqF, int>("any message")));
   EXPECT_TRUE(hopseq::null(hopseq::mzero<int>()));
   EXPECT_EQ(elems(hopseq::mplus(list({1}), list({2}))), (std::vector<int>{1, 2}));
 

@@ -1,5 +1,6 @@
 #pragma once
 // Format: one value that both shows and reads, so that a textual syntax is written once.
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -7,11 +8,17 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/prelude.hpp"
 #include "base/readp.hpp"
+
+namespace base {
+template <class T>
+struct TagTraits;
+}  // namespace base
 
 namespace clockshim {
 
@@ -120,10 +127,120 @@ Format<A> thenLeft(const Format<A>& f, const Format<base::Unit>& u) {
             return base::readp::fmap([x](const base::Unit&) { return x; }, r);
           })};
 }
-/// An enumeration through its integer form.
-template <class E, class A>
-Format<E> enumMap(const Format<A>& f) {
-  return isoMap([](const A& i) { return static_cast<E>(i); }, [](const E& e) { return static_cast<A>(e); }, f);
+// ---- the interfaces over type-constructor tags -----------------------------------------------
+/// The tag of Format (`App<FormatF, A>` is `Format<A>`).
+struct FormatF {
+  template <class A>
+  using apply = Format<A>;
+};
+
+/// Mapping through a pair of inverse functions: `isoMap` (required; no defaults).
+template <class F>
+struct IsoVariant;
+/// Alternatives, over the IsoVariant base: `pVoid` and `sumFormat` (`<++>`), both required.
+template <class F>
+struct Summish;
+/// Sequences, over the IsoVariant base: `pUnit` and `pairFormat` (`<**>`) required, `thenRight`
+/// (`**>`) and `thenLeft` (`<**`) defaulted in ProductishDefaults.
+template <class F>
+struct Productish;
+
+namespace detail {
+using IntFn = int (*)(const int&);
+}  // namespace detail
+
+/// `F` has an IsoVariant instance.
+template <class F>
+concept IsIsoVariant = requires(const typename F::template apply<int>& x, detail::IntFn fn) {
+  { IsoVariant<F>::isoMap(fn, fn, x) } -> std::same_as<typename F::template apply<int>>;
+};
+/// `F` has Summish and IsoVariant instances.
+template <class F>
+concept IsSummish = IsIsoVariant<F> && requires(const typename F::template apply<int>& x) {
+  { Summish<F>::pVoid() } -> std::same_as<typename F::template apply<base::Void>>;
+  { Summish<F>::sumFormat(x, x) } -> std::same_as<typename F::template apply<base::Either<int, int>>>;
+};
+/// `F` has Productish and IsoVariant instances.
+template <class F>
+concept IsProductish = IsIsoVariant<F> &&
+    requires(const typename F::template apply<int>& x, const typename F::template apply<base::Unit>& u) {
+  { Productish<F>::pUnit() } -> std::same_as<typename F::template apply<base::Unit>>;
+  { Productish<F>::pairFormat(x, x) } -> std::same_as<typename F::template apply<std::pair<int, int>>>;
+  { Productish<F>::thenRight(u, x) } -> std::same_as<typename F::template apply<int>>;
+  { Productish<F>::thenLeft(x, u) } -> std::same_as<typename F::template apply<int>>;
+};
+
+/// Defaults of a Productish instance `Self` of tag `F`: the unit side of a pair dropped through
+/// isoMap, the value paired with unit on the way back.
+template <class F, class Self = Productish<F>>
+struct ProductishDefaults {
+  template <class A>
+  static typename F::template apply<A> thenRight(const typename F::template apply<base::Unit>& u,
+                                                 const typename F::template apply<A>& p) {
+    return IsoVariant<F>::isoMap([](const std::pair<base::Unit, A>& q) { return q.second; },
+                                 [](const A& x) { return std::pair<base::Unit, A>(base::Unit{}, x); },
+                                 Self::pairFormat(u, p));
+  }
+  template <class A>
+  static typename F::template apply<A> thenLeft(const typename F::template apply<A>& p,
+                                                const typename F::template apply<base::Unit>& u) {
+    return IsoVariant<F>::isoMap([](const std::pair<A, base::Unit>& q) { return q.first; },
+                                 [](const A& x) { return std::pair<A, base::Unit>(x, base::Unit{}); },
+                                 Self::pairFormat(p, u));
+  }
+};
+
+template <>
+struct IsoVariant<FormatF> {
+  template <class AB, class BA, class A>
+  static auto isoMap(AB ab, BA ba, const Format<A>& f) {
+    return clockshim::isoMap(std::move(ab), std::move(ba), f);
+  }
+};
+template <>
+struct Summish<FormatF> {
+  static Format<base::Void> pVoid() { return clockshim::pVoid(); }
+  template <class A, class B>
+  static Format<base::Either<A, B>> sumFormat(const Format<A>& f, const Format<B>& g) {
+    return clockshim::sumFormat(f, g);
+  }
+};
+/// Format's own thenRight and thenLeft, which compute the unit text once.
+template <>
+struct Productish<FormatF> : ProductishDefaults<FormatF> {
+  static Format<base::Unit> pUnit() { return clockshim::pUnit(); }
+  template <class A, class B>
+  static Format<std::pair<A, B>> pairFormat(const Format<A>& f, const Format<B>& g) {
+    return clockshim::pairFormat(f, g);
+  }
+  template <class A>
+  static Format<A> thenRight(const Format<base::Unit>& u, const Format<A>& f) {
+    return clockshim::thenRight(u, f);
+  }
+  template <class A>
+  static Format<A> thenLeft(const Format<A>& f, const Format<base::Unit>& u) {
+    return clockshim::thenLeft(f, u);
+  }
+};
+
+}  // namespace clockshim
+
+template <class A>
+struct base::TagTraits<clockshim::Format<A>> {
+  using tag = clockshim::FormatF;
+  using elem = A;
+};
+
+namespace clockshim {
+
+/// An enumeration through its integer form, for any IsoVariant: an `F` of integers becomes an `F`
+/// of E.
+template <class E, class FA>
+auto enumMap(const FA& f) {
+  using F = typename base::TagTraits<std::remove_cvref_t<FA>>::tag;
+  using A = typename base::TagTraits<std::remove_cvref_t<FA>>::elem;
+  return IsoVariant<F>::isoMap([](const A& i) { return static_cast<E>(i); },
+                               [](const E& e) { return static_cast<A>(e); }, f);
 }
 
 // ---- running --------------------------------------------------------------------------------

@@ -87,6 +87,12 @@ UUID buildFromWords(std::uint8_t v, std::uint32_t w0, std::uint32_t w1, std::uin
 std::u32string toString(const UUID& u);
 /// Absent unless exactly the text form (digits of either case).
 std::optional<UUID> fromString(std::u32string_view s);
+/// One byte step of reading the text form: leading hyphens skipped, then two hexadecimal
+/// digits x and y give acc * 256 + 16x + y (in 32 bits) and the rest after them; absent when
+/// the string ends first or either character is not a digit.
+std::optional<std::pair<std::uint32_t, std::u32string_view>> hexByte(std::uint32_t acc, std::u32string_view s);
+/// Four hexByte steps from 0: one 32-bit word of the text form and the rest after it.
+std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32string_view s);
 base::Text toText(const UUID& u);
 std::optional<UUID> fromText(const base::Text& t);
 base::ByteString toASCIIBytes(const UUID& u);

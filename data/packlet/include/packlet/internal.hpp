@@ -13,6 +13,7 @@
 #include "base/bytestring.hpp"
 #include "base/hashable.hpp"
 #include "base/lazy_list.hpp"
+#include "base/monoid.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
 #include "base/text.hpp"
@@ -118,6 +119,10 @@ std::optional<char32_t> indexMaybe(const ShortText& t, std::int64_t i);
 std::optional<char32_t> indexEndMaybe(const ShortText& t, std::int64_t i);
 std::optional<std::pair<char32_t, ShortText>> uncons(const ShortText& t);
 std::optional<std::pair<ShortText, char32_t>> unsnoc(const ShortText& t);
+/// The bytes [o, o + l) of t, cut at its end (an offset past the end gives empty). The offset
+/// must lie on a character boundary; a negative offset raises "invalid offset", a negative
+/// length "invalid length".
+ShortText slice(const ShortText& t, std::int64_t o, std::int64_t l);
 bool isPrefixOf(const ShortText& p, const ShortText& t) noexcept;
 bool isSuffixOf(const ShortText& s, const ShortText& t) noexcept;
 std::optional<ShortText> stripPrefix(const ShortText& p, const ShortText& t);
@@ -288,6 +293,24 @@ struct base::Read<packlet::ShortText> {
     auto s = base::Read<std::u32string>::readPrec(in, d);
     if (!s) return std::nullopt;
     return packlet::fromString(*s);
+  }
+};
+
+/// Concatenation: `<>` is append; sconcat and stimes as for short byte strings.
+template <>
+struct base::Semigroup<packlet::ShortText> : base::SemigroupDefaults<packlet::ShortText> {
+  static packlet::ShortText sappend(const packlet::ShortText& a, const packlet::ShortText& b) {
+    return packlet::append(a, b);
+  }
+};
+
+/// The empty text; mconcat is concat (one buffer for all).
+template <>
+struct base::Monoid<packlet::ShortText> : base::MonoidDefaults<packlet::ShortText> {
+  static packlet::ShortText mempty() noexcept { return packlet::empty(); }
+  template <class Seq>
+  static packlet::ShortText mconcat(const Seq& ts) {
+    return packlet::concat(std::vector<packlet::ShortText>(std::begin(ts), std::end(ts)));
   }
 };
 

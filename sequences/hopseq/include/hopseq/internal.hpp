@@ -19,6 +19,7 @@
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/monad.hpp"
+#include "base/monad_fail.hpp"
 #include "base/monoid.hpp"
 #include "base/nfdata.hpp"
 #include "base/read.hpp"
@@ -610,6 +611,15 @@ inline Hopseq<char32_t> fromString(std::u32string_view s) {
 }
 
 }  // namespace hopseq
+
+/// `fail` drops its message: the empty list.
+template <>
+struct base::MonadFail<hopseq::HopseqF> {
+  template <class A>
+  static hopseq::Hopseq<A> fail(const std::string& message) {
+    return hopseq::fail<A>(message);
+  }
+};
 
 /// Choice is `append`; `some`/`many` are hopseq::some and hopseq::many.
 template <>
