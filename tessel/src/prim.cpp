@@ -3,6 +3,9 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace tessel {
@@ -13,6 +16,37 @@ void manyErrThrow() {
       "Text.ParserCombinators.Tessel.Prim.many: combinator 'many' is applied to a parser that accepts an empty "
       "string.");
 }
+Utf8Input::Utf8Input(std::string_view utf8) {
+  if (utf8.empty()) return;
+  // Never more code points than bytes; the buffer is left unfilled until written.
+  buf_ = std::make_unique_for_overwrite<char32_t[]>(utf8.size());
+  const char* p = utf8.data();
+  const char* const e = p + utf8.size();
+  char32_t* o = buf_.get();
+  while (p != e) {
+    // Eight ASCII bytes at a time, the common case.
+    while (e - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080u) break;
+      for (int i = 0; i < 8; ++i) o[i] = static_cast<unsigned char>(p[i]);
+      p += 8;
+      o += 8;
+    }
+    if (p == e) break;
+    const auto b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      *o++ = b;
+      ++p;
+      continue;
+    }
+    const base::Utf8Decoded d = base::decodeUtf8Char(p, e);
+    *o++ = d.codePoint;
+    p += d.length;
+  }
+  size_ = static_cast<std::size_t>(o - buf_.get());
+}
+
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }
 
 const StackBounds& stackBoundsOfThisThread() noexcept {

@@ -282,12 +282,25 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::
 // compiled parsers serve both forms. The decoded input lives until the run ends: a result must
 // not keep views into it (`getInput`). Text passes its bytes: `parse(p, name, text.utf8())`.
 
+namespace detail {
+// UTF-8 decoded for one run, into a buffer of its own.
+class Utf8Input {
+ public:
+  explicit Utf8Input(std::string_view utf8);
+  std::u32string_view view() const noexcept { return {buf_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char32_t[]> buf_;
+  std::size_t size_ = 0;
+};
+}  // namespace detail
+
 /// `runPT` over UTF-8 input.
 template <class U, class M, class A>
 Either<ParseError, A> runPT(const TesselT<std::u32string_view, U, M, A>& p, U u, SourceNameArg name,
                             std::string_view utf8) {
-  const std::u32string input = base::fromUtf8(utf8);
-  return runPT(p, std::move(u), std::move(name), std::u32string_view(input));
+  const detail::Utf8Input input(utf8);
+  return runPT(p, std::move(u), std::move(name), input.view());
 }
 /// `runParserT` over UTF-8 input.
 template <class U, class M, class A>
@@ -314,8 +327,8 @@ Either<ParseError, A> parse(const Parser<A>& p, SourceNameArg name, std::string_
 /// `parseTest` over UTF-8 input.
 template <class A>
 void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os = std::cout) {
-  const std::u32string input = base::fromUtf8(utf8);
-  parseTest(p, std::u32string_view(input), os);
+  const detail::Utf8Input input(utf8);
+  parseTest(p, input.view(), os);
 }
 
 // ---------------------------------------------------------------------------
