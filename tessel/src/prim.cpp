@@ -16,10 +16,41 @@ void manyErrThrow() {
       "Text.ParserCombinators.Tessel.Prim.many: combinator 'many' is applied to a parser that accepts an empty "
       "string.");
 }
+namespace {
+// The buffer a thread keeps from its last run, so that parsing input after input does not fault
+// in fresh pages each time (for large input that cost more than decoding). Kept only up to
+// kSpareLimit code points; a run inside a run finds it taken and allocates its own.
+struct SpareInput {
+  std::unique_ptr<char32_t[]> buf;
+  std::size_t capacity = 0;
+};
+constexpr std::size_t kSpareLimit = std::size_t{4} << 20;
+SpareInput& spareInput() noexcept {
+  thread_local SpareInput spare;
+  return spare;
+}
+}  // namespace
+
+Utf8Input::~Utf8Input() {
+  SpareInput& spare = spareInput();
+  if (buf_ && capacity_ <= kSpareLimit && capacity_ > spare.capacity) {
+    spare.buf = std::move(buf_);
+    spare.capacity = capacity_;
+  }
+}
+
 Utf8Input::Utf8Input(std::string_view utf8) {
   if (utf8.empty()) return;
   // Never more code points than bytes; the buffer is left unfilled until written.
-  buf_ = std::make_unique_for_overwrite<char32_t[]>(utf8.size());
+  SpareInput& spare = spareInput();
+  if (spare.buf && spare.capacity >= utf8.size()) {
+    buf_ = std::move(spare.buf);
+    capacity_ = spare.capacity;
+    spare.capacity = 0;
+  } else {
+    buf_ = std::make_unique_for_overwrite<char32_t[]>(utf8.size());
+    capacity_ = utf8.size();
+  }
   const char* p = utf8.data();
   const char* const e = p + utf8.size();
   char32_t* o = buf_.get();

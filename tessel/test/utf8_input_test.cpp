@@ -82,3 +82,31 @@ TEST(Utf8Input, RunFunctionsAndParseTestTakeUtf8) {
   }
   EXPECT_EQ(utf8Out.str(), wideOut.str());
 }
+
+// Runs one after another and a run inside a run each read their own input.
+TEST(Utf8Input, RunsInSequenceAndNestedReadTheirOwnInput) {
+  const Parser<std::u32string> all = apLeft(many(anyChar()), eof());
+  for (const std::string& in : {std::string(5000, 'a'), std::string("b\xC3\xA9"),
+                                std::string(300, 'c') + "\xE2\x82\xAC", std::string(), std::string(9000, 'd')})
+    EXPECT_EQ(u8(parse(all, "", in).right()), in.empty() ? "" : in);
+
+  // Each word of the outer input is parsed again, as UTF-8, by an inner run.
+  const Parser<std::u32string> word = many1(letter());
+  const auto inner = fmap(
+      [&](std::u32string&& w) {
+        const std::string again = base::toUtf8(w) + "\xC3\xA9" + std::string(64, 'z');
+        return u8(parse(all, "", again).right());
+      },
+      word);
+  const auto outer = apLeft(sepBy(inner, char_(U' ')), eof());
+  const auto r = parse(outer, "",
+                       "ab \xC3\xBC"
+                       "c xyz");
+  ASSERT_TRUE(r.isRight());
+  const std::string tail = "\xC3\xA9" + std::string(64, 'z');
+  EXPECT_EQ(r.right(), (std::vector<std::string>{"ab" + tail,
+                                                 "\xC3\xBC"
+                                                 "c" +
+                                                     tail,
+                                                 "xyz" + tail}));
+}

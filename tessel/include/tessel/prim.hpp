@@ -287,10 +287,14 @@ namespace detail {
 class Utf8Input {
  public:
   explicit Utf8Input(std::string_view utf8);
+  ~Utf8Input();
+  Utf8Input(const Utf8Input&) = delete;
+  Utf8Input& operator=(const Utf8Input&) = delete;
   std::u32string_view view() const noexcept { return {buf_.get(), size_}; }
 
  private:
   std::unique_ptr<char32_t[]> buf_;
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
 };
 }  // namespace detail
