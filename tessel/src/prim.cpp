@@ -1,10 +1,9 @@
 #include "tessel/prim.hpp"
 
+#include <emmintrin.h>
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -55,14 +54,19 @@ Utf8Input::Utf8Input(std::string_view utf8) {
   const char* const e = p + utf8.size();
   char32_t* o = buf_.get();
   while (p != e) {
-    // Eight ASCII bytes at a time, the common case.
-    while (e - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080u) break;
-      for (int i = 0; i < 8; ++i) o[i] = static_cast<unsigned char>(p[i]);
-      p += 8;
-      o += 8;
+    // Sixteen ASCII bytes at a time, the common case, widened in registers.
+    while (e - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(v) != 0) break;
+      const __m128i z = _mm_setzero_si128();
+      const __m128i lo = _mm_unpacklo_epi8(v, z);
+      const __m128i hi = _mm_unpackhi_epi8(v, z);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(lo, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(lo, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpacklo_epi16(hi, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_unpackhi_epi16(hi, z));
+      p += 16;
+      o += 16;
     }
     if (p == e) break;
     const auto b = static_cast<unsigned char>(*p);

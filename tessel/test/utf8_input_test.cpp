@@ -42,6 +42,10 @@ TEST(Utf8Input, DecodesOnceAndCountsCodePoints) {
       {"cut sequence", &all, "a\xE2\x82z", "ok a\xEF\xBF\xBDz"},
       {"overlong", &all, "\xC0\xAFz", "ok \xEF\xBF\xBD\xEF\xBF\xBDz"},
       {"surrogate", &all, "\xED\xA0\x80z", "ok \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      // Long ASCII runs read in blocks, broken by a character or a bad byte at any offset.
+      {"blocks and breaks", &all,
+       std::string(37, 'a') + "\xC3\xA9" + std::string(20, 'b') + "\x80" + std::string(15, 'c'),
+       "ok " + std::string(37, 'a') + "\xC3\xA9" + std::string(20, 'b') + "\xEF\xBF\xBD" + std::string(15, 'c')},
       {"column after replaced bytes", &upToB,
        "\xE2\x82\xF0\x9D"
        "b",
