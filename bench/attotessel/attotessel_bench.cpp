@@ -11,7 +11,6 @@
 
 #include "attotessel-expr/attotessel-expr.hpp"
 #ifdef ATTOTESSEL_BENCH_TESSEL
-#include "base/text.hpp"
 #include "tessel/tessel.hpp"
 #endif
 
@@ -199,12 +198,8 @@ void BM_Expr_SpiritX3(benchmark::State& st) {
 #ifdef ATTOTESSEL_BENCH_TESSEL
 void BM_Expr_Tessel(benchmark::State& st) {
   const auto p = tesselExpr();
-  // From UTF-8, like the others: decoding is part of the work.
-  const base::Text in(input());
-  auto once = [&] {
-    const std::u32string units = in.unpack();
-    return tessel::parse(p, "", std::u32string_view(units)).right();
-  };
+  // From the UTF-8 text, as the other rows read it.
+  auto once = [&] { return tessel::parse(p, "", input()).right(); };
   check(st, once());
   for (auto _ : st) benchmark::DoNotOptimize(once());
   report(st);

@@ -1,8 +1,10 @@
 #include "tessel/prim.hpp"
 
+#include <emmintrin.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace tessel {
@@ -13,6 +15,73 @@ void manyErrThrow() {
       "Text.ParserCombinators.Tessel.Prim.many: combinator 'many' is applied to a parser that accepts an empty "
       "string.");
 }
+namespace {
+// The buffer a thread keeps from its last run, so that parsing input after input does not fault
+// in fresh pages each time (for large input that cost more than decoding). Kept only up to
+// kSpareLimit code points; a run inside a run finds it taken and allocates its own.
+struct SpareInput {
+  std::unique_ptr<char32_t[]> buf;
+  std::size_t capacity = 0;
+};
+constexpr std::size_t kSpareLimit = std::size_t{4} << 20;
+SpareInput& spareInput() noexcept {
+  thread_local SpareInput spare;
+  return spare;
+}
+}  // namespace
+
+Utf8Input::~Utf8Input() {
+  SpareInput& spare = spareInput();
+  if (buf_ && capacity_ <= kSpareLimit && capacity_ > spare.capacity) {
+    spare.buf = std::move(buf_);
+    spare.capacity = capacity_;
+  }
+}
+
+Utf8Input::Utf8Input(std::string_view utf8) {
+  if (utf8.empty()) return;
+  // Never more code points than bytes; the buffer is left unfilled until written.
+  SpareInput& spare = spareInput();
+  if (spare.buf && spare.capacity >= utf8.size()) {
+    buf_ = std::move(spare.buf);
+    capacity_ = spare.capacity;
+    spare.capacity = 0;
+  } else {
+    buf_ = std::make_unique_for_overwrite<char32_t[]>(utf8.size());
+    capacity_ = utf8.size();
+  }
+  const char* p = utf8.data();
+  const char* const e = p + utf8.size();
+  char32_t* o = buf_.get();
+  while (p != e) {
+    // Sixteen ASCII bytes at a time, the common case, widened in registers.
+    while (e - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(v) != 0) break;
+      const __m128i z = _mm_setzero_si128();
+      const __m128i lo = _mm_unpacklo_epi8(v, z);
+      const __m128i hi = _mm_unpackhi_epi8(v, z);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(lo, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(lo, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpacklo_epi16(hi, z));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_unpackhi_epi16(hi, z));
+      p += 16;
+      o += 16;
+    }
+    if (p == e) break;
+    const auto b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      *o++ = b;
+      ++p;
+      continue;
+    }
+    const base::Utf8Decoded d = base::decodeUtf8Char(p, e);
+    *o++ = d.codePoint;
+    p += d.length;
+  }
+  size_ = static_cast<std::size_t>(o - buf_.get());
+}
+
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }
 
 const StackBounds& stackBoundsOfThisThread() noexcept {

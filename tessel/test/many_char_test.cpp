@@ -11,10 +11,12 @@ namespace {
 
 TEST(ManyOfChar, SameAsTheGeneralLoop) {
   const auto dig = digit();
-  // The same character parser behind a choice, which has no loop of its own.
-  const auto general = parserPlus(dig, parserZero<In, Unit, Identity, char32_t>());
+  // The same character parser behind a choice that tries a failing parser first, which has no
+  // loop of its own.
+  const auto zero = parserZero<In, Unit, Identity, char32_t>();
+  const auto general = parserPlus(zero, dig);
   const auto ws = satisfy([](char32_t c) { return c == U' ' || c == U'\n' || c == U'\t'; });
-  const auto wsGeneral = parserPlus(ws, parserZero<In, Unit, Identity, char32_t>());
+  const auto wsGeneral = parserPlus(zero, ws);
   std::vector<std::u32string> inputs = {U"",
                                         U"x",
                                         U"1",
@@ -35,6 +37,46 @@ TEST(ManyOfChar, SameAsTheGeneralLoop) {
   for (const auto& in : spaceInputs) {
     EXPECT_EQ(describe(runOn(many(ws), in)), describe(runOn(many(wsGeneral), in))) << u8(in);
     EXPECT_EQ(describe(runOn(skipMany1(ws), in)), describe(runOn(skipMany1(wsGeneral), in))) << u8(in);
+  }
+}
+
+// A choice whose first side reads one character by a table loops on that table while it takes
+// the next character; the rest of the choice runs step by step.
+TEST(ManyOfChar, ChoiceWithACharacterFirstSameAsTheGeneralLoop) {
+  const auto zero = parserZero<In, Unit, Identity, char32_t>();
+  const auto plain = noneOf(U"\"\\");
+  const auto escape = apRight(char_(U'\\'), parserPlus(oneOf(U"\"\\nt"), apRight(char_(U'u'), hexDigit())));
+  const auto fast = parserPlus(plain, escape);
+  const auto general = parserPlus(parserPlus(zero, plain), escape);
+  // Spaces and line feeds by the table, marked letters by the rest: columns through both.
+  const auto marked = apRight(char_(U'#'), letter());
+  const auto fastLines = parserPlus(oneOf(U" \n\t"), marked);
+  const auto generalLines = parserPlus(parserPlus(zero, oneOf(U" \n\t")), marked);
+  const std::vector<std::u32string> inputs = {U"",
+                                              U"\"",
+                                              U"abc\"rest",
+                                              U"a\\nb\\\"c\"",
+                                              U"two\nlines\tand a tab\\t\n\"",
+                                              U"\\u7\\u8x\"",
+                                              U"ab\\q",
+                                              U"ab\\u",
+                                              U"ab\\",
+                                              U"caf\u00e9 \u6771\u4eac\U0001F642 x\\t\"",
+                                              std::u32string(300, U'x') + U"\\n" + std::u32string(70, U'y')};
+  const std::vector<std::u32string> lineInputs = {U"#a #b\n\t#c\n  #d1", U"\n\n#\u00e9#\u00e9 \t9", U"1", U" \t #"};
+  for (const auto& in : inputs) {
+    EXPECT_EQ(describe(runOn(many(fast), in)), describe(runOn(many(general), in))) << u8(in);
+    EXPECT_EQ(describe(runOn(many1(fast), in)), describe(runOn(many1(general), in))) << u8(in);
+    EXPECT_EQ(describe(runOn(skipMany(fast), in)), describe(runOn(skipMany(general), in))) << u8(in);
+    EXPECT_EQ(describe(runOn(apLeft(skipMany(fast), char_(U'"')), in)),
+              describe(runOn(apLeft(skipMany(general), char_(U'"')), in)))
+        << u8(in);
+  }
+  for (const auto& in : lineInputs) {
+    EXPECT_EQ(describe(runOn(many(fastLines), in)), describe(runOn(many(generalLines), in))) << u8(in);
+    EXPECT_EQ(describe(runOn(apLeft(skipMany(fastLines), eof()), in)),
+              describe(runOn(apLeft(skipMany(generalLines), eof()), in)))
+        << u8(in);
   }
 }
 

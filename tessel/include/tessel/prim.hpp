@@ -277,6 +277,64 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::
   os.flush();
 }
 
+// UTF-8 input for parsers over code points. The text is decoded once, before the run, each
+// maximal ill-formed subpart becoming one U+FFFD, so positions count code points and the same
+// compiled parsers serve both forms. The decoded input lives until the run ends: a result must
+// not keep views into it (`getInput`). Text passes its bytes: `parse(p, name, text.utf8())`.
+
+namespace detail {
+// UTF-8 decoded for one run, into a buffer of its own.
+class Utf8Input {
+ public:
+  explicit Utf8Input(std::string_view utf8);
+  ~Utf8Input();
+  Utf8Input(const Utf8Input&) = delete;
+  Utf8Input& operator=(const Utf8Input&) = delete;
+  std::u32string_view view() const noexcept { return {buf_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char32_t[]> buf_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+}  // namespace detail
+
+/// `runPT` over UTF-8 input.
+template <class U, class M, class A>
+Either<ParseError, A> runPT(const TesselT<std::u32string_view, U, M, A>& p, U u, SourceNameArg name,
+                            std::string_view utf8) {
+  const detail::Utf8Input input(utf8);
+  return runPT(p, std::move(u), std::move(name), input.view());
+}
+/// `runParserT` over UTF-8 input.
+template <class U, class M, class A>
+Either<ParseError, A> runParserT(const TesselT<std::u32string_view, U, M, A>& p, U u, SourceNameArg name,
+                                 std::string_view utf8) {
+  return runPT(p, std::move(u), std::move(name), utf8);
+}
+/// `runP` over UTF-8 input.
+template <class U, class A>
+Either<ParseError, A> runP(const Tessel<std::u32string_view, U, A>& p, U u, SourceNameArg name, std::string_view utf8) {
+  return runPT(p, std::move(u), std::move(name), utf8);
+}
+/// `runParser` over UTF-8 input.
+template <class U, class A>
+Either<ParseError, A> runParser(const Tessel<std::u32string_view, U, A>& p, U u, SourceNameArg name,
+                                std::string_view utf8) {
+  return runPT(p, std::move(u), std::move(name), utf8);
+}
+/// `parse` over UTF-8 input.
+template <class A>
+Either<ParseError, A> parse(const Parser<A>& p, SourceNameArg name, std::string_view utf8) {
+  return runPT(p, unit, std::move(name), utf8);
+}
+/// `parseTest` over UTF-8 input.
+template <class A>
+void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os = std::cout) {
+  const detail::Utf8Input input(utf8);
+  parseTest(p, input.view(), os);
+}
+
 // ---------------------------------------------------------------------------
 // Primitive parsers
 

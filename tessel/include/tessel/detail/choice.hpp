@@ -59,7 +59,15 @@ struct PlusNode final : Node<S, U, A> {
         n(std::move(n)),
         fm(this->m->first),
         fn(this->n->first),
-        plan(fm.get(), fn.get()) {}
+        plan(fm.get(), fn.get()) {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(this->m);
+      if (c && c->tabled) {
+        run1 = std::move(c);
+        plainColumns = !run1->table.test(U'\n') && !run1->table.test(U'\t');
+      }
+    }
+  }
 
   // The common case, m run, keeps little across its call: what else is needed is read again
   // from the state, which m's empty failure leaves as it was.
@@ -120,9 +128,57 @@ struct PlusNode final : Node<S, U, A> {
     return t2;
   }
 
+  // Repeated as `many` repeats it: while m takes the next character (below 256) the loop stays
+  // on m's table, elsewhere it takes one step of the whole as the plain loop does. m's success
+  // leaves the error message-less at the new position, as the loop's reset between steps does,
+  // so outcomes and errors are the plain loop's.
+  bool repeat(Frame<S, U>& f, List<A>* into, Tag& tag) const override {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      if (!run1 || (into && !run1->charValue)) return false;
+      bool consumed = false;
+      bool atEnd = false;
+      char32_t c = 0;
+      std::optional<A> x;
+      for (;;) {
+        const char32_t* const b = f.st.stateInput.data();
+        const char32_t* const e = b + f.st.stateInput.size();
+        const char32_t* q = b;
+        while (q != e && *q < 256 && run1->table[*q]) ++q;
+        if (q != b) {
+          if constexpr (std::is_same_v<A, char32_t>) {
+            if (into) into->append(b, q);
+          }
+          f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
+          f.st.statePos.advanceRun(b, q, plainColumns);
+          f.setHere();
+          consumed = true;
+        }
+        const Tag t = excludedHere(*this, f, atEnd, c) ? failExcluded(*this, f, atEnd, c) : run(f, x);
+        if (t == Tag::CErr) {
+          tag = t;
+          return true;
+        }
+        if (t == Tag::EOk) manyErrThrow();
+        if (t == Tag::EErr) {
+          if (!f.hasMsgs()) f.setHere();
+          tag = consumed ? Tag::COk : Tag::EOk;
+          return true;
+        }
+        if (into) into->push_back(std::move(*x));
+        x.reset();
+        consumed = true;
+        f.setHere();
+      }
+    }
+    return false;
+  }
+
   NodeP m, n;
   std::shared_ptr<const FirstInfo> fm, fn;
   PlusPlan plan;
+  // m when it reads one character by a table, for the loop above.
+  std::shared_ptr<const CharAltNode<S, U, A>> run1;
+  bool plainColumns = false;
 };
 
 // m, else n: one-character alternatives fuse into one node; otherwise a choice of two that reads
