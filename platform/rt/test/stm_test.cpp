@@ -238,29 +238,55 @@ TEST_F(Stm, StressThrowToDuringRetry) {
   EXPECT_GE(woken, kRounds / 2);
 }
 
-TEST_F(Stm, IORefCountersLoseNothing) {
+// Counts are plain numbers (kept in the reference's word) or boxed ones.
+template <class Count>
+void ioRefCountersLoseNothing() {
   constexpr int kThreads = 4, kAdds = 2000;
-  auto r = rt::newIORef(0);
+  auto r = rt::newIORef(Count(0));
+  auto done = rt::newEmptyMVar<bool>();
+  for (int t = 0; t < kThreads; ++t)
+    rt::forkIO([=] {
+      bool increasing = true;
+      long last = -1;
+      for (int i = 0; i < kAdds; ++i) {
+        long before = rt::atomicModifyIORefCAS(r, [](const Count& x) { return std::make_pair(Count(x + 1), long(x)); });
+        increasing = increasing && before > last;
+        last = before;
+      }
+      rt::putMVar(done, increasing);
+    });
+  for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(rt::takeMVar(done));
+  EXPECT_EQ(long(rt::readIORef(r)), kThreads * kAdds);
+  rt::writeIORef(r, Count(7));
+  rt::modifyIORef(r, [](const Count& x) { return Count(x * 2); });
+  EXPECT_EQ(long(rt::readIORef(r)), 14);
+  // a strict update's error comes out of the call
+  EXPECT_THROW(rt::atomicModifyIORefCAS(r, [](const Count&) -> std::pair<Count, int> { base::error("e"); }),
+               base::ErrorCall);
+  EXPECT_EQ(long(rt::readIORef(r)), 14);
+  rt::atomicWriteIORef(r, Count(3));
+  EXPECT_EQ(long(rt::readIORef(r)), 3);
+}
+
+TEST_F(Stm, IORefCountersLoseNothing) {
+  ioRefCountersLoseNothing<int>();
+  ioRefCountersLoseNothing<BoxedMoney>();
+}
+
+TEST_F(Stm, AtomicCellOperationsReturnThePreviousValue) {
+  constexpr int kThreads = 4;
   rt::AtomicCell<int> bits;
   auto done = rt::newEmptyMVar<int>();
   for (int t = 0; t < kThreads; ++t)
     rt::forkIO([=] {
-      for (int i = 0; i < kAdds; ++i) rt::atomicModifyIORefCAS(r, [](int x) { return std::make_pair(x + 1, x); });
       bits.fetchOr(1 << t);
       rt::putMVar(done, t);
     });
   for (int t = 0; t < kThreads; ++t) rt::takeMVar(done);
-  EXPECT_EQ(rt::readIORef(r), kThreads * kAdds);
   EXPECT_EQ(bits.read(), 0xF);
   EXPECT_EQ(bits.fetchAnd(0x3), 0xF);
   EXPECT_EQ(bits.fetchAdd(1), 0x3);
   EXPECT_EQ(bits.read(), 4);
-  rt::writeIORef(r, 7);
-  rt::modifyIORef(r, [](int x) { return x * 2; });
-  EXPECT_EQ(rt::readIORef(r), 14);
-  // a strict update's error comes out of the call
-  EXPECT_THROW(rt::atomicModifyIORefCAS(r, [](int) -> std::pair<int, int> { base::error("e"); }), base::ErrorCall);
-  EXPECT_EQ(rt::readIORef(r), 14);
 }
 
 TEST_F(Stm, IOIsAMonad) {

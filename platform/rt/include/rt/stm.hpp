@@ -19,17 +19,16 @@
 // BlockedIndefinitelyOnSTM (see docs/ARCHITECTURE.md for what this misses).
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "base/alternative.hpp"
 #include "base/monad.hpp"
+#include "rt/detail/word.hpp"
 #include "rt/exception.hpp"
 #include "rt/thread.hpp"
 
@@ -66,23 +65,6 @@ class TVarCore {
   std::atomic<int> life{1};     // handles and transaction logs
   std::atomic<int> waiting{0};  // threads waiting in retry on it
 };
-
-/// Values kept in a TVar's word rather than in an allocated box.
-template <class T>
-inline constexpr bool inlinedValue = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(std::uint64_t) &&
-                                     alignof(T) <= alignof(std::uint64_t);
-template <class T>
-std::uint64_t toWord(const T& v) noexcept {
-  std::uint64_t w = 0;
-  std::memcpy(&w, &v, sizeof(T));
-  return w;
-}
-template <class T>
-T fromWord(std::uint64_t w) noexcept {
-  alignas(T) unsigned char bytes[sizeof(T)];
-  std::memcpy(bytes, &w, sizeof(T));
-  return *std::launder(reinterpret_cast<T*>(bytes));
-}
 
 /// Reads tv in the current transaction: copy(value, out) runs on the value seen.
 void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out));
