@@ -51,7 +51,6 @@ class SparkQueue {
     }
     std::memcpy(&s->job, &job, sizeof job);
     s->seq.store(pos + 1, std::memory_order_release);
-    created_.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
 
@@ -75,7 +74,8 @@ class SparkQueue {
     return true;
   }
 
-  std::uint64_t created() const noexcept { return created_.load(std::memory_order_relaxed); }
+  // Every claimed position holds a spark: no count of its own on the producers' path.
+  std::uint64_t created() const noexcept { return tail_.load(std::memory_order_relaxed); }
   std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
  private:
@@ -85,7 +85,6 @@ class SparkQueue {
   };
   std::unique_ptr<Slot[]> slots_;
   alignas(64) std::atomic<std::uint64_t> tail_{0};  // the producers' line
-  std::atomic<std::uint64_t> created_{0};
   std::atomic<std::uint64_t> dropped_{0};
   alignas(64) std::atomic<std::uint64_t> head_{0};  // the workers' line
 };

@@ -1,4 +1,6 @@
 // Transactions: logs, validation against the version clock, commit, and waiting in retry.
+#include <sched.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -15,18 +17,94 @@ std::atomic<std::uint64_t>& versionClock() {
   return clock;
 }
 
+inline void cpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// A stamp is the version shifted left by two and these bits.
+constexpr std::uint64_t kHeld = 1;    // a commit is writing the TVar
+constexpr std::uint64_t kWaited = 2;  // a thread in retry is waiting on it: its next commit wakes them
+constexpr int kVersionShift = 2;
+
+// Whether two stamps show the same value: the waiting bit says nothing about it.
+bool sameValue(std::uint64_t a, std::uint64_t b) noexcept { return ((a ^ b) & ~kWaited) == 0; }
+
+// The stamp once no commit holds it.
+std::uint64_t freeStamp(const TVarCore* tv) noexcept {
+  for (int spins = 0;; ++spins) {
+    std::uint64_t s = tv->stamp.load(std::memory_order_acquire);
+    if (!(s & kHeld)) return s;
+    if (spins > 64)
+      sched_yield();
+    else
+      cpuRelax();
+  }
+}
+
+// Takes the stamp for a commit and returns what it was. Commits take their TVars in address
+// order, so waiting here cannot deadlock; a holder is between its lock and its publish.
+std::uint64_t holdStamp(TVarCore* tv) noexcept {
+  for (int spins = 0;; ++spins) {
+    std::uint64_t s = tv->stamp.load(std::memory_order_relaxed);
+    if (!(s & kHeld) &&
+        tv->stamp.compare_exchange_weak(s, s | kHeld, std::memory_order_acq_rel, std::memory_order_relaxed))
+      return s;
+    if (spins > 64)
+      sched_yield();
+    else
+      cpuRelax();
+  }
+}
+
+// The TVars with inlined values that this thread used lately, each with a life reference, so
+// that using one again costs no reference-count traffic on its line. A slot taken over releases
+// its TVar once the current attempt's logs are gone. Such a TVar holds no resource beyond its own
+// memory, so keeping a few of them a little longer is harmless.
+class HeldTVars {
+ public:
+  ~HeldTVars() {
+    releaseEvicted();
+    for (TVarCore* tv : slots_)
+      if (tv) tv->releaseLife();
+  }
+  void hold(TVarCore* tv) {
+    auto bits = reinterpret_cast<std::uintptr_t>(tv);
+    TVarCore*& slot = slots_[((bits >> 4) ^ (bits >> 10)) % kSlots];
+    if (slot == tv) return;
+    if (slot) evicted_.push_back(slot);  // may throw: nothing taken yet
+    tv->retainLife();
+    slot = tv;
+  }
+  void releaseEvicted() noexcept {
+    for (TVarCore* tv : evicted_) tv->releaseLife();
+    evicted_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 16;
+  TVarCore* slots_[kSlots] = {};
+  std::vector<TVarCore*> evicted_;
+};
+
 struct ReadEntry {
   TVarCore* tv;
   std::uint64_t version;
+  bool ownsLife;  // false: the thread's held TVars keep it alive
 };
 struct WriteEntry {
   TVarCore* tv;
-  std::shared_ptr<const void> value;
-  bool ownsLife;  // false: a read entry of the same TVar keeps it alive
+  std::shared_ptr<const void> value;  // when not inlined
+  std::uint64_t word;                 // when inlined
+  bool ownsLife;                      // false: a read entry or the held TVars keep it alive
+  std::uint64_t held = 0;             // during commit: the stamp found when taking it
 };
 struct UndoEntry {
-  std::size_t index;                 // into writes
-  std::shared_ptr<const void> prev;  // null: the entry was new
+  std::size_t index;  // into writes
+  std::shared_ptr<const void> prev;
+  std::uint64_t prevWord;
+  bool fresh;  // the entry was new: undoing removes it
 };
 
 struct Transaction {
@@ -35,16 +113,33 @@ struct Transaction {
   std::vector<WriteEntry> writes;
   std::vector<UndoEntry> undo;
   int depth = 0;  // nested orElse/catchSTM scopes
+  HeldTVars held;
 
   ~Transaction() { clear(); }
   void clear() noexcept {
-    for (auto& r : reads) r.tv->releaseLife();
+    for (auto& r : reads)
+      if (r.ownsLife) r.tv->releaseLife();
     for (auto& w : writes)
       if (w.ownsLife) w.tv->releaseLife();
     reads.clear();
     writes.clear();
     undo.clear();
     depth = 0;
+    held.releaseEvicted();
+  }
+  // Keeps tv alive until the logs are cleared; true when the caller's entry owns that reference.
+  bool keepAlive(TVarCore* tv) {
+    if (tv->inlined) {
+      held.hold(tv);
+      return false;
+    }
+    tv->retainLife();
+    return true;
+  }
+  WriteEntry* findWrite(const TVarCore* tv) noexcept {
+    for (auto& w : writes)
+      if (w.tv == tv) return &w;
+    return nullptr;
   }
 };
 
@@ -54,29 +149,54 @@ Transaction& current() {
   return *tx;
 }
 
-// Every read still holds the version it saw.
+// Every read still holds the version it saw, and no commit is writing it.
 bool validate(const Transaction& tx) {
   for (const auto& r : tx.reads) {
-    std::lock_guard<std::mutex> g(r.tv->lock);
-    if (r.tv->version != r.version) return false;
+    std::uint64_t s = r.tv->stamp.load(std::memory_order_acquire);
+    if ((s & kHeld) || s >> kVersionShift != r.version) return false;
   }
   return true;
 }
 
-// The same while this transaction holds the locks of its written TVars.
-bool validateLocked(const Transaction& tx) {
+// The same while this transaction holds the stamps of its written TVars.
+bool validateLocked(Transaction& tx) {
   for (const auto& r : tx.reads) {
-    TVarCore* tv = r.tv;
-    if (tv->owner == &tx) {
-      if (tv->version != r.version) return false;
-      continue;
+    std::uint64_t s = r.tv->stamp.load(std::memory_order_acquire);
+    if (s & kHeld) {
+      const WriteEntry* w = tx.findWrite(r.tv);
+      if (!w) return false;  // another commit is writing it
+      s = w->held;
     }
-    if (!tv->lock.try_lock()) return false;
-    bool same = tv->version == r.version;
-    tv->lock.unlock();
-    if (!same) return false;
+    if (s >> kVersionShift != r.version) return false;
   }
   return true;
+}
+
+// Records a read at `version`; moves the snapshot forward when the TVar is newer than it, if
+// everything read so far still holds.
+void noteRead(Transaction& tx, TVarCore* tv, std::uint64_t version) {
+  tx.reads.reserve(tx.reads.size() + 1);  // nothing throws once the reference is taken
+  tx.reads.push_back({tv, version, tx.keepAlive(tv)});
+  if (version > tx.readVersion) {
+    std::uint64_t now = versionClock().load();
+    if (!validate(tx)) throw RestartSignal{};
+    tx.readVersion = now;
+  }
+}
+
+WriteEntry& writeEntry(Transaction& tx, TVarCore* tv) {
+  for (std::size_t i = 0; i < tx.writes.size(); ++i)
+    if (tx.writes[i].tv == tv) {
+      if (tx.depth > 0) tx.undo.push_back({i, tx.writes[i].value, tx.writes[i].word, false});
+      return tx.writes[i];
+    }
+  bool read = false;
+  for (const auto& r : tx.reads) read = read || r.tv == tv;
+  if (tx.depth > 0) tx.undo.reserve(tx.undo.size() + 1);  // nothing throws once the entry is in
+  tx.writes.reserve(tx.writes.size() + 1);
+  tx.writes.push_back({tv, nullptr, 0, !read && tx.keepAlive(tv)});
+  if (tx.depth > 0) tx.undo.push_back({tx.writes.size() - 1, nullptr, 0, true});
+  return tx.writes.back();
 }
 
 }  // namespace
@@ -133,21 +253,28 @@ void wakeWaiters(TVarCore* tv) noexcept {
 
 bool commit(Transaction& tx) {
   if (tx.writes.empty()) return true;  // every read was consistent at readVersion
-  std::sort(tx.writes.begin(), tx.writes.end(), [](const WriteEntry& a, const WriteEntry& b) { return a.tv < b.tv; });
-  for (auto& w : tx.writes) {
-    w.tv->lock.lock();
-    w.tv->owner = &tx;
-  }
+  if (tx.writes.size() > 1)
+    std::sort(tx.writes.begin(), tx.writes.end(), [](const WriteEntry& a, const WriteEntry& b) { return a.tv < b.tv; });
+  for (auto& w : tx.writes) w.held = holdStamp(w.tv);
   std::uint64_t writeVersion = versionClock().fetch_add(1) + 1;
   bool ok = writeVersion == tx.readVersion + 1 || validateLocked(tx);
   for (auto& w : tx.writes) {
-    if (ok) {
-      w.tv->value = std::move(w.value);
-      w.tv->version = writeVersion;
-      wakeWaiters(w.tv);
+    TVarCore* tv = w.tv;
+    if (!ok) {
+      tv->stamp.store(w.held, std::memory_order_release);
+      continue;
     }
-    w.tv->owner = nullptr;
-    w.tv->lock.unlock();
+    if (tv->inlined) {
+      tv->word.store(w.word, std::memory_order_release);
+    } else {
+      std::lock_guard<std::mutex> g(tv->valueLock);
+      tv->value.swap(w.value);  // the old value is freed with the log, outside the lock
+    }
+    tv->stamp.store(writeVersion << kVersionShift, std::memory_order_release);
+    if (w.held & kWaited) {
+      std::lock_guard<std::mutex> g(tv->lock);
+      wakeWaiters(tv);
+    }
   }
   return ok;
 }
@@ -166,11 +293,19 @@ void waitForChange(Transaction& tx) {
   bool changed = false;
   for (auto& e : w.entries) {
     std::lock_guard<std::mutex> g(e.tv->lock);
-    for (const auto& r : tx.reads)
-      if (r.tv == e.tv && r.version != e.tv->version) changed = true;
-    if (changed) break;
     link(e.tv, e);
     ++linked;
+    // Marks the stamp so that the next commit of the TVar wakes its waiters, unless that commit
+    // came already.
+    for (;;) {
+      std::uint64_t s = freeStamp(e.tv);
+      for (const auto& r : tx.reads)
+        if (r.tv == e.tv && r.version != s >> kVersionShift) changed = true;
+      if (changed || (s & kWaited) ||
+          e.tv->stamp.compare_exchange_weak(s, s | kWaited, std::memory_order_acq_rel, std::memory_order_relaxed))
+        break;
+    }
+    if (changed) break;
   }
   int r = Completed;
   if (!changed) {
@@ -203,41 +338,38 @@ void TVarCore::releaseHandle() noexcept {
 
 void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out)) {
   Transaction& tx = current();
-  for (auto it = tx.writes.rbegin(); it != tx.writes.rend(); ++it)
-    if (it->tv == tv) return copy(it->value.get(), out);
-  std::uint64_t version;
-  {
-    std::lock_guard<std::mutex> g(tv->lock);
-    copy(tv->value.get(), out);
-    version = tv->version;
+  if (const WriteEntry* w = tx.findWrite(tv)) return copy(w->value.get(), out);
+  std::uint64_t s = freeStamp(tv);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(tv->valueLock);
+      copy(tv->value.get(), out);
+    }
+    if (sameValue(tv->stamp.load(std::memory_order_acquire), s)) break;
+    s = freeStamp(tv);
   }
-  tv->retainLife();
-  tx.reads.push_back({tv, version});
-  if (version > tx.readVersion) {
-    // Newer than the snapshot: move the snapshot forward if everything read so far still holds.
-    std::uint64_t now = versionClock().load();
-    if (!validate(tx)) throw RestartSignal{};
-    tx.readVersion = now;
-  }
+  noteRead(tx, tv, s >> kVersionShift);
 }
 
-void stmWrite(TVarCore* tv, std::shared_ptr<const void> v) {
+std::uint64_t stmReadWord(TVarCore* tv) {
   Transaction& tx = current();
-  for (std::size_t i = 0; i < tx.writes.size(); ++i)
-    if (tx.writes[i].tv == tv) {
-      if (tx.depth > 0) tx.undo.push_back({i, tx.writes[i].value});
-      tx.writes[i].value = std::move(v);
-      return;
-    }
-  bool read = false;
-  for (const auto& r : tx.reads) read = read || r.tv == tv;
-  if (!read) tv->retainLife();
-  tx.writes.push_back({tv, std::move(v), !read});
-  if (tx.depth > 0) tx.undo.push_back({tx.writes.size() - 1, nullptr});
+  if (const WriteEntry* w = tx.findWrite(tv)) return w->word;
+  std::uint64_t s = freeStamp(tv), v;
+  for (;;) {
+    v = tv->word.load(std::memory_order_acquire);  // acquire: the second stamp load stays after it
+    if (sameValue(tv->stamp.load(std::memory_order_relaxed), s)) break;
+    s = freeStamp(tv);
+  }
+  noteRead(tx, tv, s >> kVersionShift);
+  return v;
 }
+
+void stmWrite(TVarCore* tv, std::shared_ptr<const void> v) { writeEntry(current(), tv).value = std::move(v); }
+
+void stmWriteWord(TVarCore* tv, std::uint64_t w) { writeEntry(current(), tv).word = w; }
 
 std::shared_ptr<const void> stmReadCommitted(TVarCore* tv) {
-  std::lock_guard<std::mutex> g(tv->lock);
+  std::lock_guard<std::mutex> g(tv->valueLock);
   return tv->value;
 }
 
@@ -258,8 +390,9 @@ void stmUndo(std::size_t mark) noexcept {
   while (tx->undo.size() > mark) {
     UndoEntry u = std::move(tx->undo.back());
     tx->undo.pop_back();
-    if (u.prev) {
+    if (!u.fresh) {
       tx->writes[u.index].value = std::move(u.prev);
+      tx->writes[u.index].word = u.prevWord;
     } else {  // the newest write entry: undone last-in first-out
       if (tx->writes.back().ownsLife) tx->writes.back().tv->releaseLife();
       tx->writes.pop_back();

@@ -77,6 +77,18 @@ TEST_F(Stm, OrElseTakesTheSecondBranchWhenTheFirstRetries) {
   auto twice = base::Monad<rt::STMF>::bind(readB, [](int x) { return base::Applicative<rt::STMF>::pure(x * 2); });
   EXPECT_EQ(rt::atomically(plusOne), 6);
   EXPECT_EQ(rt::atomically(twice), 10);
+  // a write made before the choice comes back when the first branch overwrote it and retried
+  EXPECT_EQ(rt::atomically([&] {
+              rt::writeTVar(b, 50);
+              return rt::orElse(
+                  [&]() -> int {
+                    rt::writeTVar(b, 100);
+                    rt::retry();
+                  },
+                  [&] { return rt::readTVar(b); });
+            }),
+            50);
+  EXPECT_EQ(rt::readTVarIO(b), 50);
 }
 
 TEST_F(Stm, RetrySleepsUntilAReadTVarChanges) {
@@ -139,28 +151,66 @@ TEST_F(Stm, BlockedIndefinitelyReports) {
   EXPECT_EQ(rt::takeMVar(out), "reported");
 }
 
-TEST_F(Stm, ConcurrentTransfersKeepTheSumAndNeverSeeItBroken) {
-  // Two accounts; writers move amounts between them, readers check the sum inside transactions.
+// Two accounts; writers move amounts between them, readers check the sum inside transactions.
+// Money is a plain number (kept in the TVar's word) or a boxed one.
+template <class Money>
+void transfersKeepTheSum() {
   constexpr int kWriters = 4, kMoves = 2000;
-  auto a = rt::newTVarIO(1000), b = rt::newTVarIO(0);
+  auto a = rt::newTVarIO(Money(1000)), b = rt::newTVarIO(Money(0));
   auto done = rt::newEmptyMVar<bool>();
   for (int w = 0; w < kWriters; ++w)
     rt::forkIO([=] {
       bool ok = true;
       for (int i = 0; i < kMoves; ++i) {
         rt::atomically([&] {
-          int x = rt::readTVar(a), y = rt::readTVar(b);
-          int amount = (i % 7) - 3;
-          rt::writeTVar(a, x - amount);
-          rt::writeTVar(b, y + amount);
+          long x = rt::readTVar(a), y = rt::readTVar(b);
+          long amount = (i % 7) - 3;
+          rt::writeTVar(a, Money(x - amount));
+          rt::writeTVar(b, Money(y + amount));
         });
-        int sum = rt::atomically([&] { return rt::readTVar(a) + rt::readTVar(b); });
+        long sum = rt::atomically([&] { return long(rt::readTVar(a)) + long(rt::readTVar(b)); });
         ok = ok && sum == 1000;
       }
       rt::putMVar(done, ok);
     });
   for (int w = 0; w < kWriters; ++w) EXPECT_TRUE(rt::takeMVar(done));
-  EXPECT_EQ(rt::readTVarIO(a) + rt::readTVarIO(b), 1000);
+  EXPECT_EQ(long(rt::readTVarIO(a)) + long(rt::readTVarIO(b)), 1000);
+}
+
+struct BoxedMoney {
+  explicit BoxedMoney(long v) : v(v) {}
+  operator long() const { return v; }
+  long v;
+  long pad[2] = {};  // too large for a TVar's word
+};
+static_assert(rt::detail::inlinedValue<int> && !rt::detail::inlinedValue<BoxedMoney>);
+
+TEST_F(Stm, ConcurrentTransfersKeepTheSumAndNeverSeeItBroken) {
+  transfersKeepTheSum<int>();
+  transfersKeepTheSum<BoxedMoney>();
+}
+
+// Small trivially copyable values of every width come back as written, in and out of transactions.
+TEST_F(Stm, InlinedValuesRoundTrip) {
+  struct Pair {
+    short a, b;
+  };
+  auto flag = rt::newTVarIO(false);
+  auto real = rt::newTVarIO(-2.5);
+  auto pair = rt::newTVarIO(Pair{-1, 7});
+  auto ch = rt::newTVarIO('x');
+  rt::atomically([&] {
+    rt::writeTVar(flag, !rt::readTVar(flag));
+    rt::writeTVar(real, rt::readTVar(real) * 2);
+    Pair p = rt::readTVar(pair);
+    rt::writeTVar(pair, Pair{p.b, p.a});
+    rt::writeTVar(ch, 'y');
+  });
+  EXPECT_TRUE(rt::readTVarIO(flag));
+  EXPECT_EQ(rt::readTVarIO(real), -5.0);
+  EXPECT_EQ(rt::readTVarIO(pair).a, 7);
+  EXPECT_EQ(rt::readTVarIO(pair).b, -1);
+  EXPECT_EQ(rt::readTVarIO(ch), 'y');
 }
 
 TEST_F(Stm, StressThrowToDuringRetry) {
@@ -188,29 +238,55 @@ TEST_F(Stm, StressThrowToDuringRetry) {
   EXPECT_GE(woken, kRounds / 2);
 }
 
-TEST_F(Stm, IORefCountersLoseNothing) {
+// Counts are plain numbers (kept in the reference's word) or boxed ones.
+template <class Count>
+void ioRefCountersLoseNothing() {
   constexpr int kThreads = 4, kAdds = 2000;
-  auto r = rt::newIORef(0);
+  auto r = rt::newIORef(Count(0));
+  auto done = rt::newEmptyMVar<bool>();
+  for (int t = 0; t < kThreads; ++t)
+    rt::forkIO([=] {
+      bool increasing = true;
+      long last = -1;
+      for (int i = 0; i < kAdds; ++i) {
+        long before = rt::atomicModifyIORefCAS(r, [](const Count& x) { return std::make_pair(Count(x + 1), long(x)); });
+        increasing = increasing && before > last;
+        last = before;
+      }
+      rt::putMVar(done, increasing);
+    });
+  for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(rt::takeMVar(done));
+  EXPECT_EQ(long(rt::readIORef(r)), kThreads * kAdds);
+  rt::writeIORef(r, Count(7));
+  rt::modifyIORef(r, [](const Count& x) { return Count(x * 2); });
+  EXPECT_EQ(long(rt::readIORef(r)), 14);
+  // a strict update's error comes out of the call
+  EXPECT_THROW(rt::atomicModifyIORefCAS(r, [](const Count&) -> std::pair<Count, int> { base::error("e"); }),
+               base::ErrorCall);
+  EXPECT_EQ(long(rt::readIORef(r)), 14);
+  rt::atomicWriteIORef(r, Count(3));
+  EXPECT_EQ(long(rt::readIORef(r)), 3);
+}
+
+TEST_F(Stm, IORefCountersLoseNothing) {
+  ioRefCountersLoseNothing<int>();
+  ioRefCountersLoseNothing<BoxedMoney>();
+}
+
+TEST_F(Stm, AtomicCellOperationsReturnThePreviousValue) {
+  constexpr int kThreads = 4;
   rt::AtomicCell<int> bits;
   auto done = rt::newEmptyMVar<int>();
   for (int t = 0; t < kThreads; ++t)
     rt::forkIO([=] {
-      for (int i = 0; i < kAdds; ++i) rt::atomicModifyIORefCAS(r, [](int x) { return std::make_pair(x + 1, x); });
       bits.fetchOr(1 << t);
       rt::putMVar(done, t);
     });
   for (int t = 0; t < kThreads; ++t) rt::takeMVar(done);
-  EXPECT_EQ(rt::readIORef(r), kThreads * kAdds);
   EXPECT_EQ(bits.read(), 0xF);
   EXPECT_EQ(bits.fetchAnd(0x3), 0xF);
   EXPECT_EQ(bits.fetchAdd(1), 0x3);
   EXPECT_EQ(bits.read(), 4);
-  rt::writeIORef(r, 7);
-  rt::modifyIORef(r, [](int x) { return x * 2; });
-  EXPECT_EQ(rt::readIORef(r), 14);
-  // a strict update's error comes out of the call
-  EXPECT_THROW(rt::atomicModifyIORefCAS(r, [](int) -> std::pair<int, int> { base::error("e"); }), base::ErrorCall);
-  EXPECT_EQ(rt::readIORef(r), 14);
 }
 
 TEST_F(Stm, IOIsAMonad) {

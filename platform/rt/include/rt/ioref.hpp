@@ -2,7 +2,8 @@
 // IORef<T>: a mutable reference with atomic updates; AtomicCell<I>: an integer cell with atomic
 // fetch-and-op. Copies of either are the same cell (equality is identity).
 //
-// The reference holds an immutable shared box behind an atomic pointer whose low bit is a
+// A small trivially copyable value lives in an atomic word, updated by compare-and-swap. Any
+// other value is an immutable shared box behind an atomic pointer whose low bit is a
 // short lock: taking a reference to the current box and swapping boxes exclude each other, so a
 // box is never freed while a reader is taking it (std::atomic<std::shared_ptr> is not used: its
 // libstdc++ 12 implementation races under ThreadSanitizer).
@@ -11,6 +12,8 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "rt/detail/word.hpp"
 
 namespace rt {
 
@@ -64,30 +67,51 @@ class IORef {
     Box* b;
     ~Held() { detail::RefSlot::drop(b); }
   };
+  static constexpr bool kInlined = detail::inlinedValue<T>;
+  using Slot = std::conditional_t<kInlined, std::atomic<std::uint64_t>, detail::RefSlot>;
 
  public:
-  explicit IORef(T v) : slot_(std::make_shared<detail::RefSlot>(new Box(std::move(v)))) {}
+  explicit IORef(T v) : slot_(make(std::move(v))) {}
 
   T read() const {
-    Held h{static_cast<Box*>(slot_->acquire())};
-    return h.b->value;
+    if constexpr (kInlined) {
+      return detail::fromWord<T>(slot_->load(std::memory_order_acquire));
+    } else {
+      Held h{static_cast<Box*>(slot_->acquire())};
+      return h.b->value;
+    }
   }
-  void write(T v) const { detail::RefSlot::drop(slot_->exchange(new Box(std::move(v)))); }
+  void write(T v) const {
+    if constexpr (kInlined)
+      slot_->store(detail::toWord(v));
+    else
+      detail::RefSlot::drop(slot_->exchange(new Box(std::move(v))));
+  }
 
   /// `atomicModifyIORefCAS r f`: f(old) gives (new, result); retried (f runs again) when another
   /// update came in between. f must be pure.
   template <class F>
   auto atomicModify(F&& f) const {
-    for (int attempt = 0;; ++attempt) {
-      Held old{static_cast<Box*>(slot_->acquire())};
-      auto [next, result] = f(std::as_const(old.b->value));
-      Box* fresh = new Box(std::move(next));
-      if (slot_->compareExchange(old.b, fresh)) {
-        detail::RefSlot::drop(old.b);  // the slot's reference
-        return result;
+    if constexpr (kInlined) {
+      std::uint64_t seen = slot_->load(std::memory_order_acquire);
+      for (int attempt = 0;; ++attempt) {
+        const T old = detail::fromWord<T>(seen);
+        auto [next, result] = f(old);
+        if (slot_->compare_exchange_strong(seen, detail::toWord(T(std::move(next))))) return result;
+        detail::backOff(attempt);
       }
-      delete fresh;
-      detail::backOff(attempt);
+    } else {
+      for (int attempt = 0;; ++attempt) {
+        Held old{static_cast<Box*>(slot_->acquire())};
+        auto [next, result] = f(std::as_const(old.b->value));
+        Box* fresh = new Box(std::move(next));
+        if (slot_->compareExchange(old.b, fresh)) {
+          detail::RefSlot::drop(old.b);  // the slot's reference
+          return result;
+        }
+        delete fresh;
+        detail::backOff(attempt);
+      }
     }
   }
   /// Non-atomic: read, then write f(old).
@@ -99,7 +123,17 @@ class IORef {
   friend bool operator==(const IORef& a, const IORef& b) noexcept { return a.slot_ == b.slot_; }
 
  private:
-  std::shared_ptr<detail::RefSlot> slot_;
+  static std::shared_ptr<Slot> make(T v) {
+    if constexpr (kInlined)
+      return std::make_shared<Slot>(detail::toWord(v));
+    else {
+      auto box = std::make_unique<Box>(std::move(v));
+      auto slot = std::make_shared<Slot>(box.get());
+      box.release();  // the slot's now
+      return slot;
+    }
+  }
+  std::shared_ptr<Slot> slot_;
 };
 
 template <class T>

@@ -28,6 +28,7 @@
 
 #include "base/alternative.hpp"
 #include "base/monad.hpp"
+#include "rt/detail/word.hpp"
 #include "rt/exception.hpp"
 #include "rt/thread.hpp"
 
@@ -39,7 +40,8 @@ struct StmWaitEntry;
 
 class TVarCore {
  public:
-  explicit TVarCore(std::shared_ptr<const void> v) noexcept : value(std::move(v)) {}
+  explicit TVarCore(std::shared_ptr<const void> v) noexcept : value(std::move(v)), inlined(false) {}
+  explicit TVarCore(std::uint64_t w) noexcept : word(w), inlined(true) {}
   void retainHandle() noexcept {
     handles.fetch_add(1, std::memory_order_relaxed);
     life.fetch_add(1, std::memory_order_relaxed);
@@ -50,24 +52,31 @@ class TVarCore {
     if (life.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
 
-  std::mutex lock;
-  std::uint64_t version = 0;          // guarded by lock
-  std::shared_ptr<const void> value;  // guarded by lock
-  StmWaitEntry* waiters = nullptr;    // guarded by lock
-  const void* owner = nullptr;        // guarded by lock: the committing transaction holding it
-  std::atomic<int> handles{1};        // user handles
-  std::atomic<int> life{1};           // handles and transaction logs
-  std::atomic<int> waiting{0};        // threads waiting in retry on it
+  // The version times two, plus one while a commit holds the TVar. A reader takes no lock: it
+  // copies the value between two loads of the stamp and keeps the copy when both agree.
+  std::atomic<std::uint64_t> stamp{0};
+  std::atomic<std::uint64_t> word{0};  // the value, when inlined
+  std::mutex valueLock;                // guards value
+  std::shared_ptr<const void> value;   // the value otherwise; replaced only while stamp is held
+  std::mutex lock;                     // guards waiters
+  StmWaitEntry* waiters = nullptr;
+  const bool inlined;           // small trivially copyable values live in word: no allocation a write
+  std::atomic<int> handles{1};  // user handles
+  std::atomic<int> life{1};     // handles and transaction logs
+  std::atomic<int> waiting{0};  // threads waiting in retry on it
 };
 
 /// Reads tv in the current transaction: copy(value, out) runs on the value seen.
 void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out));
+/// The same for an inlined value.
+std::uint64_t stmReadWord(TVarCore* tv);
 template <class T>
 void copyValueTo(const void* value, void* out) {
   static_cast<std::optional<T>*>(out)->emplace(*static_cast<const T*>(value));
 }
 /// Writes tv in the current transaction.
 void stmWrite(TVarCore* tv, std::shared_ptr<const void> v);
+void stmWriteWord(TVarCore* tv, std::uint64_t w);
 /// The committed value, outside any transaction.
 std::shared_ptr<const void> stmReadCommitted(TVarCore* tv);
 /// Runs body(ctx) as one transaction, again until it commits.
@@ -86,7 +95,7 @@ struct RestartSignal {};
 template <class T>
 class TVar {
  public:
-  explicit TVar(T v) : c_(new detail::TVarCore(std::make_shared<const T>(std::move(v)))) {}
+  explicit TVar(T v) : c_(make(std::move(v))) {}
   TVar(const TVar& o) noexcept : c_(o.c_) { c_->retainHandle(); }
   TVar(TVar&& o) noexcept : c_(std::exchange(o.c_, nullptr)) {}
   TVar& operator=(TVar o) noexcept {
@@ -100,6 +109,12 @@ class TVar {
   friend bool operator==(const TVar& a, const TVar& b) noexcept { return a.c_ == b.c_; }
 
  private:
+  static detail::TVarCore* make(T v) {
+    if constexpr (detail::inlinedValue<T>)
+      return new detail::TVarCore(detail::toWord(v));
+    else
+      return new detail::TVarCore(std::make_shared<const T>(std::move(v)));
+  }
   detail::TVarCore* c_;
 };
 
@@ -133,6 +148,7 @@ TVar<std::decay_t<T>> newTVarIO(T&& v) {
 /// Inside a transaction.
 template <class T>
 T readTVar(const TVar<T>& tv) {
+  if constexpr (detail::inlinedValue<T>) return detail::fromWord<T>(detail::stmReadWord(tv.core()));
   std::optional<T> out;
   detail::stmRead(tv.core(), &out, &detail::copyValueTo<T>);
   return std::move(*out);
@@ -140,11 +156,15 @@ T readTVar(const TVar<T>& tv) {
 /// Inside a transaction.
 template <class T, class U>
 void writeTVar(const TVar<T>& tv, U&& v) {
-  detail::stmWrite(tv.core(), std::make_shared<const T>(std::forward<U>(v)));
+  if constexpr (detail::inlinedValue<T>)
+    detail::stmWriteWord(tv.core(), detail::toWord(T(std::forward<U>(v))));
+  else
+    detail::stmWrite(tv.core(), std::make_shared<const T>(std::forward<U>(v)));
 }
 /// The committed value, without a transaction.
 template <class T>
 T readTVarIO(const TVar<T>& tv) {
+  if constexpr (detail::inlinedValue<T>) return detail::fromWord<T>(tv.core()->word.load(std::memory_order_acquire));
   return *static_cast<const T*>(detail::stmReadCommitted(tv.core()).get());
 }
 template <class T, class F>
