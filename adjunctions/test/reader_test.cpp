@@ -109,6 +109,30 @@ TEST(RepReader, FoldsNonEmptyInnerListsIntoASemigroup) {
   EXPECT_EQ(base::Foldable1<NR>::fold1(one), "z");
 }
 
+// The other non-empty folds, through the same table: ends, extremes and one-sided folds.
+TEST(RepReader, NonEmptyFoldsOfAllSlots) {
+  using NR = rd::ReaderTF<I, base::NonEmptyF>;
+  using T1 = base::Foldable1<NR>;
+  rd::ReaderT<I, base::NonEmptyF, S> x{base::Identity<base::NonEmpty<S>>{base::NonEmpty<S>("b", {"c", "a", "c"})}};
+  EXPECT_EQ(T1::toNonEmpty(x), base::NonEmpty<S>("b", {"c", "a", "c"}));
+  EXPECT_EQ(T1::head(x), "b");
+  EXPECT_EQ(T1::last(x), "c");
+  EXPECT_EQ(T1::maximum(x), "c");
+  EXPECT_EQ(T1::minimum(x), "a");
+  EXPECT_EQ(T1::foldMap1Prime([](const S& t) { return t + "."; }, x), "b.c.a.c.");
+  const auto wrapped = [](const S& t) { return "<" + t + ">"; };
+  const auto right = [](const S& e, const S& acc) { return "(" + e + " " + acc + ")"; };
+  const auto left = [](const S& acc, const S& e) { return "(" + acc + " " + e + ")"; };
+  EXPECT_EQ(T1::foldrMap1(wrapped, right, x), "(b (c (a <c>)))");
+  EXPECT_EQ(T1::foldrMap1Prime(wrapped, right, x), "(b (c (a <c>)))");
+  EXPECT_EQ(T1::foldlMap1(wrapped, left, x), "(((<b> c) a) c)");
+  EXPECT_EQ(T1::foldlMap1Prime(wrapped, left, x), "(((<b> c) a) c)");
+  rd::ReaderT<I, base::NonEmptyF, S> one{base::Identity<base::NonEmpty<S>>{base::NonEmpty<S>("z")}};
+  EXPECT_EQ(T1::foldrMap1(wrapped, right, one), "<z>");
+  EXPECT_EQ(T1::foldlMap1(wrapped, left, one), "<z>");
+  EXPECT_EQ(T1::head(one), T1::last(one));
+}
+
 TEST(RepReader, TraverseFailsAsAWhole) {
   ListReader<int> x{{{1, 2}, {3}}};
   auto half = [](int v) { return v % 2 == 1 ? std::optional<int>(v * 10) : std::nullopt; };

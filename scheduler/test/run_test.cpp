@@ -216,6 +216,26 @@ TEST_F(Run, Traversals) {
   }
 }
 
+// Results need no default value: each is built by its job.
+struct Tagged {
+  explicit Tagged(int v) : value(v) {}
+  int value;
+};
+
+TEST_F(Run, ResultsWithoutDefaultValue) {
+  for (const Comp& c : kStrategies) {
+    SCOPED_TRACE(base::show(c));
+    std::vector<Tagged> r = traverseConcurrently(
+        c, [](int x) { return Tagged(3 * x); }, V{1, 2, 3});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].value + r[1].value + r[2].value, 18);
+    EXPECT_EQ(r[2].value, 9);
+    std::vector<Tagged> s = replicateConcurrently(c, 2, [] { return Tagged(7); });
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].value, 7);
+  }
+}
+
 TEST_F(Run, TraversalsKeepTheShapeOfAnyTraversable) {
   // A pair traverses its second component only; an optional its one element, if any.
   std::pair<std::string, int> p{"left", 21};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "assoc/assoc.hpp"
@@ -64,6 +66,20 @@ TEST(Swap, TuplesExchangeOnlyTheLastTwo) {
   auto seven = std::tuple{1, 'b', 3, 4, 5, std::string("f"), 7.5};
   EXPECT_EQ(assoc::swap(seven), std::tuple(1, 'b', 3, 4, 5, 7.5, std::string("f")));
   EXPECT_EQ(assoc::swap(assoc::swap(seven)), seven);
+}
+
+// Components keep their own types: nothing is unwrapped on the way through.
+TEST(Swap, ComponentTypesKept) {
+  int a = 1, b = 2;
+  auto t = std::tuple{'x', std::ref(a), std::ref(b)};
+  auto s = assoc::swap(t);
+  static_assert(
+      std::is_same_v<decltype(s), std::tuple<char, std::reference_wrapper<int>, std::reference_wrapper<int>>>);
+  EXPECT_EQ(&std::get<1>(s).get(), &b);
+  auto p = assoc::Bifunctor<assoc::PairB>::bimap([&](int) { return std::ref(a); }, [](char c) { return c; },
+                                                 std::pair{0, 'c'});
+  static_assert(std::is_same_v<decltype(p), std::pair<std::reference_wrapper<int>, char>>);
+  EXPECT_EQ(&p.first.get(), &a);
 }
 
 TEST(Interfaces, ReflectionRecords) {

@@ -40,7 +40,29 @@ struct NoUnit {
 };
 BASE_GENERIC_RECORD(NoUnit, "NoUnit", top)
 
+// A monoid with no default value of its own: a record of such fields has no default constructor.
+struct Level {
+  explicit Level(int v) : value(v) {}
+  int value;
+};
+struct Peak {
+  Level top;
+  std::string trail;
+};
+BASE_GENERIC_RECORD(Peak, "Peak", top, trail)
+
 }  // namespace gtest_sg
+
+template <>
+struct base::Semigroup<gtest_sg::Level> : base::SemigroupDefaults<gtest_sg::Level> {
+  static gtest_sg::Level sappend(const gtest_sg::Level& x, const gtest_sg::Level& y) {
+    return gtest_sg::Level(x.value > y.value ? x.value : y.value);
+  }
+};
+template <>
+struct base::Monoid<gtest_sg::Level> : base::MonoidDefaults<gtest_sg::Level> {
+  static gtest_sg::Level mempty() { return gtest_sg::Level(0); }
+};
 
 namespace {
 
@@ -103,6 +125,24 @@ TEST(GenericSemigroupMonoid, StimesByDoubling) {
       EXPECT_STREQ(e.what(), "stimes: positive multiplier expected");
     }
   }
+}
+
+// The instances need no default value of the record or of its fields.
+TEST(GenericSemigroupMonoid, FieldsWithoutDefaultValue) {
+  using gtest_sg::Level;
+  using gtest_sg::Peak;
+  static_assert(!std::is_default_constructible_v<Peak>);
+  Peak r = semigroups::gmappend(Peak{Level(3), "a"}, Peak{Level(5), "b"});
+  EXPECT_EQ(r.top.value, 5);
+  EXPECT_EQ(r.trail, "ab");
+  Peak e = semigroups::gmempty<Peak>();
+  EXPECT_EQ(e.top.value, 0);
+  EXPECT_EQ(e.trail, "");
+  using P = semigroups::GenericSemigroupMonoid<Peak>;
+  P m = base::mconcat(std::vector<P>{P{Peak{Level(2), "x"}}, P{Peak{Level(1), "y"}}});
+  EXPECT_EQ(m.getGenericSemigroupMonoid.top.value, 2);
+  EXPECT_EQ(m.getGenericSemigroupMonoid.trail, "xy");
+  EXPECT_EQ(base::stimes(3, P{Peak{Level(4), "z"}}).getGenericSemigroupMonoid.trail, "zzz");
 }
 
 TEST(GenericSemigroupMonoid, NestedRecordsCombineRecursively) {

@@ -150,8 +150,12 @@ TEST_F(Applicative, StimesRunsNCopies) {
     EXPECT_EQ(stimesWith(cat, n, x).runConcurrently(), std::string(n, 'a'));
     EXPECT_EQ(runs.load(), n);
   }
-  for (std::int64_t n : {0, -1})
-    EXPECT_EQ(raised([&] { stimesWith(cat, n, x); }), "stimes: positive multiplier expected");
+  for (std::int64_t n : {0, -1}) {
+    runs = 0;
+    const Concurrently<std::string> bad = stimesWith(cat, n, x);
+    EXPECT_EQ(raised([&] { (void)bad.runConcurrently(); }), "stimes: positive multiplier expected");
+    EXPECT_EQ(runs.load(), 0);
+  }
 }
 
 TEST_F(Applicative, Traversals) {

@@ -113,7 +113,11 @@ TEST_F(Interfaces, SemigroupPairsBothSidesLeftValueFirst) {
   EXPECT_EQ(base::sappend(word("ab"), word("cd")).runConcurrently(), "abcd");
   const auto x = base::pure<ConcurrentlyF>(std::string("x"));
   EXPECT_EQ(base::stimes(3, x).runConcurrently(), "xxx");
-  EXPECT_EQ(raised([&] { (void)base::stimes(0, x); }), "stimes: positive multiplier expected");
+  // A multiplier of zero or less gives a value that fails only when it is used.
+  for (int n : {0, -2}) {
+    const Concurrently<std::string> bad = base::stimes(n, x);
+    EXPECT_EQ(raised([&] { (void)bad.runConcurrently(); }), "stimes: positive multiplier expected");
+  }
   EXPECT_EQ(base::mconcat(std::vector<Concurrently<std::string>>{}).runConcurrently(), "");
   EXPECT_EQ(base::mconcat(std::vector{x, base::pure<ConcurrentlyF>(std::string("y"))}).runConcurrently(), "xy");
   using CE = ConcurrentlyE<int, std::string>;
@@ -122,6 +126,9 @@ TEST_F(Interfaces, SemigroupPairsBothSidesLeftValueFirst) {
   ASSERT_TRUE(r.isLeft());
   EXPECT_EQ(r.left(), 7);
   EXPECT_EQ(base::mempty<CE>().runConcurrentlyE().right(), "");
+  EXPECT_EQ(base::stimes(2, err).runConcurrentlyE().left(), 7);
+  const CE bad = base::stimes(0, err);
+  EXPECT_EQ(raised([&] { (void)bad.runConcurrentlyE(); }), "stimes: positive multiplier expected");
 }
 
 TEST_F(Interfaces, MapConcurrentlyKeepsTheShapeOfOtherContainers) {

@@ -8,6 +8,7 @@
 //
 // Results come in scheduling order, an early value last. A Scheduler, Batch or SchedulerWS must not
 // be used after the run that made it has returned.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <ranges>
@@ -302,7 +303,7 @@ auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
   });
   if constexpr (std::is_same_v<TA, std::vector<A>>) {
     if (rs.size() < xs.size()) detail::mismatchedSizes<R>();
-    rs.resize(xs.size());
+    rs.erase(rs.begin() + static_cast<std::ptrdiff_t>(xs.size()), rs.end());
     return rs;
   } else {
     // Positions are refilled left to right from the results, which come in the same order.

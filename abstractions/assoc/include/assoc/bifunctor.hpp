@@ -39,7 +39,7 @@ template <>
 struct Bifunctor<PairB> {
   template <class F, class G, class A, class B>
   static auto bimap(F f, G g, const std::pair<A, B>& p) {
-    return std::make_pair(f(p.first), g(p.second));
+    return std::pair<base::Result<F&, const A&>, base::Result<G&, const B&>>(f(p.first), g(p.second));
   }
 };
 template <>

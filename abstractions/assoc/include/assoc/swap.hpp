@@ -50,7 +50,8 @@ namespace detail {
 template <class Tuple, std::size_t... I>
 auto swapLastTwo(const Tuple& t, std::index_sequence<I...>) {
   constexpr std::size_t n = sizeof...(I) + 2;
-  return std::make_tuple(std::get<I>(t)..., std::get<n - 1>(t), std::get<n - 2>(t));
+  return std::tuple<std::tuple_element_t<I, Tuple>..., std::tuple_element_t<n - 1, Tuple>,
+                    std::tuple_element_t<n - 2, Tuple>>(std::get<I>(t)..., std::get<n - 1>(t), std::get<n - 2>(t));
 }
 }  // namespace detail
 

@@ -32,6 +32,20 @@ struct FieldsAre<T, std::index_sequence<I...>> {
 };
 template <class T>
 using Fields = FieldsAre<T, std::make_index_sequence<base::fieldCount<T>>>;
+
+// The value with the I-th field make(I): built directly from the fields, so that neither the
+// record nor its fields need a default value; a record that cannot be built from its fields in
+// order (one with constructors of its own) is filled in after default construction.
+template <class T, class Make, std::size_t... I>
+T build(Make&& make, std::index_sequence<I...>) {
+  if constexpr (requires { T{make(std::integral_constant<std::size_t, I>{})...}; }) {
+    return T{make(std::integral_constant<std::size_t, I>{})...};
+  } else {
+    T r{};
+    ((r.*std::get<I>(base::Generic<T>::members) = make(std::integral_constant<std::size_t, I>{})), ...);
+    return r;
+  }
+}
 }  // namespace detail
 
 /// T has one constructor and every field is a semigroup.
@@ -39,33 +53,25 @@ template <class T>
 concept GSemigroup = base::GenericProduct<T> && detail::Fields<T>::semigroups;
 /// ... and every field is a monoid.
 template <class T>
-concept GMonoid = GSemigroup<T> && detail::Fields<T>::monoids && std::is_default_constructible_v<T>;
+concept GMonoid = GSemigroup<T> && detail::Fields<T>::monoids;
 
 /// `gmappend'`, the GSemigroup operation on a representation (a type's representation is its
 /// generic description, so the value itself): every field x's `<>` y's, x's on the left.
 template <class T>
 requires GSemigroup<T> T gmappendPrime(const T& x, const T& y) {
-  T r = x;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((r.*std::get<I>(base::Generic<T>::members) =
-          base::sappend(x.*std::get<I>(base::Generic<T>::members), y.*std::get<I>(base::Generic<T>::members))),
-     ...);
-  }
-  (std::make_index_sequence<base::fieldCount<T>>{});
-  return r;
+  return detail::build<T>(
+      [&](auto i) {
+        return base::sappend(x.*std::get<i.value>(base::Generic<T>::members),
+                             y.*std::get<i.value>(base::Generic<T>::members));
+      },
+      std::make_index_sequence<base::fieldCount<T>>{});
 }
 
 /// `gmempty'`, the GMonoid operation on a representation: every field its type's `mempty`.
 template <class T>
 requires GMonoid<T> T gmemptyPrime() {
-  T r{};
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((r.*std::get<I>(base::Generic<T>::members) =
-          base::mempty<std::remove_cvref_t<decltype(r.*std::get<I>(base::Generic<T>::members))>>()),
-     ...);
-  }
-  (std::make_index_sequence<base::fieldCount<T>>{});
-  return r;
+  return detail::build<T>([](auto i) { return base::mempty<typename detail::Fields<T>::template Field<i.value>>(); },
+                          std::make_index_sequence<base::fieldCount<T>>{});
 }
 
 /// Every field of the result is x's field `<>` y's field, x's on the left.

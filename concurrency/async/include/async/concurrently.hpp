@@ -250,11 +250,19 @@ template <class A, class Op>
 Concurrently<A> mappendWith(Op combine, Concurrently<A> a, Concurrently<A> b) {
   return liftA2(combine, std::move(a), std::move(b));
 }
-/// `stimes n x` by repeated doubling, each `<>` a pair; n <= 0 raises
-/// "stimes: positive multiplier expected".
+namespace detail {
+// What a multiplier of zero or less gives: a value that raises when it is run, not when it is made.
+template <class R>
+std::function<R()> stimesFailure() {
+  return []() -> R { base::error("stimes: positive multiplier expected"); };
+}
+}  // namespace detail
+
+/// `stimes n x` by repeated doubling, each `<>` a pair; for n <= 0 an action that raises
+/// "stimes: positive multiplier expected" when run.
 template <class A, class Op>
 Concurrently<A> stimesWith(Op combine, std::int64_t n, Concurrently<A> x) {
-  if (n <= 0) base::error("stimes: positive multiplier expected");
+  if (n <= 0) return {detail::stimesFailure<A>()};
   auto dbl = [&](const Concurrently<A>& v) { return mappendWith(combine, v, v); };
   while (n % 2 == 0) {
     x = dbl(x);
@@ -476,6 +484,12 @@ struct base::Semigroup<async::Concurrently<A>> : base::SemigroupDefaults<async::
   static async::Concurrently<A> sappend(const async::Concurrently<A>& a, const async::Concurrently<A>& b) {
     return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
   }
+  /// For n <= 0 an action that raises "stimes: positive multiplier expected" when run.
+  template <class N>
+  static async::Concurrently<A> stimes(const N& n, const async::Concurrently<A>& x) {
+    if (n <= N(0)) return {async::detail::stimesFailure<A>()};
+    return base::SemigroupDefaults<async::Concurrently<A>>::stimes(n, x);
+  }
 };
 /// `mempty` returns A's empty value at once; `mconcat` pairs each element with the rest.
 template <class A>
@@ -489,6 +503,12 @@ requires base::IsSemigroup<A>
 struct base::Semigroup<async::ConcurrentlyE<E, A>> : base::SemigroupDefaults<async::ConcurrentlyE<E, A>> {
   static async::ConcurrentlyE<E, A> sappend(const async::ConcurrentlyE<E, A>& a, const async::ConcurrentlyE<E, A>& b) {
     return async::liftA2([](const A& x, const A& y) { return base::sappend(x, y); }, a, b);
+  }
+  /// For n <= 0 an action that raises "stimes: positive multiplier expected" when run.
+  template <class N>
+  static async::ConcurrentlyE<E, A> stimes(const N& n, const async::ConcurrentlyE<E, A>& x) {
+    if (n <= N(0)) return {async::detail::stimesFailure<base::Either<E, A>>()};
+    return base::SemigroupDefaults<async::ConcurrentlyE<E, A>>::stimes(n, x);
   }
 };
 template <class E, class A>

@@ -7,10 +7,14 @@
 //   };
 //
 // Slots, in order (superclass Foldable first): `fold1` (default: foldMap1 of the elements
-// themselves), `foldMap1` (required).
+// themselves), `foldMap1` (required), then, all defaulted: `foldMap1Prime` (`foldMap1'`),
+// `toNonEmpty`, `maximum`, `minimum`, `head`, `last`, `foldrMap1`, `foldlMap1Prime`, `foldlMap1`,
+// `foldrMap1Prime`. None fails: the structure always holds an element.
 #include <concepts>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/foldable.hpp"
 #include "base/identity.hpp"
@@ -32,6 +36,70 @@ struct Foldable1Defaults {
   template <class A>
   static A fold1(const App<F, A>& t) {
     return Self::foldMap1([](const A& a) { return a; }, t);
+  }
+  /// `foldMap1' g t`: strict left accumulation from g of the first element, combining with `<>`.
+  template <class Fn, class A>
+  static auto foldMap1Prime(Fn g, const App<F, A>& t) {
+    const std::vector<A> xs = Foldable<F>::toList(t);
+    auto acc = g(xs.front());
+    for (std::size_t i = 1; i < xs.size(); ++i) acc = sappend(acc, g(xs[i]));
+    return acc;
+  }
+  /// The elements in order.
+  template <class A>
+  static NonEmpty<A> toNonEmpty(const App<F, A>& t) {
+    std::vector<A> xs = Foldable<F>::toList(t);
+    A first = std::move(xs.front());
+    xs.erase(xs.begin());
+    return NonEmpty<A>(std::move(first), std::move(xs));
+  }
+  /// The greatest element (the later of equal ones), by a left fold from the first.
+  template <class A>
+  static A maximum(const App<F, A>& t) {
+    return Self::foldlMap1([](const A& a) { return a; }, [](const A& acc, const A& x) { return acc <= x ? x : acc; },
+                           t);
+  }
+  /// The least element (the earlier of equal ones), by a left fold from the first.
+  template <class A>
+  static A minimum(const App<F, A>& t) {
+    return Self::foldlMap1([](const A& a) { return a; }, [](const A& acc, const A& x) { return acc <= x ? acc : x; },
+                           t);
+  }
+  /// The first element.
+  template <class A>
+  static A head(const App<F, A>& t) {
+    return Foldable<F>::toList(t).front();
+  }
+  /// The last element.
+  template <class A>
+  static A last(const App<F, A>& t) {
+    return Foldable<F>::toList(t).back();
+  }
+  /// `foldrMap1 h g t`: h of the last element, the earlier ones folded into it from the right.
+  template <class H, class G, class A>
+  static auto foldrMap1(H h, G g, const App<F, A>& t) {
+    const std::vector<A> xs = Foldable<F>::toList(t);
+    auto acc = h(xs.back());
+    for (std::size_t i = xs.size() - 1; i-- > 0;) acc = g(xs[i], std::move(acc));
+    return acc;
+  }
+  /// `foldlMap1' h g t`: foldlMap1 with the accumulator computed at each step.
+  template <class H, class G, class A>
+  static auto foldlMap1Prime(H h, G g, const App<F, A>& t) {
+    return Self::foldlMap1(std::move(h), std::move(g), t);
+  }
+  /// `foldlMap1 h g t`: h of the first element, the later ones folded into it from the left.
+  template <class H, class G, class A>
+  static auto foldlMap1(H h, G g, const App<F, A>& t) {
+    const std::vector<A> xs = Foldable<F>::toList(t);
+    auto acc = h(xs.front());
+    for (std::size_t i = 1; i < xs.size(); ++i) acc = g(std::move(acc), xs[i]);
+    return acc;
+  }
+  /// `foldrMap1' h g t`: foldrMap1 with the accumulator computed at each step.
+  template <class H, class G, class A>
+  static auto foldrMap1Prime(H h, G g, const App<F, A>& t) {
+    return Self::foldrMap1(std::move(h), std::move(g), t);
   }
 };
 
