@@ -1,6 +1,7 @@
 // Aligning and zipping of ordered maps: union and intersection of keys, values on demand.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,6 +56,31 @@ TEST(MapAlign, AFailingValueRaisesOnlyWhenRead) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(z.toList(), (std::vector<std::pair<int, int>>{{2, 20}}));
   EXPECT_EQ(calls, 1);
+}
+
+// Each value keeps what it reads alive by itself: the sources, the result map and the other
+// values may all be gone when it is read, and the function is released once nothing can call it.
+TEST(MapAlign, ValuesOutliveSourcesAndResult) {
+  auto owner = std::make_shared<int>(5);
+  std::weak_ptr<int> seen = owner;
+  base::Lazy<int> kept = base::Lazy<int>::ready(0);
+  {
+    std::vector<base::Lazy<int>> unread;
+    {
+      const auto m = zipweave::alignWith(
+          [owner = std::move(owner)](const TI& t) {
+            return *owner + t.these_([](int x) { return x; }, [](char) { return -1; }, [](int x, char) { return x; });
+          },
+          MI::fromList({{1, 10}, {3, 30}}), MC::fromList({{2, 'b'}, {3, 'c'}}));
+      ASSERT_EQ(m.size(), 3U);
+      kept = *m.find(3);
+      unread.push_back(*m.find(1));
+    }
+    EXPECT_FALSE(seen.expired());
+    EXPECT_EQ(kept.force(), 35);
+  }
+  EXPECT_TRUE(seen.expired());
+  EXPECT_EQ(kept.force(), 35);
 }
 
 TEST(MapSplit, FunctionsRunOncePerKey) {

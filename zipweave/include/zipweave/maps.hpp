@@ -4,6 +4,7 @@
 // merge walk; every value is deferred and computed only when demanded, so a function that fails
 // on one key fails only when that key's value is read. Splitting (`unalign`) looks at every
 // value's case as it builds the two maps.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -35,6 +36,56 @@ struct posiwalk::FunctorWithIndex<base::MapF<K, Cmp>> {
 
 namespace zipweave {
 
+namespace detail {
+
+// What every deferred value of one merged map reads: the function and both source maps, held
+// once for the whole result. A value holds one count on it and gives it back when it has been
+// computed or dropped, so building a value touches no reference count of its own.
+template <class Fn, class MA, class MB>
+struct MergeShare {
+  std::atomic<std::size_t> live;
+  Fn f;
+  MA a;
+  MB b;
+};
+
+template <class S>
+void dropShare(S* s, std::size_t n) noexcept {
+  if (s->live.fetch_sub(n, std::memory_order_acq_rel) == n) delete s;
+}
+
+// One count on a share, owned by one deferred value's thunk.
+template <class S>
+class ShareRef {
+ public:
+  explicit ShareRef(S* s) noexcept : s_(s) {}
+  ShareRef(ShareRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  ShareRef(const ShareRef&) = delete;
+  ShareRef& operator=(const ShareRef&) = delete;
+  ShareRef& operator=(ShareRef&&) = delete;
+  ~ShareRef() {
+    if (s_) dropShare(s_, 1);
+  }
+  S* operator->() const noexcept { return s_; }
+
+ private:
+  S* s_;
+};
+
+// The counts a builder reserved and has not handed out yet, given back when it finishes.
+template <class S>
+struct ShareGuard {
+  S* s;
+  std::size_t left;
+  ShareRef<S> take() noexcept {
+    --left;
+    return ShareRef<S>(s);
+  }
+  ~ShareGuard() { dropShare(s, left); }
+};
+
+}  // namespace detail
+
 /// The first components and the second components, each by its own `fmap` over the argument.
 template <class FP>
 auto unzipDefault(const FP& x) {
@@ -55,17 +106,23 @@ struct Zipweave<base::MapF<K, Cmp>> : ZipweaveDefaults<base::MapF<K, Cmp>> {
     using T = These<A, B>;
     using C = base::Result<Fn&, const T&>;
     using L = base::Lazy<C>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    using S = detail::MergeShare<std::decay_t<Fn>, M<A>, M<B>>;
     const auto& xs = a.entries();
     const auto& ys = b.entries();
+    // Every deferred value holds one count on `share` (taken at most xs + ys times; the unused
+    // ones are given back at the end, also when a value's allocation fails).
+    auto* share = new S{{xs.size() + ys.size() + 1}, std::forward<Fn>(f), a, b};
+    detail::ShareGuard<S> guard{share, xs.size() + ys.size() + 1};
     std::vector<std::pair<K, L>> out;
     out.reserve(xs.size() + ys.size());
     std::size_t i = 0, j = 0;
     const auto left = [&](std::size_t k) {
-      out.emplace_back(xs[k].first, L([g, x = xs[k].second]() -> C { return (*g)(T::This(x.force())); }));
+      out.emplace_back(xs[k].first,
+                       L([s = guard.take(), k]() -> C { return s->f(T::This(s->a.entries()[k].second.force())); }));
     };
     const auto right = [&](std::size_t k) {
-      out.emplace_back(ys[k].first, L([g, y = ys[k].second]() -> C { return (*g)(T::That(y.force())); }));
+      out.emplace_back(ys[k].first,
+                       L([s = guard.take(), k]() -> C { return s->f(T::That(s->b.entries()[k].second.force())); }));
     };
     while (i < xs.size() && j < ys.size()) {
       if (Cmp{}(xs[i].first, ys[j].first)) {
@@ -73,8 +130,8 @@ struct Zipweave<base::MapF<K, Cmp>> : ZipweaveDefaults<base::MapF<K, Cmp>> {
       } else if (Cmp{}(ys[j].first, xs[i].first)) {
         right(j++);
       } else {
-        out.emplace_back(xs[i].first, L([g, x = xs[i].second, y = ys[j].second]() -> C {
-                           return (*g)(T::these(x.force(), y.force()));
+        out.emplace_back(xs[i].first, L([s = guard.take(), i, j]() -> C {
+                           return s->f(T::these(s->a.entries()[i].second.force(), s->b.entries()[j].second.force()));
                          }));
         ++i, ++j;
       }
