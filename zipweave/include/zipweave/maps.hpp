@@ -2,8 +2,9 @@
 // Aligning and zipping of ordered maps (base::Map, base::IntMap): aligning is the union of the
 // key sets, zipping their intersection. The key structure of a result is built at once by one
 // merge walk; every value is deferred and computed only when demanded, so a function that fails
-// on one key fails only when that key's value is read. Splitting (`unalign`) looks at every
-// value's case as it builds the two maps.
+// on one key fails only when that key's value is read (an aligned value not yet read keeps both
+// source maps alive). Splitting (`unalign`) looks at every value's case as it builds the two
+// maps.
 #include <atomic>
 #include <cstddef>
 #include <memory>
