@@ -5,6 +5,7 @@
 // on one key fails only when that key's value is read (an aligned value not yet read keeps both
 // source maps alive). Splitting (`unalign`) looks at every value's case as it builds the two
 // maps.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -68,6 +69,7 @@ class ShareRef {
     if (s_) dropShare(s_, 1);
   }
   S* operator->() const noexcept { return s_; }
+  S& operator*() const noexcept { return *s_; }
 
  private:
   S* s_;
@@ -180,9 +182,8 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
   template <class Fn, class A, class B>
   static auto zipWith(Fn&& f, const M<A>& a, const M<B>& b) {
     using C = base::Result<Fn&, const A&, const B&>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
-    return intersect<C>(a, b, [g](const K&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
-      return base::Lazy<C>([g, x, y]() -> C { return (*g)(x.force(), y.force()); });
+    return intersect<C>(std::forward<Fn>(f), a, b, [](auto& s, std::size_t i, std::size_t j) -> C {
+      return s.f(s.a.entries()[i].second.force(), s.b.entries()[j].second.force());
     });
   }
   template <class A, class B>
@@ -190,13 +191,18 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
     return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
   }
 
-  // One walk over both key sets; `cell` makes the deferred value of a common key.
-  template <class C, class A, class B, class Cell>
-  static M<C> intersect(const M<A>& a, const M<B>& b, Cell cell) {
+  // One walk over both key sets; `value(share, i, j)` computes, when demanded, the value of the
+  // key at xs[i] and ys[j]. The values share one hold on `f` and the sources, as in `alignWith`.
+  template <class C, class Fn, class A, class B, class Value>
+  static M<C> intersect(Fn&& f, const M<A>& a, const M<B>& b, Value value) {
+    using S = detail::MergeShare<std::decay_t<Fn>, M<A>, M<B>>;
     const auto& xs = a.entries();
     const auto& ys = b.entries();
+    const std::size_t most = std::min(xs.size(), ys.size());
+    auto* share = new S{{most + 1}, std::forward<Fn>(f), a, b};
+    detail::ShareGuard<S> guard{share, most + 1};
     std::vector<std::pair<K, base::Lazy<C>>> out;
-    out.reserve(std::min(xs.size(), ys.size()));
+    out.reserve(most);
     std::size_t i = 0, j = 0;
     while (i < xs.size() && j < ys.size()) {
       if (Cmp{}(xs[i].first, ys[j].first)) {
@@ -204,13 +210,15 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
       } else if (Cmp{}(ys[j].first, xs[i].first)) {
         ++j;
       } else {
-        out.emplace_back(xs[i].first, cell(xs[i].first, xs[i].second, ys[j].second));
+        out.emplace_back(xs[i].first,
+                         base::Lazy<C>([s = guard.take(), value, i, j]() -> C { return value(*s, i, j); }));
         ++i, ++j;
       }
     }
     return M<C>::fromSortedEntries(std::move(out));
   }
 };
+
 template <class K, class Cmp>
 struct Unzip<base::MapF<K, Cmp>> : UnzipDefaults<base::MapF<K, Cmp>> {
   template <class V>
@@ -235,10 +243,10 @@ struct ZipWithIndex<base::MapF<K, Cmp>> : ZipWithIndexDefaults<base::MapF<K, Cmp
   template <class Fn, class A, class B>
   static auto izipWith(Fn&& f, const M<A>& a, const M<B>& b) {
     using C = base::Result<Fn&, const K&, const A&, const B&>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
     return Zip<base::MapF<K, Cmp>>::template intersect<C>(
-        a, b, [g](const K& k, const base::Lazy<A>& x, const base::Lazy<B>& y) {
-          return base::Lazy<C>([g, k, x, y]() -> C { return (*g)(k, x.force(), y.force()); });
+        std::forward<Fn>(f), a, b, [](auto& s, std::size_t i, std::size_t j) -> C {
+          const auto& x = s.a.entries()[i];
+          return s.f(x.first, x.second.force(), s.b.entries()[j].second.force());
         });
   }
 };
