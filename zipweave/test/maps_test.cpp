@@ -1,6 +1,8 @@
 // Aligning and zipping of ordered maps: union and intersection of keys, values on demand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,6 +57,47 @@ TEST(MapAlign, AFailingValueRaisesOnlyWhenRead) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(z.toList(), (std::vector<std::pair<int, int>>{{2, 20}}));
   EXPECT_EQ(calls, 1);
+}
+
+// Each value keeps what it reads alive by itself: the sources, the result map and the other
+// values may all be gone when it is read, and the function is released once nothing can call it.
+TEST(MapAlign, ValuesOutliveSourcesAndResult) {
+  // Each builder makes a map with keys 1 and 3 from `f` and two fresh sources; key 3 reads 35.
+  using Build = std::function<base::Map<int, int>(std::function<int(int)>)>;
+  const std::vector<std::pair<const char*, Build>> builders{
+      {"alignWith",
+       [](std::function<int(int)> f) {
+         return zipweave::alignWith(
+             [f](const TI& t) {
+               return f(t.these_([](int x) { return x; }, [](char) { return -1; }, [](int x, char) { return x; }));
+             },
+             MI::fromList({{1, 10}, {3, 30}}), MC::fromList({{3, 'c'}}));
+       }},
+      {"izipWith",
+       [](std::function<int(int)> f) {
+         return zipweave::izipWith([f](int k, int x, int) { return f(x + k - 3); }, MI::fromList({{1, 10}, {3, 30}}),
+                                   MI::fromList({{1, 0}, {3, 0}, {4, 0}}));
+       }},
+  };
+  for (const auto& [name, build] : builders) {
+    SCOPED_TRACE(name);
+    auto owner = std::make_shared<int>(5);
+    std::weak_ptr<int> seen = owner;
+    base::Lazy<int> kept = base::Lazy<int>::ready(0);
+    {
+      std::vector<base::Lazy<int>> unread;
+      {
+        const auto m = build([owner = std::move(owner)](int v) { return *owner + v; });
+        ASSERT_EQ(m.keys(), (std::vector<int>{1, 3}));
+        kept = *m.find(3);
+        unread.push_back(*m.find(1));
+      }
+      EXPECT_FALSE(seen.expired());
+      EXPECT_EQ(kept.force(), 35);
+    }
+    EXPECT_TRUE(seen.expired());
+    EXPECT_EQ(kept.force(), 35);
+  }
 }
 
 TEST(MapSplit, FunctionsRunOncePerKey) {

@@ -2,8 +2,11 @@
 // Aligning and zipping of ordered maps (base::Map, base::IntMap): aligning is the union of the
 // key sets, zipping their intersection. The key structure of a result is built at once by one
 // merge walk; every value is deferred and computed only when demanded, so a function that fails
-// on one key fails only when that key's value is read. Splitting (`unalign`) looks at every
-// value's case as it builds the two maps.
+// on one key fails only when that key's value is read (an aligned value not yet read keeps both
+// source maps alive). Splitting (`unalign`) looks at every value's case as it builds the two
+// maps.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -35,6 +38,57 @@ struct posiwalk::FunctorWithIndex<base::MapF<K, Cmp>> {
 
 namespace zipweave {
 
+namespace detail {
+
+// What every deferred value of one merged map reads: the function and both source maps, held
+// once for the whole result. A value holds one count on it and gives it back when it has been
+// computed or dropped, so building a value touches no reference count of its own.
+template <class Fn, class MA, class MB>
+struct MergeShare {
+  std::atomic<std::size_t> live;
+  Fn f;
+  MA a;
+  MB b;
+};
+
+template <class S>
+void dropShare(S* s, std::size_t n) noexcept {
+  if (s->live.fetch_sub(n, std::memory_order_acq_rel) == n) delete s;
+}
+
+// One count on a share, owned by one deferred value's thunk.
+template <class S>
+class ShareRef {
+ public:
+  explicit ShareRef(S* s) noexcept : s_(s) {}
+  ShareRef(ShareRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  ShareRef(const ShareRef&) = delete;
+  ShareRef& operator=(const ShareRef&) = delete;
+  ShareRef& operator=(ShareRef&&) = delete;
+  ~ShareRef() {
+    if (s_) dropShare(s_, 1);
+  }
+  S* operator->() const noexcept { return s_; }
+  S& operator*() const noexcept { return *s_; }
+
+ private:
+  S* s_;
+};
+
+// The counts a builder reserved and has not handed out yet, given back when it finishes.
+template <class S>
+struct ShareGuard {
+  S* s;
+  std::size_t left;
+  ShareRef<S> take() noexcept {
+    --left;
+    return ShareRef<S>(s);
+  }
+  ~ShareGuard() { dropShare(s, left); }
+};
+
+}  // namespace detail
+
 /// The first components and the second components, each by its own `fmap` over the argument.
 template <class FP>
 auto unzipDefault(const FP& x) {
@@ -55,17 +109,23 @@ struct Zipweave<base::MapF<K, Cmp>> : ZipweaveDefaults<base::MapF<K, Cmp>> {
     using T = These<A, B>;
     using C = base::Result<Fn&, const T&>;
     using L = base::Lazy<C>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    using S = detail::MergeShare<std::decay_t<Fn>, M<A>, M<B>>;
     const auto& xs = a.entries();
     const auto& ys = b.entries();
+    // Every deferred value holds one count on `share` (taken at most xs + ys times; the unused
+    // ones are given back at the end, also when a value's allocation fails).
+    auto* share = new S{{xs.size() + ys.size() + 1}, std::forward<Fn>(f), a, b};
+    detail::ShareGuard<S> guard{share, xs.size() + ys.size() + 1};
     std::vector<std::pair<K, L>> out;
     out.reserve(xs.size() + ys.size());
     std::size_t i = 0, j = 0;
     const auto left = [&](std::size_t k) {
-      out.emplace_back(xs[k].first, L([g, x = xs[k].second]() -> C { return (*g)(T::This(x.force())); }));
+      out.emplace_back(xs[k].first,
+                       L([s = guard.take(), k]() -> C { return s->f(T::This(s->a.entries()[k].second.force())); }));
     };
     const auto right = [&](std::size_t k) {
-      out.emplace_back(ys[k].first, L([g, y = ys[k].second]() -> C { return (*g)(T::That(y.force())); }));
+      out.emplace_back(ys[k].first,
+                       L([s = guard.take(), k]() -> C { return s->f(T::That(s->b.entries()[k].second.force())); }));
     };
     while (i < xs.size() && j < ys.size()) {
       if (Cmp{}(xs[i].first, ys[j].first)) {
@@ -73,8 +133,8 @@ struct Zipweave<base::MapF<K, Cmp>> : ZipweaveDefaults<base::MapF<K, Cmp>> {
       } else if (Cmp{}(ys[j].first, xs[i].first)) {
         right(j++);
       } else {
-        out.emplace_back(xs[i].first, L([g, x = xs[i].second, y = ys[j].second]() -> C {
-                           return (*g)(T::these(x.force(), y.force()));
+        out.emplace_back(xs[i].first, L([s = guard.take(), i, j]() -> C {
+                           return s->f(T::these(s->a.entries()[i].second.force(), s->b.entries()[j].second.force()));
                          }));
         ++i, ++j;
       }
@@ -122,9 +182,8 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
   template <class Fn, class A, class B>
   static auto zipWith(Fn&& f, const M<A>& a, const M<B>& b) {
     using C = base::Result<Fn&, const A&, const B&>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
-    return intersect<C>(a, b, [g](const K&, const base::Lazy<A>& x, const base::Lazy<B>& y) {
-      return base::Lazy<C>([g, x, y]() -> C { return (*g)(x.force(), y.force()); });
+    return intersect<C>(std::forward<Fn>(f), a, b, [](auto& s, std::size_t i, std::size_t j) -> C {
+      return s.f(s.a.entries()[i].second.force(), s.b.entries()[j].second.force());
     });
   }
   template <class A, class B>
@@ -132,13 +191,18 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
     return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
   }
 
-  // One walk over both key sets; `cell` makes the deferred value of a common key.
-  template <class C, class A, class B, class Cell>
-  static M<C> intersect(const M<A>& a, const M<B>& b, Cell cell) {
+  // One walk over both key sets; `value(share, i, j)` computes, when demanded, the value of the
+  // key at xs[i] and ys[j]. The values share one hold on `f` and the sources, as in `alignWith`.
+  template <class C, class Fn, class A, class B, class Value>
+  static M<C> intersect(Fn&& f, const M<A>& a, const M<B>& b, Value value) {
+    using S = detail::MergeShare<std::decay_t<Fn>, M<A>, M<B>>;
     const auto& xs = a.entries();
     const auto& ys = b.entries();
+    const std::size_t most = std::min(xs.size(), ys.size());
+    auto* share = new S{{most + 1}, std::forward<Fn>(f), a, b};
+    detail::ShareGuard<S> guard{share, most + 1};
     std::vector<std::pair<K, base::Lazy<C>>> out;
-    out.reserve(std::min(xs.size(), ys.size()));
+    out.reserve(most);
     std::size_t i = 0, j = 0;
     while (i < xs.size() && j < ys.size()) {
       if (Cmp{}(xs[i].first, ys[j].first)) {
@@ -146,13 +210,15 @@ struct Zip<base::MapF<K, Cmp>> : ZipDefaults<base::MapF<K, Cmp>> {
       } else if (Cmp{}(ys[j].first, xs[i].first)) {
         ++j;
       } else {
-        out.emplace_back(xs[i].first, cell(xs[i].first, xs[i].second, ys[j].second));
+        out.emplace_back(xs[i].first,
+                         base::Lazy<C>([s = guard.take(), value, i, j]() -> C { return value(*s, i, j); }));
         ++i, ++j;
       }
     }
     return M<C>::fromSortedEntries(std::move(out));
   }
 };
+
 template <class K, class Cmp>
 struct Unzip<base::MapF<K, Cmp>> : UnzipDefaults<base::MapF<K, Cmp>> {
   template <class V>
@@ -177,10 +243,10 @@ struct ZipWithIndex<base::MapF<K, Cmp>> : ZipWithIndexDefaults<base::MapF<K, Cmp
   template <class Fn, class A, class B>
   static auto izipWith(Fn&& f, const M<A>& a, const M<B>& b) {
     using C = base::Result<Fn&, const K&, const A&, const B&>;
-    auto g = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
     return Zip<base::MapF<K, Cmp>>::template intersect<C>(
-        a, b, [g](const K& k, const base::Lazy<A>& x, const base::Lazy<B>& y) {
-          return base::Lazy<C>([g, k, x, y]() -> C { return (*g)(k, x.force(), y.force()); });
+        std::forward<Fn>(f), a, b, [](auto& s, std::size_t i, std::size_t j) -> C {
+          const auto& x = s.a.entries()[i];
+          return s.f(x.first, x.second.force(), s.b.entries()[j].second.force());
         });
   }
 };
