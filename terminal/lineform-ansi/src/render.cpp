@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,54 +103,41 @@ struct StringSink {
   }
 };
 
-/// The output of renderStrict: blocks of fixed size, copied once into a buffer of the exact
-/// size at the end, so nothing is copied to grow.
-class BlockSink {
+/// The output of renderStrict: one buffer grown by doubling through realloc, which moves large
+/// buffers by remapping their pages rather than copying them, and handed over as the text
+/// without a copy.
+class GrowSink {
  public:
-  BlockSink() = default;
-  BlockSink(const BlockSink&) = delete;
-  BlockSink& operator=(const BlockSink&) = delete;
+  GrowSink() = default;
+  GrowSink(const GrowSink&) = delete;
+  GrowSink& operator=(const GrowSink&) = delete;
+  ~GrowSink() { std::free(p_); }
   void put(const char* p, std::size_t n, std::size_t cps) {
+    if (cap_ - size_ < n) grow(n);
+    std::memcpy(p_ + size_, p, n);
+    size_ += n;
     codePoints_ += cps;
-    while (n > 0) {
-      if (cur_ == end_) next();
-      const std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));
-      std::memcpy(cur_, p, k);
-      cur_ += k;
-      p += k;
-      n -= k;
-    }
   }
   base::Text finish() {
-    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
-    std::size_t bytes = 0;
-    for (const Block& b : blocks_) bytes += b.used;
-    if (bytes == 0) return {};
-    std::shared_ptr<char[]> out(new char[bytes]);
-    char* w = out.get();
-    for (const Block& b : blocks_) {
-      std::memcpy(w, b.p.get(), b.used);
-      w += b.used;
-    }
-    const char* data = out.get();
-    return base::Text::unsafeFromUtf8(std::shared_ptr<const void>(std::move(out)), data, bytes, codePoints_);
+    if (size_ == 0) return {};
+    if (void* q = std::realloc(p_, size_)) p_ = static_cast<char*>(q);
+    char* data = std::exchange(p_, nullptr);
+    // Should the owner fail to allocate, it frees the buffer before throwing.
+    std::shared_ptr<const void> owner(data, [](const void* q) { std::free(const_cast<void*>(q)); });
+    return base::Text::unsafeFromUtf8(std::move(owner), data, size_, codePoints_);
   }
 
  private:
-  static constexpr std::size_t kBlock = 1u << 20;
-  struct Block {
-    std::unique_ptr<char[]> p;
-    std::size_t used;
-  };
-  void next() {
-    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
-    blocks_.push_back(Block{std::unique_ptr<char[]>(new char[kBlock]), 0});
-    cur_ = blocks_.back().p.get();
-    end_ = cur_ + kBlock;
+  void grow(std::size_t n) {
+    const std::size_t want = std::max({cap_ * 2, size_ + n, std::size_t{1} << 16});
+    void* q = std::realloc(p_, want);
+    if (q == nullptr) throw std::bad_alloc();
+    p_ = static_cast<char*>(q);
+    cap_ = want;
   }
-  std::vector<Block> blocks_;
-  char* cur_ = nullptr;
-  char* end_ = nullptr;
+  char* p_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
   std::size_t codePoints_ = 0;
 };
 
@@ -207,7 +196,7 @@ base::LazyText renderLazy(CellP s) {
 }
 
 base::Text renderStrict(CellP s) {
-  BlockSink out;
+  GrowSink out;
   StyleStack st{AnsiStyle{}};
   CellCursor c(std::move(s));
   for (;;) {
