@@ -75,13 +75,10 @@ namespace {
 
 /// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
 std::u32string decode(const char* s) {
-  std::u32string out;
   std::size_t n = 0;
   for (; s[n] != 0; ++n)
     if (static_cast<unsigned char>(s[n]) >= 0x80) return rt::decodeCString(s);
-  out.resize(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(s[i]);
-  return out;
+  return std::u32string(s, s + n);
 }
 
 /// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
