@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "base/exception.hpp"
 #include "base/utf8.hpp"
 #include "escape.hpp"
@@ -103,15 +105,15 @@ struct StringSink {
   }
 };
 
-/// The output of renderStrict: one buffer grown by doubling through realloc, which moves large
-/// buffers by remapping their pages rather than copying them, and handed over as the text
-/// without a copy.
+/// The output of renderStrict: one buffer grown by doubling and handed over as the text without
+/// a copy. Past kMapFrom it lives in its own mapping, which grows by remapping pages rather than
+/// copying them.
 class GrowSink {
  public:
   GrowSink() = default;
   GrowSink(const GrowSink&) = delete;
   GrowSink& operator=(const GrowSink&) = delete;
-  ~GrowSink() { std::free(p_); }
+  ~GrowSink() { release(p_, cap_, mapped_); }
   void put(const char* p, std::size_t n, std::size_t cps) {
     if (cap_ - size_ < n) grow(n);
     std::memcpy(p_ + size_, p, n);
@@ -120,25 +122,56 @@ class GrowSink {
   }
   base::Text finish() {
     if (size_ == 0) return {};
-    if (void* q = std::realloc(p_, size_)) p_ = static_cast<char*>(q);
+    std::size_t len = cap_;
+    if (!mapped_) {
+      if (void* q = std::realloc(p_, size_)) p_ = static_cast<char*>(q);
+    } else if (const std::size_t keep = pages(size_); keep < cap_) {
+      munmap(p_ + keep, cap_ - keep);
+      len = keep;
+    }
     char* data = std::exchange(p_, nullptr);
-    // Should the owner fail to allocate, it frees the buffer before throwing.
-    std::shared_ptr<const void> owner(data, [](const void* q) { std::free(const_cast<void*>(q)); });
+    // Should the owner fail to allocate, it releases the buffer before throwing.
+    std::shared_ptr<const void> owner(
+        data, [len, mapped = mapped_](const void* q) { release(const_cast<void*>(q), len, mapped); });
     return base::Text::unsafeFromUtf8(std::move(owner), data, size_, codePoints_);
   }
 
  private:
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  static std::size_t pages(std::size_t n) { return (n + 4095) & ~std::size_t{4095}; }
+  static void release(void* p, std::size_t len, bool mapped) {
+    if (p == nullptr) return;
+    if (mapped)
+      munmap(p, len);
+    else
+      std::free(p);
+  }
   void grow(std::size_t n) {
     const std::size_t want = std::max({cap_ * 2, size_ + n, std::size_t{1} << 16});
-    void* q = std::realloc(p_, want);
-    if (q == nullptr) throw std::bad_alloc();
+    if (want <= kMapFrom) {
+      void* q = std::realloc(p_, want);
+      if (q == nullptr) throw std::bad_alloc();
+      p_ = static_cast<char*>(q);
+      cap_ = want;
+      return;
+    }
+    const std::size_t len = pages(want);
+    void* q = mapped_ ? mremap(p_, cap_, len, MREMAP_MAYMOVE)
+                      : mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (!mapped_) {
+      if (size_ > 0) std::memcpy(q, p_, size_);
+      std::free(p_);
+      mapped_ = true;
+    }
     p_ = static_cast<char*>(q);
-    cap_ = want;
+    cap_ = len;
   }
   char* p_ = nullptr;
   std::size_t size_ = 0;
   std::size_t cap_ = 0;
   std::size_t codePoints_ = 0;
+  bool mapped_ = false;
 };
 
 struct StreamSink {
