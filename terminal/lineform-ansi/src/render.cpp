@@ -1,12 +1,16 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "base/exception.hpp"
 #include "base/utf8.hpp"
@@ -101,55 +105,73 @@ struct StringSink {
   }
 };
 
-/// The output of renderStrict: blocks of fixed size, copied once into a buffer of the exact
-/// size at the end, so nothing is copied to grow.
-class BlockSink {
+/// The output of renderStrict: one buffer grown by doubling and handed over as the text without
+/// a copy. Past kMapFrom it lives in its own mapping, which grows by remapping pages rather than
+/// copying them.
+class GrowSink {
  public:
-  BlockSink() = default;
-  BlockSink(const BlockSink&) = delete;
-  BlockSink& operator=(const BlockSink&) = delete;
+  GrowSink() = default;
+  GrowSink(const GrowSink&) = delete;
+  GrowSink& operator=(const GrowSink&) = delete;
+  ~GrowSink() { release(p_, cap_, mapped_); }
   void put(const char* p, std::size_t n, std::size_t cps) {
+    if (cap_ - size_ < n) grow(n);
+    std::memcpy(p_ + size_, p, n);
+    size_ += n;
     codePoints_ += cps;
-    while (n > 0) {
-      if (cur_ == end_) next();
-      const std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));
-      std::memcpy(cur_, p, k);
-      cur_ += k;
-      p += k;
-      n -= k;
-    }
   }
   base::Text finish() {
-    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
-    std::size_t bytes = 0;
-    for (const Block& b : blocks_) bytes += b.used;
-    if (bytes == 0) return {};
-    std::shared_ptr<char[]> out(new char[bytes]);
-    char* w = out.get();
-    for (const Block& b : blocks_) {
-      std::memcpy(w, b.p.get(), b.used);
-      w += b.used;
+    if (size_ == 0) return {};
+    std::size_t len = cap_;
+    if (!mapped_) {
+      if (void* q = std::realloc(p_, size_)) p_ = static_cast<char*>(q);
+    } else if (const std::size_t keep = pages(size_); keep < cap_) {
+      munmap(p_ + keep, cap_ - keep);
+      len = keep;
     }
-    const char* data = out.get();
-    return base::Text::unsafeFromUtf8(std::shared_ptr<const void>(std::move(out)), data, bytes, codePoints_);
+    char* data = std::exchange(p_, nullptr);
+    // Should the owner fail to allocate, it releases the buffer before throwing.
+    std::shared_ptr<const void> owner(
+        data, [len, mapped = mapped_](const void* q) { release(const_cast<void*>(q), len, mapped); });
+    return base::Text::unsafeFromUtf8(std::move(owner), data, size_, codePoints_);
   }
 
  private:
-  static constexpr std::size_t kBlock = 1u << 20;
-  struct Block {
-    std::unique_ptr<char[]> p;
-    std::size_t used;
-  };
-  void next() {
-    if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().p.get());
-    blocks_.push_back(Block{std::unique_ptr<char[]>(new char[kBlock]), 0});
-    cur_ = blocks_.back().p.get();
-    end_ = cur_ + kBlock;
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  static std::size_t pages(std::size_t n) { return (n + 4095) & ~std::size_t{4095}; }
+  static void release(void* p, std::size_t len, bool mapped) {
+    if (p == nullptr) return;
+    if (mapped)
+      munmap(p, len);
+    else
+      std::free(p);
   }
-  std::vector<Block> blocks_;
-  char* cur_ = nullptr;
-  char* end_ = nullptr;
+  void grow(std::size_t n) {
+    const std::size_t want = std::max({cap_ * 2, size_ + n, std::size_t{1} << 16});
+    if (want <= kMapFrom) {
+      void* q = std::realloc(p_, want);
+      if (q == nullptr) throw std::bad_alloc();
+      p_ = static_cast<char*>(q);
+      cap_ = want;
+      return;
+    }
+    const std::size_t len = pages(want);
+    void* q = mapped_ ? mremap(p_, cap_, len, MREMAP_MAYMOVE)
+                      : mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (!mapped_) {
+      if (size_ > 0) std::memcpy(q, p_, size_);
+      std::free(p_);
+      mapped_ = true;
+    }
+    p_ = static_cast<char*>(q);
+    cap_ = len;
+  }
+  char* p_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
   std::size_t codePoints_ = 0;
+  bool mapped_ = false;
 };
 
 struct StreamSink {
@@ -207,7 +229,7 @@ base::LazyText renderLazy(CellP s) {
 }
 
 base::Text renderStrict(CellP s) {
-  BlockSink out;
+  GrowSink out;
   StyleStack st{AnsiStyle{}};
   CellCursor c(std::move(s));
   for (;;) {

@@ -83,10 +83,14 @@ TEST(Render, AllThreeRenderersAgree) {
        {Push{kRed}, Push{bold}, Push{underlined}, Pop{}, Pop{}, Pop{}},
        "\x1b[0;91m\x1b[0;91;1m\x1b[0;91;1;4m\x1b[0;91;1m\x1b[0;91m\x1b[0m"},
       {"empty annotation still writes a reset", {Push{base::mempty<AnsiStyle>()}, Pop{}}, "\x1b[0m\x1b[0m"},
+      {"output larger than any buffer",
+       {Push{kRed}, std::string(3000000, 'x'), U'\u00e9', Pop{}, std::string(70000, 'y')},
+       "\x1b[0;91m" + std::string(3000000, 'x') + "\xc3\xa9\x1b[0m" + std::string(70000, 'y')},
   };
   for (const Case& c : cases) {
     const Stream s = build(c.els);
     EXPECT_EQ(strict(s), c.want) << c.name;
+    EXPECT_EQ(renderStrict(s).length(), renderLazy(s).toStrict().length()) << c.name;
     EXPECT_EQ(lazy(s), c.want) << c.name;
     EXPECT_EQ(io(s), c.want) << c.name;
   }

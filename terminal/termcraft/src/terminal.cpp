@@ -46,23 +46,27 @@ Capability<base::Unit> tiGuardFlag(const TermString& name) {
 }
 
 Capability<TermString> tiGetStr(const TermString& name) {
-  return Capability<TermString>([n = rt::encodeCString(name)](const Terminal&) -> std::optional<TermString> {
-    std::optional<std::string> s = detail::tiGetStr(n);
-    if (!s) return std::nullopt;
-    return rt::decodeCString(*s);
-  });
+  return Capability<TermString>(
+      [n = rt::encodeCString(name)](const Terminal&) -> std::optional<TermString> { return detail::tiGetStr(n); });
 }
 
 Capability<Expander> tParm(const TermString& cap) {
-  return Capability<Expander>([enc = rt::encodeCString(cap)](const Terminal& t) {
-    // The expansion is made against the terminal of the lookup, whenever it is applied.
-    return std::optional<Expander>([enc, t](const std::vector<std::int64_t>& ps) {
-      long p[9] = {};
-      for (std::size_t i = 0; i < ps.size() && i < 9; ++i) p[i] = static_cast<long>(ps[i]);
-      detail::CurrentTerminal current(t.handle());
-      return rt::decodeCString(detail::tparm(enc, p));
-    });
-  });
+  return Capability<Expander>(
+      [enc = std::make_shared<const detail::ParamString>(rt::encodeCString(cap))](const Terminal& t) {
+        // The expansion is made against the terminal of the lookup, whenever it is applied. One
+        // shared state keeps copies of the expander cheap.
+        struct State {
+          std::shared_ptr<const detail::ParamString> cap;
+          Terminal terminal;
+        };
+        return std::optional<Expander>(
+            [s = std::make_shared<const State>(State{enc, t})](const std::vector<std::int64_t>& ps) {
+              long p[9] = {};
+              for (std::size_t i = 0; i < ps.size() && i < 9; ++i) p[i] = static_cast<long>(ps[i]);
+              detail::CurrentTerminal current(s->terminal.handle());
+              return detail::tparm(*s->cap, p);
+            });
+      });
 }
 
 Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(

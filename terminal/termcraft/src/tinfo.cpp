@@ -55,8 +55,13 @@ TermP setupTerm(const std::string& name) {
   return std::make_shared<const TermHandle>(made);
 }
 
-CurrentTerminal::CurrentTerminal(const TermP& t) : lock_(termLock()), keep_(t) { previous_ = set_curterm(t->term); }
-CurrentTerminal::~CurrentTerminal() { set_curterm(static_cast<TERMINAL*>(previous_)); }
+CurrentTerminal::CurrentTerminal(const TermP& t)
+    : lock_(termLock()), previous_(cur_term), switched_(cur_term != t->term) {
+  if (switched_) set_curterm(t->term);
+}
+CurrentTerminal::~CurrentTerminal() {
+  if (switched_) set_curterm(static_cast<TERMINAL*>(previous_));
+}
 
 const void* currentTerminal() {
   std::lock_guard<std::recursive_mutex> g(termLock());
@@ -66,13 +71,15 @@ const void* descriptionOf(const TermP& t) { return t->term; }
 
 int tiGetNum(const std::string& name) { return tigetnum(name.c_str()); }
 int tiGetFlag(const std::string& name) { return tigetflag(name.c_str()); }
-std::optional<std::string> tiGetStr(const std::string& name) {
-  const char* s = tigetstr(name.c_str());
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;
-  return std::string(s);
-}
-
 namespace {
+
+/// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
+std::u32string decode(const char* s) {
+  std::size_t n = 0;
+  for (; s[n] != 0; ++n)
+    if (static_cast<unsigned char>(s[n]) >= 0x80) return rt::decodeCString(s);
+  return std::u32string(s, s + n);
+}
 
 /// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
 /// by %s or %l, as the library's own scan marks them.
@@ -93,15 +100,22 @@ unsigned stringParameters(const std::string& s) {
 
 }  // namespace
 
-std::string tparm(const std::string& cap, const long (&params)[9]) {
+std::optional<std::u32string> tiGetStr(const std::string& name) {
+  const char* s = tigetstr(name.c_str());
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  return decode(s);
+}
+
+ParamString::ParamString(std::string cap) : bytes(std::move(cap)), stringParams(stringParameters(bytes)) {}
+
+std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
   // A number given where the string asks for a string would be read as an address: the empty
   // string stands in for it.
   static const char kNoString[] = "";
   long p[9];
-  const unsigned strings = stringParameters(cap);
-  for (int i = 0; i < 9; ++i) p[i] = (strings >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
-  const char* r = ::tparm(cap.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-  return r == nullptr ? std::string() : std::string(r);
+  for (int i = 0; i < 9; ++i) p[i] = (cap.stringParams >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
+  const char* r = ::tparm(cap.bytes.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+  return r == nullptr ? std::u32string() : decode(r);
 }
 
 namespace {

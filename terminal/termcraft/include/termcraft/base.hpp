@@ -5,6 +5,7 @@
 //   termcraft::Terminal t = termcraft::setupTermFromEnv();
 //   auto cup = termcraft::getCapability(t, termcraft::cursorAddress<termcraft::TermOutput>());
 //   if (cup) termcraft::runTermOutput(t, (*cup)(termcraft::Point{3, 7}));
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -284,14 +285,16 @@ template <>
 struct OutputCap<TermString> {
   static bool hasOkPadding(const TermString& raw) { return !strHasPadding(raw); }
   static TermString outputCap(const Expander& e, std::vector<std::int64_t> ps) {
-    return e(std::vector<std::int64_t>(ps.rbegin(), ps.rend()));
+    std::reverse(ps.begin(), ps.end());
+    return e(ps);
   }
 };
 template <>
 struct OutputCap<TermOutput> {
   static bool hasOkPadding(const TermString&) { return true; }
   static TermOutput outputCap(const Expander& e, std::vector<std::int64_t> ps) {
-    return TermOutput::item(TOCmd{1, e(std::vector<std::int64_t>(ps.rbegin(), ps.rend()))});
+    std::reverse(ps.begin(), ps.end());
+    return TermOutput::item(TOCmd{1, e(ps)});
   }
 };
 /// A function taking one parameter at a time.
@@ -300,8 +303,10 @@ struct OutputCap<std::function<F(P)>> {
   static bool hasOkPadding(const TermString& raw) { return OutputCap<F>::hasOkPadding(raw); }
   static std::function<F(P)> outputCap(const Expander& e, std::vector<std::int64_t> ps) {
     return [e, ps = std::move(ps)](P p) {
-      std::vector<std::int64_t> more = ps;
-      more.insert(more.begin(), static_cast<std::int64_t>(p));
+      std::vector<std::int64_t> more;
+      more.reserve(ps.size() + 1);
+      more.push_back(static_cast<std::int64_t>(p));
+      more.insert(more.end(), ps.begin(), ps.end());
       return OutputCap<F>::outputCap(e, std::move(more));
     };
   }

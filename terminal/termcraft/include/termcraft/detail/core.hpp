@@ -23,7 +23,7 @@ TermP setupTerm(const std::string& name);
 
 /// Makes a terminal current for as long as it lives, then puts the previous one back. Holds the
 /// process-wide lock of the current terminal throughout (recursive: an expansion may run inside
-/// an output run).
+/// an output run). The caller keeps `t` alive meanwhile.
 class CurrentTerminal {
  public:
   explicit CurrentTerminal(const TermP& t);
@@ -33,8 +33,8 @@ class CurrentTerminal {
 
  private:
   std::unique_lock<std::recursive_mutex> lock_;
-  TermP keep_;
   void* previous_;
+  bool switched_;
 };
 
 /// The address of the library's current terminal (null when there is none); for tests.
@@ -45,9 +45,18 @@ const void* descriptionOf(const TermP& t);
 // The primitive lookups read the current terminal.
 int tiGetNum(const std::string& name);
 int tiGetFlag(const std::string& name);
-std::optional<std::string> tiGetStr(const std::string& name);
-/// tparm with nine parameters; the result is copied at once (the library's buffer is static).
-std::string tparm(const std::string& cap, const long (&params)[9]);
+/// The string decoded from the locale encoding; absent when missing.
+std::optional<std::u32string> tiGetStr(const std::string& name);
+
+/// A capability string ready for expansion: its bytes, and which parameters the library reads
+/// as C strings, scanned once.
+struct ParamString {
+  explicit ParamString(std::string cap);
+  std::string bytes;
+  unsigned stringParams;
+};
+/// tparm with nine parameters, decoded at once (the library's buffer is static).
+std::u32string tparm(const ParamString& cap, const long (&params)[9]);
 
 /// One output item: a capability text (with its lines-affected count) or plain text.
 struct TOCmd {
