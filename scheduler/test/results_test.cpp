@@ -110,6 +110,26 @@ TEST(Results, TextForms) {
   EXPECT_EQ(base::show(std::vector<R>{kWith, kEmpty}), "[FinishedEarlyWith 5,Finished []]");
 }
 
+TEST(Results, LiftedListFormUsesTheCallersFunctionsAtPrecedenceZero) {
+  // The callers' functions mark what they show, so a slot that bypasses them shows.
+  auto sp = [](int d, int x, std::string& o) { o.append("<" + std::to_string(d) + ":" + std::to_string(x) + ">"); };
+  auto sl = [](const V& xs, std::string& o) { o.append("L" + std::to_string(xs.size())); };
+  struct Case {
+    std::vector<R> rs;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "[]"},
+      {{kWith}, "[FinishedEarlyWith <11:5>]"},
+      {{kList, kEarly, kEarlyEmpty}, "[Finished L3,FinishedEarly L2 <11:3>,FinishedEarly L0 <11:4>]"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    base::Show1<ResultsF>::liftShowList(sp, sl, c.rs, out);
+    EXPECT_EQ(out, std::string("x") + c.text);
+  }
+}
+
 TEST(Results, ReadBackTheTextForm) {
   for (const R& r : {kEmpty, kList, kEarly, kEarlyEmpty, kWith, R(FinishedEarlyWith<int>{-5})}) {
     EXPECT_EQ(base::readMaybe<R>(base::show(r)), r) << base::show(r);
