@@ -110,6 +110,26 @@ TEST(Results, TextForms) {
   EXPECT_EQ(base::show(std::vector<R>{kWith, kEmpty}), "[FinishedEarlyWith 5,Finished []]");
 }
 
+TEST(Results, LiftedListFormUsesTheCallersFunctionsAtPrecedenceZero) {
+  // The callers' functions mark what they show, so a slot that bypasses them shows.
+  auto sp = [](int d, int x, std::string& o) { o.append("<" + std::to_string(d) + ":" + std::to_string(x) + ">"); };
+  auto sl = [](const V& xs, std::string& o) { o.append("L" + std::to_string(xs.size())); };
+  struct Case {
+    std::vector<R> rs;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "[]"},
+      {{kWith}, "[FinishedEarlyWith <11:5>]"},
+      {{kList, kEarly, kEarlyEmpty}, "[Finished L3,FinishedEarly L2 <11:3>,FinishedEarly L0 <11:4>]"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    base::Show1<ResultsF>::liftShowList(sp, sl, c.rs, out);
+    EXPECT_EQ(out, std::string("x") + c.text);
+  }
+}
+
 TEST(Results, ReadBackTheTextForm) {
   for (const R& r : {kEmpty, kList, kEarly, kEarlyEmpty, kWith, R(FinishedEarlyWith<int>{-5})}) {
     EXPECT_EQ(base::readMaybe<R>(base::show(r)), r) << base::show(r);
@@ -126,4 +146,70 @@ TEST(Results, ReadBackTheTextForm) {
   // Deep nesting fails cleanly instead of growing the stack without bound.
   std::string deep = std::string(100000, '(') + "Finished []" + std::string(100000, ')');
   EXPECT_FALSE(base::readMaybe<R>(deep).has_value());
+}
+
+namespace {
+// An element whose reader reports two readings of its own, as an ambiguous element type would.
+struct Twice {
+  int v;
+};
+}  // namespace
+template <>
+struct base::Read<Twice> {
+  static std::optional<Twice> readPrec(base::ReadInput& in, int d) {
+    auto n = base::readPrec<int>(in, d);
+    if (!n) return std::nullopt;
+    in.ambiguous();
+    return Twice{*n};
+  }
+};
+
+TEST(Results, EveryReadingWithTheTextLeftAfterIt) {
+  struct Case {
+    int d;
+    const char* text;
+    std::vector<std::pair<R, std::string>> readings;
+  };
+  const Case cases[] = {
+      // Partial inputs: the reading stops where the grammar does.
+      {0, "Finished [1] rest", {{R(Finished<int>{L::of({1})}), " rest"}}},
+      {0, "FinishedEarly [1] 2 3", {{R(FinishedEarly<int>{L::of({1}), 2}), " 3"}}},
+      {0, "FinishedEarlyWith 5)", {{kWith, ")"}}},
+      {0, "Finished [] )", {{kEmpty, " )"}}},
+      {0, "FinishedEarly[1,2]3", {{kEarly, ""}}},
+      // A constructor name is a whole token: a missing value does not fall back to the shorter name.
+      {0, "FinishedEarly [1]", {}},
+      {0, "FinishedEarlyWith [1]", {}},
+      {0, "FinishedWith 5", {}},
+      {0, "(Finished []", {}},
+      {0, "Finished [1] (", {{R(Finished<int>{L::of({1})}), " ("}}},
+      // Precedence: arguments at 11, the value itself up to 10 unless parenthesised.
+      {10, "Finished []", {{kEmpty, ""}}},
+      {11, "Finished []", {}},
+      {11, "(Finished [])", {{kEmpty, ""}}},
+      {11, " ( (FinishedEarlyWith 5) ) x", {{kWith, " x"}}},
+      {0, "FinishedEarly [1,2] ((3))", {{kEarly, ""}}},
+      {0, "FinishedEarlyWith (-5)", {{R(FinishedEarlyWith<int>{-5}), ""}}},
+      {0, "FinishedEarlyWith -5", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto got = base::readsPrec<R>(c.d, c.text);
+    ASSERT_EQ(got.size(), c.readings.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].first, c.readings[i].first);
+      EXPECT_EQ(got[i].second, c.readings[i].second);
+    }
+  }
+
+  // Nested: list elements at 0, the early value at 11.
+  using RR = Results<R>;
+  const RR nested = FinishedEarly<R>{base::LazyList<R>::of({kEmpty, kWith}), kEarly};
+  EXPECT_EQ(base::show(nested), "FinishedEarly [Finished [],FinishedEarlyWith 5] (FinishedEarly [1,2] 3)");
+  EXPECT_EQ(base::readMaybe<RR>(base::show(nested)), nested);
+  EXPECT_FALSE(base::readMaybe<RR>("FinishedEarlyWith FinishedEarlyWith 5").has_value());
+
+  // An element's ambiguity is the whole value's.
+  EXPECT_EQ(raised([] { base::read<Results<Twice>>("FinishedEarly [] 1"); }), "Prelude.read: ambiguous parse");
+  EXPECT_EQ(raised([] { base::read<Results<Twice>>("Finished [1"); }), "Prelude.read: no parse");
 }

@@ -136,6 +136,16 @@ struct Show1<scheduler::ResultsF> {
       }
     });
   }
+  /// The common list form, "[" values "," "]", each value as liftShowsPrec at precedence 0.
+  template <class Sp, class Sl, class A>
+  static void liftShowList(Sp sp, Sl sl, const std::vector<scheduler::Results<A>>& rs, std::string& out) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      liftShowsPrec(sp, sl, 0, rs[i], out);
+    }
+    out.push_back(']');
+  }
 };
 
 }  // namespace base

@@ -91,6 +91,9 @@ struct Results : std::variant<Finished<R>, FinishedEarly<R>, FinishedEarlyWith<R
   friend bool operator==(const Results& a, const Results& b) {
     return static_cast<const typename Results::variant&>(a) == static_cast<const typename Results::variant&>(b);
   }
+  // Unordered: hides the variant's unconstrained `<`, which would let ordering checks (a list of
+  // results asking whether its elements order) pass and then fail to compile.
+  friend bool operator<(const Results&, const Results&) = delete;
 };
 
 // ---------------------------------------------------------------------------
