@@ -1,7 +1,9 @@
 #pragma once
 // Stream buffers for cereal's archives as a careful user sets them up: the output goes into one
 // buffer reused across rounds (no fresh stream, no page faults after the first round), and the
-// input is read in place from the encoded bytes.
+// input is read in place from the encoded bytes. The archive keeps its default byte order, the
+// machine's: asked for big-endian, as our wire form is, it writes a byte at a time and takes a
+// hundred times as long.
 #include <cstddef>
 #include <streambuf>
 #include <string>
