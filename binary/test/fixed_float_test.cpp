@@ -12,7 +12,6 @@ using namespace binary;
 using namespace binary_test;
 
 const Bytes kZero8(8, 0);
-const Bytes kMinusOne8(8, 0xFF);
 
 // ---- fixed-point, the empty type, floating point ---------------------------------------------------
 

@@ -178,10 +178,11 @@ Put defaultPutList(const std::vector<T>& xs) {
                             }
                             return std::pair<std::uint8_t*, std::size_t>{p, i};
                           })));
+  } else {
+    const std::vector<T>* v = shared.get();
+    return Put(detail::putHeldElements(
+        std::move(shared), v->size(), [v](std::size_t i) -> const T& { return (*v)[i]; }, detail::putOne<T>));
   }
-  const std::vector<T>* v = shared.get();
-  return Put(detail::putHeldElements(
-      std::move(shared), v->size(), [v](std::size_t i) -> const T& { return (*v)[i]; }, detail::putOne<T>));
 }
 
 template <class T>
