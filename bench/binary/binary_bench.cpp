@@ -1,15 +1,19 @@
 // Encoding and decoding next to cereal's portable binary archive and a raw byte-swapping loop.
-// Bytes processed are the encoded sizes, so the GB/s figures compare like with like.
+// Bytes processed are the encoded sizes, so the GB/s figures compare like with like. cereal
+// writes into one reused buffer and reads the bytes in place (cereal_buffers.hpp).
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 #include <cstring>
+#include <istream>
+#include <map>
+#include <ostream>
 #include <random>
-#include <sstream>
 
 #include "binary/binary.hpp"
+#include "cereal_buffers.hpp"
 
 namespace {
 
@@ -26,15 +30,18 @@ struct Record {
 };
 BASE_GENERIC_PRODUCT(Record, "Record", id, x, flag, name)
 
-const std::vector<std::int64_t>& ints() {
-  static const std::vector<std::int64_t> v = [] {
+// n random 64-bit integers; the same values for every size's prefix.
+const std::vector<std::int64_t>& ints(std::size_t n) {
+  static std::map<std::size_t, std::vector<std::int64_t>> made;
+  auto [at, fresh] = made.try_emplace(n);
+  if (fresh) {
     std::mt19937_64 g(1);
-    std::vector<std::int64_t> out(1000000);
-    for (auto& x : out) x = static_cast<std::int64_t>(g());
-    return out;
-  }();
-  return v;
+    at->second.resize(n);
+    for (auto& x : at->second) x = static_cast<std::int64_t>(g());
+  }
+  return at->second;
 }
+const std::vector<std::int64_t>& ints() { return ints(1000000); }
 const base::ByteString& blob() {
   static const base::ByteString b = base::ByteString::create(16 << 20, [](std::uint8_t* p) {
     for (std::size_t i = 0; i < (16u << 20); ++i) p[i] = static_cast<std::uint8_t>(i * 131);
@@ -92,28 +99,32 @@ void decodeOurs(benchmark::State& st, const T& value, std::size_t chunk) {
 }
 template <class T>
 void encodeCereal(benchmark::State& st, const T& value) {
+  binary_bench::ReusedOutput buf;
+  std::ostream os(&buf);
   std::size_t n = 0;
   for (auto _ : st) {
-    std::ostringstream os;
+    buf.reset();
     {
       cereal::PortableBinaryOutputArchive ar(os);
       ar(value);
     }
-    n = os.str().size();
-    benchmark::DoNotOptimize(n);
+    n = buf.bytes().size();
+    benchmark::DoNotOptimize(buf.bytes().data());
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
 }
 template <class T>
 void decodeCereal(benchmark::State& st, const T& value) {
-  std::ostringstream os;
+  binary_bench::ReusedOutput out;
   {
+    std::ostream os(&out);
     cereal::PortableBinaryOutputArchive ar(os);
     ar(value);
   }
-  const std::string bytes = os.str();
+  const std::string bytes = out.bytes();
   for (auto _ : st) {
-    std::istringstream is(bytes);
+    binary_bench::MemoryInput in(bytes);
+    std::istream is(&in);
     cereal::PortableBinaryInputArchive ar(is);
     T back;
     ar(back);
@@ -128,6 +139,12 @@ void BM_Ints_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, ints(),
 void BM_Ints_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, ints(), 4096); }
 void BM_Ints_Encode_Cereal(benchmark::State& st) { encodeCereal(st, ints()); }
 void BM_Ints_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints()); }
+// The same by count of elements (argument).
+std::size_t countOf(const benchmark::State& st) { return static_cast<std::size_t>(st.range(0)); }
+void BM_IntsN_Encode_Ours(benchmark::State& st) { encodeOurs(st, ints(countOf(st))); }
+void BM_IntsN_Encode_Cereal(benchmark::State& st) { encodeCereal(st, ints(countOf(st))); }
+void BM_IntsN_Decode_Ours(benchmark::State& st) { decodeOurs(st, ints(countOf(st)), 0); }
+void BM_IntsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints(countOf(st))); }
 void BM_Ints_Encode_Raw(benchmark::State& st) {
   const auto& v = ints();
   std::vector<std::uint8_t> out(8 + v.size() * 8);
@@ -202,6 +219,10 @@ BENCHMARK(BM_Ints_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Decode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Decode_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntsN_Encode_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntsN_Encode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntsN_Decode_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntsN_Decode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bytes_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Encode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Copy_Raw)->Unit(benchmark::kMillisecond);

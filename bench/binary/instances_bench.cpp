@@ -7,10 +7,12 @@
 #include <cereal/types/map.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
+#include <istream>
+#include <ostream>
 #include <random>
-#include <sstream>
 
 #include "binary/binary.hpp"
+#include "cereal_buffers.hpp"
 
 namespace {
 
@@ -129,26 +131,30 @@ void decodeOurs(benchmark::State& st, const T& value) {
 }
 template <class C, class T>
 void encodeCereal(benchmark::State& st, const C& value, const T& ours) {
+  binary_bench::ReusedOutput buf;
+  std::ostream os(&buf);
   for (auto _ : st) {
-    std::ostringstream os;
+    buf.reset();
     {
       cereal::PortableBinaryOutputArchive ar(os);
       ar(value);
     }
-    benchmark::DoNotOptimize(os.str().size());
+    benchmark::DoNotOptimize(buf.bytes().data());
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * ourSize(ours)));
 }
 template <class C, class T>
 void decodeCereal(benchmark::State& st, const C& value, const T& ours) {
-  std::ostringstream os;
+  binary_bench::ReusedOutput out;
   {
+    std::ostream os(&out);
     cereal::PortableBinaryOutputArchive ar(os);
     ar(value);
   }
-  const std::string bytes = os.str();
+  const std::string bytes = out.bytes();
   for (auto _ : st) {
-    std::istringstream is(bytes);
+    binary_bench::MemoryInput in(bytes);
+    std::istream is(&in);
     cereal::PortableBinaryInputArchive ar(is);
     C back;
     ar(back);

@@ -255,7 +255,8 @@ std::uint8_t* writeFloating(std::uint8_t* p, F x) noexcept {
   detail::storeBE(p, e);
   return p + 8;
 }
-constexpr std::size_t kFloatRoom = 26;
+constexpr std::size_t kFloatRoom = Binary<double>::kMaxDirectSize;
+static_assert(Binary<float>::kMaxDirectSize == 5 + 8);
 // Exact, as the Integer's is, so a list asks for the same room as its elements put one by one.
 template <class F>
 std::size_t floatingSize(F x) noexcept {

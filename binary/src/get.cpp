@@ -1,10 +1,82 @@
 #include "binary/get.hpp"
 
+#include <memory>
 #include <string>
+
+#include "base/lazy.hpp"
 
 namespace binary {
 
 namespace detail {
+ErasedDecoder publicRun(internal::Decoder d, std::int64_t total) {
+  for (;;) {
+    if (auto* f = std::get_if<internal::Fail>(&d.v)) {
+      const std::int64_t off = total - static_cast<std::int64_t>(f->input.size());
+      return ErasedDecoder{Fail{std::move(f->input), off, std::move(f->message)}};
+    }
+    if (auto* x = std::get_if<internal::Done>(&d.v)) {
+      const std::int64_t off = total - static_cast<std::int64_t>(x->input.size());
+      return ErasedDecoder{ErasedDone{std::move(x->input), off, std::move(x->value)}};
+    }
+    if (auto* b = std::get_if<internal::BytesRead>(&d.v)) {
+      // The position question never reaches the caller: we know the answer.
+      auto k = std::move(b->resume);
+      d = k(total - b->count);
+      continue;
+    }
+    if (auto* p = std::get_if<internal::Partial>(&d.v)) {
+      internal::Resume k = std::move(p->resume);
+      auto eof =
+          std::make_shared<const base::Lazy<ErasedDecoder>>([k, total] { return publicRun(k(std::nullopt), total); });
+      return ErasedDecoder{ErasedResume([k, total, eof](std::optional<ByteString> c) -> ErasedDecoder {
+        if (!c) return eof->force();
+        const auto t = total + static_cast<std::int64_t>(c->size());
+        return publicRun(k(std::move(c)), t);
+      })};
+    }
+    d = internal::detail::drive(std::move(d));
+  }
+}
+
+ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
+                         const std::function<std::optional<ByteString>()>& next) {
+  internal::Decoder d = internal::detail::startOneShot(start);
+  std::int64_t total = 0;
+  bool ended = false;
+  for (;;) {
+    if (auto* f = std::get_if<internal::Fail>(&d.v)) {
+      const std::int64_t off = total - static_cast<std::int64_t>(f->input.size());
+      return ErasedDecoder{Fail{std::move(f->input), off, std::move(f->message)}};
+    }
+    if (auto* x = std::get_if<internal::Done>(&d.v)) {
+      const std::int64_t off = total - static_cast<std::int64_t>(x->input.size());
+      return ErasedDecoder{ErasedDone{std::move(x->input), off, std::move(x->value)}};
+    }
+    if (auto* p = std::get_if<internal::Partial>(&d.v)) {
+      internal::Resume k = std::move(p->resume);
+      std::optional<ByteString> c;
+      // After the end of input every later request is answered at once.
+      if (!ended) {
+        c = next();
+        if (c) {
+          total += static_cast<std::int64_t>(c->size());
+        } else {
+          ended = true;
+        }
+      }
+      d = internal::detail::resumeOneShot(k, std::move(c));
+      continue;
+    }
+    if (auto* b = std::get_if<internal::BytesRead>(&d.v)) {
+      auto k = std::move(b->resume);
+      const std::int64_t consumed = total - b->count;
+      d = internal::detail::answerOneShot(k, consumed);
+      continue;
+    }
+    d = internal::detail::drive(std::move(d));
+  }
+}
+
 void raiseRunError(const char* who, std::int64_t offset, const std::string& message) {
   base::error(std::string(who) + " at position " + std::to_string(offset) + ": " + message);
 }

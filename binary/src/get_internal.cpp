@@ -170,7 +170,7 @@ Decoder track(Decoder d, ByteString i, Chunks rec, Finish finish) {
   }
 }
 
-Decoder labelled(Decoder d, std::string name, std::function<Decoder(const Done&)> onDone) {
+Decoder labelled(Decoder d, std::string name, std::function<Decoder(Done&)> onDone) {
   {
     if (std::holds_alternative<Fail>(d.v)) {
       const Fail& f = d.fail();
@@ -181,7 +181,7 @@ Decoder labelled(Decoder d, std::string name, std::function<Decoder(const Done&)
       return Partial{
           [k, name, onDone](std::optional<ByteString> c) { return labelled(k(std::move(c)), name, onDone); }};
     }
-    if (std::holds_alternative<Done>(d.v)) return onDone(d.done());
+    if (auto* done = std::get_if<Done>(&d.v)) return onDone(*done);
     if (std::holds_alternative<BytesRead>(d.v)) {
       auto& b = std::get<BytesRead>(d.v);
       auto k = b.resume;
@@ -196,7 +196,7 @@ Decoder labelled(Decoder d, std::string name, std::function<Decoder(const Done&)
 
 struct Isolation {
   std::int64_t n;
-  std::function<Decoder(const std::any&, ByteString)> onDone;
+  std::function<Decoder(std::any&, ByteString)> onDone;
 };
 
 Decoder isolated(Decoder d, std::int64_t r, ByteString outer, std::shared_ptr<const Isolation> iso);
@@ -216,7 +216,7 @@ Decoder isolated(Decoder d, std::int64_t r, ByteString outer, std::shared_ptr<co
         return Fail{f.input + outer, f.message};
       }
       if (std::holds_alternative<Done>(d.v)) {
-        const Done& done = d.done();
+        Done& done = std::get<Done>(d.v);
         if (r == 0 && done.input.null()) return iso->onDone(done.value, std::move(outer));
         const std::int64_t consumed = iso->n - r - static_cast<std::int64_t>(done.input.size());
         return Fail{done.input + outer, "isolate: the decoder consumed " + std::to_string(consumed) +
@@ -257,12 +257,12 @@ Decoder runTracked(ByteString i, std::function<Decoder(ByteString)> start, Finis
 }
 
 Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std::string name,
-                    std::function<Decoder(const Done&)> onDone) {
+                    std::function<Decoder(Done&)> onDone) {
   return labelled(start(std::move(i)), std::move(name), std::move(onDone));
 }
 
 Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
-                    std::function<Decoder(const std::any&, ByteString)> onDone) {
+                    std::function<Decoder(std::any&, ByteString)> onDone) {
   if (n < 0) return Fail{std::move(i), "isolate: negative size"};
   auto iso = std::make_shared<const Isolation>(Isolation{n, std::move(onDone)});
   return isolated(start(ByteString()), n, std::move(i), std::move(iso));

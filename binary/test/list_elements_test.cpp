@@ -4,6 +4,39 @@
 #include "instance_support.hpp"
 
 namespace {
+// A value whose size costs as much as its bytes, as a floating-point value's does: it says the
+// most room it takes, and the list writer asks for its size only where less is at hand.
+int sizeCalls = 0;
+struct Sized {
+  std::uint8_t len = 0;
+  bool operator==(const Sized&) const = default;
+};
+}  // namespace
+
+template <>
+struct binary::Binary<Sized> : binary::BinaryDefaults<Sized> {
+  static constexpr std::size_t kMaxDirectSize = 9;
+  static std::size_t directSize(Sized s) {
+    ++sizeCalls;
+    return 1 + s.len;
+  }
+  static std::uint8_t* writeDirect(std::uint8_t* p, Sized s) {
+    *p = s.len;
+    for (std::uint8_t k = 1; k <= s.len; ++k) p[k] = k;
+    return p + 1 + s.len;
+  }
+  static Put put(Sized s) {
+    std::uint8_t b[9];
+    return Put(Builder::fromBytes(b, static_cast<std::size_t>(writeDirect(b, s) - b)));
+  }
+  static Get<Sized> get() {
+    return internal::bind(getWord8(), [](std::uint8_t n) {
+      return internal::fmap([n](const ByteString&) { return Sized{n}; }, getByteString(n));
+    });
+  }
+};
+
+namespace {
 using namespace binary;
 using binary_test::bs;
 using binary_test::Bytes;
@@ -88,6 +121,19 @@ TEST(Lists, EncodedListsKeepTheirOwnBytes) {
   Bytes out = bytesOf(put(many));
   ASSERT_EQ(out.size(), 8 + many.size() * 12);
   EXPECT_EQ(decode<std::vector<std::u32string>>(binary_test::lazyOf({out})), many);
+}
+
+TEST(Lists, SizesAskedOnlyWhereTheMostRoomIsNotAtHand) {
+  std::vector<Sized> xs;
+  for (int k = 0; k < 20000; ++k) xs.push_back(Sized{static_cast<std::uint8_t>(k % 9)});
+  std::vector<Builder> parts = {builder::putInt64be(static_cast<std::int64_t>(xs.size()))};
+  for (Sized x : xs) parts.push_back(Binary<Sized>::put(x).builder());
+  const auto expected = binary_test::chunksOf(Put(builder::mconcat(parts)));
+  sizeCalls = 0;
+  // The same bytes in the same chunks as the elements put one by one.
+  EXPECT_EQ(binary_test::chunksOf(put(xs)), expected);
+  EXPECT_LT(sizeCalls, 1000) << "sizes asked for " << xs.size() << " elements";
+  EXPECT_EQ(decode<std::vector<Sized>>(binary_test::lazyOf(expected)), xs);
 }
 
 }  // namespace

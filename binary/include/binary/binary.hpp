@@ -64,13 +64,13 @@ void encodeFile(const std::string& path, const T& x) {
 template <class T>
 base::Either<std::pair<std::int64_t, std::string>, T> decodeFileOrFail(const std::string& path) {
   detail::ChunkReader reader(path);
-  Decoder<T> d = detail::runOneShot(Binary<T>::get(), [&reader]() -> std::optional<ByteString> {
+  Decoder<T> d = detail::typed<T>(detail::oneShotRun(detail::starter(Binary<T>::get()), [&reader] {
     ByteString c = reader.next();
-    if (c.null()) return std::nullopt;
-    return c;
-  });
-  if (d.isDone()) return base::Right(std::move(std::get<Done<T>>(d.v).value));
-  return base::Left(std::pair<std::int64_t, std::string>{d.fail().offset, d.fail().message});
+    return c.null() ? std::nullopt : std::optional<ByteString>(std::move(c));
+  }));
+  if (auto* x = std::get_if<Done<T>>(&d.v)) return base::Right(std::move(x->value));
+  const Fail& f = std::get<Fail>(d.v);
+  return base::Left(std::pair<std::int64_t, std::string>{f.offset, f.message});
 }
 
 // Raises the failure's message alone.
@@ -82,3 +82,5 @@ T decodeFile(const std::string& path) {
 }
 
 }  // namespace binary
+
+#include "binary/detail/common_instances.hpp"

@@ -6,10 +6,11 @@
 //     static Put put(const MyT&);
 //     static Get<MyT> get();
 //   };
-// Optional slots (concepts HasPutList, HasReadDirect, HasWriteDirect):
+// Optional slots (concepts HasPutList, HasReadDirect, HasWriteDirect, HasMaxDirectSize):
 //   static Put putList(const std::vector<T>&);            // default: defaultPutList
 //   static bool readDirect(const uint8_t*& p, const uint8_t* end, T& out);
 //   static std::size_t directSize(const T&);  static uint8_t* writeDirect(uint8_t* p, const T&);
+//   static constexpr std::size_t kMaxDirectSize;          // the most directSize answers
 // readDirect is a fast path used by list and record readers: it decodes one value from bytes
 // that are all at hand, or answers false (not all there, or not valid) without consuming (what
 // it left in `out` is then of no use), and the ordinary decoder then runs and gives the exact
@@ -65,6 +66,13 @@ template <class T>
 concept HasWriteDirect = requires(const T& x, std::uint8_t* p) {
   { Binary<T>::directSize(x) } -> std::same_as<std::size_t>;
   { Binary<T>::writeDirect(p, x) } -> std::same_as<std::uint8_t*>;
+};
+// Optional with the direct writer: the most room directSize ever asks for. Where that much is
+// at hand, a list writer stores a value without asking its size first (for a value whose size
+// costs as much as its bytes, floating point, that halves the work).
+template <class T>
+concept HasMaxDirectSize = HasWriteDirect<T> && requires {
+  { Binary<T>::kMaxDirectSize } -> std::convertible_to<std::size_t>;
 };
 
 template <class T>
@@ -158,15 +166,23 @@ Put defaultPutList(const std::vector<T>& xs) {
                             std::size_t i = from;
                             for (; i < n; ++i) {
                               const T& x = (*shared)[i];
-                              if (static_cast<std::size_t>(end - p) < Binary<T>::directSize(x)) break;
+                              const auto room = static_cast<std::size_t>(end - p);
+                              if constexpr (HasMaxDirectSize<T>) {
+                                if (room >= Binary<T>::kMaxDirectSize) {
+                                  p = Binary<T>::writeDirect(p, x);
+                                  continue;
+                                }
+                              }
+                              if (room < Binary<T>::directSize(x)) break;
                               p = Binary<T>::writeDirect(p, x);
                             }
                             return std::pair<std::uint8_t*, std::size_t>{p, i};
                           })));
+  } else {
+    const std::vector<T>* v = shared.get();
+    return Put(detail::putHeldElements(
+        std::move(shared), v->size(), [v](std::size_t i) -> const T& { return (*v)[i]; }, detail::putOne<T>));
   }
-  const std::vector<T>* v = shared.get();
-  return Put(detail::putHeldElements(
-      std::move(shared), v->size(), [v](std::size_t i) -> const T& { return (*v)[i]; }, detail::putOne<T>));
 }
 
 template <class T>

@@ -1,12 +1,15 @@
 #pragma once
 // The public decoder: a Decoder driven chunk by chunk with byte offsets, the one-call run
 // functions and the reading primitives.
+#include <any>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "base/exception.hpp"
 #include "base/prelude.hpp"
@@ -67,61 +70,51 @@ struct Decoder {
 };
 
 namespace detail {
+// A run's outcome with its value still erased: what the compiled drivers hand to the typed face.
+struct ErasedDone {
+  ByteString input;
+  std::int64_t offset;
+  std::any value;
+};
+struct ErasedDecoder;
+using ErasedResume = std::function<ErasedDecoder(std::optional<ByteString>)>;
+struct ErasedDecoder {
+  std::variant<Fail, ErasedResume, ErasedDone> v;
+};
+// The run d, `total` bytes having been pushed so far, as the caller sees it.
+ErasedDecoder publicRun(internal::Decoder d, std::int64_t total);
+// A run of start over the chunks `next` gives (nullopt: the end) until it finishes. No Partial
+// of it ever reaches a caller, so each is resumed once: the run is one-shot.
+ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
+                         const std::function<std::optional<ByteString>()>& next);
+
+// The one place where a run's value gets its type back.
 template <class A>
-Decoder<A> toPublic(internal::Decoder d, std::int64_t total) {
-  for (;;) {
-    {
-      if (std::holds_alternative<internal::Fail>(d.v)) {
-        const internal::Fail& f = d.fail();
-        return Fail{f.input, total - static_cast<std::int64_t>(f.input.size()), f.message};
-      }
-      if (std::holds_alternative<internal::Done>(d.v)) {
-        internal::Done& x = std::get<internal::Done>(d.v);
-        const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
-        return Done<A>{x.input, off, std::any_cast<A>(std::move(x.value))};
-      }
-      if (std::holds_alternative<internal::BytesRead>(d.v)) {
-        // The position question never reaches the caller: we know the answer.
-        auto& b = std::get<internal::BytesRead>(d.v);
-        auto k = b.resume;
-        d = k(total - b.count);
-        continue;
-      }
-      if (std::holds_alternative<internal::Partial>(d.v)) {
-        internal::Resume k = d.partial().resume;
-        auto eof =
-            std::make_shared<const base::Lazy<Decoder<A>>>([k, total] { return toPublic<A>(k(std::nullopt), total); });
-        return Partial<A>{[k, total, eof](std::optional<ByteString> c) -> Decoder<A> {
-          if (!c) return eof->force();
-          const auto t = total + static_cast<std::int64_t>(c->size());
-          return toPublic<A>(k(std::move(c)), t);
-        }};
-      }
-      d = internal::detail::drive(std::move(d));
-      continue;
-    }
+Decoder<A> typed(ErasedDecoder e) {
+  if (auto* d = std::get_if<ErasedDone>(&e.v)) {
+    return Done<A>{std::move(d->input), d->offset, internal::takeValue<A>(d->value)};
   }
+  if (auto* f = std::get_if<Fail>(&e.v)) return std::move(*f);
+  return Partial<A>{
+      [k = std::move(std::get<ErasedResume>(e.v))](std::optional<ByteString> c) { return typed<A>(k(std::move(c))); }};
+}
+template <class A>
+std::function<internal::Decoder(ByteString)> starter(const Get<A>& g) {
+  return [g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); };
 }
 }  // namespace detail
 
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  return detail::toPublic<A>(internal::runGetIncremental(g), 0);
+  return detail::typed<A>(detail::publicRun(internal::runGetIncremental(g), 0));
 }
 
 template <class A>
 Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
-  {
-    if (std::holds_alternative<Partial<A>>(d.v)) return d.partial().resume(c);
-    if (std::holds_alternative<Done<A>>(d.v)) {
-      const Done<A>& x = d.done();
-      return Done<A>{x.input + c, x.offset, x.value};
-    }
-    {
-      const Fail& f = d.fail();
-      return Fail{f.input + c, f.offset, f.message};
-    }
-  }
+  if (const auto* p = std::get_if<Partial<A>>(&d.v)) return p->resume(c);
+  if (const auto* x = std::get_if<Done<A>>(&d.v)) return Done<A>{x->input + c, x->offset, x->value};
+  const Fail& f = std::get<Fail>(d.v);
+  return Fail{f.input + c, f.offset, f.message};
 }
 
 template <class A>
@@ -161,62 +154,15 @@ using RunResult =
     base::Either<std::tuple<LazyByteString, std::int64_t, std::string>, std::tuple<LazyByteString, std::int64_t, A>>;
 
 namespace detail {
-// Runs g over the chunks `next` gives (nullopt: the end) until it finishes. No Partial of this
-// run ever reaches a caller, so each is resumed once: the run is one-shot.
-template <class A, class Next>
-Decoder<A> runOneShot(const Get<A>& g, Next&& next) {
-  internal::Decoder d =
-      internal::detail::startOneShot([&g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); });
-  std::int64_t total = 0;
-  bool ended = false;
-  for (;;) {
-    {
-      if (std::holds_alternative<internal::Fail>(d.v)) {
-        internal::Fail& f = std::get<internal::Fail>(d.v);
-        const std::int64_t off = total - static_cast<std::int64_t>(f.input.size());
-        return Fail{std::move(f.input), off, std::move(f.message)};
-      }
-      if (std::holds_alternative<internal::Done>(d.v)) {
-        internal::Done& x = std::get<internal::Done>(d.v);
-        const std::int64_t off = total - static_cast<std::int64_t>(x.input.size());
-        return Done<A>{std::move(x.input), off, std::any_cast<A>(std::move(x.value))};
-      }
-      if (std::holds_alternative<internal::Partial>(d.v)) {
-        internal::Resume k = std::move(std::get<internal::Partial>(d.v).resume);
-        std::optional<ByteString> c;
-        // After the end of input every later request is answered at once.
-        if (!ended) {
-          c = next();
-          if (c) {
-            total += static_cast<std::int64_t>(c->size());
-          } else {
-            ended = true;
-          }
-        }
-        d = internal::detail::resumeOneShot(k, std::move(c));
-        continue;
-      }
-      if (std::holds_alternative<internal::BytesRead>(d.v)) {
-        auto k = std::move(std::get<internal::BytesRead>(d.v).resume);
-        const std::int64_t consumed = total - std::get<internal::BytesRead>(d.v).count;
-        d = internal::detail::answerOneShot(k, consumed);
-        continue;
-      }
-      d = internal::detail::drive(std::move(d));
-      continue;
-    }
-  }
-}
-
 // Feeds s to the decoder until it finishes; returns it with the input it did not get.
 template <class A>
 std::pair<Decoder<A>, LazyByteString> feed(const Get<A>& g, LazyByteString s) {
-  Decoder<A> d = runOneShot(g, [&s]() -> std::optional<ByteString> {
+  Decoder<A> d = typed<A>(oneShotRun(starter(g), [&s]() -> std::optional<ByteString> {
     auto u = lazyUncons(s);
     if (!u) return std::nullopt;
     s = std::move(u->second);
     return std::move(u->first);
-  });
+  }));
   return {std::move(d), std::move(s)};
 }
 [[noreturn]] void raiseRunError(const char* who, std::int64_t offset, const std::string& message);

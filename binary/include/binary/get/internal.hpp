@@ -134,6 +134,12 @@ std::string showDecoder(const Decoder& d, const std::function<std::string(const 
 template <class A>
 using Success = SharedFn<Decoder(ByteString, A)>;
 
+// A Done's value, moved out: the one place where the core gives an erased value its type back.
+template <class A>
+A takeValue(std::any& value) {
+  return std::any_cast<A>(std::move(value));
+}
+
 namespace detail {
 // Continuation calls since the driver last unwound the stack (per thread).
 int& callDepth() noexcept;
@@ -494,10 +500,10 @@ Decoder runTracked(ByteString i, std::function<Decoder(ByteString)> start,
                    std::function<Decoder(Decoder, ByteString)> finish);
 // Runs start(i) and adds "\n" + name to a Fail; a Done goes to onDone.
 Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std::string name,
-                    std::function<Decoder(const Done&)> onDone);
+                    std::function<Decoder(Done&)> onDone);
 // isolate n: start runs on the bytes handed over; onDone(value, outer rest).
 Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
-                    std::function<Decoder(const std::any&, ByteString)> onDone);
+                    std::function<Decoder(std::any&, ByteString)> onDone);
 Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k);
 // Starting and resuming a one-shot run (no end-of-input latch: the driver keeps its own).
 Decoder startOneShot(const std::function<Decoder(ByteString)>& start);
@@ -522,9 +528,9 @@ Get<A> lookAhead(const Get<A>& g) {
     return internal::detail::runTracked(
         i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<A>()); },
         [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
-          if (d.isFail()) return d;
-          A a = std::any_cast<A>(d.done().value);
-          return internal::callK<A>(ks, std::move(restored), std::move(a));
+          auto* done = std::get_if<internal::Done>(&d.v);
+          if (!done) return d;
+          return internal::callK<A>(ks, std::move(restored), internal::takeValue<A>(done->value));
         });
   });
 }
@@ -536,10 +542,11 @@ Get<base::Either<L, R>> lookAheadE(const Get<base::Either<L, R>>& g) {
     return internal::detail::runTracked(
         i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<E>()); },
         [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
-          if (d.isFail()) return d;
-          E e = std::any_cast<E>(d.done().value);
+          auto* done = std::get_if<internal::Done>(&d.v);
+          if (!done) return d;
+          E e = internal::takeValue<E>(done->value);
           if (e.isLeft()) return internal::callK<E>(ks, std::move(restored), std::move(e));
-          return internal::callK<E>(ks, d.done().input, std::move(e));
+          return internal::callK<E>(ks, std::move(done->input), std::move(e));
         });
   });
 }
@@ -551,10 +558,11 @@ Get<std::optional<A>> lookAheadM(const Get<std::optional<A>>& g) {
     return internal::detail::runTracked(
         i, [g](ByteString c) { return g.runCont(std::move(c), internal::doneK<O>()); },
         [ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
-          if (d.isFail()) return d;
-          O o = std::any_cast<O>(d.done().value);
+          auto* done = std::get_if<internal::Done>(&d.v);
+          if (!done) return d;
+          O o = internal::takeValue<O>(done->value);
           if (!o) return internal::callK<O>(ks, std::move(restored), std::move(o));
-          return internal::callK<O>(ks, d.done().input, std::move(o));
+          return internal::callK<O>(ks, std::move(done->input), std::move(o));
         });
   });
 }
@@ -578,9 +586,9 @@ Get<A> alt(const Get<A>& f, const Get<A>& g) {
     return internal::detail::runTracked(
         i, [f](ByteString c) { return f.runCont(std::move(c), internal::doneK<A>()); },
         [g, ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
-          if (d.isFail()) return g.runCont(std::move(restored), ks);
-          A a = std::any_cast<A>(d.done().value);
-          return internal::callK<A>(ks, d.done().input, std::move(a));
+          auto* done = std::get_if<internal::Done>(&d.v);
+          if (!done) return g.runCont(std::move(restored), ks);
+          return internal::callK<A>(ks, std::move(done->input), internal::takeValue<A>(done->value));
         });
   });
 }
@@ -623,9 +631,10 @@ internal::Decoder manyFrom(const Get<A>& p, std::shared_ptr<const Cons<A>> acc, 
   return internal::detail::runTracked(
       i, [p](ByteString c) { return p.runCont(std::move(c), internal::doneK<A>()); },
       [p, acc, ks](internal::Decoder d, ByteString restored) -> internal::Decoder {
-        if (d.isFail()) return internal::callK<std::vector<A>>(ks, std::move(restored), consToVector(acc));
-        auto acc2 = std::make_shared<const Cons<A>>(std::any_cast<A>(d.done().value), acc);
-        ByteString rest = d.done().input;
+        auto* done = std::get_if<internal::Done>(&d.v);
+        if (!done) return internal::callK<std::vector<A>>(ks, std::move(restored), consToVector(acc));
+        auto acc2 = std::make_shared<const Cons<A>>(internal::takeValue<A>(done->value), acc);
+        ByteString rest = std::move(done->input);
         if (rest.size() == restored.size())
           return internal::callK<std::vector<A>>(ks, std::move(rest), consToVector(acc2));
         return internal::detail::tailCall([p, acc2, rest, ks] { return manyFrom(p, acc2, rest, ks); });
@@ -683,7 +692,9 @@ Get<A> label(std::string name, const Get<A>& d) {
   return Get<A>([name = std::move(name), d](ByteString i, const internal::Success<A>& ks) {
     return internal::detail::runLabelled(
         std::move(i), [d](ByteString c) { return d.runCont(std::move(c), internal::doneK<A>()); }, name,
-        [ks](const internal::Done& done) { return internal::callK<A>(ks, done.input, std::any_cast<A>(done.value)); });
+        [ks](internal::Done& done) {
+          return internal::callK<A>(ks, std::move(done.input), internal::takeValue<A>(done.value));
+        });
   });
 }
 
@@ -692,8 +703,8 @@ Get<A> isolate(std::int64_t n, const Get<A>& d) {
   return Get<A>([n, d](ByteString i, const internal::Success<A>& ks) {
     return internal::detail::runIsolated(
         n, std::move(i), [d](ByteString c) { return d.runCont(std::move(c), internal::doneK<A>()); },
-        [ks](const std::any& v, ByteString rest) {
-          return internal::callK<A>(ks, std::move(rest), std::any_cast<A>(v));
+        [ks](std::any& v, ByteString rest) {
+          return internal::callK<A>(ks, std::move(rest), internal::takeValue<A>(v));
         });
   });
 }

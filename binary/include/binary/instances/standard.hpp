@@ -199,9 +199,7 @@ inline bool Binary<std::u32string>::readDirect(const std::uint8_t*& p, const std
 template <class T>
 struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
   static Put put(const std::vector<T>& xs) { return binary::putList<T>(xs); }
-  static Get<std::vector<T>> get() {
-    return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
-  }
+  static Get<std::vector<T>> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
                          std::vector<T>& out) requires std::default_initializable<T> {
     if constexpr (HasReadDirect<T>) {
@@ -223,6 +221,12 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
     }
   }
 };
+
+// Out of the class, so that the common instances compiled in the library are not made again.
+template <class T>
+Get<std::vector<T>> Binary<std::vector<T>>::get() {
+  return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
+}
 
 // A non-empty list has the wire form of the list of its elements.
 template <class T>
@@ -251,12 +255,7 @@ struct Binary<std::optional<A>> : BinaryDefaults<std::optional<A>> {
     *p = m ? 1 : 0;
     return m ? Binary<A>::writeDirect(p + 1, *m) : p + 1;
   }
-  static Get<std::optional<A>> get() {
-    return internal::bind(getWord8(), [](std::uint8_t tag) -> Get<std::optional<A>> {
-      if (tag == 0) return Get<std::optional<A>>::pure(std::nullopt);
-      return internal::fmap([](A a) { return std::optional<A>(std::move(a)); }, Binary<A>::get());
-    });
-  }
+  static Get<std::optional<A>> get();
   // Direct reads fill a value in place, so they need a default to start from.
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
                          std::optional<A>& out) requires std::default_initializable<A> {
@@ -274,6 +273,14 @@ struct Binary<std::optional<A>> : BinaryDefaults<std::optional<A>> {
     return true;
   }
 };
+
+template <class A>
+Get<std::optional<A>> Binary<std::optional<A>>::get() {
+  return internal::bind(getWord8(), [](std::uint8_t tag) -> Get<std::optional<A>> {
+    if (tag == 0) return Get<std::optional<A>>::pure(std::nullopt);
+    return internal::fmap([](A a) { return std::optional<A>(std::move(a)); }, Binary<A>::get());
+  });
+}
 
 template <class L, class R>
 struct Binary<base::Either<L, R>> : BinaryDefaults<base::Either<L, R>> {
@@ -346,9 +353,7 @@ struct Binary<std::pair<A, B>> : BinaryDefaults<std::pair<A, B>> {
   static std::uint8_t* writeDirect(std::uint8_t* p, const T& t) requires HasWriteDirect<A> && HasWriteDirect<B> {
     return Binary<B>::writeDirect(Binary<A>::writeDirect(p, t.first), t.second);
   }
-  static Get<T> get() {
-    return internal::liftA2([](A a, B b) { return T(std::move(a), std::move(b)); }, Binary<A>::get(), Binary<B>::get());
-  }
+  static Get<T> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end,
                          T& out) requires std::default_initializable<A> && std::default_initializable<B> {
     const std::uint8_t* q = p;
@@ -359,6 +364,11 @@ struct Binary<std::pair<A, B>> : BinaryDefaults<std::pair<A, B>> {
     return true;
   }
 };
+
+template <class A, class B>
+Get<std::pair<A, B>> Binary<std::pair<A, B>>::get() {
+  return internal::liftA2([](A a, B b) { return T(std::move(a), std::move(b)); }, Binary<A>::get(), Binary<B>::get());
+}
 
 // ---- byte strings -----------------------------------------------------------------------------------
 template <>
@@ -432,6 +442,8 @@ struct Binary<base::Integer> : BinaryDefaults<base::Integer> {
 // The exact pair (mantissa as an Integer, exponent as an Int64) the value decomposes into.
 template <>
 struct Binary<double> : BinaryDefaults<double> {
+  // Tag, sign, count, 8 magnitude bytes and the exponent.
+  static constexpr std::size_t kMaxDirectSize = 26;
   static Put put(double d);
   static Get<double> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, double& out) noexcept;
@@ -440,6 +452,8 @@ struct Binary<double> : BinaryDefaults<double> {
 };
 template <>
 struct Binary<float> : BinaryDefaults<float> {
+  // Every mantissa of a float takes the short form.
+  static constexpr std::size_t kMaxDirectSize = 13;
   static Put put(float f);
   static Get<float> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, float& out) noexcept;
