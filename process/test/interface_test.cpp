@@ -212,6 +212,13 @@ TEST(ReadProcess, LargeOutputBeforeInputAndEarlyExit) {
   auto [code2, out2, err2] = readProcessWithExitCode(probe, {U"echo", U"bye"}, big);
   EXPECT_EQ(code2, rt::ExitSuccess());
   EXPECT_EQ(out2, "bye\n");
+  // The feed's own SIGPIPE is neither left pending nor left blocked.
+  sigset_t pending, mask;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGPIPE));
 }
 
 TEST(ReadProcess, ManyRunsLeaveNothingBehind) {
