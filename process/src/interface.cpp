@@ -256,20 +256,43 @@ rt::ExitCode system(std::u32string command) {
 
 namespace {
 
-// Reads the pipe to its end in 64 KiB reads straight from the descriptor (the handle's own reads
-// come 8 KiB at a time), waiting only in the runtime's interruptible wait and holding no handle
-// lock, so that killing the reader frees everything.
+// A bigger pipe means fewer wakeups of the feeder, the readers and the child per byte; where the
+// system refuses, the pipe keeps its size.
+int widenPipe(int fd) {
+  ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+  return fd;
+}
+
+// Reads the pipe to its end straight from the descriptor (the handle's own reads come 8 KiB at a
+// time), waiting only in the runtime's interruptible wait and holding no handle lock, so that
+// killing the reader frees everything. Reads land in uninitialised blocks that grow as the output
+// does and are joined once at the end: growing one string would zero and move every byte again
+// on each doubling.
 std::string drain(const rt::Handle& h) {
-  const int fd = *rt::hGetFdBlocking(h, "hGetContents");
+  const int fd = widenPipe(*rt::hGetFdBlocking(h, "hGetContents"));
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("hGetContents", h.name());
-  std::string out;
-  std::size_t used = 0;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t used;
+  };
+  std::vector<Block> blocks;
+  std::size_t total = 0, room = 0, cap = 0;
+  char* at = nullptr;
   for (;;) {
-    if (out.size() - used < 65536) out.resize(std::max<std::size_t>(out.size() * 2, used + 65536));
-    const ssize_t n = ::read(fd, out.data() + used, 65536);
+    if (room == 0) {
+      cap = std::min<std::size_t>(cap == 0 ? 65536 : cap * 2, std::size_t{16} << 20);
+      blocks.push_back({std::unique_ptr<char[]>(new char[cap]), 0});
+      at = blocks.back().data.get();
+      room = cap;
+    }
+    const ssize_t n = ::read(fd, at, room);
     if (n > 0) {
-      used += static_cast<std::size_t>(n);
+      const auto k = static_cast<std::size_t>(n);
+      at += k;
+      room -= k;
+      blocks.back().used += k;
+      total += k;
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -278,7 +301,12 @@ std::string drain(const rt::Handle& h) {
       base::throwErrno("hGetContents", h.name());
     }
   }
-  out.resize(used);
+  std::string out;
+  out.reserve(total);
+  for (Block& b : blocks) {
+    out.append(b.data.get(), b.used);
+    b.data.reset();
+  }
   return out;
 }
 
@@ -351,9 +379,69 @@ std::function<void(const rt::Handle&)> textWriter(std::u32string_view input) {
     if (!input.empty()) rt::hPutStr(h, input);
   };
 }
+// Blocks SIGPIPE for this thread while the feed runs, so a vanished reader shows as EPIPE; a
+// SIGPIPE that the feed raised is taken back, one that was pending before stays pending.
+class SigPipeBlocked {
+ public:
+  SigPipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigPipeBlocked() {
+    if (raised_ && !wasPending_) {
+      const struct timespec zero = {0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  void raised() { raised_ = true; }
+  SigPipeBlocked(const SigPipeBlocked&) = delete;
+  SigPipeBlocked& operator=(const SigPipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
+  bool wasPending_ = false, raised_ = false;
+};
+
+// Writes the bytes straight to the descriptor, as much as the pipe takes per call, waiting in
+// the runtime's interruptible wait only when it is full (the handle's own writes wait before
+// every PIPE_BUF bytes).
+void feedBytes(const rt::Handle& h, std::string_view input) {
+  const std::optional<int> got = rt::hGetFdBlocking(h, "hPutBuf");
+  if (!got) {
+    rt::hPutBuf(h, input.data(), input.size());
+    return;
+  }
+  const int fd = widenPipe(*got);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("hPutBuf", h.name());
+  SigPipeBlocked blocked;
+  const char* p = input.data();
+  std::size_t left = input.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n >= 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      rt::waitFd(fd, POLLOUT);
+    } else if (errno != EINTR) {
+      const int err = errno;
+      if (err == EPIPE) blocked.raised();
+      base::throwErrno("hPutBuf", h.name(), err);
+    }
+  }
+}
+
 std::function<void(const rt::Handle&)> byteWriter(std::string_view input) {
   return [input](const rt::Handle& h) {
-    if (!input.empty()) rt::hPutBuf(h, input.data(), input.size());
+    if (!input.empty()) feedBytes(h, input);
   };
 }
 

@@ -202,15 +202,23 @@ TEST(ReadProcess, CapturesBothStreamsAndTheCode) {
 
 TEST(ReadProcess, LargeOutputBeforeInputAndEarlyExit) {
   Watchdog dog;
-  const std::string big(1 << 20, 'y');
-  // The child writes 1 MiB before reading: the readers must drain while the input is written.
-  auto [code, out, err] = readProcessWithExitCode(probe, {U"flood", U"1048576", U"count"}, big);
+  // More than even a widened pipe holds, each way.
+  const std::string big(4 << 20, 'y');
+  // The child writes it all before reading: the readers must drain while the input is written.
+  auto [code, out, err] = readProcessWithExitCode(probe, {U"flood", U"4194304", U"count"}, big);
   EXPECT_EQ(code, rt::ExitSuccess());
-  EXPECT_EQ(out, std::string(1 << 20, 'x') + "1048576\n");
+  EXPECT_EQ(out, std::string(4 << 20, 'x') + "4194304\n");
   // A child that never reads: the broken pipe is ignored.
   auto [code2, out2, err2] = readProcessWithExitCode(probe, {U"echo", U"bye"}, big);
   EXPECT_EQ(code2, rt::ExitSuccess());
   EXPECT_EQ(out2, "bye\n");
+  // The feed's own SIGPIPE is neither left pending nor left blocked.
+  sigset_t pending, mask;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGPIPE));
 }
 
 TEST(ReadProcess, ManyRunsLeaveNothingBehind) {
