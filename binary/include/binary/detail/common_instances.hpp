@@ -18,11 +18,12 @@ using PairStringInt = std::pair<std::u32string, std::int64_t>;
 }  // namespace binary::detail
 
 // X(T) for each common element type.
-#define BINARY_DETAIL_COMMON_ELEMENTS(X)                                                                     \
-  X(std::int8_t)                                                                                             \
-  X(std::int16_t)                                                                                            \
-  X(std::int32_t) X(std::int64_t) X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(bool) \
-      X(char32_t) X(double) X(float) X(std::u32string) X(base::Integer) X(base::Natural)
+#define BINARY_DETAIL_COMMON_ELEMENTS(X)                                                                           \
+  X(std::int8_t)                                                                                                   \
+  X(std::int16_t)                                                                                                  \
+  X(std::int32_t)                                                                                                  \
+  X(std::int64_t) X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(bool) X(char32_t) X(double) \
+      X(float) X(std::u32string) X(base::Integer) X(base::Natural)
 // The element types whose optional values are common.
 #define BINARY_DETAIL_COMMON_OPTIONALS(X) X(std::int64_t) X(std::u32string)
 #define BINARY_DETAIL_FIXED_WIDTH(X) \
