@@ -17,19 +17,21 @@ using PairIntInt = std::pair<std::int64_t, std::int64_t>;
 using PairStringInt = std::pair<std::u32string, std::int64_t>;
 }  // namespace binary::detail
 
-// X(T) for each common element type.
-#define BINARY_DETAIL_COMMON_ELEMENTS(X)                                                                           \
-  X(std::int8_t)                                                                                                   \
-  X(std::int16_t)                                                                                                  \
-  X(std::int32_t)                                                                                                  \
-  X(std::int64_t) X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) X(bool) X(char32_t) X(double) \
-      X(float) X(std::u32string) X(base::Integer) X(base::Natural)
+// X(T) for each common element type. The formatter's layout of these lists is not stable from one
+// run to the next, so they keep a hand layout.
+// clang-format off
+#define BINARY_DETAIL_COMMON_ELEMENTS(X) \
+  X(std::int8_t) X(std::int16_t) X(std::int32_t) X(std::int64_t) \
+  X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t) \
+  X(bool) X(char32_t) X(double) X(float) \
+  X(std::u32string) X(base::Integer) X(base::Natural)
 // The element types whose optional values are common.
 #define BINARY_DETAIL_COMMON_OPTIONALS(X) X(std::int64_t) X(std::u32string)
 #define BINARY_DETAIL_FIXED_WIDTH(X) \
-  X(std::int8_t)                     \
-  X(std::int16_t) X(std::int32_t) X(std::int64_t) X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t)
+  X(std::int8_t) X(std::int16_t) X(std::int32_t) X(std::int64_t) \
+  X(std::uint8_t) X(std::uint16_t) X(std::uint32_t) X(std::uint64_t)
 #define BINARY_DETAIL_COMMON_PAIRS(X) X(binary::detail::PairIntInt) X(binary::detail::PairStringInt)
+// clang-format on
 
 // Everything a type T is put, got and run with; EXTERN is `extern` for the declarations that
 // the headers make and empty for the definitions in the library.
