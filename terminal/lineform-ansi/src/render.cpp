@@ -115,6 +115,8 @@ class GrowSink {
   GrowSink& operator=(const GrowSink&) = delete;
   ~GrowSink() { release(p_, cap_, mapped_); }
   void put(const char* p, std::size_t n, std::size_t cps) {
+    // An empty text may have no storage, and neither may the buffer before its first piece.
+    if (n == 0) return;
     if (cap_ - size_ < n) grow(n);
     std::memcpy(p_ + size_, p, n);
     size_ += n;

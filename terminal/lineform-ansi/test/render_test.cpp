@@ -70,6 +70,7 @@ TEST(Render, AllThreeRenderersAgree) {
       {"no annotations, no escapes",
        {std::string("ab"), U'\u00e9', Line{0}, std::string("c"), Line{3}, std::string("d")},
        "ab\xc3\xa9\nc\n   d"},
+      {"empty texts", {std::string(), std::string("a"), std::string()}, "a"},
       {"negative indentation", {Line{-2}, std::string("x")}, "\nx"},
       {"long indentation", {Line{150}}, "\n" + std::string(150, ' ')},
       {"one region", {Push{kRed}, std::string("a"), Pop{}}, "\x1b[0;91ma\x1b[0m"},
