@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "rt/detail/block.hpp"
@@ -130,9 +131,15 @@ struct IdleThreads {
   IdleThread* top = nullptr;  // the latest to end first: its stack is still in cache
   int count = 0;
 };
+IdleThreads* idleList = nullptr;
 IdleThreads& idleThreads() {
-  static IdleThreads* p = new IdleThreads;  // idle threads still wait in it at exit: never destroyed
-  return *p;
+  [[maybe_unused]] static bool made = [] {
+    idleList = new IdleThreads;  // idle threads still wait in it at exit: never destroyed
+    // A child of fork has none of the waiting threads, and maybe a lock that one of them held.
+    pthread_atfork(nullptr, nullptr, [] { new (idleList) IdleThreads; });
+    return true;
+  }();
+  return *idleList;
 }
 
 IdleThread* takeIdle() noexcept {

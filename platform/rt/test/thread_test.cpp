@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cfenv>
@@ -205,6 +207,28 @@ TEST_F(Threads, ASpawnStartsAsAFreshThreadWhateverRanBefore) {
       EXPECT_TRUE(same.get_future().get()) << "round " << round;
     }
   }
+}
+
+// The threads waiting for a spawn are the parent's: a child of fork has none of them.
+TEST_F(Threads, AForkedChildSpawnsThreadsOfItsOwn) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
+#endif
+#endif
+  for (int i = 0; i < 4; ++i) rt::forkIO([] {});
+  rt::detail::awaitLiveThreadsAtMost(base_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);  // a spawn handed to a thread that is not there would wait for ever
+    std::promise<int> ran;
+    rt::forkIO([&] { ran.set_value(7); });
+    ::_exit(ran.get_future().get() == 7 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
