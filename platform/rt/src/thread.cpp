@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <vector>
 
 #include "rt/detail/block.hpp"
@@ -135,8 +134,14 @@ IdleThreads* idleList = nullptr;
 IdleThreads& idleThreads() {
   [[maybe_unused]] static bool made = [] {
     idleList = new IdleThreads;  // idle threads still wait in it at exit: never destroyed
-    // A child of fork has none of the waiting threads, and maybe a lock that one of them held.
-    pthread_atfork(nullptr, nullptr, [] { new (idleList) IdleThreads; });
+    // A child of fork has none of the waiting threads: the list is held across the fork and
+    // emptied in the child.
+    pthread_atfork([] { idleList->m.lock(); }, [] { idleList->m.unlock(); },
+                   [] {
+                     idleList->top = nullptr;
+                     idleList->count = 0;
+                     idleList->m.unlock();
+                   });
     return true;
   }();
   return *idleList;
