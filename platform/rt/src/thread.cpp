@@ -87,8 +87,8 @@ struct Start {
   Handler handler;
   bool keep = false;  // the OS thread may wait for the next spawn once this one has ended
   // What a new thread inherits from its creator, set again when an idle thread takes the spawn.
-  sigset_t signals;
-  std::fenv_t fenv;
+  sigset_t signals{};
+  std::fenv_t fenv{};
 };
 
 void report(const SomeException& e) {
