@@ -1,9 +1,13 @@
 // Thread records, forking, masking, throwTo and the capability count.
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -81,6 +85,10 @@ struct Start {
   ThreadState* state;
   Task task;
   Handler handler;
+  bool keep = false;  // the OS thread may wait for the next spawn once this one has ended
+  // What a new thread inherits from its creator, set again when an idle thread takes the spawn.
+  sigset_t signals{};
+  std::fenv_t fenv{};
 };
 
 void report(const SomeException& e) {
@@ -93,8 +101,104 @@ void report(const SomeException& e) {
   [[maybe_unused]] auto n = ::write(2, text.data(), text.size());
 }
 
-void* threadMain(void* arg) {
-  Start* start = static_cast<Start*>(arg);
+// An OS thread whose rt thread has ended waits a while for the next spawn instead of exiting, so
+// that a spawn hands its task over instead of creating a thread (a clone, a kernel stack, the
+// first touch of a user stack), which is most of a spawn's cost. Pinned and bound threads, and
+// threads made by a pinned thread (they inherited its affinity), are never kept.
+//
+// Enough for the threads of a traversal of a thousand elements; the sanitizers keep much more per
+// thread, so fewer wait there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RT_IDLE_FEW 1
+#endif
+#endif
+#if defined(RT_IDLE_FEW) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kIdleMax = 64;
+#else
+constexpr int kIdleMax = 1024;
+#endif
+constexpr auto kIdleLinger = std::chrono::seconds(2);
+
+struct IdleThread {
+  std::atomic<std::uint32_t> handed{0};
+  Start* start = nullptr;
+  IdleThread* next = nullptr;
+};
+struct IdleThreads {
+  std::mutex m;
+  IdleThread* top = nullptr;  // the latest to end first: its stack is still in cache
+  int count = 0;
+};
+IdleThreads* idleList = nullptr;
+IdleThreads& idleThreads() {
+  [[maybe_unused]] static bool made = [] {
+    idleList = new IdleThreads;  // idle threads still wait in it at exit: never destroyed
+    // A child of fork has none of the waiting threads: the list is held across the fork and
+    // emptied in the child.
+    pthread_atfork([] { idleList->m.lock(); }, [] { idleList->m.unlock(); },
+                   [] {
+                     idleList->top = nullptr;
+                     idleList->count = 0;
+                     idleList->m.unlock();
+                   });
+    return true;
+  }();
+  return *idleList;
+}
+
+IdleThread* takeIdle() noexcept {
+  IdleThreads& idle = idleThreads();
+  std::lock_guard<std::mutex> g(idle.m);
+  IdleThread* t = idle.top;
+  if (t) {
+    idle.top = t->next;
+    --idle.count;
+  }
+  return t;
+}
+
+// Waits for a spawn to hand over its task; null when none came in time or enough threads wait.
+Start* awaitSpawn() {
+  IdleThreads& idle = idleThreads();
+  IdleThread me;
+  {
+    std::lock_guard<std::mutex> g(idle.m);
+    if (idle.count >= kIdleMax) return nullptr;
+    me.next = idle.top;
+    idle.top = &me;
+    ++idle.count;
+  }
+  auto deadline = std::chrono::steady_clock::now() + kIdleLinger;
+  bool listed = true;
+  for (;;) {
+    if (me.handed.load(std::memory_order_acquire)) return me.start;
+    timespec* rel = nullptr;
+    timespec ts;
+    if (listed) {
+      auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) {
+        std::lock_guard<std::mutex> g(idle.m);
+        for (IdleThread** p = &idle.top; *p; p = &(*p)->next)
+          if (*p == &me) {
+            *p = me.next;
+            --idle.count;
+            return nullptr;
+          }
+        listed = false;  // taken by a spawn: its task is on the way
+        continue;
+      }
+      auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+      ts.tv_nsec = static_cast<long>(ns % 1000000000);
+      rel = &ts;
+    }
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&me.handed), FUTEX_WAIT_PRIVATE, 0, rel, nullptr, 0);
+  }
+}
+
+// Runs one rt thread on the calling OS thread.
+void runThread(Start* start) {
   ThreadState* me = start->state;
   tlSelf = me;
   if (me->pinned) {
@@ -126,7 +230,17 @@ void* threadMain(void* arg) {
   std::lock_guard<std::mutex> g(l.m);
   --l.count;
   l.cv.notify_all();
-  return nullptr;
+}
+
+void* threadMain(void* arg) {
+  Start* start = static_cast<Start*>(arg);
+  for (;;) {
+    bool keep = start->keep;
+    runThread(start);
+    if (!keep || !(start = awaitSpawn())) return nullptr;
+    pthread_sigmask(SIG_SETMASK, &start->signals, nullptr);
+    std::fesetenv(&start->fenv);
+  }
 }
 
 ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
@@ -140,6 +254,22 @@ ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
   }
   ThreadId id(t);  // the record outlives the thread while the caller holds the id
   auto* start = new Start{t, std::move(f), handler};
+  start->keep = !pinned && !bound && !parent.pinned;
+  if (start->keep) {
+    if (IdleThread* idle = takeIdle()) {
+      {
+        std::lock_guard<std::mutex> g(live().m);
+        ++live().count;
+      }
+      pthread_sigmask(SIG_SETMASK, nullptr, &start->signals);
+      std::fegetenv(&start->fenv);
+      idle->start = start;
+      idle->handed.store(1, std::memory_order_release);
+      // idle may already run the task (its record is on its stack): a late wake-up is harmless
+      syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&idle->handed), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+      return id;
+    }
+  }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, bound ? kBoundStackSize : kStackSize);

@@ -1,8 +1,15 @@
 #include "rt/thread.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cfenv>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -146,6 +153,82 @@ TEST_F(Threads, ForkOnPinsModuloTheCount) {
   EXPECT_EQ(rt::threadCapability(t), std::make_pair(1 % n, true));
   EXPECT_EQ(rt::threadCapability(rt::myThreadId()).second, false);
   EXPECT_THROW(rt::setNumCapabilities(0), base::ErrorCall);
+}
+
+// An OS thread whose rt thread has ended may run the next spawn: what the ended one changed in its
+// thread must not reach the new one, which starts as a fresh thread of its creator would.
+TEST_F(Threads, ASpawnStartsAsAFreshThreadWhateverRanBefore) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;     // run in a thread that then ends
+    std::function<bool()> asParent;  // in the next thread: true when it matches its creator's
+  };
+  auto blockedUsr2 = [] {
+    sigset_t s;
+    pthread_sigmask(SIG_SETMASK, nullptr, &s);
+    return sigismember(&s, SIGUSR2) == 1;
+  };
+  auto cpuCount = [] {
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    sched_getaffinity(0, sizeof s, &s);
+    return CPU_COUNT(&s);
+  };
+  const bool parentBlocks = blockedUsr2();
+  const int parentRounding = std::fegetround();
+  const int parentCpus = cpuCount();
+  const Case cases[] = {
+      {"signal mask",
+       [] {
+         sigset_t s;
+         sigemptyset(&s);
+         sigaddset(&s, SIGUSR2);
+         pthread_sigmask(SIG_BLOCK, &s, nullptr);
+       },
+       [&] { return blockedUsr2() == parentBlocks; }},
+      {"rounding mode", [] { std::fesetround(FE_UPWARD); }, [&] { return std::fegetround() == parentRounding; }},
+      {"affinity of a pinned thread", {}, [&] { return cpuCount() == parentCpus; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 20; ++round) {
+      std::promise<void> spoiled;
+      if (c.spoil)
+        rt::forkIO([&] {
+          c.spoil();
+          spoiled.set_value();
+        });
+      else
+        rt::forkOn(0, [&] { spoiled.set_value(); });
+      spoiled.get_future().wait();
+      rt::detail::awaitLiveThreadsAtMost(base_);
+      std::promise<bool> same;
+      rt::forkIO([&] { same.set_value(c.asParent()); });
+      EXPECT_TRUE(same.get_future().get()) << "round " << round;
+    }
+  }
+}
+
+// The threads waiting for a spawn are the parent's: a child of fork has none of them.
+TEST_F(Threads, AForkedChildSpawnsThreadsOfItsOwn) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
+#endif
+#endif
+  for (int i = 0; i < 4; ++i) rt::forkIO([] {});
+  rt::detail::awaitLiveThreadsAtMost(base_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(20);  // a spawn handed to a thread that is not there would wait for ever
+    std::promise<int> ran;
+    rt::forkIO([&] { ran.set_value(7); });
+    ::_exit(ran.get_future().get() == 7 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
