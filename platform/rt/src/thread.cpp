@@ -21,8 +21,17 @@ namespace detail {
 
 namespace {
 
-// Small enough for ten thousand threads at once; the sanitizers' larger frames get more room.
+// GCC says a sanitizer is on through these macros, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RT_SANITIZED 1
+#endif
+#endif
+
+// Small enough for ten thousand threads at once; the sanitizers' larger frames get more room.
+#if defined(RT_SANITIZED)
 constexpr std::size_t kStackSize = 1024 * 1024;
 #else
 constexpr std::size_t kStackSize = 256 * 1024;
@@ -108,12 +117,7 @@ void report(const SomeException& e) {
 //
 // Enough for the threads of a traversal of a thousand elements; the sanitizers keep much more per
 // thread, so fewer wait there.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define RT_IDLE_FEW 1
-#endif
-#endif
-#if defined(RT_IDLE_FEW) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(RT_SANITIZED)
 constexpr int kIdleMax = 64;
 #else
 constexpr int kIdleMax = 1024;
