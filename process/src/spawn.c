@@ -1,9 +1,12 @@
 /* Fork-and-exec with a private error pipe.
  *
- * Between fork and exec the child may only make system calls: another thread of the parent may
- * have held a libc lock (malloc's, stdio's, the password database's) at the moment of the fork.
- * Everything that needs libc proper (the password entry, the supplementary groups) is looked up
- * in the parent before the fork; the child only applies it. */
+ * Everything that needs libc proper (the password entry, the supplementary groups, the search
+ * along the path) is done in the parent before the child exists; the child (spawn_child.c) only
+ * applies it with system calls. A child that keeps the parent's identity is started vfork-style:
+ * a clone that shares the parent's memory and runs on a small stack inside the caller's frame,
+ * the calling thread suspended until the program starts or the child ends, so a large parent
+ * costs no page-table copy. A child that switches user or group is forked, so that no process of
+ * another identity ever shares the parent's memory. */
 #define _GNU_SOURCE
 #include "process/spawn.h"
 
@@ -12,32 +15,26 @@
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-/* Failed-step texts live in static storage: the child sends their address through the pipe, and
- * the parent, of which the child is a copy, reads the same text at that address. */
+#include "spawn_child.h"
+
+extern char** environ;
+/* libc's clone under its other name: ThreadSanitizer takes calls of clone for forks and rebuilds
+ * its state in the child, which in a child sharing our memory is the parent's state. */
+extern int __clone(int (*fn)(void*), void* stack, int flags, void* arg, ...);
+
+/* Failed-step texts of the parent's side, in static storage like the child's. */
 static const char step_pipe[] = "pipe";
 static const char step_dupfd[] = "fcntl(F_DUP_FD)";
 static const char step_fork[] = "fork";
 static const char step_read[] = "read pipe";
 static const char step_read_len[] = "read pipe bad length";
-static const char step_setgid[] = "setgid";
-static const char step_getpwuid[] = "getpwuid";
-static const char step_initgroups[] = "initgroups";
-static const char step_setuid[] = "setuid";
-static const char step_chdir[] = "chdir";
-static const char step_close[] = "close";
-static const char step_dup2[] = "dup2";
-static const char step_dup2_child[] = "dup2(child_end)";
-static const char step_close_child[] = "close(child_end)";
-static const char step_close_parent[] = "close(parent_end)";
-static const char step_invalid[] = "setup_std_handle_fork(invalid behavior)";
 static const char step_execvpe[] = "execvpe";
 static const char step_execvp[] = "execvp";
 
@@ -71,16 +68,9 @@ int32_t do_spawn_posix(char* const argv[], const char* cwd, char* const envp[], 
   return -2;
 }
 
-/* What the parent found out about the user to switch to. */
-struct user_switch {
-  int lookup_errno; /* non-zero: the password entry could not be had */
-  int groups_errno; /* non-zero: the group list could not be had */
-  gid_t* groups;
-  int ngroups;
-};
-
-static void lookup_user(uid_t uid, gid_t gid, struct user_switch* u) {
-  memset(u, 0, sizeof *u);
+/* Looks up the user to become and the groups to take; failures are left for the child to report
+ * under its steps. The group list is the caller's to free. */
+static void lookup_user(uid_t uid, gid_t gid, struct child_plan* p) {
   long sz = sysconf(_SC_GETPW_R_SIZE_MAX);
   size_t bufsize = sz > 0 ? (size_t)sz : 16384;
   char* buf = NULL;
@@ -99,7 +89,7 @@ static void lookup_user(uid_t uid, gid_t gid, struct user_switch* u) {
   }
   if (rc != 0 || !found) {
     /* No entry is reported as "does not exist" rather than as an error number of 0. */
-    u->lookup_errno = rc != 0 ? rc : ENOENT;
+    p->lookup_errno = rc != 0 ? rc : ENOENT;
     free(buf);
     return;
   }
@@ -107,18 +97,18 @@ static void lookup_user(uid_t uid, gid_t gid, struct user_switch* u) {
   for (;;) {
     gid_t* g = malloc(sizeof(gid_t) * (size_t)n);
     if (!g) {
-      u->groups_errno = ENOMEM;
+      p->groups_errno = ENOMEM;
       break;
     }
     int want = n;
     if (getgrouplist(pw.pw_name, gid, g, &want) >= 0) {
-      u->groups = g;
-      u->ngroups = want;
+      p->groups = g;
+      p->ngroups = (size_t)want;
       break;
     }
     free(g);
     if (want <= n || want > 65536) {
-      u->groups_errno = EINVAL;
+      p->groups_errno = EINVAL;
       break;
     }
     n = want;
@@ -126,43 +116,57 @@ static void lookup_user(uid_t uid, gid_t gid, struct user_switch* u) {
   free(buf);
 }
 
-/* The child's failure report: the step's address, then errno; then the child ends at once. */
-__attribute__((noreturn)) static void report_child_failure(int pipe_fd, const char* step) {
-  int32_t err = errno;
-  ssize_t r1 = write(pipe_fd, &step, sizeof step);
-  ssize_t r2 = write(pipe_fd, &err, sizeof err);
-  (void)r1, (void)r2;
-  _exit(127);
-}
-
-static void setup_std_handle_fork(int fd, const std_handle* h, int pipe_fd) {
-  switch (h->behavior) {
-    case STD_HANDLE_CLOSE:
-      if (close(fd) < 0 && errno != EBADF) report_child_failure(pipe_fd, step_close);
-      return;
-    case STD_HANDLE_USE_FD:
-      if (h->parent_end != fd && dup2(h->parent_end, fd) < 0) report_child_failure(pipe_fd, step_dup2);
-      return;
-    case STD_HANDLE_USE_PIPE:
-      if (h->child_end != fd) {
-        if (dup2(h->child_end, fd) < 0) report_child_failure(pipe_fd, step_dup2_child);
-        if (close(h->child_end) < 0) report_child_failure(pipe_fd, step_close_child);
-      } else {
-        /* The pipe was made close-on-exec; the end that is already in place must survive exec. */
-        fcntl(fd, F_SETFD, 0);
-      }
-      if (close(h->parent_end) < 0) report_child_failure(pipe_fd, step_close_parent);
-      return;
-    default:
-      report_child_failure(pipe_fd, step_invalid);
+/* execvp's search along the path, done ahead: the candidate paths in the order execvp tries them
+ * (just the name when it holds a slash; an empty entry of the path is the working directory) and
+ * the shell's argument vector for a candidate that is no binary. Returns the one block to free. */
+static void* prepare_exec(struct child_plan* p, char* const argv[]) {
+  const char* file = argv[0];
+  size_t argc = 0;
+  while (argv[argc]) ++argc;
+  if (!file || !*file) {
+    p->exec_errno = ENOENT;
+    return NULL;
   }
-}
-
-static void close_from(unsigned lo, unsigned hi) {
-  if (lo > hi) return;
-  if (syscall(SYS_close_range, lo, hi, 0) == 0) return;
-  int max = get_max_fd();
-  for (unsigned fd = lo; fd <= hi && fd < (unsigned)max; ++fd) close((int)fd);
+  const size_t flen = strlen(file);
+  const char* path = NULL;
+  size_t entries = 1, bytes = flen + 1;
+  if (!strchr(file, '/')) {
+    if (flen >= NAME_MAX) {
+      p->exec_errno = ENAMETOOLONG;
+      return NULL;
+    }
+    path = getenv("PATH");
+    if (!path) path = "/bin:/usr/bin";
+    for (const char* c = path; *c; ++c) entries += *c == ':';
+    bytes = strlen(path) + entries * (flen + 2);
+  }
+  char** script = malloc((argc + 2) * sizeof(char*) + bytes);
+  if (!script) {
+    p->exec_errno = ENOMEM;
+    return NULL;
+  }
+  script[0] = (char*)"/bin/sh";
+  script[1] = NULL;
+  for (size_t i = 1; i <= argc; ++i) script[i + 1] = argv[i];
+  char* out = (char*)(script + argc + 2);
+  p->candidates = out;
+  p->ncandidates = entries;
+  p->script_argv = script;
+  if (!path) {
+    memcpy(out, file, flen + 1);
+    return script;
+  }
+  for (const char* c = path;; ++c) {
+    const char* end = strchrnul(c, ':');
+    memcpy(out, c, (size_t)(end - c));
+    out += end - c;
+    if (end != c) *out++ = '/';
+    memcpy(out, file, flen + 1);
+    out += flen + 1;
+    if (!*end) break;
+    c = end;
+  }
+  return script;
 }
 
 static ssize_t read_full(int fd, void* buf, size_t n) {
@@ -178,6 +182,10 @@ static ssize_t read_full(int fd, void* buf, size_t n) {
   }
   return (ssize_t)got;
 }
+
+/* The clone's stack: the child's few frames, and never a signal frame (every signal with a
+ * handler is back to its default before any is let in). */
+#define CHILD_STACK_SIZE 8192
 
 int32_t do_spawn_fork(char* const argv[], const char* cwd, char* const envp[], const std_handle* stdin_handle,
                       const std_handle* stdout_handle, const std_handle* stderr_handle, const uint32_t* gid_ptr,
@@ -199,81 +207,51 @@ int32_t do_spawn_fork(char* const argv[], const char* cwd, char* const envp[], c
     errpipe[i] = moved;
   }
 
-  struct user_switch user;
-  memset(&user, 0, sizeof user);
-  if (uid_ptr) lookup_user((uid_t)*uid_ptr, gid_ptr ? (gid_t)*gid_ptr : getgid(), &user);
+  struct child_plan plan;
+  memset(&plan, 0, sizeof plan);
+  plan.argv = argv;
+  plan.envp = envp ? envp : environ;
+  plan.cwd = cwd;
+  plan.std_handles[0] = stdin_handle;
+  plan.std_handles[1] = stdout_handle;
+  plan.std_handles[2] = stderr_handle;
+  plan.gid_ptr = gid_ptr;
+  plan.uid_ptr = uid_ptr;
+  plan.flags = flags;
+  plan.err_read = errpipe[0];
+  plan.err_write = errpipe[1];
+  plan.max_fd = get_max_fd();
+  plan.exec_step = envp ? step_execvpe : step_execvp;
+  void* exec_block = prepare_exec(&plan, argv);
+  if (uid_ptr) lookup_user((uid_t)*uid_ptr, gid_ptr ? (gid_t)*gid_ptr : getgid(), &plan);
 
-  /* Every signal stays blocked from the fork until the child has put each handled signal back to
-   * its default: no handler of the parent may run in the child. */
+  /* Every signal stays blocked from the start until the child has put each handled signal back
+   * to its default: no handler of the parent may run in the child. */
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
+  memcpy(&plan.old_mask, &old, sizeof plan.old_mask);
 
-  pid_t pid = fork();
+  pid_t pid;
+  if (gid_ptr || uid_ptr) {
+    pid = fork();
+    if (pid == 0) spawn_child_run(&plan);
+  } else {
+    _Alignas(16) char stack[CHILD_STACK_SIZE];
+    pid = __clone(spawn_child_entry, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  }
+  const int start_errno = errno;
+  free(exec_block);
+  free((void*)plan.groups);
   if (pid < 0) {
-    int saved = errno;
     pthread_sigmask(SIG_SETMASK, &old, NULL);
     close(errpipe[0]);
     close(errpipe[1]);
-    free(user.groups);
     *failed_step = step_fork;
-    errno = saved;
+    errno = start_errno;
     return -1;
   }
 
-  if (pid == 0) {
-    int wfd = errpipe[1];
-    close(errpipe[0]);
-    fcntl(wfd, F_SETFD, FD_CLOEXEC);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      struct sigaction sa;
-      if (sigaction(sig, NULL, &sa) < 0) continue;
-      if (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN) continue;
-      sa.sa_handler = SIG_DFL;
-      sa.sa_flags = 0;
-      sigaction(sig, &sa, NULL);
-    }
-    if (flags & SPAWN_NEW_SESSION) setsid();
-    if (flags & SPAWN_NEW_GROUP) setpgid(0, 0);
-    if (gid_ptr && setgid((gid_t)*gid_ptr) < 0) report_child_failure(wfd, step_setgid);
-    if (uid_ptr) {
-      if (user.lookup_errno) {
-        errno = user.lookup_errno;
-        report_child_failure(wfd, step_getpwuid);
-      }
-      if (user.groups_errno) {
-        errno = user.groups_errno;
-        report_child_failure(wfd, step_initgroups);
-      }
-      if (setgroups((size_t)user.ngroups, user.groups) < 0) report_child_failure(wfd, step_initgroups);
-      if (setuid((uid_t)*uid_ptr) < 0) report_child_failure(wfd, step_setuid);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, NULL);
-    if (cwd && chdir(cwd) < 0) report_child_failure(wfd, step_chdir);
-    setup_std_handle_fork(0, stdin_handle, wfd);
-    setup_std_handle_fork(1, stdout_handle, wfd);
-    setup_std_handle_fork(2, stderr_handle, wfd);
-    if (flags & SPAWN_CLOSE_FDS) {
-      close_from(3, (unsigned)wfd - 1);
-      close_from((unsigned)wfd + 1, ~0U);
-    }
-    if (flags & SPAWN_RESET_INT_QUIT) {
-      struct sigaction dfl;
-      memset(&dfl, 0, sizeof dfl);
-      dfl.sa_handler = SIG_DFL;
-      sigemptyset(&dfl.sa_mask);
-      sigaction(SIGINT, &dfl, NULL);
-      sigaction(SIGQUIT, &dfl, NULL);
-    }
-    if (envp) {
-      execvpe(argv[0], argv, envp);
-      report_child_failure(wfd, step_execvpe);
-    }
-    execvp(argv[0], argv);
-    report_child_failure(wfd, step_execvp);
-  }
-
-  free(user.groups);
   if (flags & SPAWN_NEW_GROUP) setpgid(pid, pid);
   close(errpipe[1]);
   int rfd = errpipe[0];

@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <thread>
 
 #include "process/spawn.h"
 #include "support.hpp"
@@ -239,17 +243,142 @@ TEST(RunInteractiveProcess, HelpersOfTheSpawner) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(RunInteractiveProcess, HandlersAreResetInTheChild) {
+TEST(RunInteractiveProcess, HandlersAreResetAndTheMaskKeptInTheChild) {
+  // The spawner blocks every signal around the start: the child must get the caller's own mask
+  // back, not all of them blocked nor none.
   EXPECT_EXIT(([&] {
                 struct sigaction sa {};
                 sa.sa_handler = [](int) {};
                 ::sigaction(SIGUSR1, &sa, nullptr);
                 ::sigaction(SIGTERM, &sa, nullptr);
                 ::signal(SIGQUIT, SIG_IGN);
-                auto out = lineWith({U"sig"});
-                ::_exit(out == "INT=dfl QUIT=ign TERM=dfl USR1=dfl\n" ? 0 : 1);
+                sigset_t block, mask;
+                sigemptyset(&block);
+                sigaddset(&block, SIGUSR2);
+                ::pthread_sigmask(SIG_BLOCK, &block, &mask);
+                ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+                std::string want = "INT=dfl QUIT=ign TERM=dfl USR1=dfl\nmask";
+                for (int s = 1; s < NSIG; ++s)
+                  if (sigismember(&mask, s) == 1) want += " " + std::to_string(s);
+                auto out = lineWith({U"sig", U"mask"});
+                ::_exit(out == want + "\n" && want.find(" 12") != std::string::npos ? 0 : 1);
               }()),
               ::testing::ExitedWithCode(0), "");
+}
+
+// Callers of the C spawner need not hold the spawn lock: starts from several threads at once each
+// get their own child, with their own arguments and pipe.
+TEST(RunInteractiveProcess, ConcurrentStartsEachRunTheirOwnProgram) {
+  Watchdog dog;
+  std::vector<std::string> wrong;
+  std::mutex m;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::string p = base::toUtf8(probe);
+      for (int i = 0; i < 20; ++i) {
+        std::string word = std::to_string(t) + "-" + std::to_string(i);
+        char* argv[] = {p.data(), const_cast<char*>("echo"), word.data(), nullptr};
+        std::int32_t in = -1, out = -1, err = -1;
+        const char* step = nullptr;
+        const pid_t pid =
+            runInteractiveProcess(argv, nullptr, nullptr, -2, -1, 2, &in, &out, &err, nullptr, nullptr, 0, &step);
+        std::string got;
+        std::int32_t code = -1;
+        if (pid > 0) {
+          dog.watch(pid);
+          char buf[64];
+          for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+          ::close(out);
+          ::waitForProcess(pid, &code);
+        }
+        if (got != word + "\n" || code != 0) {
+          std::lock_guard g(m);
+          wrong.push_back(word + ": " + got);
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_FALSE(dog.fired());
+}
+
+// The program is looked up along the caller's PATH as execvp does, ahead of the start.
+TEST(RunInteractiveProcess, SearchAlongThePath) {
+  char dirTemplate[] = "/tmp/process_path_XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string d = dirTemplate;
+  auto put = [&](const std::string& name, const std::string& text, mode_t mode) {
+    const std::string file = d + "/" + name;
+    ::mkdir(file.substr(0, file.rfind('/')).c_str(), 0755);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    ::chmod(file.c_str(), mode);
+  };
+  put("refused/prog", "#!/bin/sh\necho refused\n", 0644);
+  put("bin/prog", "#!/bin/sh\necho bin \"$@\"\n", 0755);
+  put("other/prog", "#!/bin/sh\necho other\n", 0755);
+  put("script/plain", "echo plain \"$@\"\n", 0755);  // no "#!": the shell runs it
+  put("afile", "", 0644);                            // a path entry that is no directory
+  struct Case {
+    const char* name;
+    std::optional<std::string> path;  // "D" stands for the directory made above
+    std::u32string program;
+    std::vector<std::u32string> args;
+    std::optional<std::string> cwd;
+    std::string out;  // what the child printed, or empty when the start fails with `err`
+    int err;
+    bool withEnv;
+  };
+  const Case cases[] = {
+      {"refused entry passed over", "D/refused:D/bin", U"prog", {U"x"}, {}, "bin x\n", 0, false},
+      {"first match wins", "D/bin:D/other", U"prog", {}, {}, "bin\n", 0, false},
+      {"no directory passed over", "D/afile:D/other", U"prog", {}, {}, "other\n", 0, false},
+      {"refused only", "D/refused:D/missing", U"prog", {}, {}, "", EACCES, false},
+      {"found nowhere", "D/afile:D/missing", U"prog", {}, {}, "", ENOENT, false},
+      {"no binary", "D/script", U"plain", {U"a b"}, {}, "plain a b\n", 0, false},
+      {"empty entry is the directory", "D/missing::D/other", U"prog", {}, "D/bin", "bin\n", 0, false},
+      {"a slash: no search", "D/other", U"./prog", {}, "D/bin", "bin\n", 0, false},
+      {"a given environment keeps the caller's search", "D/bin", U"prog", {}, {}, "bin\n", 0, true},
+      {"no PATH", std::nullopt, U"sh", {U"-c", U"echo default"}, {}, "default\n", 0, false},
+      {"empty name", "D/bin", U"", {}, {}, "", ENOENT, false},
+      {"too long a name", "D/bin", std::u32string(300, U'x'), {}, {}, "", ENAMETOOLONG, false},
+  };
+  auto inD = [&](std::string s) {
+    for (std::size_t at; (at = s.find('D')) != std::string::npos;) s.replace(at, 1, d);
+    return s;
+  };
+  const char* saved = ::getenv("PATH");
+  const std::optional<std::string> callerPath = saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path)
+      ::setenv("PATH", inD(*c.path).c_str(), 1);
+    else
+      ::unsetenv("PATH");
+    CreateProcess record{RawCommand{c.program, c.args}};
+    if (c.cwd) record.cwd = u32(inD(*c.cwd));
+    if (c.withEnv) record.env = Environment{{U"PATH", u32(d + "/other")}};
+    try {
+      auto [out, code] = runProbe(record);
+      EXPECT_EQ(c.err, 0);
+      EXPECT_EQ(out, c.out);
+      EXPECT_EQ(code, 0);
+    } catch (const base::IOError& e) {
+      EXPECT_EQ(e.errnoValue(), c.err) << e.what();
+      EXPECT_EQ(e.operation(), "test: execvp");
+    }
+  }
+  if (callerPath)
+    ::setenv("PATH", callerPath->c_str(), 1);
+  else
+    ::unsetenv("PATH");
+  EXPECT_TRUE(noChildren());
+  for (const char* f : {"refused/prog", "bin/prog", "other/prog", "script/plain", "afile"})
+    ::unlink((d + "/" + f).c_str());
+  for (const char* sub : {"refused", "bin", "other", "script", ""}) ::rmdir((d + "/" + sub).c_str());
 }
 
 // ---- wait primitives ----

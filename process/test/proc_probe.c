@@ -4,6 +4,7 @@
  *   env            prints the environment, one entry a line
  *   cwd            prints the working directory
  *   sig            prints the dispositions of SIGINT, SIGQUIT, SIGTERM, SIGUSR1 (dfl, ign, handler)
+ *   mask           prints "mask" and the numbers of the blocked signals
  *   ids            prints "uid U gid G groups N pgid-is-pid B sid-is-pid B"
  *   echo TEXT      prints TEXT
  *   err TEXT       prints TEXT on standard error
@@ -67,6 +68,13 @@ int main(int argc, char** argv) {
     } else if (!strcmp(c, "sig")) {
       printf("INT=%s QUIT=%s TERM=%s USR1=%s\n", disposition(SIGINT), disposition(SIGQUIT), disposition(SIGTERM),
              disposition(SIGUSR1));
+    } else if (!strcmp(c, "mask")) {
+      sigset_t m;
+      sigprocmask(SIG_SETMASK, NULL, &m);
+      printf("mask");
+      for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&m, s) == 1) printf(" %d", s);
+      printf("\n");
     } else if (!strcmp(c, "ids")) {
       printf("uid %d gid %d groups %d pgid-is-pid %d sid-is-pid %d\n", (int)getuid(), (int)getgid(), getgroups(0, NULL),
              getpgrp() == getpid(), getsid(0) == getpid());

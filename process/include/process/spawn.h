@@ -35,7 +35,9 @@ int32_t runInteractiveProcess(char* const argv[], const char* cwd, char* const e
                               int32_t out_code, int32_t err_code, int32_t* in_slot, int32_t* out_slot,
                               int32_t* err_slot, const uint32_t* gid_ptr, const uint32_t* uid_ptr, int32_t flags,
                               const char** failed_step);
-/// Forks and starts the child with the three streams described; as runInteractiveProcess.
+/// Starts the child with the three streams described; as runInteractiveProcess. A child that
+/// keeps the caller's user and group shares its memory until its program starts (vfork-style, the
+/// calling thread suspended meanwhile); one that switches them is forked.
 int32_t do_spawn_fork(char* const argv[], const char* cwd, char* const envp[], const std_handle* stdin_handle,
                       const std_handle* stdout_handle, const std_handle* stderr_handle, const uint32_t* gid_ptr,
                       const uint32_t* uid_ptr, int32_t flags, const char** failed_step);
