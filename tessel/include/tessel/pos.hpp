@@ -98,3 +98,8 @@ template <>
 struct base::Show<tessel::SourcePos> {
   static void showsPrec(int d, const tessel::SourcePos& p, std::string& out) { tessel::showsPrec(d, p, out); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace tessel {
+using base::operator<<;
+}
