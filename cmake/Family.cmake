@@ -51,7 +51,7 @@ function(family_pkg_target out module)
   set(${out} ${prefix} PARENT_SCOPE)
 endfunction()
 
-# family_library(NAME name SOURCES ... [DEPS target...] [PRIVATE_DEPS ...]
+# family_library(NAME name SOURCES ... [HIDDEN] [DEPS target...] [PRIVATE_DEPS ...]
 #                [PKG_DEPS module...] [PRIVATE_PKG_DEPS module...])
 # Builds lib<name>.so from src/, exports include/ and installs headers, the
 # library, a CMake package (find_package(name)) and a pkg-config file.
@@ -60,8 +60,12 @@ endfunction()
 # built it. The public ones are found again by the installed CMake package and required by the
 # .pc file; the private ones are the shared object's own business (its DT_NEEDED), so a user
 # needs neither their headers nor their flags.
+# HIDDEN builds the library with hidden visibility: it exports only what its headers mark
+# FAMILY_EXPORT (base/export.hpp), so the engine its inline code instantiates (nodes, their
+# vtables and type descriptions) stays out of its symbol tables. Type identity across the boundary
+# (exceptions, dynamic_cast) holds by name, as the C++ runtime compares types.
 function(family_library)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
+  cmake_parse_arguments(L "HIDDEN" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
   set(FAMILY_PKG_FIND "")
   foreach(module IN LISTS L_PKG_DEPS)
     family_pkg_target(prefix ${module})
