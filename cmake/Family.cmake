@@ -1,7 +1,8 @@
 # Shared build rules: every deliverable is declared with family_library and
 # tested with family_test, so that flags, install rules and package files agree.
 
-set(FAMILY_WARNINGS -Wall -Wextra)
+# -Wpedantic: the headers are users' code too, compiled in their strict builds (scripts/check-headers).
+set(FAMILY_WARNINGS -Wall -Wextra -Wpedantic)
 # Floating-point results are specified to the bit: no contraction, no fast-math.
 set(FAMILY_FP_FLAGS -ffp-contract=off)
 
@@ -104,6 +105,9 @@ function(family_library)
     # symbol tables and load time. Explicit instantiations, which users' extern templates rely on,
     # stay exported; static locals of inline functions stay shared with the program.
     VISIBILITY_INLINES_HIDDEN ON)
+  if(L_HIDDEN)
+    set_target_properties(${L_NAME} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  endif()
 
   install(TARGETS ${L_NAME} EXPORT ${L_NAME}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
