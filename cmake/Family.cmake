@@ -1,7 +1,8 @@
 # Shared build rules: every deliverable is declared with family_library and
 # tested with family_test, so that flags, install rules and package files agree.
 
-set(FAMILY_WARNINGS -Wall -Wextra)
+# -Wpedantic: the headers are users' code too, compiled in their strict builds (scripts/check-headers).
+set(FAMILY_WARNINGS -Wall -Wextra -Wpedantic)
 # Floating-point results are specified to the bit: no contraction, no fast-math.
 set(FAMILY_FP_FLAGS -ffp-contract=off)
 
@@ -51,7 +52,7 @@ function(family_pkg_target out module)
   set(${out} ${prefix} PARENT_SCOPE)
 endfunction()
 
-# family_library(NAME name SOURCES ... [DEPS target...] [PRIVATE_DEPS ...]
+# family_library(NAME name SOURCES ... [HIDDEN] [DEPS target...] [PRIVATE_DEPS ...]
 #                [PKG_DEPS module...] [PRIVATE_PKG_DEPS module...])
 # Builds lib<name>.so from src/, exports include/ and installs headers, the
 # library, a CMake package (find_package(name)) and a pkg-config file.
@@ -60,8 +61,12 @@ endfunction()
 # built it. The public ones are found again by the installed CMake package and required by the
 # .pc file; the private ones are the shared object's own business (its DT_NEEDED), so a user
 # needs neither their headers nor their flags.
+# HIDDEN builds the library with hidden visibility: it exports only what its headers mark
+# FAMILY_EXPORT (base/export.hpp), so the engine its inline code instantiates (nodes, their
+# vtables and type descriptions) stays out of its symbol tables. Type identity across the boundary
+# (exceptions, dynamic_cast) holds by name, as the C++ runtime compares types.
 function(family_library)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
+  cmake_parse_arguments(L "HIDDEN" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;PKG_DEPS;PRIVATE_PKG_DEPS" ${ARGN})
   set(FAMILY_PKG_FIND "")
   foreach(module IN LISTS L_PKG_DEPS)
     family_pkg_target(prefix ${module})
@@ -100,6 +105,9 @@ function(family_library)
     # symbol tables and load time. Explicit instantiations, which users' extern templates rely on,
     # stay exported; static locals of inline functions stay shared with the program.
     VISIBILITY_INLINES_HIDDEN ON)
+  if(L_HIDDEN)
+    set_target_properties(${L_NAME} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  endif()
 
   install(TARGETS ${L_NAME} EXPORT ${L_NAME}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

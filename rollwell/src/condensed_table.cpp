@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 #include "rollwell/zez/condensed_table.hpp"
 #include "rollwell/zez/distributions.hpp"
 
@@ -35,8 +36,8 @@ std::uint32_t digit(int d, std::uint32_t w) {
 namespace detail {
 
 namespace {
-__int128 sumOf(const std::vector<std::uint32_t>& w) {
-  __int128 s = 0;
+base::Int128 sumOf(const std::vector<std::uint32_t>& w) {
+  base::Int128 s = 0;
   for (std::uint32_t x : w) s += x;
   return s;
 }
@@ -47,7 +48,7 @@ __int128 sumOf(const std::vector<std::uint32_t>& w) {
 // until the total is reached. Far from the total that is billions of steps, so whole passes
 // are applied at once; only the last, partial pass is walked weight by weight.
 void correctWeightsTo(std::vector<std::uint32_t>& w, std::uint64_t total) {
-  __int128 delta = sumOf(w) - static_cast<__int128>(total);
+  base::Int128 delta = sumOf(w) - static_cast<base::Int128>(total);
   for (std::uint32_t& x : w) {
     if (delta == 0) return;
     if (x < 255u) continue;
@@ -64,28 +65,28 @@ void correctWeightsTo(std::vector<std::uint32_t>& w, std::uint64_t total) {
   for (std::uint32_t x : w)
     if (x >= 1u) active.push_back(x);
   if (active.empty()) pkgError("weightCorrection", "no weight to correct");
-  __int128 shift = 0;  // units taken from (or given to) every still-active weight
+  base::Int128 shift = 0;  // units taken from (or given to) every still-active weight
   if (delta < 0) {
-    const auto m = static_cast<__int128>(active.size());
+    const auto m = static_cast<base::Int128>(active.size());
     shift = -((-delta) / m);
     delta -= shift * m;
   } else {
     std::sort(active.begin(), active.end());
     std::size_t next = 0;  // first active value not yet worn down to 0
     for (;;) {
-      const auto m = static_cast<__int128>(active.size() - next);
-      const __int128 room = static_cast<__int128>(active[next]) - shift;
-      const __int128 k = std::min(room, delta / m);
+      const auto m = static_cast<base::Int128>(active.size() - next);
+      const base::Int128 room = static_cast<base::Int128>(active[next]) - shift;
+      const base::Int128 k = std::min(room, delta / m);
       if (k <= 0) break;
       shift += k;
       delta -= k * m;
-      while (next < active.size() && static_cast<__int128>(active[next]) <= shift) ++next;
+      while (next < active.size() && static_cast<base::Int128>(active[next]) <= shift) ++next;
       if (next == active.size() || delta == 0) break;
     }
   }
   for (std::uint32_t& x : w) {
     if (x == 0) continue;
-    const __int128 v = static_cast<__int128>(x) - shift;
+    const base::Int128 v = static_cast<base::Int128>(x) - shift;
     x = static_cast<std::uint32_t>(v > 0 ? v : 0);
   }
   // The last pass: fewer units left than weights still touched.
@@ -103,7 +104,7 @@ void correctWeightsTo(std::vector<std::uint32_t>& w, std::uint64_t total) {
 }
 
 void correctWeightsLiteral(std::vector<std::uint32_t>& w, std::uint64_t total) {
-  __int128 delta = sumOf(w) - static_cast<__int128>(total);
+  base::Int128 delta = sumOf(w) - static_cast<base::Int128>(total);
   std::uint32_t limit = 255;
   std::size_t i = 0;
   const std::size_t n = w.size();

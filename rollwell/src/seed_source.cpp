@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 #include "rollwell/zez.hpp"
 #include "rollwell/zez/seed_source.hpp"
 
@@ -29,10 +30,10 @@ std::vector<unsigned char> readSourceBytes(const std::string& path, std::size_t 
 std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s, std::int64_t ns) {
   const std::uint64_t gc = std::gcd(c, p);
   const std::uint64_t cnum = gc == 0 ? 0 : c / gc;
-  const __int128 total = static_cast<__int128>(s) * 1000000000 + ns;
+  const base::Int128 total = static_cast<base::Int128>(s) * 1000000000 + ns;
   const std::int64_t gn = std::gcd(ns < 0 ? -ns : ns, std::int64_t{1000000000});
-  const __int128 num = total / gn;
-  const auto n = static_cast<std::uint64_t>(static_cast<unsigned __int128>(num));
+  const base::Int128 num = total / gn;
+  const auto n = static_cast<std::uint64_t>(static_cast<base::UInt128>(num));
   return {static_cast<std::uint32_t>(cnum), static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32)};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/int128.hpp"
 #include "rollwell/zez.hpp"
 
 using namespace rollwell;
@@ -31,7 +32,7 @@ Gen genGiving(const std::vector<std::uint32_t>& outs) {
   for (std::size_t k = 0; k < outs.size(); ++k) {
     const std::uint64_t x = outs[k] % m;
     const std::uint64_t diff = (x + m - carry % m) % m;
-    const auto q = static_cast<std::uint32_t>(static_cast<unsigned __int128>(diff) * inverse % m);
+    const auto q = static_cast<std::uint32_t>(static_cast<base::UInt128>(diff) * inverse % m);
     w[k] = q;
     const std::uint64_t t = std::uint64_t{detail::mwcMultiplier} * q + carry;
     std::uint32_t c = static_cast<std::uint32_t>(t >> 32);

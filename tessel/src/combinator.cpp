@@ -1,4 +1,5 @@
 #include "tessel/combinator.hpp"
+#include "tessel/perm.hpp"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,5 @@
 #include "tessel/expr.hpp"
+#include "tessel/instances.hpp"
 
 namespace tessel {
 TESSEL_EXPR_INSTANCES(, base::Integer)

@@ -1,4 +1,5 @@
 #include "tessel/language.hpp"
+#include "tessel/instances.hpp"
 
 namespace tessel {
 template const GenTokenParser<std::u32string_view, Unit, Identity>& lambda<Unit>();

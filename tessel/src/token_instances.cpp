@@ -1,3 +1,4 @@
+#include "tessel/instances.hpp"
 #include "tessel/token.hpp"
 
 namespace tessel {

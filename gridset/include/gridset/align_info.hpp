@@ -42,3 +42,8 @@ struct base::Show<gridset::AlignInfo> {
     base::showCon(out, d, "AlignInfo", m.leftWidth, m.rightWidth);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridset {
+using base::operator<<;
+}

@@ -89,3 +89,8 @@ struct base::Show<gridset::CellMod<A>> {
     });
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridset {
+using base::operator<<;
+}

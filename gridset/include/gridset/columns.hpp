@@ -246,3 +246,8 @@ struct base::Show<gridset::CutMark> {
     gridset::detail::showCutMark(d, cm, out);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridset {
+using base::operator<<;
+}

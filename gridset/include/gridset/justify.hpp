@@ -86,3 +86,8 @@ struct base::Show<gridset::Line> {
     });
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridset {
+using base::operator<<;
+}

@@ -337,3 +337,8 @@ struct base::Show<gridset::SegmentedColumn<A>> {
     });
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridset {
+using base::operator<<;
+}

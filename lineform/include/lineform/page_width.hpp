@@ -74,3 +74,8 @@ struct base::Show<lineform::LayoutOptions> {
     base::showRecord(out, d, "LayoutOptions", {base::field("layoutPageWidth", o.layoutPageWidth)});
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace lineform {
+using base::operator<<;
+}

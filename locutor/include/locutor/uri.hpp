@@ -562,3 +562,8 @@ struct base::Show<locutor::URIAuth> {
     out.push_back(']');
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace locutor {
+using base::operator<<;
+}

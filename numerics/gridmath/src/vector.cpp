@@ -4,14 +4,15 @@
 #include <string>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 
 namespace gridmath {
 
 namespace {
-std::string decimal(__int128 v) {
+std::string decimal(base::Int128 v) {
   if (v == 0) return "0";
   const bool negative = v < 0;
-  unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  base::UInt128 u = negative ? -static_cast<base::UInt128>(v) : static_cast<base::UInt128>(v);
   std::string digits;
   for (; u != 0; u /= 10) digits.push_back(static_cast<char>('0' + static_cast<int>(u % 10)));
   if (negative) digits.push_back('-');
@@ -19,7 +20,7 @@ std::string decimal(__int128 v) {
   return digits;
 }
 
-[[noreturn]] void tooLarge(__int128 n) { base::error("Primitive.basicUnsafeNew: length too large: " + decimal(n)); }
+[[noreturn]] void tooLarge(base::Int128 n) { base::error("Primitive.basicUnsafeNew: length too large: " + decimal(n)); }
 }  // namespace
 
 std::shared_ptr<double[]> allocateStore(Index n, double fill) {
@@ -33,7 +34,7 @@ std::shared_ptr<double[]> allocateStore(Index n, double fill) {
 Index elementCount(Index r, Index c) {
   if (r <= 0 || c <= 0) return 0;
   Index n;
-  if (__builtin_mul_overflow(r, c, &n)) tooLarge(static_cast<__int128>(r) * c);
+  if (__builtin_mul_overflow(r, c, &n)) tooLarge(static_cast<base::Int128>(r) * c);
   return n;
 }
 

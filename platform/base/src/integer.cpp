@@ -18,20 +18,20 @@ Integer::Integer(double d) {
   mpz_set_d(v_.get_mpz_t(), d);
 }
 
-void Integer::setWide(unsigned __int128 bits, bool negative) {
-  unsigned __int128 mag = negative ? (static_cast<unsigned __int128>(0) - bits) : bits;
+void Integer::setWide(UInt128 bits, bool negative) {
+  UInt128 mag = negative ? (static_cast<UInt128>(0) - bits) : bits;
   std::uint64_t words[2] = {static_cast<std::uint64_t>(mag), static_cast<std::uint64_t>(mag >> 64)};
   mpz_import(v_.get_mpz_t(), 2, -1, sizeof(std::uint64_t), 0, 0, words);
   if (negative) mpz_neg(v_.get_mpz_t(), v_.get_mpz_t());
 }
 
-unsigned __int128 Integer::low128() const noexcept {
+UInt128 Integer::low128() const noexcept {
   mpz_srcptr p = v_.get_mpz_t();
-  unsigned __int128 m = 0;
+  UInt128 m = 0;
   std::size_t n = mpz_size(p);
   if (n > 0) m = mpz_getlimbn(p, 0);
-  if (n > 1) m |= static_cast<unsigned __int128>(mpz_getlimbn(p, 1)) << 64;
-  return signum() < 0 ? static_cast<unsigned __int128>(0) - m : m;
+  if (n > 1) m |= static_cast<UInt128>(mpz_getlimbn(p, 1)) << 64;
+  return signum() < 0 ? static_cast<UInt128>(0) - m : m;
 }
 
 std::size_t Integer::hash() const noexcept {

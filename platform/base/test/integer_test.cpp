@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 #include "base/integer.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(Integer, Arithmetic) {
   EXPECT_EQ(2 * b, Integer(1975308642));
   EXPECT_EQ(Integer(std::numeric_limits<std::uint64_t>::max()) + 1, big("18446744073709551616"));
   EXPECT_EQ(Integer(std::numeric_limits<std::int64_t>::min()), big("-9223372036854775808"));
-  EXPECT_EQ(Integer(static_cast<__int128>(-1) << 100), -base::pow(Integer(2), 100));
+  EXPECT_EQ(Integer(static_cast<base::Int128>(-1) << 100), -base::pow(Integer(2), 100));
   EXPECT_LT(Integer(-5), Integer(3));
   EXPECT_GT(a, 5);
   EXPECT_EQ(base::gcd(Integer(12), Integer(-18)), 6);
@@ -137,7 +138,7 @@ TEST(Conversions, FromIntegerWraps) {
   EXPECT_EQ(base::fromInteger<std::int64_t>(base::pow(Integer(2), 63)), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(base::fromInteger<std::uint32_t>(base::pow(Integer(2), 64) + 5), 5u);
   EXPECT_EQ(base::fromInteger<std::int32_t>(-base::pow(Integer(2), 40) - 1), -1);
-  EXPECT_EQ(base::fromInteger<unsigned __int128>(base::pow(Integer(2), 128) - 1), ~static_cast<unsigned __int128>(0));
+  EXPECT_EQ(base::fromInteger<base::UInt128>(base::pow(Integer(2), 128) - 1), ~static_cast<base::UInt128>(0));
   EXPECT_TRUE(Integer(127).fits<std::int8_t>());
   EXPECT_FALSE(Integer(128).fits<std::int8_t>());
   EXPECT_FALSE(Integer(-1).fits<std::uint64_t>());

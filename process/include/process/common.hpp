@@ -204,3 +204,8 @@ template <>
 struct base::Show<process::CreateProcess> {
   static void showsPrec(int d, const process::CreateProcess& c, std::string& out);
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace process {
+using base::operator<<;
+}

@@ -203,3 +203,8 @@ struct Show<rollwell::Seed> {
   }
 };
 }  // namespace base
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace rollwell {
+using base::operator<<;
+}

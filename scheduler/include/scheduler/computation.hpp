@@ -95,3 +95,8 @@ template <>
 struct base::Show<scheduler::Comp> {
   static void showsPrec(int d, const scheduler::Comp& c, std::string& out) { scheduler::detail::showComp(d, c, out); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace scheduler {
+using base::operator<<;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.hpp"
 #include "tessel/char.hpp"
 #include "tessel/prim.hpp"
 
@@ -34,7 +35,7 @@ void mergeWithHere(Frame<S, U>& f) {
   if (!f.hasMsgs()) setMergedWithHere(f, f.takeErr());
 }
 
-[[noreturn]] void noProgress(const char* combinator);
+[[noreturn]] FAMILY_EXPORT void noProgress(const char* combinator);
 
 template <class T>
 std::u32string showToken(const T& t) {
@@ -610,7 +611,7 @@ TesselT<S, U, M, List<A>> manyTill(const TesselT<S, U, M, A>& p, const TesselT<S
 }
 
 namespace detail {
-void traceLine(const std::string& line);
+FAMILY_EXPORT void traceLine(const std::string& line);
 }
 
 // Prints the label and the remaining input to standard error, consuming nothing.

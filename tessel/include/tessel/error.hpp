@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
@@ -20,7 +21,7 @@ namespace tessel {
 enum class MessageKind : std::uint8_t { SysUnExpect = 0, UnExpect = 1, Expect = 2, Message = 3 };
 
 // Equality and ordering look at the kind only, never at the text.
-class Message {
+class FAMILY_EXPORT Message {
  public:
   Message() noexcept = default;
   Message(MessageKind kind, std::u32string text)
@@ -49,27 +50,27 @@ inline Message Msg(std::u32string t) { return {MessageKind::Message, std::move(t
 inline const std::u32string& messageString(const Message& m) noexcept { return m.text(); }
 inline int fromEnum(const Message& m) noexcept { return static_cast<int>(m.kind()); }
 // Messages are not an enumeration of values: these always raise "toEnum is undefined for Message".
-[[noreturn]] Message toEnumMessage(long long n);
-[[noreturn]] Message succ(const Message& m);
-[[noreturn]] Message pred(const Message& m);
+[[noreturn]] FAMILY_EXPORT Message toEnumMessage(long long n);
+[[noreturn]] FAMILY_EXPORT Message succ(const Message& m);
+[[noreturn]] FAMILY_EXPORT Message pred(const Message& m);
 /// A list of messages none of which can be looked at: every element raises "toEnum is undefined
 /// for Message" when forced.
 using MessageEnumeration = base::LazyList<base::Lazy<Message>>;
 /// As long as the integer enumeration over the kind numbers, up to the largest `int64_t` (so
 /// endless in practice); built as it is walked.
-MessageEnumeration enumFrom(const Message& x);
+FAMILY_EXPORT MessageEnumeration enumFrom(const Message& x);
 /// Steps by kind(y) - kind(x), up to the largest `int64_t` or, stepping down, the smallest; a step
 /// of 0 is endless.
-MessageEnumeration enumFromThen(const Message& x, const Message& y);
+FAMILY_EXPORT MessageEnumeration enumFromThen(const Message& x, const Message& y);
 /// kind(y) - kind(x) + 1 elements, none when kind(y) is smaller.
-MessageEnumeration enumFromTo(const Message& x, const Message& y);
+FAMILY_EXPORT MessageEnumeration enumFromTo(const Message& x, const Message& y);
 /// Steps by kind(y) - kind(x) and stops at kind(z), as integers do.
-MessageEnumeration enumFromThenTo(const Message& x, const Message& y, const Message& z);
+FAMILY_EXPORT MessageEnumeration enumFromThenTo(const Message& x, const Message& y, const Message& z);
 // `max` gives the second argument when the first's kind is not greater, `min` the first.
-const Message& max(const Message& a, const Message& b) noexcept;
-const Message& min(const Message& a, const Message& b) noexcept;
+FAMILY_EXPORT const Message& max(const Message& a, const Message& b) noexcept;
+FAMILY_EXPORT const Message& min(const Message& a, const Message& b) noexcept;
 
-class ParseError {
+class FAMILY_EXPORT ParseError {
  public:
   using Messages = std::vector<Message>;
 
@@ -96,14 +97,14 @@ class ParseError {
 
 inline const SourcePos& errorPos(const ParseError& e) noexcept { return e.pos(); }
 // Sorted by kind with a stable sort.
-std::vector<Message> errorMessages(const ParseError& e);
+FAMILY_EXPORT std::vector<Message> errorMessages(const ParseError& e);
 inline bool errorIsUnknown(const ParseError& e) noexcept { return !e.hasMessages(); }
-ParseError newErrorUnknown(SourcePos pos);
-ParseError newErrorMessage(Message m, SourcePos pos);
-ParseError addErrorMessage(Message m, const ParseError& e);
-ParseError setErrorPos(SourcePos pos, const ParseError& e);
-ParseError setErrorMessage(Message m, const ParseError& e);
-ParseError mergeError(const ParseError& e1, const ParseError& e2);
+FAMILY_EXPORT ParseError newErrorUnknown(SourcePos pos);
+FAMILY_EXPORT ParseError newErrorMessage(Message m, SourcePos pos);
+FAMILY_EXPORT ParseError addErrorMessage(Message m, const ParseError& e);
+FAMILY_EXPORT ParseError setErrorPos(SourcePos pos, const ParseError& e);
+FAMILY_EXPORT ParseError setErrorMessage(Message m, const ParseError& e);
+FAMILY_EXPORT ParseError mergeError(const ParseError& e1, const ParseError& e2);
 
 namespace detail {
 // What mergeError keeps, for every form an error takes: the error with messages, else the one
@@ -121,22 +122,22 @@ MergeKeep mergeKeep(const E& e1, const E& e2) noexcept {
 }
 }  // namespace detail
 // The error whose Expect messages are exactly `expects`, in front of e's other messages.
-ParseError setExpectMessages(const ParseError& e, std::span<const Message> expects);
+FAMILY_EXPORT ParseError setExpectMessages(const ParseError& e, std::span<const Message> expects);
 
-std::u32string showErrorMessages(std::u32string_view orWord, std::u32string_view unknownText,
-                                 std::u32string_view expectingWord, std::u32string_view unexpectedWord,
-                                 std::u32string_view endOfInputText, const std::vector<Message>& msgs);
+FAMILY_EXPORT std::u32string showErrorMessages(std::u32string_view orWord, std::u32string_view unknownText,
+                                               std::u32string_view expectingWord, std::u32string_view unexpectedWord,
+                                               std::u32string_view endOfInputText, const std::vector<Message>& msgs);
 
 // The position, ":" and the message lines. UTF-8.
-std::string show(const ParseError& e);
-void showsPrec(int d, const ParseError& e, std::string& out);
-std::string showList(const std::vector<ParseError>& es);
+FAMILY_EXPORT std::string show(const ParseError& e);
+FAMILY_EXPORT void showsPrec(int d, const ParseError& e, std::string& out);
+FAMILY_EXPORT std::string showList(const std::vector<ParseError>& es);
 
 // Same position and the same message texts in kind order; the kinds themselves are not compared.
-bool operator==(const ParseError& a, const ParseError& b);
+FAMILY_EXPORT bool operator==(const ParseError& a, const ParseError& b);
 
 // A ParseError raised as an exception; what() is its text form.
-class ParseErrorException : public base::Exception {
+class FAMILY_EXPORT ParseErrorException : public base::Exception {
  public:
   explicit ParseErrorException(ParseError e);
   const ParseError& error() const noexcept { return error_; }

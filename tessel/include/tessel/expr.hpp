@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "tessel/combinator.hpp"
 
@@ -351,9 +352,9 @@ TesselT<S, U, M, A> buildExpressionParser(const OperatorTable<S, U, M, A>& table
 
 // The expression parsers over code-point strings of whole and floating numbers, a calculator's,
 // are compiled once, in the library.
-#define TESSEL_EXPR_INSTANCES(EXTERN, A)                                                 \
-  EXTERN template TesselT<std::u32string_view, Unit, Identity, A> buildExpressionParser( \
-      const OperatorTable<std::u32string_view, Unit, Identity, A>&,                      \
+#define TESSEL_EXPR_INSTANCES(EXTERN, A)                                                               \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, A> buildExpressionParser( \
+      const OperatorTable<std::u32string_view, Unit, Identity, A>&,                                    \
       const TesselT<std::u32string_view, Unit, Identity, A>&);
 TESSEL_EXPR_INSTANCES(extern, base::Integer)
 TESSEL_EXPR_INSTANCES(extern, double)

@@ -4,14 +4,15 @@
 #include <string>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/text.hpp"
 #include "tessel/prim.hpp"
 
 namespace tessel::detail {
 // The file's bytes, read whole; the file is closed also when reading fails.
-base::ByteString readFileBytes(const std::string& path);
+FAMILY_EXPORT base::ByteString readFileBytes(const std::string& path);
 // The file decoded as UTF-8 text (the default encoding); undecodable text raises an I/O error.
-base::Text readFileText(const std::string& path);
+FAMILY_EXPORT base::Text readFileText(const std::string& path);
 
 template <class S, class A>
 Either<ParseError, A> runFile(const Tessel<S, Unit, A>& p, const std::string& path, S input) {

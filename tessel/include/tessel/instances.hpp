@@ -1,58 +1,69 @@
 #pragma once
 // The common instances, compiled once into the library: character parsers over code-point
 // strings, byte strings and text, and the combinators most grammars apply to them.
+#include "base/export.hpp"
 #include "tessel/char.hpp"
 #include "tessel/combinator.hpp"
 
-#define TESSEL_CHAR_INSTANCES(EXTERN, S)                                                                              \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> char_<S, Unit, Identity>(char32_t);                            \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> anyChar<S, Unit, Identity>();                                  \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> oneOf<S, Unit, Identity>(std::u32string);                      \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> noneOf<S, Unit, Identity>(std::u32string);                     \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> space<S, Unit, Identity>();                                    \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> upper<S, Unit, Identity>();                                    \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> lower<S, Unit, Identity>();                                    \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> alphaNum<S, Unit, Identity>();                                 \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> letter<S, Unit, Identity>();                                   \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> digit<S, Unit, Identity>();                                    \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> hexDigit<S, Unit, Identity>();                                 \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> octDigit<S, Unit, Identity>();                                 \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> newline<S, Unit, Identity>();                                  \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> tab<S, Unit, Identity>();                                      \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> crlf<S, Unit, Identity>();                                     \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> endOfLine<S, Unit, Identity>();                                \
-  EXTERN template TesselT<S, Unit, Identity, Unit> spaces<S, Unit, Identity>();                                       \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> string<S, Unit, Identity>(std::u32string);               \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> stringPrime<S, Unit, Identity>(std::u32string);          \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> anyToken<S, Unit, Identity>();                                 \
-  EXTERN template TesselT<S, Unit, Identity, Unit> eof<S, Unit, Identity>();                                          \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> many(const TesselT<S, Unit, Identity, char32_t>&);       \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> many1(const TesselT<S, Unit, Identity, char32_t>&);      \
-  EXTERN template TesselT<S, Unit, Identity, Unit> skipMany(const TesselT<S, Unit, Identity, char32_t>&);             \
-  EXTERN template TesselT<S, Unit, Identity, Unit> skipMany1(const TesselT<S, Unit, Identity, char32_t>&);            \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> alternative::many(                                       \
-      const TesselT<S, Unit, Identity, char32_t>&);                                                                   \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> try_(const TesselT<S, Unit, Identity, char32_t>&);             \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> try_(const TesselT<S, Unit, Identity, std::u32string>&); \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> label(const TesselT<S, Unit, Identity, char32_t>&,             \
-                                                             std::u32string);                                         \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> labels(const TesselT<S, Unit, Identity, char32_t>&,            \
-                                                              std::vector<std::u32string>);                           \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> parserPlus(const TesselT<S, Unit, Identity, char32_t>&,        \
-                                                                  const TesselT<S, Unit, Identity, char32_t>&);       \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> parserPlus(                                              \
-      const TesselT<S, Unit, Identity, std::u32string>&, const TesselT<S, Unit, Identity, std::u32string>&);          \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> choice(std::vector<TesselT<S, Unit, Identity, char32_t>>);     \
-  EXTERN template TesselT<S, Unit, Identity, std::u32string> count(std::int64_t,                                      \
-                                                                   const TesselT<S, Unit, Identity, char32_t>&);      \
-  EXTERN template TesselT<S, Unit, Identity, char32_t> lookAhead(const TesselT<S, Unit, Identity, char32_t>&);        \
-  EXTERN template TesselT<S, Unit, Identity, Unit> notFollowedBy(const TesselT<S, Unit, Identity, char32_t>&);        \
-  EXTERN template Either<ParseError, char32_t> parse(const TesselT<S, Unit, Identity, char32_t>&, SourceNameArg,      \
-                                                     std::type_identity_t<S>);                                        \
-  EXTERN template Either<ParseError, std::u32string> parse(const TesselT<S, Unit, Identity, std::u32string>&,         \
-                                                           SourceNameArg, std::type_identity_t<S>);                   \
-  EXTERN template Either<ParseError, Unit> parse(const TesselT<S, Unit, Identity, Unit>&, SourceNameArg,              \
-                                                 std::type_identity_t<S>);
+#define TESSEL_CHAR_INSTANCES(EXTERN, S)                                                                               \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> char_<S, Unit, Identity>(char32_t);               \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> anyChar<S, Unit, Identity>();                     \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> oneOf<S, Unit, Identity>(std::u32string);         \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> noneOf<S, Unit, Identity>(std::u32string);        \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> space<S, Unit, Identity>();                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> upper<S, Unit, Identity>();                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> lower<S, Unit, Identity>();                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> alphaNum<S, Unit, Identity>();                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> letter<S, Unit, Identity>();                      \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> digit<S, Unit, Identity>();                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> hexDigit<S, Unit, Identity>();                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> octDigit<S, Unit, Identity>();                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> newline<S, Unit, Identity>();                     \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> tab<S, Unit, Identity>();                         \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> crlf<S, Unit, Identity>();                        \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> endOfLine<S, Unit, Identity>();                   \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, Unit> spaces<S, Unit, Identity>();                          \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> string<S, Unit, Identity>(std::u32string);  \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> stringPrime<S, Unit, Identity>(             \
+      std::u32string);                                                                                                 \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> anyToken<S, Unit, Identity>();                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, Unit> eof<S, Unit, Identity>();                             \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> many(                                       \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> many1(                                      \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, Unit> skipMany(                                             \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, Unit> skipMany1(                                            \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> alternative::many(                          \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> try_(                                             \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> try_(                                       \
+      const TesselT<S, Unit, Identity, std::u32string>&);                                                              \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> label(                                            \
+      const TesselT<S, Unit, Identity, char32_t>&, std::u32string);                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> labels(                                           \
+      const TesselT<S, Unit, Identity, char32_t>&, std::vector<std::u32string>);                                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> parserPlus(                                       \
+      const TesselT<S, Unit, Identity, char32_t>&, const TesselT<S, Unit, Identity, char32_t>&);                       \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> parserPlus(                                 \
+      const TesselT<S, Unit, Identity, std::u32string>&, const TesselT<S, Unit, Identity, std::u32string>&);           \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> choice(                                           \
+      std::vector<TesselT<S, Unit, Identity, char32_t>>);                                                              \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, std::u32string> count(                                      \
+      std::int64_t, const TesselT<S, Unit, Identity, char32_t>&);                                                      \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, char32_t> lookAhead(                                        \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT TesselT<S, Unit, Identity, Unit> notFollowedBy(                                        \
+      const TesselT<S, Unit, Identity, char32_t>&);                                                                    \
+  EXTERN template FAMILY_EXPORT Either<ParseError, char32_t> parse(const TesselT<S, Unit, Identity, char32_t>&,        \
+                                                                   SourceNameArg, std::type_identity_t<S>);            \
+  EXTERN template FAMILY_EXPORT Either<ParseError, std::u32string> parse(                                              \
+      const TesselT<S, Unit, Identity, std::u32string>&, SourceNameArg, std::type_identity_t<S>);                      \
+  EXTERN template FAMILY_EXPORT Either<ParseError, Unit> parse(const TesselT<S, Unit, Identity, Unit>&, SourceNameArg, \
+                                                               std::type_identity_t<S>);
 
 namespace tessel {
 TESSEL_CHAR_INSTANCES(extern, std::u32string_view)

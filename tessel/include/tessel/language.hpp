@@ -1,6 +1,7 @@
 #pragma once
 // Ready-made language definitions over code-point strings, and the token parsers `lambda` and
 // `mondrian` built from two of them on first use.
+#include "base/export.hpp"
 #include "tessel/token.hpp"
 
 namespace tessel {
@@ -75,7 +76,7 @@ const GenTokenParser<std::u32string_view, U, Identity>& mondrian() {
   return t;
 }
 
-extern template const GenTokenParser<std::u32string_view, Unit, Identity>& lambda<Unit>();
-extern template const GenTokenParser<std::u32string_view, Unit, Identity>& mondrian<Unit>();
+extern template FAMILY_EXPORT const GenTokenParser<std::u32string_view, Unit, Identity>& lambda<Unit>();
+extern template FAMILY_EXPORT const GenTokenParser<std::u32string_view, Unit, Identity>& mondrian<Unit>();
 
 }  // namespace tessel

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "tessel/error.hpp"
 #include "tessel/pos.hpp"
 
@@ -83,7 +84,7 @@ class Err {
 
 // The nodes of one run. Freed nodes are reused, so a long run holds only as many nodes as it
 // has live errors; the first few live on the stack with the pool.
-class ErrPool {
+class FAMILY_EXPORT ErrPool {
  public:
   ErrPool() noexcept = default;
   ErrPool(const ErrPool&) = delete;
@@ -213,6 +214,6 @@ inline void Err::drop() noexcept {
 }
 
 // The ParseError an error stands for.
-ParseError buildError(const Err& e);
+FAMILY_EXPORT ParseError buildError(const Err& e);
 
 }  // namespace tessel::detail

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "tessel/combinator.hpp"
 
 namespace tessel {
@@ -67,7 +68,7 @@ Tessel<S, U, PermValues> permLevel(std::shared_ptr<const std::vector<PermMember<
   return choice(std::move(alts));
 }
 
-[[noreturn]] void permTooLarge();
+[[noreturn]] FAMILY_EXPORT void permTooLarge();
 }  // namespace detail
 
 template <class S, class U, class F, class A>

@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.hpp"
+
 namespace tessel {
 
 using SourceName = std::u32string;
 using Line = std::int64_t;
 using Column = std::int64_t;
 
-class SourcePos {
+class FAMILY_EXPORT SourcePos {
  public:
   SourcePos() noexcept = default;
   SourcePos(SourceName name, Line line, Column column);
@@ -58,8 +60,8 @@ class SourcePos {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
   }
 
-  friend bool operator==(const SourcePos& a, const SourcePos& b) noexcept;
-  friend std::strong_ordering operator<=>(const SourcePos& a, const SourcePos& b) noexcept;
+  friend FAMILY_EXPORT bool operator==(const SourcePos& a, const SourcePos& b) noexcept;
+  friend FAMILY_EXPORT std::strong_ordering operator<=>(const SourcePos& a, const SourcePos& b) noexcept;
 
  private:
   static const SourceName& emptyName() noexcept;
@@ -69,27 +71,27 @@ class SourcePos {
   Column column_ = 1;
 };
 
-SourcePos newPos(SourceName name, Line line, Column column);
-SourcePos initialPos(SourceName name);
+FAMILY_EXPORT SourcePos newPos(SourceName name, Line line, Column column);
+FAMILY_EXPORT SourcePos initialPos(SourceName name);
 inline const SourceName& sourceName(const SourcePos& p) noexcept { return p.name(); }
 inline Line sourceLine(const SourcePos& p) noexcept { return p.line(); }
 inline Column sourceColumn(const SourcePos& p) noexcept { return p.column(); }
-SourcePos setSourceName(SourcePos p, SourceName name);
-SourcePos setSourceLine(SourcePos p, Line line);
-SourcePos setSourceColumn(SourcePos p, Column column);
-SourcePos incSourceLine(SourcePos p, Line n);
-SourcePos incSourceColumn(SourcePos p, Column n);
-SourcePos updatePosChar(SourcePos p, char32_t c);
-SourcePos updatePosString(SourcePos p, std::u32string_view s);
+FAMILY_EXPORT SourcePos setSourceName(SourcePos p, SourceName name);
+FAMILY_EXPORT SourcePos setSourceLine(SourcePos p, Line line);
+FAMILY_EXPORT SourcePos setSourceColumn(SourcePos p, Column column);
+FAMILY_EXPORT SourcePos incSourceLine(SourcePos p, Line n);
+FAMILY_EXPORT SourcePos incSourceColumn(SourcePos p, Column n);
+FAMILY_EXPORT SourcePos updatePosChar(SourcePos p, char32_t c);
+FAMILY_EXPORT SourcePos updatePosString(SourcePos p, std::u32string_view s);
 
 // `max` gives the second argument when the first is not greater; `min` the first when not greater.
-const SourcePos& max(const SourcePos& a, const SourcePos& b) noexcept;
-const SourcePos& min(const SourcePos& a, const SourcePos& b) noexcept;
+FAMILY_EXPORT const SourcePos& max(const SourcePos& a, const SourcePos& b) noexcept;
+FAMILY_EXPORT const SourcePos& min(const SourcePos& a, const SourcePos& b) noexcept;
 
 // "name" (line L, column C), the name part only when the name is not empty. UTF-8.
-std::string show(const SourcePos& p);
-void showsPrec(int d, const SourcePos& p, std::string& out);
-std::string showList(const std::vector<SourcePos>& ps);
+FAMILY_EXPORT std::string show(const SourcePos& p);
+FAMILY_EXPORT void showsPrec(int d, const SourcePos& p, std::string& out);
+FAMILY_EXPORT std::string showList(const std::vector<SourcePos>& ps);
 
 }  // namespace tessel
 
@@ -98,3 +100,8 @@ template <>
 struct base::Show<tessel::SourcePos> {
   static void showsPrec(int d, const tessel::SourcePos& p, std::string& out) { tessel::showsPrec(d, p, out); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace tessel {
+using base::operator<<;
+}

@@ -6,12 +6,13 @@
 #include <tuple>
 
 #include "base/data.hpp"
+#include "base/export.hpp"
 #include "tessel/pos.hpp"
 
 namespace tessel {
 
 namespace detail {
-struct SourcePosDescription {
+struct FAMILY_EXPORT SourcePosDescription {
   using Value = SourcePos;
   static std::tuple<SourceName, Line, Column> children(const SourcePos& p) { return {p.name(), p.line(), p.column()}; }
   static SourcePos build(SourceName name, Line line, Column column) { return SourcePos(std::move(name), line, column); }

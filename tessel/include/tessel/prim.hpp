@@ -25,6 +25,7 @@
 
 #include "base/alternative.hpp"
 #include "base/applicative.hpp"
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/monad.hpp"
 #include "base/monoid.hpp"
@@ -284,7 +285,7 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::
 
 namespace detail {
 // UTF-8 decoded for one run, into a buffer of its own.
-class Utf8Input {
+class FAMILY_EXPORT Utf8Input {
  public:
   explicit Utf8Input(std::string_view utf8);
   ~Utf8Input();
@@ -482,10 +483,10 @@ auto liftIO(F act) {
 // Labels, backtracking, look-ahead
 
 /// The error with its Expect messages replaced by one per label (an empty text when ls is empty).
-ParseError setExpectErrors(const ParseError& e, const std::vector<std::u32string>& ls);
+FAMILY_EXPORT ParseError setExpectErrors(const ParseError& e, const std::vector<std::u32string>& ls);
 
 /// The Expect messages that setExpectErrors puts in front, in their order, built once.
-std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
+FAMILY_EXPORT std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
 
 /// p with the Expect messages of its empty outcomes replaced by the labels.
 template <class S, class U, class M, class A>

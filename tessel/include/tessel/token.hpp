@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/unicode.hpp"
 #include "tessel/char.hpp"
@@ -556,8 +557,8 @@ template <class U = Unit>
 using TokenParser = GenTokenParser<std::u32string_view, U, Identity>;
 
 // The record over code-point strings is compiled once, in the library.
-extern template class GenTokenParser<std::u32string_view, Unit, Identity>;
-extern template GenTokenParser<std::u32string_view, Unit, Identity> makeTokenParser(
+extern template class FAMILY_EXPORT GenTokenParser<std::u32string_view, Unit, Identity>;
+extern template FAMILY_EXPORT GenTokenParser<std::u32string_view, Unit, Identity> makeTokenParser(
     GenLanguageDef<std::u32string_view, Unit, Identity>);
 
 }  // namespace tessel

@@ -141,3 +141,8 @@ struct base::Read<zipweave::Zippy<F, A>> {
     return zipweave::Zippy<F, A>{std::move(std::get<0>(*r))};
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace zipweave {
+using base::operator<<;
+}

@@ -342,3 +342,8 @@ struct Generic<foldknot::Fix<F>> {
 };
 
 }  // namespace base
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace foldknot {
+using base::operator<<;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Adjunction instances; included by adjunctions/functor/adjunction.hpp.
+// Adjunction instances, which adjunctions/functor/adjunction.hpp includes at its end.
 //
 //   left                      right                     given
 //   pair (E, -)               functions from E          nothing
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "adjunctions/functor/adjunction.hpp"
 #include "base/cofree.hpp"
 #include "base/free.hpp"
 #include "base/generic1.hpp"

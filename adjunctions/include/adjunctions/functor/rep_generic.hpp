@@ -1,6 +1,5 @@
 #pragma once
-// The generic route to tabulate and index, and the Representable instances of the generic shapes;
-// included by adjunctions/functor/rep.hpp.
+// The generic route to tabulate and index, and the Representable instances of the generic shapes.
 //
 // A type whose generic representation (base::Generic1) nests metadata, products, the element,
 // representable fields and compositions of them gets its instance from GenericRepresentable:
@@ -11,6 +10,8 @@
 // that do not mention the element have no generic index.
 #include <utility>
 
+#include "adjunctions/functor/rep_class.hpp"
+#include "adjunctions/functor/rep_instances.hpp"
 #include "base/generic1.hpp"
 #include "base/prelude.hpp"
 

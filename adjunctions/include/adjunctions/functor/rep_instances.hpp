@@ -1,5 +1,5 @@
 #pragma once
-// Representable instances of the common containers; included by adjunctions/functor/rep.hpp.
+// Representable instances of the common containers.
 //
 //   type                         index
 //   Identity, Tagged             Unit
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "adjunctions/functor/rep_class.hpp"
 #include "base/backwards.hpp"
 #include "base/cofree.hpp"
 #include "base/complex.hpp"

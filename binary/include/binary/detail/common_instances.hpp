@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "binary/binary.hpp"
+
 namespace binary::detail {
 using PairIntInt = std::pair<std::int64_t, std::int64_t>;
 using PairStringInt = std::pair<std::u32string, std::int64_t>;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 #include "base/lazy.hpp"
 #include "binary/instances/standard.hpp"
 
@@ -35,13 +36,13 @@ requires(std::integral<I> || std::same_as<I, char32_t>) struct Ix<I> {
   // A range wider than a signed 64-bit count saturates: no array of it can be stored anyway.
   static std::int64_t rangeSize(I l, I u) noexcept {
     if (u < l) return 0;
-    const __int128 n = static_cast<__int128>(u) - static_cast<__int128>(l) + 1;
+    const base::Int128 n = static_cast<base::Int128>(u) - static_cast<base::Int128>(l) + 1;
     return n > std::numeric_limits<std::int64_t>::max() ? std::numeric_limits<std::int64_t>::max()
                                                         : static_cast<std::int64_t>(n);
   }
   static std::int64_t index(I l, I u, I i) noexcept {
     if (i < l || u < i) return -1;
-    const __int128 p = static_cast<__int128>(i) - static_cast<__int128>(l);
+    const base::Int128 p = static_cast<base::Int128>(i) - static_cast<base::Int128>(l);
     return p > std::numeric_limits<std::int64_t>::max() ? -1 : static_cast<std::int64_t>(p);
   }
 };
@@ -52,14 +53,14 @@ struct Ix<std::pair<A, B>> {
   static std::int64_t rangeSize(const std::pair<A, B>& l, const std::pair<A, B>& u) noexcept {
     const std::int64_t ra = Ix<A>::rangeSize(l.first, u.first), rb = Ix<B>::rangeSize(l.second, u.second);
     if (ra <= 0 || rb <= 0) return ra < 0 || rb < 0 ? std::min(ra, rb) : 0;
-    const __int128 n = static_cast<__int128>(ra) * rb;
+    const base::Int128 n = static_cast<base::Int128>(ra) * rb;
     return n > std::numeric_limits<std::int64_t>::max() ? std::numeric_limits<std::int64_t>::max()
                                                         : static_cast<std::int64_t>(n);
   }
   static std::int64_t index(const std::pair<A, B>& l, const std::pair<A, B>& u, const std::pair<A, B>& i) noexcept {
     const std::int64_t pa = Ix<A>::index(l.first, u.first, i.first), pb = Ix<B>::index(l.second, u.second, i.second);
     if (pa < 0 || pb < 0) return -1;
-    const __int128 p = static_cast<__int128>(pa) * Ix<B>::rangeSize(l.second, u.second) + pb;
+    const base::Int128 p = static_cast<base::Int128>(pa) * Ix<B>::rangeSize(l.second, u.second) + pb;
     return p > std::numeric_limits<std::int64_t>::max() ? -1 : static_cast<std::int64_t>(p);
   }
 };

@@ -564,3 +564,8 @@ struct base::Hashable<async::Async<A>> {
     return base::hashWithSalt(salt, h.asyncThreadId().number());
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace async {
+using base::operator<<;
+}

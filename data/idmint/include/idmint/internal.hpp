@@ -183,3 +183,8 @@ template <>
 struct std::hash<idmint::UUID> {
   std::size_t operator()(const idmint::UUID& u) const noexcept { return idmint::hash(u); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace idmint {
+using base::operator<<;
+}

@@ -325,3 +325,8 @@ template <>
 struct std::hash<packlet::ShortText> {
   std::size_t operator()(const packlet::ShortText& t) const noexcept { return base::hashBytes(t.data(), t.size()); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace packlet {
+using base::operator<<;
+}

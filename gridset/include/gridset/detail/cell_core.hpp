@@ -2,9 +2,12 @@
 // The arithmetic of the cell layer, compiled once: every padding, trimming and alignment
 // decision reduced to four numbers.
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
+#include "base/text.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/columns.hpp"
 

@@ -163,3 +163,8 @@ struct base::Show<lineform::internal::debug::Diag<A>> {
     }
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace lineform::internal::debug {
+using base::operator<<;
+}

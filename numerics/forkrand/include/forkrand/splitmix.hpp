@@ -219,3 +219,8 @@ struct base::Show<forkrand::splitmix::SMGen> {
     forkrand::splitmix::showsPrec(d, g, out);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace forkrand::splitmix {
+using base::operator<<;
+}

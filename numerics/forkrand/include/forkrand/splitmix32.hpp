@@ -185,3 +185,8 @@ struct base::Show<forkrand::splitmix32::SMGen> {
     forkrand::splitmix32::showsPrec(d, g, out);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace forkrand::splitmix32 {
+using base::operator<<;
+}

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "base/exception.hpp"
+#include "base/int128.hpp"
 #include "base/show.hpp"
 
 namespace base {
@@ -34,9 +35,9 @@ template <class T>
 concept MachineInt = (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
                       !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
                       !std::is_same_v<T, wchar_t>) ||
-                     std::is_same_v<T, __int128> || std::is_same_v<T, unsigned __int128>;
+                     std::is_same_v<T, Int128> || std::is_same_v<T, UInt128>;
 template <class T>
-inline constexpr bool isSignedInt = std::is_signed_v<T> || std::is_same_v<T, __int128>;
+inline constexpr bool isSignedInt = std::is_signed_v<T> || std::is_same_v<T, Int128>;
 template <class T>
 concept SmallSigned = MachineInt<T> && isSignedInt<T> && sizeof(T) <= sizeof(long);
 [[noreturn]] void throwDivideByZero();
@@ -54,9 +55,9 @@ class Integer {
       else
         mpz_set_ui(v_.get_mpz_t(), static_cast<unsigned long>(v));
     } else if constexpr (detail::isSignedInt<T>) {
-      setWide(static_cast<unsigned __int128>(v), v < 0);
+      setWide(static_cast<UInt128>(v), v < 0);
     } else {
-      setWide(static_cast<unsigned __int128>(v), false);
+      setWide(static_cast<UInt128>(v), false);
     }
   }
   explicit Integer(const mpz_class& v) : v_(v) {}
@@ -100,7 +101,7 @@ class Integer {
     }
   }
   /// The low 128 bits of the two's complement representation.
-  unsigned __int128 low128() const noexcept;
+  UInt128 low128() const noexcept;
   /// The low 64 bits of the two's complement representation.
   std::uint64_t low64() const noexcept {
     std::uint64_t m = mpz_size(v_.get_mpz_t()) == 0 ? 0 : mpz_getlimbn(v_.get_mpz_t(), 0);
@@ -232,7 +233,7 @@ class Integer {
       return mpz_cmp(a.ptr(), Integer(b).ptr());
     }
   }
-  void setWide(unsigned __int128 bits, bool negative);
+  void setWide(UInt128 bits, bool negative);
   static void checkDivisor(const Integer& b) {
     if (b.isZero()) detail::throwDivideByZero();
   }

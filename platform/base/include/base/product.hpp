@@ -79,3 +79,8 @@ requires(IsShow<decltype(std::declval<const functor::Product<F, G, A>&>().first)
 };
 
 }  // namespace base
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace base::functor {
+using base::operator<<;
+}

@@ -327,91 +327,11 @@ inline constexpr bool printedByStd =
 }  // namespace detail
 
 /// Writes the text of `x` (its `show`) to a narrow stream, honouring the stream's width and fill:
-/// `std::cout << uri << '\n'`.
+/// `std::cout << uri << '\n'`. Argument lookup searches only a type's own namespace, so each
+/// namespace that holds types with a display form names this operator with
+/// `using base::operator<<;` in the header that defines them.
 template <class C, class Tr, class T>
 requires(std::same_as<C, char>&& IsShow<T> && !detail::printedByStd<T>) std::basic_ostream<C, Tr>
 &operator<<(std::basic_ostream<C, Tr>& os, const T& x) { return os << std::string_view(base::show(x)); }
 
 }  // namespace base
-
-// Argument lookup searches only a type's own namespace, so each namespace of the family that
-// holds types with a display form names the one operator above. A library that puts such types
-// in a new namespace adds it here.
-namespace base::syntax {
-using base::operator<<;
-}
-namespace base::functor {
-using base::operator<<;
-}
-namespace rt {
-using base::operator<<;
-}
-namespace tessel {
-using base::operator<<;
-}
-namespace locutor {
-using base::operator<<;
-}
-namespace lineform {
-using base::operator<<;
-}
-namespace lineform::internal::debug {
-using base::operator<<;
-}
-namespace lineform::render::util::simple_doc_tree {
-using base::operator<<;
-}
-namespace foldknot {
-using base::operator<<;
-}
-namespace process {
-using base::operator<<;
-}
-namespace termcraft {
-using base::operator<<;
-}
-namespace lineform_ansi {
-using base::operator<<;
-}
-namespace promptloop {
-using base::operator<<;
-}
-namespace scheduler {
-using base::operator<<;
-}
-namespace async {
-using base::operator<<;
-}
-namespace gridmath {
-using base::operator<<;
-}
-namespace forkrand::splitmix {
-using base::operator<<;
-}
-namespace forkrand::splitmix32 {
-using base::operator<<;
-}
-namespace rollwell {
-using base::operator<<;
-}
-namespace packlet {
-using base::operator<<;
-}
-namespace idmint {
-using base::operator<<;
-}
-namespace hopseq {
-using base::operator<<;
-}
-namespace hopseq::dnonempty {
-using base::operator<<;
-}
-namespace split {
-using base::operator<<;
-}
-namespace gridset {
-using base::operator<<;
-}
-namespace zipweave {
-using base::operator<<;
-}

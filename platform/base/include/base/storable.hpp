@@ -9,6 +9,7 @@
 //
 // The defaults give the element and plain forms: element i lives at byte i * sizeOf. Nothing
 // checks the address's alignment; the caller owns the memory.
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>

@@ -261,3 +261,8 @@ template <>
 struct base::Show<rt::ExitCode> {
   static void showsPrec(int d, const rt::ExitCode& e, std::string& out);
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace rt {
+using base::operator<<;
+}

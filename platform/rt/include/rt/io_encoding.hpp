@@ -49,3 +49,8 @@ template <>
 struct base::Show<rt::TextEncoding> {
   static void showsPrec(int, const rt::TextEncoding& e, std::string& out) { out.append(e.name()); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace rt {
+using base::operator<<;
+}

@@ -754,3 +754,8 @@ struct base::Read<hopseq::Hopseq<T>> {
     return hopseq::fromList(base::LazyList<T>::fromVector(std::move(*xs)));
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace hopseq {
+using base::operator<<;
+}

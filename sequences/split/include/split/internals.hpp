@@ -664,3 +664,8 @@ struct base::Show<split::Chunk<T>> {
     });
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace split {
+using base::operator<<;
+}

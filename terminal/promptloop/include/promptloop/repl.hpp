@@ -96,3 +96,8 @@ struct base::Show<promptloop::MultiLine> {
     out += m == promptloop::MultiLine::MultiLine ? "MultiLine" : "SingleLine";
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace promptloop {
+using base::operator<<;
+}

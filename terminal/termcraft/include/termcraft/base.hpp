@@ -395,3 +395,8 @@ template <>
 struct base::Show<termcraft::SetupTermError> {
   static void showsPrec(int, const termcraft::SetupTermError& e, std::string& out) { out.append(e.what()); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace termcraft {
+using base::operator<<;
+}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/export.hpp"
 #include "tessel/detail/char_nodes.hpp"
 #include "tessel/detail/node.hpp"
 
@@ -15,7 +16,7 @@ namespace tessel::detail {
 // What a list of alternatives does on each next character: which of them run, in order, and
 // in between the static errors of those that cannot start there (one parts list for a run of
 // consecutive ones), merged where the plain composition would merge their failures.
-struct AltPlan {
+struct FAMILY_EXPORT AltPlan {
   struct Step {
     std::int32_t alt;  // the alternative to run, or -1 for the static error of `parts`
     std::shared_ptr<const std::vector<Message>> parts;
@@ -36,7 +37,7 @@ struct AltPlan {
 
 // Which sides of a choice of two are known to fail at once on each next character, read with one
 // load: bit 1 the left, bit 2 the right.
-struct PlusPlan {
+struct FAMILY_EXPORT PlusPlan {
   static constexpr std::uint8_t kLeft = 1, kRight = 2, kBoth = 3;
   PlusPlan(const FirstInfo* l, const FirstInfo* r);
   [[gnu::always_inline]] std::uint8_t at(bool atEnd, char32_t c) const noexcept {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/export.hpp"
 #include "tessel/detail/node.hpp"
 
 namespace tessel::detail {
@@ -18,9 +19,9 @@ struct StackBounds {
   const char* low = nullptr;    // the stack's lowest address
   const char* floor = nullptr;  // below this a step refuses to nest further
 };
-const StackBounds& stackBoundsOfThisThread() noexcept;
-[[noreturn]] void deepRecursion(std::size_t depth);
-inline thread_local std::size_t recursionDepth = 0;
+FAMILY_EXPORT const StackBounds& stackBoundsOfThisThread() noexcept;
+[[noreturn]] FAMILY_EXPORT void deepRecursion(std::size_t depth);
+FAMILY_EXPORT inline thread_local std::size_t recursionDepth = 0;
 
 struct RecursionStep {
   RecursionStep() {
@@ -41,7 +42,7 @@ struct FixCell {
   // step costs no reference count; cleared when that parser goes, after which target decides.
   std::atomic<const Node<S, U, A>*> live{nullptr};
 };
-[[noreturn]] void fixReleased();
+[[noreturn]] FAMILY_EXPORT void fixReleased();
 
 template <class S, class U, class M, class A, class F>
 std::pair<TesselT<S, U, M, A>, std::shared_ptr<FixCell<S, U, A>>> fixBody(F& f, bool selfStable) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "tessel/detail/lexeme.hpp"
 
@@ -55,8 +56,8 @@ inline void appendDigits(std::string& txt, const std::string& ds) {
   else
     txt.append(ds, i);
 }
-base::Integer digitsValue(const std::string& ds, int radix);
-double readDecimalDouble(std::string_view text);
+FAMILY_EXPORT base::Integer digitsValue(const std::string& ds, int radix);
+FAMILY_EXPORT double readDecimalDouble(std::string_view text);
 
 template <class S, class U, class P>
 void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {

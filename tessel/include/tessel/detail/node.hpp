@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "tessel/detail/frame.hpp"
 
@@ -112,7 +113,7 @@ struct FnNode final : Node<S, U, A> {
   F fn;
 };
 
-[[noreturn]] void manyErrThrow();
+[[noreturn]] FAMILY_EXPORT void manyErrThrow();
 
 // A node that can also match without making its value, for callers that drop it (a fixed run
 // of tokens, or a token parser whose value is the text it read).

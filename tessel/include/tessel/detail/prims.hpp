@@ -10,10 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "tessel/detail/node.hpp"
 
 namespace tessel {
-std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
+FAMILY_EXPORT std::vector<Message> expectMessages(const std::vector<std::u32string>& ls);
 }  // namespace tessel
 
 namespace tessel::detail {

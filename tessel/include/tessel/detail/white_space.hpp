@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/unicode.hpp"
 #include "tessel/char.hpp"
@@ -21,12 +22,12 @@ struct GenLanguageDef;
 namespace tessel::detail {
 
 // The double nearest to a well-formed decimal numeral; infinity above the range, zero below.
-double readDecimalDouble(const std::u32string& text);
+FAMILY_EXPORT double readDecimalDouble(const std::u32string& text);
 // The decimal digits of a non-negative integer.
-std::u32string integerDigits(const base::Integer& n);
+FAMILY_EXPORT std::u32string integerDigits(const base::Integer& n);
 // Whether a sorted list holds w, by a linear scan that stops at the first greater entry.
-bool sortedMember(const std::vector<std::u32string>& sorted, const std::u32string& w);
-std::u32string lowerString(std::u32string s);
+FAMILY_EXPORT bool sortedMember(const std::vector<std::u32string>& sorted, const std::u32string& w);
+FAMILY_EXPORT std::u32string lowerString(std::u32string s);
 
 // The body of a block comment after its opening marker, as a loop: `depth` counts the open
 // comments, so long and deeply nested comments take no stack.

@@ -621,3 +621,8 @@ requires(!std::is_void_v<A>) struct base::Generic<lineform::render::util::simple
         r);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace lineform::render::util::simple_doc_tree {
+using base::operator<<;
+}

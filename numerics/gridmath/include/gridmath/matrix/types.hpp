@@ -67,3 +67,8 @@ struct base::Show<gridmath::Matrix> {
     out.push_back(']');
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace gridmath {
+using base::operator<<;
+}

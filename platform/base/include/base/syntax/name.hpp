@@ -83,3 +83,8 @@ template <>
 struct base::Show<base::syntax::Name> {
   static void showsPrec(int, const base::syntax::Name& n, std::string& out) { out += base::syntax::showName(n); }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace base::syntax {
+using base::operator<<;
+}

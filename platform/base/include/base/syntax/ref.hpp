@@ -80,3 +80,8 @@ struct base::Show<base::syntax::Ref<T>> {
       out.append("<empty>");
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace base::syntax {
+using base::operator<<;
+}

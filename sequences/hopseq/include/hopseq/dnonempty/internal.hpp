@@ -328,3 +328,8 @@ struct base::Read<hopseq::dnonempty::DNonEmpty<T>> {
     return hopseq::dnonempty::fromNonEmpty(ne->value);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace hopseq::dnonempty {
+using base::operator<<;
+}

@@ -151,3 +151,8 @@ struct base::Show<lineform_ansi::AnsiStyle> {
     lineform_ansi::detail::showAnsiStyle(d, s, out);
   }
 };
+
+// `os << x` for the displayable types of this namespace, found by argument lookup.
+namespace lineform_ansi {
+using base::operator<<;
+}
