@@ -248,6 +248,10 @@ TEST_F(Run, TraversalsKeepTheShapeOfAnyTraversable) {
   EXPECT_EQ(traverseConcurrently(
                 Seq(), [](int x) { return x + 1; }, std::optional<int>(1)),
             std::optional<int>(2));
+  // Elements of a std::vector<bool> are values, not references into it.
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](bool b) { return !b; }, std::vector<bool>{true, false, true}),
+            (std::vector<bool>{false, true, false}));
   Results<int> r = FinishedEarly<int>{L::of({1, 2}), 3};
   EXPECT_EQ(traverseConcurrently(
                 ParN(3), [](int x) { return x * x; }, r),

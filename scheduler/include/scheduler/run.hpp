@@ -299,7 +299,8 @@ auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
   using R = std::decay_t<std::invoke_result_t<F&, const A&>>;
   auto xs = detail::elementsOf(t);
   std::vector<R> rs = withScheduler<R>(comp, [&](Scheduler<R>& s) {
-    for (const A& x : xs) s._scheduleWorkId([&f, &x](WorkerId) -> R { return f(x); });
+    // By position: a std::vector<bool> gives its elements as temporaries, gone when the loop moves on.
+    for (std::size_t i = 0; i < xs.size(); ++i) s._scheduleWorkId([&f, &xs, i](WorkerId) -> R { return f(xs[i]); });
   });
   if constexpr (std::is_same_v<TA, std::vector<A>>) {
     if (rs.size() < xs.size()) detail::mismatchedSizes<R>();
@@ -322,9 +323,9 @@ template <class TA, class F>
 void traverseConcurrently_(const Comp& comp, F f, const TA& t) {
   auto xs = detail::elementsOf(t);
   withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
-    for (const auto& x : xs)
-      s._scheduleWorkId([&f, &x](WorkerId) {
-        auto g = [&] { return f(x); };
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      s._scheduleWorkId([&f, &xs, i](WorkerId) {
+        auto g = [&] { return f(xs[i]); };
         return detail::toUnit(g);
       });
   });
