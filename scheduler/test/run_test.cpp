@@ -195,6 +195,10 @@ TEST_F(Run, Traversals) {
     EXPECT_EQ(traverseConcurrently(
                   c, [](int x) { return x; }, V{}),
               V{});
+    // Results that are not plain values take another path to their places.
+    EXPECT_EQ(traverseConcurrently(
+                  c, [](int x) { return std::string(static_cast<std::size_t>(x), 'a'); }, V{1, 3, 2}),
+              (std::vector<std::string>{"a", "aaa", "aa"}));
     std::atomic<int> counter{0};
     EXPECT_EQ(replicateConcurrently(c, 0, [&] { return ++counter; }), V{});
     EXPECT_EQ(replicateConcurrently(c, -2, [&] { return ++counter; }), V{});
