@@ -4,8 +4,7 @@ namespace scheduler {
 
 namespace {
 using JobList = detail::PList<std::shared_ptr<const Job>>;
-// The job's function without copying its closure: a shared pointer fits std::function's own
-// storage.
+// The job's function without copying its closure: a shared pointer fits in place.
 JobFn functionOf(const std::shared_ptr<const Job>& j) {
   return [j](WorkerId w) { j->fn(w); };
 }
@@ -27,12 +26,20 @@ void pushJQueue(const JQueue& q, Job j) {
   old.put(base::Unit{});
 }
 
-std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
-  if (!s.qQueue.empty())
-    return std::make_pair(functionOf(s.qQueue.head()), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
+namespace {
+// popQueue's step, giving the shared job: copyable, as a compare-and-swap result must be.
+std::optional<std::pair<std::shared_ptr<const Job>, Queue>> popShared(const Queue& s) {
+  if (!s.qQueue.empty()) return std::make_pair(s.qQueue.head(), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
   if (s.qStack.empty()) return std::nullopt;
   JobList rev = s.qStack.reverse();
-  return std::make_pair(functionOf(rev.head()), Queue{rev.tail(), {}, s.qResults, s.qBaton});
+  return std::make_pair(rev.head(), Queue{rev.tail(), {}, s.qResults, s.qBaton});
+}
+}  // namespace
+
+std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
+  auto next = popShared(s);
+  if (!next) return std::nullopt;
+  return std::make_pair(functionOf(next->first), std::move(next->second));
 }
 
 JobFn popJQueue(const JQueue& q) {
@@ -40,14 +47,13 @@ JobFn popJQueue(const JQueue& q) {
   for (;;) {
     gate.read();
     // Either the job, or the baton of the snapshot we found empty (a later push fills it).
+    using Taken = std::pair<std::shared_ptr<const Job>, std::optional<rt::MVar<base::Unit>>>;
     auto [job, baton] = q.jqQueueRef.atomicModify([](const Queue& s) {
-      auto next = popQueue(s);
-      if (next)
-        return std::make_pair(std::move(next->second),
-                              std::make_pair(std::move(next->first), std::optional<rt::MVar<base::Unit>>()));
-      return std::make_pair(s, std::make_pair(JobFn(), std::optional<rt::MVar<base::Unit>>(s.qBaton)));
+      auto next = popShared(s);
+      if (next) return std::make_pair(std::move(next->second), Taken{std::move(next->first), std::nullopt});
+      return std::make_pair(s, Taken{nullptr, s.qBaton});
     });
-    if (!baton) return std::move(job);
+    if (!baton) return functionOf(job);
     baton->read();
   }
 }

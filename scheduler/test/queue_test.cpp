@@ -16,7 +16,7 @@ namespace {
 struct Log {
   std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
   Job job(const std::string& name) const {
-    return mkJob<std::string>([seen = seen, name](std::function<void(std::string)> store) -> JobFn {
+    return mkJob<std::string>([seen = seen, name](auto store) -> JobFn {
       return [=](WorkerId) {
         seen->push_back(name);
         store(name);

@@ -195,6 +195,10 @@ TEST_F(Run, Traversals) {
     EXPECT_EQ(traverseConcurrently(
                   c, [](int x) { return x; }, V{}),
               V{});
+    // Results that are not plain values take another path to their places.
+    EXPECT_EQ(traverseConcurrently(
+                  c, [](int x) { return std::string(static_cast<std::size_t>(x), 'a'); }, V{1, 3, 2}),
+              (std::vector<std::string>{"a", "aaa", "aa"}));
     std::atomic<int> counter{0};
     EXPECT_EQ(replicateConcurrently(c, 0, [&] { return ++counter; }), V{});
     EXPECT_EQ(replicateConcurrently(c, -2, [&] { return ++counter; }), V{});
@@ -248,6 +252,10 @@ TEST_F(Run, TraversalsKeepTheShapeOfAnyTraversable) {
   EXPECT_EQ(traverseConcurrently(
                 Seq(), [](int x) { return x + 1; }, std::optional<int>(1)),
             std::optional<int>(2));
+  // Elements of a std::vector<bool> are values, not references into it.
+  EXPECT_EQ(traverseConcurrently(
+                ParN(2), [](bool b) { return !b; }, std::vector<bool>{true, false, true}),
+            (std::vector<bool>{false, true, false}));
   Results<int> r = FinishedEarly<int>{L::of({1, 2}), 3};
   EXPECT_EQ(traverseConcurrently(
                 ParN(3), [](int x) { return x * x; }, r),

@@ -38,8 +38,8 @@ using ResultsReader = std::function<base::LazyList<R>(const JQueue&)>;
 /// Schedules a job that stores its result, computed by the worker that runs it.
 template <class R>
 void scheduleJobs(const Jobs& jobs, std::function<R(WorkerId)> f) {
-  detail::submitJob(jobs, mkJob<R>([f = std::move(f)](std::function<void(R)> store) -> JobFn {
-                      return [f, store = std::move(store)](WorkerId w) { store(f(w)); };
+  detail::submitJob(jobs, mkJob<R>([&f](auto store) -> JobFn {
+                      return [f = std::move(f), store = std::move(store)](WorkerId w) { store(f(w)); };
                     }));
 }
 /// Schedules a job whose result is computed and dropped.

@@ -3,9 +3,12 @@
 // gate that stops workers from taking jobs and a wake-up cell for idle workers. Its state is one
 // immutable snapshot replaced by compare-and-swap; threads block only on cells, never spin.
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,8 +34,67 @@ struct Slot final : SlotBase {
 using SlotP = std::shared_ptr<SlotBase>;
 }  // namespace detail
 
-/// A job function: runs on a worker, given its number.
-using JobFn = std::function<void(WorkerId)>;
+/// A job function: runs on a worker, given its number. Move-only; a closure of up to 48 bytes (a
+/// std::function and a result store, or a shared job) is kept in place, so it allocates nothing.
+class JobFn {
+ public:
+  JobFn() noexcept = default;
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, JobFn> && std::is_invocable_v<const std::decay_t<F>&, WorkerId>)
+      JobFn(F&& f) {  // NOLINT(google-explicit-constructor): a job is written as a lambda
+    using D = std::decay_t<F>;
+    if constexpr (kInPlace<D>) {
+      ::new (static_cast<void*>(buf_)) D(std::forward<F>(f));
+      ops_ = &kInPlaceOps<D>;
+    } else {
+      ::new (static_cast<void*>(buf_)) D*(new D(std::forward<F>(f)));
+      ops_ = &kBoxedOps<D>;
+    }
+  }
+  JobFn(JobFn&& o) noexcept { take(o); }
+  JobFn& operator=(JobFn&& o) noexcept {
+    if (this != &o) {
+      reset();
+      take(o);
+    }
+    return *this;
+  }
+  ~JobFn() { reset(); }
+
+  void operator()(WorkerId w) const { ops_->call(buf_, w); }
+  explicit operator bool() const noexcept { return ops_ != nullptr; }
+
+ private:
+  static constexpr std::size_t kSize = 48;
+  struct Ops {
+    void (*call)(const void*, WorkerId);
+    void (*move)(void* from, void* to);  // leaves from destroyed
+    void (*destroy)(void*);
+  };
+  template <class D>
+  static constexpr bool kInPlace = sizeof(D) <= kSize &&
+                                   alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
+  template <class D>
+  static constexpr Ops kInPlaceOps{[](const void* p, WorkerId w) { (void)(*static_cast<const D*>(p))(w); },
+                                   [](void* from, void* to) {
+                                     ::new (to) D(std::move(*static_cast<D*>(from)));
+                                     static_cast<D*>(from)->~D();
+                                   },
+                                   [](void* p) { static_cast<D*>(p)->~D(); }};
+  template <class D>
+  static constexpr Ops kBoxedOps{[](const void* p, WorkerId w) { (void)(**static_cast<D* const*>(p))(w); },
+                                 [](void* from, void* to) { ::new (to) D*(*static_cast<D**>(from)); },
+                                 [](void* p) { delete *static_cast<D**>(p); }};
+  void take(JobFn& o) noexcept {
+    ops_ = std::exchange(o.ops_, nullptr);
+    if (ops_) ops_->move(o.buf_, buf_);
+  }
+  void reset() noexcept {
+    if (ops_) std::exchange(ops_, nullptr)->destroy(buf_);
+  }
+  alignas(std::max_align_t) unsigned char buf_[kSize];
+  const Ops* ops_ = nullptr;
+};
 
 /// One scheduled unit of work: with a result slot (`Job`) or without (`Job_`, slot null).
 struct Job {
@@ -76,15 +138,24 @@ namespace detail {
 std::vector<SlotP> takeResultSlots(const JQueue& q);
 }  // namespace detail
 
-/// A job that stores its result: `builder(store)` gives the job function, `store` fills the slot.
+namespace detail {
+/// Fills a result slot; holds it, so the slot outlives a reader that dropped it.
+template <class R>
+struct Store {
+  std::shared_ptr<Slot<R>> slot;
+  void operator()(R r) const {
+    slot->value.emplace(std::move(r));
+    slot->present.store(true, std::memory_order_release);
+  }
+};
+}  // namespace detail
+
+/// A job that stores its result: `builder(store)` gives the job function, `store` (a callable of
+/// one R) fills the slot.
 template <class R, class B>
 Job mkJob(B&& builder) {
   auto slot = std::make_shared<detail::Slot<R>>();
-  std::function<void(R)> store = [s = slot](R r) {  // the slot outlives a reader that dropped it
-    s->value.emplace(std::move(r));
-    s->present.store(true, std::memory_order_release);
-  };
-  JobFn fn = builder(std::move(store));
+  JobFn fn = builder(detail::Store<R>{slot});
   return Job{std::move(slot), std::move(fn)};
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 #include <utility>
@@ -289,6 +290,38 @@ auto elementsOf(const TA& t) {
     return base::toList(t);
   }
 }
+/// gen(i) for every i in [0, n), one job each, in index order. Each job writes its own result in
+/// place; a completed run has run every job, so plain values need no mark of being written.
+template <class R, class G>
+std::vector<R> perElement(const Comp& comp, std::size_t n, const G& gen) {
+  auto each = [&comp, n](const auto& put) {
+    withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
+      // Two words: std::function keeps the job in place.
+      for (std::size_t i = 0; i < n; ++i)
+        s._scheduleWorkId([&put, i](WorkerId) {
+          put(i);
+          return base::Unit{};
+        });
+    });
+  };
+  if constexpr (std::is_trivially_default_constructible_v<R> && std::is_trivially_copyable_v<R> &&
+                !std::is_same_v<R, bool>) {
+    std::vector<R> out(n);
+    R* at = out.data();
+    each([&gen, at](std::size_t i) { at[i] = gen(i); });
+    return out;
+  } else {
+    std::vector<std::optional<R>> slots(n);
+    each([&gen, &slots](std::size_t i) { slots[i].emplace(gen(i)); });
+    std::vector<R> out;
+    out.reserve(n);
+    for (auto& r : slots) {
+      if (!r) mismatchedSizes<R>();
+      out.push_back(std::move(*r));
+    }
+    return out;
+  }
+}
 }  // namespace detail
 
 /// f over every element of a structure with base's Traversable instance (std::vector among them),
@@ -298,12 +331,9 @@ auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
   using A = base::ElemOf<TA>;
   using R = std::decay_t<std::invoke_result_t<F&, const A&>>;
   auto xs = detail::elementsOf(t);
-  std::vector<R> rs = withScheduler<R>(comp, [&](Scheduler<R>& s) {
-    for (const A& x : xs) s._scheduleWorkId([&f, &x](WorkerId) -> R { return f(x); });
-  });
+  // By position: a std::vector<bool> gives its elements as temporaries.
+  std::vector<R> rs = detail::perElement<R>(comp, xs.size(), [&f, &xs](std::size_t i) -> R { return f(xs[i]); });
   if constexpr (std::is_same_v<TA, std::vector<A>>) {
-    if (rs.size() < xs.size()) detail::mismatchedSizes<R>();
-    rs.erase(rs.begin() + static_cast<std::ptrdiff_t>(xs.size()), rs.end());
     return rs;
   } else {
     // Positions are refilled left to right from the results, which come in the same order.
@@ -321,18 +351,21 @@ auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
 template <class TA, class F>
 void traverseConcurrently_(const Comp& comp, F f, const TA& t) {
   auto xs = detail::elementsOf(t);
+  // Outlives the scheduling action: the jobs run after it returns.
+  auto run = [&f, &xs](std::size_t i) {
+    auto g = [&] { return f(xs[i]); };
+    return detail::toUnit(g);
+  };
   withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
-    for (const auto& x : xs)
-      s._scheduleWorkId([&f, &x](WorkerId) {
-        auto g = [&] { return f(x); };
-        return detail::toUnit(g);
-      });
+    // By position (a std::vector<bool> gives its elements as temporaries), in two words: std::function
+    // keeps the job in place.
+    for (std::size_t i = 0; i < xs.size(); ++i) s._scheduleWorkId([&run, i](WorkerId) { return run(i); });
   });
 }
 /// n runs of f, concurrently; the results in scheduling order.
 template <class F, class R = std::decay_t<std::invoke_result_t<F&>>>
 std::vector<R> replicateConcurrently(const Comp& comp, std::int64_t n, F f) {
-  return withScheduler<R>(comp, [&](Scheduler<R>& s) { replicateWork(s, n, [&f] { return f(); }); });
+  return detail::perElement<R>(comp, n > 0 ? static_cast<std::size_t>(n) : 0, [&f](std::size_t) { return f(); });
 }
 /// n runs of f for their effects.
 template <class F>
