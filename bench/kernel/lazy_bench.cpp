@@ -85,7 +85,7 @@ void BM_Vector_Fill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Vector_Fill)->Arg(1 << 12);
+BENCHMARK(BM_Vector_Fill)->Arg(1 << 12)->Arg(1 << 20);
 
 void BM_LazyList_IterateTake(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
@@ -97,6 +97,21 @@ void BM_LazyList_IterateTake(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
-BENCHMARK(BM_LazyList_IterateTake)->Arg(1 << 12);
+BENCHMARK(BM_LazyList_IterateTake)->Arg(1 << 12)->Arg(1 << 20);
+
+// A list made at once from a vector (every tail evaluated), walked while held, then dropped.
+void BM_LazyList_FromVectorWalk(benchmark::State& state) {
+  const auto n = static_cast<std::int64_t>(state.range(0));
+  std::vector<std::int64_t> v;
+  for (std::int64_t i = 0; i < n; ++i) v.push_back(i);
+  for (auto _ : state) {
+    const auto xs = base::LazyList<std::int64_t>::fromVector(v);
+    std::int64_t s = 0;
+    for (auto x : xs) s += x;
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LazyList_FromVectorWalk)->Arg(1 << 12)->Arg(1 << 20);
 
 }  // namespace

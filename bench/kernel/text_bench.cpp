@@ -36,7 +36,7 @@ void BM_StdString_AppendCodePoints(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_StdString_AppendCodePoints)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_StdString_AppendCodePoints)->Arg(12)->Arg(64)->Arg(4096)->Arg(1 << 20);
 
 void BM_TextBuilder_AppendCodePoints(benchmark::State& state) {
   const auto chars = sampleChars(static_cast<std::size_t>(state.range(0)));
@@ -50,7 +50,7 @@ void BM_TextBuilder_AppendCodePoints(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_TextBuilder_AppendCodePoints)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_TextBuilder_AppendCodePoints)->Arg(12)->Arg(64)->Arg(4096)->Arg(1 << 20);
 
 // ---- ASCII characters (the common case of a printer) ----
 

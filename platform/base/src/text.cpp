@@ -70,6 +70,7 @@ Text Text::adoptUtf8(std::string&& s) {
   std::size_t count = 0;
   if (!validateUtf8Count(s, count)) return fromUtf8(s);
   if (s.empty()) return {};
+  if (s.size() <= kInline) return inline_(s.data(), s.size(), count);
   auto holder = std::make_shared<std::string>(std::move(s));
   const char* p = holder->data();
   const std::size_t n = holder->size();
@@ -89,6 +90,7 @@ Text Text::decodeUtf8Lenient(const ByteString& bytes) {
 }
 
 ByteString Text::encodeUtf8() const {
+  if (isInline_()) return ByteString(utf8());
   return ByteString::fromOwned(owner_, reinterpret_cast<const Word8*>(ptr_), bytes_);
 }
 
@@ -336,14 +338,15 @@ Text Text::unwords(std::span<const Text> ws) { return intercalate(Text(" "), ws)
 
 void TextBuilder::grow_(std::size_t need) {
   const std::size_t bytes = lengthBytes();
-  const std::size_t oldCap = static_cast<std::size_t>(end_ - buf_.get());
+  const std::size_t oldCap = static_cast<std::size_t>(end_ - begin_);
   std::size_t cap = oldCap < 64 ? 64 : oldCap;
   while (cap < need) cap = cap > (SIZE_MAX / 2) ? need : cap * 2;
   auto nb = std::make_shared_for_overwrite<char[]>(cap);
-  if (bytes) std::memcpy(nb.get(), buf_.get(), bytes);
+  if (bytes) std::memcpy(nb.get(), begin_, bytes);
   buf_ = std::move(nb);
-  cur_ = buf_.get() + bytes;
-  end_ = buf_.get() + cap;
+  begin_ = buf_.get();
+  cur_ = begin_ + bytes;
+  end_ = begin_ + cap;
 }
 
 TextBuilder& TextBuilder::appendUtf8(std::string_view s) {
@@ -362,11 +365,15 @@ TextBuilder& TextBuilder::appendUtf8(std::string_view s) {
 
 Text TextBuilder::toText() {
   const std::size_t bytes = lengthBytes();
-  const std::size_t cap = static_cast<std::size_t>(end_ - buf_.get());
+  const std::size_t cap = static_cast<std::size_t>(end_ - begin_);
   const std::size_t len = std::exchange(len_, 0);
-  cur_ = end_ = nullptr;
+  const char* from = begin_;
+  begin_ = cur_ = small_;
+  end_ = small_ + Text::kInline;
   auto buf = std::move(buf_);
   if (bytes == 0) return {};
+  // small_ is left as it was: it may hold these bytes.
+  if (bytes <= Text::kInline) return Text::inline_(from, bytes, len);
   if (bytes < cap / 2 && cap - bytes > 4096)
     return Text::create_(bytes, len, [&](char* out) { std::memcpy(out, buf.get(), bytes); });
   const char* p = buf.get();

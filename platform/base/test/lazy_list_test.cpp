@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
@@ -53,6 +55,55 @@ TEST(LazyList, TailsAreDeferred) {
   EXPECT_THROW(xs.toVector(), std::runtime_error);
   EXPECT_THROW(xs.toVector(), std::runtime_error);  // the failure is kept
   EXPECT_EQ(forced, 1);
+}
+
+// A cell and its tail share one allocation: a copy of the tail outlives the cell in front of it,
+// and that cell's head still dies with the cell.
+TEST(LazyList, TailHandleOutlivesItsCell) {
+  using SL = LazyList<std::shared_ptr<int>>;
+  const std::function<SL(std::shared_ptr<int>, SL)> makers[] = {
+      [](std::shared_ptr<int> h, SL rest) { return SL::cons(std::move(h), std::move(rest)); },
+      [](std::shared_ptr<int> h, SL rest) { return SL::cons(std::move(h), [rest] { return rest; }); },
+      [](std::shared_ptr<int> h, SL rest) { return SL::cons(std::move(h), SL::LazyTail([rest] { return rest; })); },
+  };
+  for (std::size_t k = 0; k < std::size(makers); ++k) {
+    SCOPED_TRACE(k);
+    auto head = std::make_shared<int>(1);
+    auto second = std::make_shared<int>(2);
+    std::optional<SL> xs = makers[k](head, SL::singleton(second));
+    SL::LazyTail tail = xs->tailLazy();
+    EXPECT_EQ(head.use_count(), 2);
+    xs.reset();
+    EXPECT_EQ(head.use_count(), 1);  // the head went with its cell
+    EXPECT_EQ(*tail.force().head(), 2);
+    tail = SL::LazyTail::ready(SL());
+    EXPECT_EQ(second.use_count(), 1);
+  }
+}
+
+// A deferred tail made together with its cell keeps the rules of any deferred value.
+TEST(LazyList, DeferredTailKeepsTheRules) {
+  struct Interrupted : base::AsyncException {
+    Interrupted() : base::AsyncException("interrupted") {}
+  };
+  auto token = std::make_shared<int>(0);
+  int runs = 0;
+  IL xs = IL::cons(1, [&runs, token]() -> IL {
+    if (++runs == 1) throw Interrupted();
+    return IL::singleton(2);
+  });
+  EXPECT_THROW(xs.tail(), Interrupted);
+  EXPECT_EQ(token.use_count(), 2);  // not memoised: the thunk is kept
+  EXPECT_EQ(xs.tail().head(), 2);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(token.use_count(), 1);  // evaluated: the thunk is gone
+
+  IL looping;
+  looping = IL::cons(1, [&looping] { return looping.tail(); });
+  EXPECT_THROW(looping.tail(), base::NonTermination);
+  IL::LazyTail t = looping.tailLazy();
+  looping = IL();                                 // breaks the cycle through the captured reference's target
+  EXPECT_THROW(t.force(), base::NonTermination);  // the failure is kept
 }
 
 TEST(LazyList, EndlessListsCanBeTakenFrom) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/exception.hpp"
 
@@ -41,7 +44,8 @@ TEST(Text, UnconsIsConstantTimeAndShares) {
   EXPECT_EQ(u->first, U'\u00e9');
   EXPECT_EQ(u->second, Text("tude"));
   EXPECT_EQ(u->second.length(), 4u);
-  EXPECT_EQ(u->second.data(), t.data() + 2);
+  const Text big = t + Text(std::string(Text::kInline, 'x'));  // long enough for a buffer
+  EXPECT_EQ(big.uncons()->second.data(), big.data() + 2);
   auto s = t.unsnoc();
   EXPECT_EQ(s->second, U'e');
   EXPECT_EQ(s->first.length(), 4u);
@@ -64,12 +68,57 @@ TEST(Text, SlicingByCodePoints) {
   EXPECT_TRUE(t.drop(99).null());
   auto [l, r] = t.splitAt(1);
   EXPECT_EQ(l, Text("a"));
-  EXPECT_EQ(r.data(), t.data() + 1);
+  EXPECT_EQ(r.unpack(), U"\u00e9\u20ac\U0001F600z");
   EXPECT_EQ(r.length(), 4u);
   EXPECT_EQ(t.sliceBytes(1, 5).unpack(), U"\u00e9\u20ac");
   EXPECT_EQ(t.sliceBytes(1, 5).length(), 2u);
-  EXPECT_EQ(t.sliceBytes(1, 5).data(), t.data() + 1);
+  const Text big = t + Text(std::string(Text::kInline, 'x'));  // long enough for a buffer
+  EXPECT_EQ(big.splitAt(1).second.data(), big.data() + 1);
+  EXPECT_EQ(big.sliceBytes(1, 5).data(), big.data() + 1);
   EXPECT_EQ(t.unsafeSliceBytes(1, 5, 2), t.sliceBytes(1, 5));
+}
+
+// A text of at most kInline bytes lives in the object: every copy, slice and move carries its
+// own bytes, which stay readable when the original is gone; longer ones share one buffer.
+TEST(Text, ShortTextsAreHeldInTheObject) {
+  for (const std::size_t n : {std::size_t{2}, Text::kInline - 1, Text::kInline, Text::kInline + 1}) {
+    SCOPED_TRACE(n);
+    const std::string bytes = std::string(n - 1, 'a') + "z";
+    const bool inObject = n <= Text::kInline;
+    std::vector<Text> made;
+    {
+      base::TextBuilder b;
+      b.appendAscii(bytes);
+      auto source = std::make_unique<Text>(b.toText());
+      made.push_back(*source);          // copy
+      made.push_back(source->drop(1));  // slice
+      made.push_back(Text::adoptUtf8(std::string(bytes)));
+      made.push_back(Text(bytes));
+      Text moved = std::move(*source);
+      made.push_back(moved);
+      Text assigned("something else entirely, long enough");
+      assigned = moved;
+      made.push_back(assigned);
+      EXPECT_EQ(moved.sharesBufferWith(made[0]), !inObject);
+      EXPECT_EQ(moved.owner() == nullptr, inObject);
+      EXPECT_EQ(moved.encodeUtf8().view(), bytes);
+      source.reset();
+      made.resize(made.size() + 20);  // moves the texts to a new array
+    }
+    for (std::size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(made[i].utf8(), i == 1 ? bytes.substr(1) : bytes);
+      EXPECT_EQ(made[i].length(), i == 1 ? n - 1 : n);
+      EXPECT_EQ(made[i].unpack().back(), U'z');
+    }
+  }
+  base::TextBuilder b;
+  b.appendAscii("short");
+  base::TextBuilder moved = std::move(b);
+  b.appendAscii("new");
+  moved.appendAscii(" one, now long enough for a buffer");
+  EXPECT_EQ(b.toText(), Text("new"));
+  EXPECT_EQ(moved.toText(), Text("short one, now long enough for a buffer"));
 }
 
 TEST(Text, IterationBothWays) {

@@ -39,6 +39,8 @@ namespace base {
 
 template <class T>
 class Lazy;
+template <class T>
+class LazyList;
 
 namespace detail {
 
@@ -129,9 +131,9 @@ class LazyCell : public LazyCore {
   alignas(kAlign) unsigned char storage_[kSize];
 };
 
-/// A cell evaluated from the start.
+/// A cell evaluated from the start. (Not final: LazyList allocates a list cell inside it.)
 template <class T>
-class ReadyCell final : public LazyCell<T> {
+class ReadyCell : public LazyCell<T> {
  public:
   template <class... A>
   explicit ReadyCell(A&&... a) : LazyCell<T>(LazyCore::Done) {
@@ -143,9 +145,10 @@ class ReadyCell final : public LazyCell<T> {
   void dropThunk() noexcept override {}
 };
 
-/// A cell with its thunk stored inline (one allocation for cell and closure).
+/// A cell with its thunk stored inline (one allocation for cell and closure). (Not final:
+/// LazyList allocates a list cell inside it.)
 template <class T, class F>
-class ThunkCell final : public LazyCell<T> {
+class ThunkCell : public LazyCell<T> {
  public:
   explicit ThunkCell(F f) { ::new (static_cast<void*>(&thunk_)) F(std::move(f)); }
   ~ThunkCell() override {
@@ -272,6 +275,8 @@ class Lazy {
   }
 
   friend class detail::ChainCell<T>;
+  template <class U>
+  friend class LazyList;  // wraps the cells it allocates together with its own
   detail::LazyCell<T>* cell_;
 };
 

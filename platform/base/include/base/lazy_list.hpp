@@ -44,11 +44,25 @@ class LazyList {
   LazyList() noexcept = default;
   static LazyList nil() noexcept { return LazyList(); }
 
-  /// `head : tail` with a deferred tail. A callable returning LazyList converts to the tail.
-  static LazyList cons(T head, LazyTail tail) { return LazyList(new Node(std::move(head), std::move(tail))); }
+  /// `head : tail` with a deferred tail.
+  static LazyList cons(T head, LazyTail tail) { return LazyList(new Node(std::move(head), std::move(tail), false)); }
+  /// `head : tail` with the tail computed by f() on first demand (f returns a LazyList).
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, LazyTail> && !std::is_same_v<std::remove_cvref_t<F>, LazyList> &&
+           std::is_invocable_v<std::decay_t<F>&> &&
+           std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, LazyList>) static LazyList
+      cons(T head, F&& f) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, LazyList>) {
+      return joined<detail::ThunkCell<LazyList, Fn>>(std::move(head), Fn(std::forward<F>(f)));
+    } else {
+      auto g = [fn = Fn(std::forward<F>(f))]() mutable -> LazyList { return std::invoke(fn); };
+      return joined<detail::ThunkCell<LazyList, decltype(g)>>(std::move(head), std::move(g));
+    }
+  }
   /// `head : tail` with an evaluated tail.
   static LazyList cons(T head, LazyList tail) {
-    return LazyList(new Node(std::move(head), LazyTail::ready(std::move(tail))));
+    return joined<detail::ReadyCell<LazyList>>(std::move(head), std::move(tail));
   }
 
   static LazyList singleton(T x) { return cons(std::move(x), LazyList()); }
@@ -137,7 +151,7 @@ class LazyList {
   LazyList take(std::size_t n) const {
     if (n == 0 || !node_) return LazyList();
     if (n == 1) return singleton(node_->head);
-    return cons(node_->head, LazyTail([t = node_->tail, n] { return t.force().take(n - 1); }));
+    return cons(node_->head, [t = node_->tail, n] { return t.force().take(n - 1); });
   }
   /// The list without its first n elements. Walks (forces) n tails now.
   LazyList drop(std::size_t n) const {
@@ -265,11 +279,46 @@ class LazyList {
   friend class LazyList;
 
   struct Node {
-    Node(T h, LazyTail t) : head(std::move(h)), tail(std::move(t)) {}
+    Node(T h, LazyTail t, bool joined) : inTail(joined), head(std::move(h)), tail(std::move(t)) {}
     std::atomic<std::uint32_t> refs{1};
+    bool inTail;  // allocated inside its tail's cell (Joined)
     T head;
     LazyTail tail;
   };
+
+  // A tail cell with the list cell in front of it allocated inside it, so that a cell costs one
+  // allocation. The list cell holds a handle on its tail: the block lives until that handle and
+  // every copy of it are gone, while the list cell itself ends (its head destroyed) as soon as its
+  // own count drops.
+  template <class Cell>
+  class Joined final : public Cell {
+   public:
+    template <class... A>
+    explicit Joined(A&&... a) : Cell(std::forward<A>(a)...) {}
+    void* nodeStorage() noexcept { return &node_; }
+
+   private:
+    alignas(Node) unsigned char node_[sizeof(Node)];
+  };
+
+  template <class Cell, class... A>
+  static LazyList joined(T head, A&&... a) {
+    auto* c = new Joined<Cell>(std::forward<A>(a)...);
+    void* at = c->nodeStorage();
+    // The handle takes the cell's first count; should the head's move throw, it frees the block.
+    LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
+    return LazyList(::new (at) Node(std::move(head), std::move(tail), true));
+  }
+
+  // Ends a list cell whose count has dropped to zero.
+  static void freeNode(Node* n) noexcept {
+    if (!n->inTail) {
+      delete n;
+      return;
+    }
+    LazyTail keep = std::move(n->tail);  // the block must outlive the cell's destructor
+    n->~Node();
+  }
 
   explicit LazyList(Node* n) noexcept : node_(n) {}
 
@@ -279,7 +328,7 @@ class LazyList {
     while (n) {
       if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
       LazyTail tail = std::move(n->tail);
-      delete n;  // the head goes; the tail was moved out
+      freeNode(n);  // the head goes; the tail was moved out
       n = nullptr;
       if (LazyList* next = tail.uniqueValue()) n = std::exchange(next->node_, nullptr);
       // tail dies here: an emptied list, or a shared/unevaluated cell whose own
@@ -291,28 +340,28 @@ class LazyList {
   // interrupted inside f is run again, so nothing is moved before f returns).
   template <class F>
   static LazyList iterateImpl(std::shared_ptr<F> f, T x) {
-    LazyTail t([f, x]() mutable {
+    T first = x;
+    return cons(std::move(first), [f = std::move(f), x = std::move(x)]() mutable {
       T y = std::invoke(*f, x);
       return iterateImpl(std::move(f), std::move(y));
     });
-    return cons(std::move(x), std::move(t));
   }
   template <class F>
   static LazyList generateImpl(std::shared_ptr<F> f, std::size_t i) {
     T y = std::invoke(*f, i);
-    return cons(std::move(y), LazyTail([f = std::move(f), i]() mutable { return generateImpl(std::move(f), i + 1); }));
+    return cons(std::move(y), [f = std::move(f), i]() mutable { return generateImpl(std::move(f), i + 1); });
   }
   template <class F, class S>
   static LazyList unfoldrImpl(std::shared_ptr<F> f, S seed) {
     auto r = std::invoke(*f, std::move(seed));
     if (!r) return LazyList();
     auto next = std::move(r->second);
-    return cons(std::move(r->first), LazyTail([f, s = std::move(next)] { return unfoldrImpl(f, s); }));
+    return cons(std::move(r->first), [f, s = std::move(next)] { return unfoldrImpl(f, s); });
   }
   template <class P>
   static LazyList takeWhileImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     if (!xs.node_ || !std::invoke(*pred, xs.node_->head)) return LazyList();
-    return cons(xs.node_->head, LazyTail([t = xs.node_->tail, pred] { return takeWhileImpl(t.force(), pred); }));
+    return cons(xs.node_->head, [t = xs.node_->tail, pred] { return takeWhileImpl(t.force(), pred); });
   }
   template <class F>
   static auto mapImpl(const LazyList& xs, std::shared_ptr<F> f)
@@ -320,29 +369,27 @@ class LazyList {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
     if (!xs.node_) return LazyList<U>();
     return LazyList<U>::cons(std::invoke(*f, xs.node_->head),
-                             typename LazyList<U>::LazyTail([t = xs.node_->tail, f] { return mapImpl(t.force(), f); }));
+                             [t = xs.node_->tail, f] { return mapImpl(t.force(), f); });
   }
   template <class P>
   static LazyList filterImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     const LazyList* p = &xs;
     while (p->node_ && !std::invoke(*pred, p->node_->head)) p = &p->node_->tail.force();
     if (!p->node_) return LazyList();
-    return cons(p->node_->head, LazyTail([t = p->node_->tail, pred] { return filterImpl(t.force(), pred); }));
+    return cons(p->node_->head, [t = p->node_->tail, pred] { return filterImpl(t.force(), pred); });
   }
   static LazyList appendImpl(const LazyList& xs, LazyTail ys) {
     if (!xs.node_) return ys.force();
-    return cons(xs.node_->head,
-                LazyTail([t = xs.node_->tail, ys = std::move(ys)] { return appendImpl(t.force(), ys); }));
+    return cons(xs.node_->head, [t = xs.node_->tail, ys = std::move(ys)] { return appendImpl(t.force(), ys); });
   }
   template <class U, class F>
   static auto zipWithImpl(const LazyList& xs, const LazyList<U>& ys, std::shared_ptr<F> f)
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
     using V = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
     if (!xs.node_ || !ys.node_) return LazyList<V>();
-    return LazyList<V>::cons(std::invoke(*f, xs.node_->head, ys.node_->head),
-                             typename LazyList<V>::LazyTail([a = xs.node_->tail, b = ys.node_->tail, f] {
-                               return zipWithImpl(a.force(), b.force(), f);
-                             }));
+    return LazyList<V>::cons(
+        std::invoke(*f, xs.node_->head, ys.node_->head),
+        [a = xs.node_->tail, b = ys.node_->tail, f] { return zipWithImpl(a.force(), b.force(), f); });
   }
 
   Node* node_ = nullptr;

@@ -8,6 +8,10 @@
 // point: the result points into the same buffer. Comparison is by code points, which for UTF-8 is
 // byte order.
 //
+// A new text of at most Text::kInline bytes is held in the Text itself, without a buffer: its
+// copies and slices copy those bytes, and data() points into the object, so it changes when the
+// text is copied or moved (as std::string's does).
+//
 // LazyText: a list of non-empty strict chunks produced on demand (base::LazyList<Text>).
 // TextBuilder: amortised O(1) appends of code points and texts, producing Text or LazyText.
 //
@@ -81,7 +85,47 @@ class Text {
   using iterator = const_iterator;
   using value_type = char32_t;
 
-  Text() noexcept = default;
+  /// The most bytes a text holds in itself (a new text this short needs no buffer).
+  static constexpr std::size_t kInline = 16;
+
+  Text() noexcept : owner_() {}
+  Text(const Text& o) noexcept : bytes_(o.bytes_), len_(o.len_) {
+    if (o.isInline_()) {
+      std::memcpy(small_, o.small_, kInline);
+      ptr_ = small_;
+    } else {
+      ::new (static_cast<void*>(&owner_)) std::shared_ptr<const void>(o.owner_);
+      ptr_ = o.ptr_;
+    }
+  }
+  // A moved-from text is left as it was, holding no reference.
+  Text(Text&& o) noexcept : bytes_(o.bytes_), len_(o.len_) {
+    if (o.isInline_()) {
+      std::memcpy(small_, o.small_, kInline);
+      ptr_ = small_;
+    } else {
+      ::new (static_cast<void*>(&owner_)) std::shared_ptr<const void>(std::move(o.owner_));
+      ptr_ = o.ptr_;
+    }
+  }
+  Text& operator=(const Text& o) noexcept { return *this = Text(o); }
+  Text& operator=(Text&& o) noexcept {
+    if (this == &o) return *this;
+    Text t(std::move(o));  // o may live in what this text alone keeps alive
+    dropOwner_();
+    bytes_ = t.bytes_;
+    len_ = t.len_;
+    if (t.isInline_()) {
+      std::memcpy(small_, t.small_, kInline);
+      ptr_ = small_;
+    } else {
+      ::new (static_cast<void*>(&owner_)) std::shared_ptr<const void>(std::move(t.owner_));
+      ptr_ = t.ptr_;
+    }
+    return *this;
+  }
+  ~Text() { dropOwner_(); }
+
   // UTF-8 (ill-formed parts become U+FFFD).
   Text(const char* utf8) : Text(fromUtf8(std::string_view(utf8))) {}  // NOLINT: implicit
   explicit Text(std::string_view utf8) : Text(fromUtf8(utf8)) {}
@@ -124,17 +168,21 @@ class Text {
   std::string_view utf8() const noexcept { return {ptr_, bytes_}; }
   const_iterator begin() const noexcept { return const_iterator(ptr_); }
   const_iterator end() const noexcept { return const_iterator(ptr_ + bytes_); }
-  /// The owner given to unsafeFromUtf8 (empty for the empty text): a library that lent its
-  /// buffer finds it again through the owner's deleter (std::get_deleter).
-  const std::shared_ptr<const void>& owner() const noexcept { return owner_; }
+  /// The owner given to unsafeFromUtf8 (empty for the empty text and for a text held in
+  /// itself): a library that lent its buffer finds it again through the owner's deleter
+  /// (std::get_deleter).
+  const std::shared_ptr<const void>& owner() const noexcept {
+    static const std::shared_ptr<const void> none;
+    return isInline_() ? none : owner_;
+  }
   bool sharesBufferWith(const Text& o) const noexcept {
-    return owner_ && !owner_.owner_before(o.owner_) && !o.owner_.owner_before(owner_);
+    return !isInline_() && !o.isInline_() && owner_ && !owner_.owner_before(o.owner_) && !o.owner_.owner_before(owner_);
   }
 
   std::u32string unpack() const;
   std::u32string toString() const { return unpack(); }
   std::string toUtf8() const { return std::string(ptr_, bytes_); }
-  // The UTF-8 bytes as a ByteString sharing this text's buffer.
+  // The UTF-8 bytes as a ByteString sharing this text's buffer (a text held in itself is copied).
   ByteString encodeUtf8() const;
 
   char32_t head() const;
@@ -275,21 +323,44 @@ class Text {
   friend class TextBuilder;
   Text(std::shared_ptr<const void> owner, const char* p, std::size_t bytes, std::size_t len) noexcept
       : owner_(std::move(owner)), ptr_(p), bytes_(bytes), len_(len) {}
+  // The bytes [p, p + bytes), at most kInline of them, held in the text itself.
+  static Text inline_(const char* p, std::size_t bytes, std::size_t len) noexcept {
+    Text t;
+    t.owner_.~shared_ptr();
+    std::memcpy(t.small_, p, bytes);
+    t.ptr_ = t.small_;
+    t.bytes_ = bytes;
+    t.len_ = len;
+    return t;
+  }
+  bool isInline_() const noexcept { return ptr_ == small_; }
+  void dropOwner_() noexcept {
+    if (!isInline_()) owner_.~shared_ptr();
+  }
   Text sub_(std::size_t off, std::size_t bytes, std::size_t len) const noexcept {
     if (bytes == 0) return {};
+    if (isInline_()) return inline_(ptr_ + off, bytes, len);
     return Text(owner_, ptr_ + off, bytes, len);
   }
-  // A fresh buffer of `bytes` bytes filled by fill(char*), holding `len` code points.
+  // A fresh text of `bytes` bytes filled by fill(char*), holding `len` code points.
   template <class Fill>
   static Text create_(std::size_t bytes, std::size_t len, Fill&& fill) {
     if (bytes == 0) return {};
+    if (bytes <= kInline) {
+      char tmp[kInline];
+      fill(tmp);
+      return inline_(tmp, bytes, len);
+    }
     auto buf = std::make_shared_for_overwrite<char[]>(bytes);
     fill(buf.get());
     const char* p = buf.get();
     return Text(std::shared_ptr<const void>(std::move(buf)), p, bytes, len);
   }
 
-  std::shared_ptr<const void> owner_;
+  union {
+    std::shared_ptr<const void> owner_;  // while the bytes are elsewhere
+    char small_[kInline];                // the bytes, when ptr_ points here
+  };
   const char* ptr_ = nullptr;
   std::size_t bytes_ = 0;
   std::size_t len_ = 0;
@@ -319,30 +390,24 @@ class LazyText : public detail::Chunked<Text, LazyText> {
 
 // ---------------------------------------------------------------------------------------------
 // TextBuilder: amortised O(1) appends; toText hands the buffer over without copying (unless more
-// than half of it would be unused).
+// than half of it would be unused). A text short enough to be held in a Text is written in the
+// builder itself and needs no buffer at all.
 class TextBuilder {
  public:
-  TextBuilder() = default;
+  TextBuilder() noexcept = default;
   explicit TextBuilder(std::size_t initialBytes) { reserveBytes(initialBytes); }
-  TextBuilder(TextBuilder&& o) noexcept
-      : buf_(std::move(o.buf_)),
-        cur_(std::exchange(o.cur_, nullptr)),
-        end_(std::exchange(o.end_, nullptr)),
-        len_(std::exchange(o.len_, 0)) {}
+  TextBuilder(TextBuilder&& o) noexcept { take_(o); }
   TextBuilder& operator=(TextBuilder&& o) noexcept {
-    buf_ = std::move(o.buf_);
-    cur_ = std::exchange(o.cur_, nullptr);
-    end_ = std::exchange(o.end_, nullptr);
-    len_ = std::exchange(o.len_, 0);
+    if (this != &o) take_(o);
     return *this;
   }
   TextBuilder(const TextBuilder&) = delete;
   TextBuilder& operator=(const TextBuilder&) = delete;
 
   std::size_t length() const noexcept { return len_; }  // code points
-  std::size_t lengthBytes() const noexcept { return static_cast<std::size_t>(cur_ - buf_.get()); }
+  std::size_t lengthBytes() const noexcept { return static_cast<std::size_t>(cur_ - begin_); }
   void reserveBytes(std::size_t n) {
-    if (n > static_cast<std::size_t>(end_ - buf_.get())) grow_(n);
+    if (n > static_cast<std::size_t>(end_ - begin_)) grow_(n);
   }
 
   TextBuilder& push_back(char32_t c) {
@@ -380,7 +445,7 @@ class TextBuilder {
       const std::string copy(utf8());
       raw_(copy.data(), copy.size());
     } else {
-      raw_(o.buf_.get(), o.lengthBytes());
+      raw_(o.begin_, o.lengthBytes());
     }
     len_ += o.len_;  // raw_ leaves the count alone, so this doubles it for itself
     return *this;
@@ -388,7 +453,7 @@ class TextBuilder {
   TextBuilder& operator<<(char32_t c) { return push_back(c); }
   TextBuilder& operator<<(const Text& t) { return append(t); }
   /// The UTF-8 written so far, valid until the next change.
-  std::string_view utf8() const noexcept { return {buf_.get(), lengthBytes()}; }
+  std::string_view utf8() const noexcept { return {begin_, lengthBytes()}; }
 
   // The text so far; the builder is left empty.
   Text toText();
@@ -402,10 +467,30 @@ class TextBuilder {
     cur_ += n;
   }
   void grow_(std::size_t need);
-  std::shared_ptr<char[]> buf_;
-  char* cur_ = nullptr;
-  char* end_ = nullptr;
+  // Takes o's text, leaving o empty.
+  void take_(TextBuilder& o) noexcept {
+    buf_ = std::move(o.buf_);
+    len_ = std::exchange(o.len_, 0);
+    if (o.begin_ == o.small_) {
+      const auto n = static_cast<std::size_t>(o.cur_ - o.small_);
+      std::memcpy(small_, o.small_, n);
+      begin_ = small_;
+      cur_ = small_ + n;
+      end_ = small_ + Text::kInline;
+    } else {
+      begin_ = o.begin_;
+      cur_ = o.cur_;
+      end_ = o.end_;
+    }
+    o.begin_ = o.cur_ = o.small_;
+    o.end_ = o.small_ + Text::kInline;
+  }
+  std::shared_ptr<char[]> buf_;  // empty while the text is written in small_
+  char* begin_ = small_;
+  char* cur_ = small_;
+  char* end_ = small_ + Text::kInline;
   std::size_t len_ = 0;
+  char small_[Text::kInline];
 };
 
 template <class F>
