@@ -149,14 +149,15 @@ function(family_library)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
-# family_test(NAME name SOURCES ... DEPS ...)
+# family_test(NAME name SOURCES ... DEPS ... [PCH header...])
 # One fat GoogleTest executable per deliverable, registered as one ctest entry
-# labelled with the deliverable.
+# labelled with the deliverable. PCH names headers (as included, e.g. binary/binary.hpp) that
+# nearly every test file includes: they join GoogleTest in the suite's precompiled header.
 function(family_test)
   if(NOT FAMILY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;DEPS;PCH" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 900)
   endif()
@@ -164,8 +165,12 @@ function(family_test)
   target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS} ${FAMILY_TEST_FLAGS})
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test file includes GoogleTest; parsed once per suite, it stops costing each file about
-  # two CPU-seconds.
-  target_precompile_headers(${T_NAME}_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  # two CPU-seconds, and a library's umbrella header several more.
+  set(_pch "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  foreach(header IN LISTS T_PCH)
+    list(APPEND _pch "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+  endforeach()
+  target_precompile_headers(${T_NAME}_tests PRIVATE ${_pch})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME}_tests --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_NAME} TIMEOUT ${T_TIMEOUT})

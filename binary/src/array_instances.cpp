@@ -1,5 +1,8 @@
 #include "binary/instances/array.hpp"
 #include "binary/instances/fixed.hpp"
+// With the common instances declared extern, this file uses the copies instances_*.cpp export
+// rather than building hidden ones of its own.
+#include "binary/binary.hpp"
 
 namespace binary {
 

@@ -1,4 +1,7 @@
 #include "binary/instances/more.hpp"
+// With the common instances declared extern, this file uses the copies instances_*.cpp export
+// rather than building hidden ones of its own.
+#include "binary/binary.hpp"
 
 #include <gmpxx.h>
 

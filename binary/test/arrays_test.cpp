@@ -5,7 +5,6 @@
 
 namespace {
 using namespace binary;
-using namespace binary_test;
 
 const Bytes kZero8(8, 0);
 const Bytes kMinusOne8(8, 0xFF);

@@ -7,26 +7,14 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(Instances, ByteStrings) {
   roundTrip(bs({1, 2, 3}), cat({count(3), {1, 2, 3}}), "strict");
   roundTrip(ByteString(), kCount0, "empty strict");
-  EXPECT_EQ(bytesOf(encode(binary_test::lazyOf({{1}, {2, 3}}))), cat({count(3), {1, 2, 3}}));
+  EXPECT_EQ(bytesOf(encode(lazyOf({{1}, {2, 3}}))), cat({count(3), {1, 2, 3}}));
   roundTrip(ShortByteString({9}), cat({count(1), {9}}), "short");
   // Lengths of zero or less read as the empty string.
-  EXPECT_TRUE(decode<ByteString>(binary_test::lazyOf({Bytes(8, 0xFF)})).null());
+  EXPECT_TRUE(decode<ByteString>(lazyOf({Bytes(8, 0xFF)})).null());
 }
 
 TEST(Instances, IntegersAndFloatingPoint) {
@@ -45,7 +33,7 @@ TEST(Instances, IntegersAndFloatingPoint) {
   EXPECT_TRUE(std::isinf(decode<double>(encode(std::numeric_limits<double>::infinity()))));
   // Any tag but 00 is the long form, any sign but 01 negative.
   Bytes negative = cat({{2, 0xFF}, count(1), {3}, Bytes(8, 0)});
-  EXPECT_EQ(decode<double>(binary_test::lazyOf({negative})), -3.0);
+  EXPECT_EQ(decode<double>(lazyOf({negative})), -3.0);
 }
 
 }  // namespace

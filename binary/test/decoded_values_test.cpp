@@ -9,8 +9,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::lazyOf;
 
 int copies = 0;
 struct Counted {
@@ -49,7 +47,7 @@ TEST(DecodedValues, MovedThroughCombinatorsAndRuns) {
     EXPECT_EQ(runGet(c.g, lazyOf({{7}})).v, 7) << c.what;
     EXPECT_EQ(copies, 0) << c.what << ", one call";
     copies = 0;
-    Decoder<Counted> d = pushChunk(runGetIncremental(c.g), binary_test::bs({7}));
+    Decoder<Counted> d = pushChunk(runGetIncremental(c.g), bs({7}));
     ASSERT_TRUE(d.isDone()) << c.what;
     EXPECT_EQ(std::get<Done<Counted>>(d.v).value.v, 7) << c.what;
     EXPECT_EQ(copies, 0) << c.what << ", incremental";

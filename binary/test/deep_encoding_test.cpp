@@ -19,10 +19,6 @@
 #include "instance_support.hpp"
 
 namespace {
-using binary_test::Bytes;
-using binary_test::cat;
-using binary_test::count;
-
 // A label that counts its copies: a writer that copies what lies below every level copies
 // labels in proportion to the square of the depth.
 std::size_t gCopies = 0;
@@ -125,7 +121,7 @@ Bytes treeChainBytes(std::size_t n) { return chainBytes(n, count(1), count(0)); 
 template <class T>
 Bytes encodeCounting(const T& t) {
   gCopies = 0;
-  return binary_test::bytesOf(binary::encode(t));
+  return bytesOf(binary::encode(t));
 }
 
 // Runs f on a thread with a stack of `size` bytes and exits with 0 when it answers true.
@@ -196,7 +192,7 @@ TEST(DeepEncoding, DeepChainsOnASmallStack) {
           constexpr std::size_t kDeep = 1000000;
           const T* t =
               new T(chain<T>(kDeep, [](std::uint8_t v, std::optional<T> kid) { return T(v, one(std::move(kid))); }));
-          return binary_test::bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
+          return bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
         });
       },
       testing::ExitedWithCode(0), "");
@@ -207,7 +203,7 @@ TEST(DeepEncoding, DeepChainsOnASmallStack) {
           // Labels written by their own put, one builder a node: 20,000 deep on a 1 MiB stack.
           constexpr std::size_t kDeep = 20000;
           const CTree* t = new CTree(chain<CTree>(kDeep, makeTree));
-          return binary_test::bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
+          return bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
         });
       },
       testing::ExitedWithCode(0), "");
@@ -234,9 +230,9 @@ TEST(DeepEncoding, TreesAreCutWherePutByPutWouldCut) {
     parts.push_back(binary::builder::putInt64be(static_cast<std::int64_t>(n->subForest.size())));
     for (auto c = n->subForest.rbegin(); c != n->subForest.rend(); ++c) todo.push_back(&*c);
   }
-  const std::vector<Bytes> expected = binary_test::chunksOf(binary::Put(binary::builder::mconcat(parts)));
+  const std::vector<Bytes> expected = chunksOf(binary::Put(binary::builder::mconcat(parts)));
   ASSERT_GT(expected.size(), 2u);
-  EXPECT_EQ(binary_test::chunksOf(binary::put(t)), expected);
+  EXPECT_EQ(chunksOf(binary::put(t)), expected);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 namespace {
 using namespace binary;
-using namespace binary_test;
 
 const Bytes kZero8(8, 0);
 

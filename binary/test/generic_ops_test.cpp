@@ -10,12 +10,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::errorOf;
-using binary_test::feed;
 
 // A record whose own instance writes one byte, the sum of its fields: the generic form differs.
 struct Pair {

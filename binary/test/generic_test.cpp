@@ -5,18 +5,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 // ---- generic derivation ---------------------------------------------------------------------------
 struct A {};
@@ -68,14 +56,14 @@ TEST(Generic, TagWidthFollowsTheConstructorCount) {
     const std::uint64_t last = c.n - 1;
     Bytes tag = bytesOf(putSumTag(c.n, last));
     ASSERT_EQ(tag.size(), static_cast<std::size_t>(c.width)) << c.n;
-    auto back = binary_test::feed(getSumTag(c.n), {tag});
+    auto back = feed(getSumTag(c.n), {tag});
     ASSERT_TRUE(back.isDone()) << c.n;
     EXPECT_EQ(back.done().value, last);
     for (std::uint64_t i : {std::uint64_t{0}, c.n / 2, c.n / 3}) EXPECT_EQ(sumCode(c.n, i), i) << c.n << " " << i;
   }
   // Five constructors: halving gives the declaration positions.
   for (std::uint64_t i = 0; i < 5; ++i) EXPECT_EQ(bytesOf(putSumTag(5, i)), Bytes{static_cast<std::uint8_t>(i)});
-  auto unknown = binary_test::feed(getSumTag(65537), {{0, 1, 0, 1}});
+  auto unknown = feed(getSumTag(65537), {{0, 1, 0, 1}});
   ASSERT_TRUE(unknown.isFail());
   EXPECT_EQ(unknown.fail().message, "Unknown encoding for constructor");
   EXPECT_EQ(unknown.fail().offset, 4);

@@ -8,9 +8,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::feed;
 
 template <class A>
 void expectDone(const Decoder<A>& d, const A& value, std::int64_t offset, const Bytes& rest, const char* what) {
@@ -145,7 +142,7 @@ TEST(Incremental, FeedingRulesOfThePublicDecoder) {
   auto two = runGetIncremental(then(alt(getWord32be(), Get<std::uint32_t>::pure(0)), getWord8()));
   auto ended = pushEndOfInput(pushChunk(two, bs({1})));
   expectDone(ended, std::uint8_t{1}, 1, {}, "latched");
-  auto pushed = pushChunks(runGetIncremental(getWord8()), binary_test::lazyOf({{7}, {8}, {9}}));
+  auto pushed = pushChunks(runGetIncremental(getWord8()), lazyOf({{7}, {8}, {9}}));
   expectDone(pushed, std::uint8_t{7}, 1, {8, 9}, "pushChunks");
 }
 
@@ -155,32 +152,32 @@ TEST(Incremental, FailKeepsTheUnconsumedInput) {
 }
 
 TEST(RunFunctions, MessagesAndOffsets) {
-  auto ok = runGetOrFail(getWord16be(), binary_test::lazyOf({{1}, {2}}));
+  auto ok = runGetOrFail(getWord16be(), lazyOf({{1}, {2}}));
   ASSERT_TRUE(ok.isRight());
   EXPECT_EQ(std::get<1>(ok.right()), 2);
   EXPECT_EQ(std::get<2>(ok.right()), 0x0102);
   EXPECT_TRUE(std::get<0>(ok.right()).null());
-  auto bad = runGetOrFail(getWord32be(), binary_test::lazyOf({{1, 2, 3}}));
+  auto bad = runGetOrFail(getWord32be(), lazyOf({{1, 2, 3}}));
   ASSERT_TRUE(bad.isLeft());
   EXPECT_EQ(std::get<0>(bad.left()).toStrict().unpack(), (Bytes{1, 2, 3}));
   EXPECT_EQ(std::get<1>(bad.left()), 0);
   EXPECT_EQ(std::get<2>(bad.left()), "not enough bytes");
-  auto rest = runGetOrFail(getWord8(), binary_test::lazyOf({{1, 2}, {3}}));
+  auto rest = runGetOrFail(getWord8(), lazyOf({{1, 2}, {3}}));
   EXPECT_EQ(std::get<0>(rest.right()).toStrict().unpack(), (Bytes{2, 3}));
 
-  EXPECT_EQ(runGet(getWord32be(), binary_test::lazyOf({{0, 0, 0, 5, 6, 7}})), 5u);
+  EXPECT_EQ(runGet(getWord32be(), lazyOf({{0, 0, 0, 5, 6, 7}})), 5u);
   try {
-    runGet(getWord32be(), binary_test::lazyOf({{0, 0}}));
+    runGet(getWord32be(), lazyOf({{0, 0}}));
     FAIL();
   } catch (const base::ErrorCall& e) {
     EXPECT_STREQ(e.what(), "Data.Binary.Get.runGet at position 0: not enough bytes");
   }
-  auto [v, left, off] = runGetState(getWord64be(), binary_test::lazyOf({Bytes(9, 0)}), 100);
+  auto [v, left, off] = runGetState(getWord64be(), lazyOf({Bytes(9, 0)}), 100);
   EXPECT_EQ(v, 0u);
   EXPECT_EQ(off, 108);
   EXPECT_EQ(left.length(), 1u);
   try {
-    runGetState(then(getWord64be(), fail<int>("m")), binary_test::lazyOf({Bytes(10, 0)}), 100);
+    runGetState(then(getWord64be(), fail<int>("m")), lazyOf({Bytes(10, 0)}), 100);
     FAIL();
   } catch (const base::ErrorCall& e) {
     EXPECT_STREQ(e.what(), "Data.Binary.Get.runGetState at position 8: m");

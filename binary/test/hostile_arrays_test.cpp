@@ -11,22 +11,17 @@
 #include "instance_support.hpp"
 
 namespace {
-using binary_test::Bytes;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::errorOf;
-
 template <class A>
 void expectBoundedWork(const char* kind) {
   // 24 bytes: bounds (0, 2^40 - 1), then a count of 0.
   const Bytes stored = cat({count(0), count((1ULL << 40) - 1), count(0)});
-  const A a = binary::decode<A>(binary_test::lazyOf({stored}));
+  const A a = binary::decode<A>(lazyOf({stored}));
   EXPECT_EQ(a.numElements(), std::int64_t{1} << 40) << kind;
   const std::string undefined = "(Array.!): undefined array element";
   const std::vector<std::pair<const char*, std::function<void()>>> walks = {
       {"compared", [&] { (void)(a == a); }},
       {"listed", [&] { (void)a.elems(); }},
-      {"written out", [&] { (void)binary_test::bytesOf(binary::encode(a)); }},
+      {"written out", [&] { (void)bytesOf(binary::encode(a)); }},
       {"indexed", [&] { (void)a[5]; }},
   };
   for (const auto& [what, walk] : walks) EXPECT_EQ(errorOf(walk), undefined) << kind << ", " << what;

@@ -123,3 +123,18 @@ void expectEveryCutAlike(const Bytes& input, const char* what) {
   }
 }
 }  // namespace binary_test
+
+// The instance helpers every test file calls unqualified (see support.hpp).
+namespace {
+using binary_test::cat;
+using binary_test::count;
+using binary_test::cutInto;
+using binary_test::Entry;
+using binary_test::errorOf;
+using binary_test::expectEveryCutAlike;
+using binary_test::expectFailures;
+using binary_test::FailCase;
+using binary_test::failsWith;
+using binary_test::kCount0;
+using binary_test::roundTrip;
+}  // namespace

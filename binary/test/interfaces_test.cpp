@@ -9,9 +9,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::feed;
 
 static_assert(base::IsFunctor<GetF> && base::IsApplicative<GetF> && base::IsMonad<GetF> && base::IsAlternative<GetF>);
 static_assert(base::IsFunctor<PutMF> && base::IsApplicative<PutMF> && base::IsMonad<PutMF>);

@@ -5,18 +5,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(Lists, EveryChunkingDecodesAlike) {
   std::vector<std::int64_t> ints;
@@ -72,9 +60,9 @@ TEST(Lists, IntegersInEveryForm) {
   for (std::size_t k = 0; k < cases.size(); ++k) {
     all.insert(all.end(), cases[k].form.begin(), cases[k].form.end());
     expected.push_back(cases[k].value);
-    EXPECT_TRUE(decode<base::Integer>(binary_test::lazyOf({cases[k].form})) == cases[k].value) << "case " << k;
+    EXPECT_TRUE(decode<base::Integer>(lazyOf({cases[k].form})) == cases[k].value) << "case " << k;
   }
-  EXPECT_TRUE(decode<std::vector<base::Integer>>(binary_test::lazyOf({all})) == expected);
+  EXPECT_TRUE(decode<std::vector<base::Integer>>(lazyOf({all})) == expected);
   expectEveryCutAlike<std::vector<base::Integer>>(all, "Integers");
   expectEveryCutAlike<std::vector<base::Integer>>(Bytes(all.begin(), all.end() - 1), "Integers cut short");
 
@@ -90,7 +78,7 @@ TEST(Lists, IntegersInEveryForm) {
 
   // A negative magnitude count can never be met: the end of input, after the count.
   const Bytes negative = cat({count(2), {0, 0, 0, 0, 1}, {1, 1}, Bytes(8, 0xFF), {1, 2, 3}});
-  auto r = decodeOrFail<std::vector<base::Integer>>(binary_test::lazyOf({negative}));
+  auto r = decodeOrFail<std::vector<base::Integer>>(lazyOf({negative}));
   ASSERT_TRUE(r.isLeft());
   EXPECT_EQ(std::get<2>(r.left()), "not enough bytes");
   expectEveryCutAlike<std::vector<base::Integer>>(negative, "negative magnitude count");

@@ -38,32 +38,19 @@ struct binary::Binary<Sized> : binary::BinaryDefaults<Sized> {
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(Lists, ElementsReadWithTheGivenDecoder) {
   // A decoder other than the type's own is used as given, in one chunk and across chunks.
   const Bytes le = {1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   for (std::size_t size : {16, 3}) {
-    auto d = binary_test::feed(getElements<std::int64_t>(2, getInt64le()), cutInto(le, size));
+    auto d = feed(getElements<std::int64_t>(2, getInt64le()), cutInto(le, size));
     ASSERT_TRUE(d.isDone()) << size;
     EXPECT_EQ(d.done().value, (std::vector<std::int64_t>{1, 2})) << size;
-    auto w = binary_test::feed(getElements<std::uint16_t>(4, getWord16le()),
-                               cutInto(Bytes(le.begin(), le.begin() + 8), size));
+    auto w = feed(getElements<std::uint16_t>(4, getWord16le()), cutInto(Bytes(le.begin(), le.begin() + 8), size));
     ASSERT_TRUE(w.isDone()) << size;
     EXPECT_EQ(w.done().value, (std::vector<std::uint16_t>{1, 0, 0, 0})) << size;
   }
-  auto own = binary_test::feed(getElements<std::int64_t>(2, getInt64be()), cutInto(le, 5));
+  auto own = feed(getElements<std::int64_t>(2, getInt64be()), cutInto(le, 5));
   ASSERT_TRUE(own.isDone());
   EXPECT_EQ(own.done().value, (std::vector<std::int64_t>{0x0100000000000000, 0x0200000000000000}));
 }
@@ -120,7 +107,7 @@ TEST(Lists, EncodedListsKeepTheirOwnBytes) {
   std::vector<std::u32string> many(20000, U"\x3B1\x3B2");
   Bytes out = bytesOf(put(many));
   ASSERT_EQ(out.size(), 8 + many.size() * 12);
-  EXPECT_EQ(decode<std::vector<std::u32string>>(binary_test::lazyOf({out})), many);
+  EXPECT_EQ(decode<std::vector<std::u32string>>(lazyOf({out})), many);
 }
 
 TEST(Lists, SizesAskedOnlyWhereTheMostRoomIsNotAtHand) {
@@ -128,12 +115,12 @@ TEST(Lists, SizesAskedOnlyWhereTheMostRoomIsNotAtHand) {
   for (int k = 0; k < 20000; ++k) xs.push_back(Sized{static_cast<std::uint8_t>(k % 9)});
   std::vector<Builder> parts = {builder::putInt64be(static_cast<std::int64_t>(xs.size()))};
   for (Sized x : xs) parts.push_back(Binary<Sized>::put(x).builder());
-  const auto expected = binary_test::chunksOf(Put(builder::mconcat(parts)));
+  const auto expected = chunksOf(Put(builder::mconcat(parts)));
   sizeCalls = 0;
   // The same bytes in the same chunks as the elements put one by one.
-  EXPECT_EQ(binary_test::chunksOf(put(xs)), expected);
+  EXPECT_EQ(chunksOf(put(xs)), expected);
   EXPECT_LT(sizeCalls, 1000) << "sizes asked for " << xs.size() << " elements";
-  EXPECT_EQ(decode<std::vector<Sized>>(binary_test::lazyOf(expected)), xs);
+  EXPECT_EQ(decode<std::vector<Sized>>(lazyOf(expected)), xs);
 }
 
 }  // namespace

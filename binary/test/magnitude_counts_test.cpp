@@ -11,16 +11,12 @@
 #include "instance_support.hpp"
 
 namespace {
-using binary_test::Bytes;
-using binary_test::cat;
-using binary_test::count;
-
 // Runs the decoder of T over input fed in chunks of `size` bytes: the failure's offset and how
 // many bytes it hands back.
 template <class T>
 std::function<std::pair<std::int64_t, std::size_t>(const Bytes&, std::size_t)> fedAs() {
   return [](const Bytes& input, std::size_t size) -> std::pair<std::int64_t, std::size_t> {
-    auto d = binary_test::feed(binary::get<T>(), binary_test::cutInto(input, size));
+    auto d = feed(binary::get<T>(), cutInto(input, size));
     if (!d.isFail()) return {-1, 0};
     EXPECT_EQ(d.fail().message, "not enough bytes");
     return {d.fail().offset, d.fail().input.size()};

@@ -28,20 +28,19 @@ struct base::Generic<K<N>> {
 };
 
 namespace {
-using binary_test::Bytes;
 using V257 = ManyConstructors<std::make_integer_sequence<int, 257>>::type;
 
 TEST(Generic, TwoHundredFiftySevenConstructors) {
-  EXPECT_EQ(binary_test::bytesOf(binary::encode(V257(std::in_place_index<0>))), (Bytes{0, 0}));
-  EXPECT_EQ(binary_test::bytesOf(binary::encode(V257(std::in_place_index<255>))), (Bytes{0, 0xFF}));
-  EXPECT_EQ(binary_test::bytesOf(binary::encode(V257(std::in_place_index<256>))), (Bytes{1, 0}));
-  EXPECT_EQ(binary::decode<V257>(binary_test::lazyOf({{1, 0}})).index(), 256u);
-  EXPECT_EQ(binary::decode<V257>(binary_test::lazyOf({{0, 0xFF}})).index(), 255u);
-  auto bad = binary::decodeOrFail<V257>(binary_test::lazyOf({{1, 1}}));
+  EXPECT_EQ(bytesOf(binary::encode(V257(std::in_place_index<0>))), (Bytes{0, 0}));
+  EXPECT_EQ(bytesOf(binary::encode(V257(std::in_place_index<255>))), (Bytes{0, 0xFF}));
+  EXPECT_EQ(bytesOf(binary::encode(V257(std::in_place_index<256>))), (Bytes{1, 0}));
+  EXPECT_EQ(binary::decode<V257>(lazyOf({{1, 0}})).index(), 256u);
+  EXPECT_EQ(binary::decode<V257>(lazyOf({{0, 0xFF}})).index(), 255u);
+  auto bad = binary::decodeOrFail<V257>(lazyOf({{1, 1}}));
   ASSERT_TRUE(bad.isLeft());
   EXPECT_EQ(std::get<2>(bad.left()), "Unknown encoding for constructor");
   EXPECT_EQ(std::get<1>(bad.left()), 2);
-  auto cut = binary::decodeOrFail<V257>(binary_test::lazyOf({{1}}));
+  auto cut = binary::decodeOrFail<V257>(lazyOf({{1}}));
   ASSERT_TRUE(cut.isLeft());
   EXPECT_EQ(std::get<2>(cut.left()), "not enough bytes");
   EXPECT_EQ(std::get<1>(cut.left()), 0);

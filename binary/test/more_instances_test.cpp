@@ -5,12 +5,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 base::Integer pow2(unsigned k) { return base::Integer(1) << k; }
 
@@ -29,12 +23,12 @@ TEST(MoreInstances, RatioOfIntegers) {
   const std::vector<Case> reduced = {
       {cat({two, four}), 1, 2}, {cat({one, minusTwo}), -1, 2}, {cat({zero, minusTwo}), 0, 1}};
   for (const auto& c : reduced) {
-    R r = decode<R>(binary_test::lazyOf({c.input}));
+    R r = decode<R>(lazyOf({c.input}));
     EXPECT_TRUE(r.numerator() == base::Integer(c.num));
     EXPECT_TRUE(r.denominator() == base::Integer(c.den));
   }
   // A zero denominator decodes, and raises when the value is used.
-  auto z = decodeOrFail<R>(binary_test::lazyOf({cat({one, zero})}));
+  auto z = decodeOrFail<R>(lazyOf({cat({one, zero})}));
   ASSERT_TRUE(z.isRight());
   EXPECT_EQ(std::get<1>(z.right()), 10);
   try {
@@ -43,7 +37,7 @@ TEST(MoreInstances, RatioOfIntegers) {
   } catch (const base::ArithException& e) {
     EXPECT_STREQ(e.what(), "Ratio has zero denominator");
   }
-  auto cut = decodeOrFail<R>(binary_test::lazyOf({cat({one, {0, 0}})}));
+  auto cut = decodeOrFail<R>(lazyOf({cat({one, {0, 0}})}));
   ASSERT_TRUE(cut.isLeft());
   EXPECT_EQ(std::get<1>(cut.left()), 6);  // after the second tag byte
 }
@@ -80,8 +74,8 @@ TEST(MoreInstances, Wrappers) {
 
 TEST(MoreInstances, TruthWrapperFailuresAreTheBoolOnes) {
   for (std::uint8_t b : {2, 255}) {
-    auto any = decodeOrFail<base::Any>(binary_test::lazyOf({{b}}));
-    auto all = decodeOrFail<base::All>(binary_test::lazyOf({{b}}));
+    auto any = decodeOrFail<base::Any>(lazyOf({{b}}));
+    auto all = decodeOrFail<base::All>(lazyOf({{b}}));
     const std::string msg = "Could not map value " + std::to_string(b) + " to Bool";
     ASSERT_TRUE(any.isLeft());
     ASSERT_TRUE(all.isLeft());
@@ -96,7 +90,7 @@ TEST(MoreInstances, Version) {
   roundTrip(Version{{1, 2}, {U"rc", U"\u00e9"}},
             cat({count(2), count(1), count(2), count(2), count(2), {'r', 'c'}, count(1), {0xC3, 0xA9}}), "1.2-rc-e");
   roundTrip(Version{{-1}, {}}, cat({count(1), Bytes(8, 0xFF), kCount0}), "negative branch");
-  auto bad = decodeOrFail<Version>(binary_test::lazyOf({cat({kCount0, count(1), count(1), {0xF8, 0x88, 0x80, 0x80}})}));
+  auto bad = decodeOrFail<Version>(lazyOf({cat({kCount0, count(1), count(1), {0xF8, 0x88, 0x80, 0x80}})}));
   ASSERT_TRUE(bad.isLeft());
   EXPECT_EQ(std::get<2>(bad.left()), "Not a valid Unicode code point!");
 }
@@ -114,7 +108,7 @@ TEST(MoreInstances, RoseTrees) {
   using T = base::Tree<std::uint8_t>;
   roundTrip(T(1), cat({{1}, kCount0}), "leaf");
   roundTrip(T(1, {T(2), T(3, {T(4)})}), cat({{1}, count(2), {2}, kCount0, {3}, count(1), {4}, kCount0}), "nested");
-  auto cut = decodeOrFail<T>(binary_test::lazyOf({cat({{1}, count(2), {2}, kCount0, {3}})}));
+  auto cut = decodeOrFail<T>(lazyOf({cat({{1}, count(2), {2}, kCount0, {3}})}));
   ASSERT_TRUE(cut.isLeft());
   EXPECT_EQ(std::get<2>(cut.left()), "not enough bytes");
   EXPECT_EQ(std::get<1>(cut.left()), 19);

@@ -5,12 +5,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 base::Integer pow2(unsigned k) { return base::Integer(1) << k; }
 
@@ -40,7 +34,7 @@ TEST(MoreInstances, NaturalLongFormVariants) {
       {cat({{1}, count(3), {7, 0, 0}}), 7},  // high zero bytes
   };
   for (const auto& c : cases) {
-    auto r = decodeOrFail<Natural>(binary_test::lazyOf({c.input}));
+    auto r = decodeOrFail<Natural>(lazyOf({c.input}));
     ASSERT_TRUE(r.isRight());
     EXPECT_TRUE(std::get<2>(r.right()).toInteger() == c.value);
     EXPECT_EQ(std::get<1>(r.right()), static_cast<std::int64_t>(c.input.size()));
@@ -59,7 +53,7 @@ TEST(MoreInstances, NaturalFailures) {
       {cat({{1}, Bytes(8, 0xFF), {1, 2, 3}}), 12},  // a negative count never completes
   };
   for (const auto& c : cases) {
-    auto r = decodeOrFail<Natural>(binary_test::lazyOf({c.input}));
+    auto r = decodeOrFail<Natural>(lazyOf({c.input}));
     ASSERT_TRUE(r.isLeft());
     EXPECT_EQ(std::get<2>(r.left()), "not enough bytes");
     EXPECT_EQ(std::get<1>(r.left()), c.offset) << c.input.size();

@@ -12,9 +12,6 @@
 #include "instance_support.hpp"
 
 namespace {
-using binary_test::cat;
-using binary_test::count;
-using binary_test::roundTrip;
 using E = base::Either<std::uint8_t, bool>;
 E left(std::uint8_t x) { return E(base::Left(x)); }
 E right(bool b) { return E(base::Right(b)); }
@@ -33,8 +30,8 @@ TEST(NoDefaultElements, DecodeAndRoundTrip) {
             "list of tuples with an Either");
   roundTrip(std::optional<std::pair<E, E>>(std::pair<E, E>(left(9), right(true))), {1, 0, 9, 1, 1},
             "optional pair of Eithers");
-  binary_test::failsWith<std::vector<std::pair<std::uint8_t, E>>>(cat({count(2), {6, 1, 0}, {7}}), "not enough bytes",
-                                                                  12, "list cut inside its second pair");
+  failsWith<std::vector<std::pair<std::uint8_t, E>>>(cat({count(2), {6, 1, 0}, {7}}), "not enough bytes", 12,
+                                                     "list cut inside its second pair");
 }
 
 }  // namespace

@@ -10,27 +10,15 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(OneCall, DecodeReportsPositions) {
   EXPECT_TRUE(bytesOf(encode(base::Unit{})).empty());
   EXPECT_EQ(decode<base::Unit>(LazyByteString()), base::Unit{});
-  EXPECT_EQ(decode<std::uint16_t>(binary_test::lazyOf({{1, 2, 3}})), 0x0102);
-  auto r = decodeOrFail<std::uint16_t>(binary_test::lazyOf({{1, 2, 3}}));
+  EXPECT_EQ(decode<std::uint16_t>(lazyOf({{1, 2, 3}})), 0x0102);
+  auto r = decodeOrFail<std::uint16_t>(lazyOf({{1, 2, 3}}));
   EXPECT_EQ(std::get<0>(r.right()).unpack(), Bytes{3});
   try {
-    decode<std::pair<std::uint8_t, std::uint32_t>>(binary_test::lazyOf({{1, 2}}));
+    decode<std::pair<std::uint8_t, std::uint32_t>>(lazyOf({{1, 2}}));
     FAIL();
   } catch (const base::ErrorCall& e) {
     EXPECT_STREQ(e.what(), "Data.Binary.Get.runGet at position 1: not enough bytes");
@@ -93,7 +81,7 @@ TEST(OneCall, LongListsInConstantStack) {
     chunks.emplace_back(flat.begin() + static_cast<std::ptrdiff_t>(at),
                         flat.begin() + static_cast<std::ptrdiff_t>(std::min(flat.size(), at + 4093)));
   }
-  EXPECT_EQ(decode<std::vector<std::int64_t>>(binary_test::lazyOf(chunks)), ys);
+  EXPECT_EQ(decode<std::vector<std::int64_t>>(lazyOf(chunks)), ys);
   // A list of records goes element by element through the generic path.
   std::vector<std::optional<std::u32string>> opts(100000, std::optional<std::u32string>(U"ab"));
   EXPECT_EQ(decode<std::vector<std::optional<std::u32string>>>(encode(opts)), opts);

@@ -7,9 +7,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::chunksOf;
 
 struct WriterCase {
   const char* name;
@@ -80,8 +77,7 @@ TEST(Builder, FixedWidthValuesAndCharactersAreNeverSplit) {
   // Slide an 8-byte value and a 4-byte-room character across the first buffer's end.
   for (std::size_t pad = 3990; pad < 4100; ++pad) {
     Bytes padding(pad, 0xAA);
-    Put p = mconcat(
-        {putByteString(binary_test::bs(padding)), putInt64be(0x0102030405060708), putCharUtf8(U'A'), putWord32be(7)});
+    Put p = mconcat({putByteString(bs(padding)), putInt64be(0x0102030405060708), putCharUtf8(U'A'), putWord32be(7)});
     const Bytes all = bytesOf(p);
     ASSERT_EQ(all.size(), pad + 8 + 1 + 4);
     EXPECT_EQ(all[pad], 0x01);
@@ -100,7 +96,7 @@ TEST(Builder, CopyThresholdDecidesBetweenCopyAndOwnChunk) {
   };
   for (Case c : {Case{8160, false}, Case{8161, true}, Case{100000, true}}) {
     Bytes big(c.len, 0x5A);
-    Put p = mconcat({putWord8(1), putByteString(binary_test::bs(big)), putWord8(2)});
+    Put p = mconcat({putWord8(1), putByteString(bs(big)), putWord8(2)});
     auto chunks = chunksOf(p);
     bool found = false;
     for (const auto& ch : chunks) found = found || ch == big;
@@ -111,7 +107,7 @@ TEST(Builder, CopyThresholdDecidesBetweenCopyAndOwnChunk) {
 
 TEST(Builder, LazyChunksFollowTheThresholdOneByOne) {
   Bytes a(100, 1), b(10000, 2), c(50, 3);
-  Put p = putLazyByteString(binary_test::lazyOf({a, b, c}));
+  Put p = putLazyByteString(lazyOf({a, b, c}));
   auto chunks = chunksOf(p);
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(chunks[0], a);
@@ -143,8 +139,7 @@ Builder sixteenBytes(std::uint8_t fill) {
 
 TEST(Builder, CustomStepsMeetTheProtocol) {
   for (std::size_t pad : {0u, 4020u, 4030u, 4040u}) {
-    Put p = mconcat({putByteString(binary_test::bs(Bytes(pad, 0))), putBuilder(sixteenBytes(0x11)),
-                     putBuilder(sixteenBytes(0x22))});
+    Put p = mconcat({putByteString(bs(Bytes(pad, 0))), putBuilder(sixteenBytes(0x11)), putBuilder(sixteenBytes(0x22))});
     Bytes all = bytesOf(p);
     ASSERT_EQ(all.size(), pad + 32);
     EXPECT_EQ(all[pad], 0x11);

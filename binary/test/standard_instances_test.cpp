@@ -7,18 +7,6 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(Instances, FixedWidthIntegers) {
   roundTrip(std::int64_t{-1}, Bytes(8, 0xFF), "Int -1");
@@ -47,8 +35,8 @@ TEST(Instances, SmallSums) {
   roundTrip(std::vector<bool>{true, false, true}, cat({count(3), {1, 0, 1}}), "list of Bool");
   roundTrip(std::vector<base::Unit>(3), count(3), "list of unit");
   // Lenient tags.
-  EXPECT_EQ(decode<std::optional<std::uint8_t>>(binary_test::lazyOf({{0xFF, 7}})), std::optional<std::uint8_t>(7));
-  EXPECT_TRUE(decode<E>(binary_test::lazyOf({{2}})).isRight());
+  EXPECT_EQ(decode<std::optional<std::uint8_t>>(lazyOf({{0xFF, 7}})), std::optional<std::uint8_t>(7));
+  EXPECT_TRUE(decode<E>(lazyOf({{2}})).isRight());
 }
 
 TEST(Instances, CharactersAndStrings) {
@@ -63,7 +51,7 @@ TEST(Instances, CharactersAndStrings) {
     char32_t out;
   };
   for (const auto& c : {Lenient{{0xC0, 0x80}, 0}, Lenient{{0x80, 0x80}, 0x1000}, Lenient{{0xC3, 0x41}, 0xC1}}) {
-    auto d = binary_test::feed(get<char32_t>(), {c.in});
+    auto d = feed(get<char32_t>(), {c.in});
     ASSERT_TRUE(d.isDone());
     EXPECT_EQ(d.done().value, c.out);
     EXPECT_EQ(d.done().offset, 2);
@@ -90,12 +78,12 @@ TEST(Instances, FailureMessagesAndOffsets) {
 TEST(Instances, ListCountsNeverSizeAllocations) {
   // A count of 2^62 with three bytes behind it: fails at the end of input, allocating nothing big.
   Bytes huge = {0x40, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
-  auto r = decodeOrFail<std::vector<std::int64_t>>(binary_test::lazyOf({huge}));
+  auto r = decodeOrFail<std::vector<std::int64_t>>(lazyOf({huge}));
   ASSERT_TRUE(r.isLeft());
   EXPECT_EQ(std::get<2>(r.left()), "not enough bytes");
-  auto s = decodeOrFail<std::u32string>(binary_test::lazyOf({huge}));
+  auto s = decodeOrFail<std::u32string>(lazyOf({huge}));
   ASSERT_TRUE(s.isLeft());
-  auto b = decodeOrFail<ByteString>(binary_test::lazyOf({huge}));
+  auto b = decodeOrFail<ByteString>(lazyOf({huge}));
   ASSERT_TRUE(b.isLeft());
 }
 

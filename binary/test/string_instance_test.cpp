@@ -9,9 +9,6 @@
 
 namespace {
 
-using binary_test::Bytes;
-using binary_test::bytesOf;
-
 TEST(Utf8String, SameBytesAsTheCharacterString) {
   const struct {
     const char* name;
@@ -52,11 +49,10 @@ TEST(Utf8String, ReadsCharacterStrings) {
             bytesOf(binary::runPut(binary::put(std::vector<std::u32string>{U"x", U"", U"\u20AC"}))));
   EXPECT_EQ(binary::decode<std::vector<std::string>>(binary::encode(list)), list);
   // What the character decoder refuses, this one refuses too.
-  const auto bad =
-      binary::decodeOrFail<std::string>(binary_test::lazyOf({{0, 0, 0, 0, 0, 0, 0, 2, 'a', 0xF5, 0x80, 0x80, 0x80}}));
+  const auto bad = binary::decodeOrFail<std::string>(lazyOf({{0, 0, 0, 0, 0, 0, 0, 2, 'a', 0xF5, 0x80, 0x80, 0x80}}));
   ASSERT_TRUE(bad.isLeft());
   EXPECT_EQ(std::get<2>(bad.left()), "Not a valid Unicode code point!");
-  const auto cut = binary::decodeOrFail<std::string>(binary_test::lazyOf({{0, 0, 0, 0, 0, 0, 0, 3, 'a'}}));
+  const auto cut = binary::decodeOrFail<std::string>(lazyOf({{0, 0, 0, 0, 0, 0, 0, 3, 'a'}}));
   ASSERT_TRUE(cut.isLeft());
   EXPECT_EQ(std::get<2>(cut.left()), "not enough bytes");
 }

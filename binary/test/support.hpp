@@ -32,3 +32,16 @@ binary::Decoder<A> feed(const binary::Get<A>& g, const std::vector<Bytes>& chunk
   return d;
 }
 }  // namespace binary_test
+
+// The helpers every test file calls unqualified. Declared in the including file's unnamed
+// namespace, they hide the library's names of the same spelling there (binary::feed) as a
+// file's own declarations would.
+namespace {
+using binary_test::bs;
+using binary_test::Bytes;
+using binary_test::bytesOf;
+using binary_test::chunksOf;
+using binary_test::feed;
+using binary_test::lazyOf;
+using binary_test::repeatByte;
+}  // namespace

@@ -5,24 +5,12 @@
 
 namespace {
 using namespace binary;
-using binary_test::bs;
-using binary_test::Bytes;
-using binary_test::bytesOf;
-using binary_test::cat;
-using binary_test::count;
-using binary_test::cutInto;
-using binary_test::Entry;
-using binary_test::expectEveryCutAlike;
-using binary_test::expectFailures;
-using binary_test::FailCase;
-using binary_test::kCount0;
-using binary_test::roundTrip;
 
 TEST(Instances, NonEmptyLists) {
   roundTrip(base::NonEmpty<std::uint8_t>(7), cat({count(1), {7}}), "singleton");
   roundTrip(base::NonEmpty<std::uint8_t>(1, {2, 3}), cat({count(3), {1, 2, 3}}), "three");
   expectFailures<base::NonEmpty<std::uint8_t>>({{"empty", kCount0, "NonEmpty is empty!", 8}});
-  EXPECT_TRUE(decode<std::vector<std::uint8_t>>(binary_test::lazyOf({kCount0})).empty());
+  EXPECT_TRUE(decode<std::vector<std::uint8_t>>(lazyOf({kCount0})).empty());
 }
 
 TEST(Instances, TuplesAndContainers) {

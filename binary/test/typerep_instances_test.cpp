@@ -4,7 +4,6 @@
 
 namespace {
 using namespace binary;
-using namespace binary_test;
 namespace rr = base::runtime_rep;
 namespace kr = base::kind_rep;
 
