@@ -17,7 +17,9 @@ if(FAMILY_TSAN)
   add_link_options(${FAMILY_TSAN_FLAGS})
 endif()
 if(FAMILY_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run as a finding, as in the sanitized tests, instead of a line in the log.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -150,21 +150,23 @@ mpz_class integerFromMagnitude(const ByteString& b, bool negative) {
 
 namespace detail {
 namespace {
-using Gathered = std::shared_ptr<const std::vector<ByteString>>;
+// The slices gathered so far, newest first: each step adds one link and copies nothing, as a
+// continuation may be resumed more than once.
+using Gathered = std::shared_ptr<const Piece>;
 internal::Decoder magnitudeFrom(std::int64_t left, Gathered got, ByteString i,
                                 const internal::Success<ByteString>& ks) {
   const auto have = static_cast<std::int64_t>(i.size());
   if (left >= 0 && have >= left) {
     const auto n = static_cast<std::size_t>(left);
-    std::vector<ByteString> all = got ? *got : std::vector<ByteString>{};
+    std::vector<ByteString> all;
+    for (const Piece* p = got.get(); p; p = p->prev.get()) all.push_back(p->bytes);
+    std::reverse(all.begin(), all.end());
     all.push_back(i.take(n));
     return internal::callK<ByteString>(ks, i.drop(n), internal::detail::joinChunks(all));
   }
   if (left > 0) {
     // Slices of the input, kept only as it arrives: the count sizes nothing.
-    auto more = std::make_shared<std::vector<ByteString>>(got ? *got : std::vector<ByteString>{});
-    more->push_back(std::move(i));
-    got = std::move(more);
+    got = std::make_shared<const Piece>(Piece{std::move(i), std::move(got)});
     left -= have;
   }
   return internal::detail::requestInput([left, got, ks](std::optional<ByteString> c) -> internal::Decoder {

@@ -51,7 +51,12 @@ Decoder enter(F&& fn) {
 
 struct ChunkCons {
   ByteString head;
-  std::shared_ptr<const ChunkCons> tail;
+  mutable std::shared_ptr<const ChunkCons> tail;
+  // Released by a loop, not a call per link: a run may be met in a great many chunks.
+  ~ChunkCons() {
+    std::shared_ptr<const ChunkCons> p = std::move(tail);
+    while (p && p.use_count() == 1) p = std::move(p->tail);
+  }
 };
 using Chunks = std::shared_ptr<const ChunkCons>;
 

@@ -52,4 +52,35 @@ TEST(MagnitudeCounts, UnmetCountsReadToTheEnd) {
   }
 }
 
+// Decoded from one-byte chunks, the value and offset are those of the one-chunk decoding.
+template <class T>
+std::function<bool(const Bytes&)> sameFedByteByByte() {
+  return [](const Bytes& input) {
+    auto whole = binary::decodeOrFail<T>(binary_test::lazyOf({input}));
+    auto fed = binary_test::feed(binary::get<T>(), binary_test::cutInto(input, 1));
+    return whole.isRight() && fed.isDone() && fed.done().value == std::get<2>(whole.right()) &&
+           fed.done().offset == std::get<1>(whole.right());
+  };
+}
+
+// A long run of bytes met in a great many small chunks is gathered in time linear in the chunks,
+// and what was gathered is released without a call per chunk.
+TEST(MagnitudeCounts, LongRunsFedByteByByte) {
+  constexpr std::uint64_t kLong = 100000;
+  Bytes run(kLong);
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  run.back() = 1;
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::function<bool(const Bytes&)> same;
+  };
+  const std::vector<Case> cases = {
+      {"Integer", cat({{1, 1}, count(kLong), run}), sameFedByteByByte<base::Integer>()},
+      {"ByteString", cat({count(kLong), run}), sameFedByteByByte<base::ByteString>()},
+      {"Word16 list", cat({count(kLong / 2), run}), sameFedByteByByte<std::vector<std::uint16_t>>()},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.same(c.input)) << c.what;
+}
+
 }  // namespace

@@ -169,3 +169,17 @@ TEST(Parse, DeepRecursionRunsInConstantStack) {
   alternatives.push_back(str("a"));
   EXPECT_EQ(parseOnly(choice(alternatives), bs(input)).right(), "a");
 }
+
+TEST(Parse, DeepLabelledFailureTakesOneStepPerLevel) {
+  // Each level of nesting adds its label to the failure once, without moving the ones before it.
+  auto holder = std::make_shared<P>(pure<BS>(std::string()));
+  std::weak_ptr<P> self = holder;
+  *holder = label(attotessel::bind(str("("), [self](const std::string&) { return *self.lock(); }), "level");
+  const std::size_t depth = 100000;
+  const auto r = feed(parse(*holder, bs(std::string(depth, '(') + "x")), BS());
+  const auto* f = std::get_if<Fail<BS, std::string>>(&r);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->contexts.size(), depth + 1);
+  EXPECT_EQ(f->contexts.front(), "level");
+  EXPECT_EQ(f->message, "string");
+}

@@ -308,7 +308,12 @@ bool isInstanceReader(const Get<T>& g) {
 // copy); the values are made in one pass at the end, into a vector sized by bytes at hand.
 struct Piece {
   ByteString bytes;
-  std::shared_ptr<const Piece> prev;
+  mutable std::shared_ptr<const Piece> prev;
+  // Released by a loop, not a call per piece: a list may be met in a great many chunks.
+  ~Piece() {
+    std::shared_ptr<const Piece> p = std::move(prev);
+    while (p && p.use_count() == 1) p = std::move(p->prev);
+  }
 };
 
 // Big-endian values read straight from bytes, so that a vector is filled without zeroing it.

@@ -123,7 +123,8 @@ IResult<In, R> finish(std::shared_ptr<Suspended<In, T, R>> s) {
     case Mode::Ok:
       return s->ks(InputTraits<In>::fromBytes(m.buf), m.pos, more, lazyOf<T>(m.val));
     case Mode::Bad:
-      return s->kf(InputTraits<In>::fromBytes(m.buf), m.pos, more, m.contexts, m.message);
+      return s->kf(InputTraits<In>::fromBytes(m.buf), m.pos, more,
+                   std::vector<std::string>(m.contexts.rbegin(), m.contexts.rend()), m.message);
     default:
       return Partial<In, R>(std::make_shared<std::function<IResult<In, R>(std::string_view, bool)>>(
           [s = std::move(s)](std::string_view chunk, bool steal) mutable {

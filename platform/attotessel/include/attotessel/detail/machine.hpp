@@ -509,7 +509,9 @@ struct LabelNode final : Node {
     m.push(self, 0, 0);
     m.call(p);
   }
-  void failed(Machine& m, Frame&) const override { m.contexts.insert(m.contexts.begin(), name); }
+  // Innermost first while unwinding (one push per label, however deep); the failure hands them
+  // out outermost first.
+  void failed(Machine& m, Frame&) const override { m.contexts.push_back(name); }
 };
 
 }  // namespace attotessel::detail
