@@ -246,6 +246,11 @@ TEST(RunInteractiveProcess, HelpersOfTheSpawner) {
 TEST(RunInteractiveProcess, HandlersAreResetAndTheMaskKeptInTheChild) {
   // The spawner blocks every signal around the start: the child must get the caller's own mask
   // back, not all of them blocked nor none.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
+#endif
+#endif
   EXPECT_EXIT(([&] {
                 struct sigaction sa {};
                 sa.sa_handler = [](int) {};
@@ -347,7 +352,8 @@ TEST(RunInteractiveProcess, SearchAlongThePath) {
       {"too long a name", "D/bin", std::u32string(300, U'x'), {}, {}, "", ENAMETOOLONG, false},
   };
   auto inD = [&](std::string s) {
-    for (std::size_t at; (at = s.find('D')) != std::string::npos;) s.replace(at, 1, d);
+    // The made directory's name may itself hold a 'D': search on after each replacement.
+    for (std::size_t at = 0; (at = s.find('D', at)) != std::string::npos; at += d.size()) s.replace(at, 1, d);
     return s;
   };
   const char* saved = ::getenv("PATH");
