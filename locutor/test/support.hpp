@@ -38,11 +38,12 @@ std::optional<std::pair<A, std::string>> runProduction(const UriParser<A>& p, co
 
 // Calls check on `count` texts, each a seed with one to four random single-character insertions
 // (from alphabet) or deletions; stops at the first failed expectation.
-template <std::size_t N, class Check>
-void forMutations(const String (&seeds)[N], std::u32string_view alphabet, std::uint64_t seed, int count, Check check) {
+template <class Str, std::size_t N, class Check>
+void forMutations(const Str (&seeds)[N], std::basic_string_view<typename Str::value_type> alphabet, std::uint64_t seed,
+                  int count, Check check) {
   std::mt19937_64 rng(seed);
   for (int it = 0; it < count; ++it) {
-    String s = seeds[rng() % N];
+    Str s = seeds[rng() % N];
     for (int e = 0, n = 1 + static_cast<int>(rng() % 4); e < n; ++e) {
       const std::size_t pos = rng() % (s.size() + 1);
       if (rng() % 2)

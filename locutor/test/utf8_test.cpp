@@ -81,18 +81,8 @@ TEST(Utf8, EveryEntryPointAgreesOnMutatedBytes) {
                                "%C3%A9%e2%82%ac%zz",
                                "caf\u00e9/\U0001F600"};
   const std::string alphabet = ":/?#[]@%.-_~!$&'()*+,;=aZ09 \x80\xbf\xc3\xe2\xed\xf0\xf4\xff";
-  std::mt19937_64 rng(25);
-  for (int it = 0; it < 4000 && !HasFailure(); ++it) {
-    std::string s = seeds[rng() % std::size(seeds)];
-    for (int e = 0, n = 1 + static_cast<int>(rng() % 4); e < n; ++e) {
-      const std::size_t pos = rng() % (s.size() + 1);
-      if (rng() % 2)
-        s.insert(pos, 1, alphabet[rng() % alphabet.size()]);
-      else if (pos < s.size())
-        s.erase(pos, 1);
-    }
-    expectAgreement(s);
-  }
+  locutor::testing::forMutations(seeds, std::string_view(alphabet), 25, 4000,
+                                 [](const std::string& s) { expectAgreement(s); });
 }
 
 TEST(Utf8, EscapesGiveUtf8) {
