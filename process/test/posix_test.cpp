@@ -246,7 +246,9 @@ TEST(RunInteractiveProcess, HelpersOfTheSpawner) {
 TEST(RunInteractiveProcess, HandlersAreResetAndTheMaskKeptInTheChild) {
   // The spawner blocks every signal around the start: the child must get the caller's own mask
   // back, not all of them blocked nor none.
-#if defined(__has_feature)
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
+#elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
   GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
 #endif
