@@ -81,6 +81,30 @@ void BM_LazyAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_LazyAlone);
 
+// Sparks of values the caller keeps and demands afterwards, as rpar's users do: a batch of fresh
+// deferred values is made, each sparked, then all demanded and dropped. The row without sparks is
+// the same work; the difference per element is what a spark adds.
+template <bool Spark>
+void BM_SparkKept(benchmark::State& state) {
+  state.counters["capabilities"] = capabilities();
+  constexpr int kBatch = 1000;
+  std::vector<Lazy<int>> xs;
+  xs.reserve(kBatch);
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      xs.emplace_back([i] { return i; });
+      if constexpr (Spark) rt::spark(xs.back());
+    }
+    long sum = 0;
+    for (auto& x : xs) sum += x.force();
+    benchmark::DoNotOptimize(sum);
+    xs.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_SparkKept<true>)->Name("BM_SparkKept");
+BENCHMARK(BM_SparkKept<false>)->Name("BM_SparkKept_NoSpark");
+
 void BM_ParMapParList(benchmark::State& state) {
   state.counters["capabilities"] = capabilities();
   const List<std::uint64_t> xs = inputs();
