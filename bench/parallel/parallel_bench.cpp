@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "parallel/parallel.hpp"
@@ -63,13 +64,44 @@ BENCHMARK(BM_KernelAlone)->Unit(benchmark::kMicrosecond);
 // Creating a spark for a fresh deferred value (the value's allocation included), as rpar does.
 void BM_SparkCost(benchmark::State& state) {
   state.counters["capabilities"] = capabilities();
+  const rt::SparkCounters before = rt::sparkCounters();
   for (auto _ : state) {
     Lazy<int> x([] { return 1; });
     rt::spark(x);
   }
   state.SetItemsProcessed(state.iterations());
+  // A spark dropped on a full queue costs far less than one a worker takes: say how many were.
+  const rt::SparkCounters after = rt::sparkCounters();
+  state.counters["dropped"] =
+      static_cast<double>(after.dropped - before.dropped) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SparkCost);
+
+// The sparking thread's cost when no spark is dropped: bursts that fit the queue, each taken by the
+// workers (outside the timing) before the next.
+void BM_SparkBurst(benchmark::State& state) {
+  state.counters["capabilities"] = capabilities();
+  const auto burst = static_cast<int>(rt::sparkPoolCapacity() / 2);
+  const rt::SparkCounters before = rt::sparkCounters();
+  for (auto _ : state) {
+    for (int i = 0; i < burst; ++i) {
+      Lazy<int> x([] { return 1; });
+      rt::spark(x);
+    }
+    state.PauseTiming();
+    for (;;) {
+      rt::SparkCounters c = rt::sparkCounters();
+      if (c.converted + c.fizzled >= c.created) break;  // dropped sparks were never created
+      std::this_thread::yield();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * burst);
+  const rt::SparkCounters after = rt::sparkCounters();
+  state.counters["dropped"] =
+      static_cast<double>(after.dropped - before.dropped) / static_cast<double>(state.iterations() * burst);
+}
+BENCHMARK(BM_SparkBurst);
 
 // The same without the spark: what the deferred value alone costs.
 void BM_LazyAlone(benchmark::State& state) {
