@@ -12,6 +12,7 @@
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 #include "termcraft/detail/core.hpp"
+#include "walk.hpp"
 
 // clang-format off
 #include <curses.h>
@@ -148,7 +149,16 @@ struct Pending {
   std::ostream& out;
   std::string buf;
   void add(std::u32string_view s) {
-    for (char32_t c : s) base::appendUtf8(buf, c);
+    // ASCII is narrowed in place; the rest of a text with anything else is encoded one by one.
+    const std::size_t at = buf.size();
+    buf.resize(at + s.size());
+    char* p = buf.data() + at;
+    std::size_t i = 0;
+    for (; i < s.size() && s[i] < 0x80; ++i) p[i] = static_cast<char>(s[i]);
+    if (i < s.size()) {
+      buf.resize(at + i);
+      for (; i < s.size(); ++i) base::appendUtf8(buf, s[i]);
+    }
     if (buf.size() >= (1u << 16)) write();
   }
   void write() {
@@ -161,12 +171,12 @@ struct Pending {
 }  // namespace
 
 void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
-  const std::vector<const TermOutputType*> items = flattenRefs(o);
   {
     CurrentTerminal current(t);
     Pending direct{out, {}};
     direct.buf.reserve((1u << 16) + 256);
-    for (const TermOutputType* item : items) {
+    ItemWalk walk(o);
+    while (const TermOutputType* item = walk.next()) {
       const TermOutputType& it = *item;
       if (const TOStr* s = std::get_if<TOStr>(&it)) {
         direct.add(s->text);
