@@ -2,6 +2,7 @@
 // name, so it is included last and nothing of the public faces is used here.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <ostream>
@@ -76,10 +77,19 @@ namespace {
 
 /// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
 std::u32string decode(const char* s) {
-  std::size_t n = 0;
-  for (; s[n] != 0; ++n)
-    if (static_cast<unsigned char>(s[n]) >= 0x80) return rt::decodeCString(s);
-  return std::u32string(s, s + n);
+  // One pass that widens and notes any byte past ASCII, free of branches so that it runs on
+  // wide registers.
+  const std::size_t n = std::strlen(s);
+  std::u32string out(n, U'\0');
+  char32_t* p = out.data();
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    high |= c;
+    p[i] = c;
+  }
+  if (high >= 0x80) return rt::decodeCString(s);
+  return out;
 }
 
 /// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
