@@ -4,11 +4,13 @@
 #include <fmt/color.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "lineform-ansi/lineform-ansi.hpp"
+#include "live_bytes.hpp"
 
 namespace {
 
@@ -41,7 +43,7 @@ void setBytes(benchmark::State& state, std::size_t bytes) {
 
 void BM_RenderStrict(benchmark::State& state) {
   std::size_t n = 0;
-  (void)stream();  // built once, outside the timing
+  (void)stream();  // built once, outside the timing of whichever row runs first
   for (auto _ : state) {
     base::Text t = lineform_ansi::renderStrict(stream());
     n = t.lengthBytes();
@@ -53,6 +55,7 @@ BENCHMARK(BM_RenderStrict)->Unit(benchmark::kMillisecond);
 
 void BM_RenderLazy(benchmark::State& state) {
   std::size_t n = 0;
+  (void)stream();
   for (auto _ : state) {
     n = 0;
     const base::LazyText t = lineform_ansi::renderLazy(stream());
@@ -62,9 +65,18 @@ void BM_RenderLazy(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLazy)->Unit(benchmark::kMillisecond);
 
+// peak_bytes: the most that one rendering holds at once beyond the stream, which should not
+// follow the stream's length.
 void BM_RenderIO(benchmark::State& state) {
   std::ofstream out("/dev/null");
-  for (auto _ : state) lineform_ansi::renderIO(out, stream());
+  (void)stream();
+  std::ptrdiff_t peak = 0;
+  for (auto _ : state) {
+    bench_live::resetPeak();
+    lineform_ansi::renderIO(out, stream());
+    peak = std::max(peak, bench_live::peakSinceReset());
+  }
+  state.counters["peak_bytes"] = static_cast<double>(peak);
   setBytes(state, static_cast<std::size_t>(kGroups) * 111);
 }
 BENCHMARK(BM_RenderIO)->Unit(benchmark::kMillisecond);

@@ -107,7 +107,8 @@ struct StringSink {
 
 /// The output of renderStrict: one buffer grown by doubling and handed over as the text without
 /// a copy. Past kMapFrom it lives in its own mapping, which grows by remapping pages rather than
-/// copying them.
+/// copying them, and asks for huge pages: faulting in a large text 4 KiB at a time costs more
+/// than writing it.
 class GrowSink {
  public:
   GrowSink() = default;
@@ -139,8 +140,10 @@ class GrowSink {
   }
 
  private:
-  static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 21;
   static std::size_t pages(std::size_t n) { return (n + 4095) & ~std::size_t{4095}; }
+  /// Whole huge pages, so that the mapping's last one is not split.
+  static std::size_t hugePages(std::size_t n) { return (n + kMapFrom - 1) & ~(kMapFrom - 1); }
   static void release(void* p, std::size_t len, bool mapped) {
     if (p == nullptr) return;
     if (mapped)
@@ -157,10 +160,12 @@ class GrowSink {
       cap_ = want;
       return;
     }
-    const std::size_t len = pages(want);
+    const std::size_t len = hugePages(want);
     void* q = mapped_ ? mremap(p_, cap_, len, MREMAP_MAYMOVE)
                       : mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (q == MAP_FAILED) throw std::bad_alloc();
+    // Only advice: where huge pages are off or refused, the mapping keeps small ones.
+    madvise(q, len, MADV_HUGEPAGE);
     if (!mapped_) {
       if (size_ > 0) std::memcpy(q, p_, size_);
       std::free(p_);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "termcraft/detail/core.hpp"
+#include "walk.hpp"
 
 namespace termcraft::detail {
 
@@ -22,23 +23,25 @@ OutNode::~OutNode() {
   }
 }
 
-std::vector<const TermOutputType*> flattenRefs(const OutP& o) {
-  std::vector<const TermOutputType*> out;
-  std::vector<const OutNode*> stack;
-  if (o) stack.push_back(o.get());
-  while (!stack.empty()) {
-    const OutNode* n = stack.back();
-    stack.pop_back();
-    if (n->item) out.push_back(&*n->item);
-    if (n->right) stack.push_back(n->right.get());
-    if (n->left) stack.push_back(n->left.get());
+ItemWalk::ItemWalk(const OutP& o) {
+  if (o) pending_.push_back(o.get());
+}
+
+const TermOutputType* ItemWalk::next() {
+  while (!pending_.empty()) {
+    const OutNode* n = pending_.back();
+    pending_.pop_back();
+    if (n->right) pending_.push_back(n->right.get());
+    if (n->left) pending_.push_back(n->left.get());
+    if (n->item) return &*n->item;
   }
-  return out;
+  return nullptr;
 }
 
 std::vector<TermOutputType> flatten(const OutP& o) {
   std::vector<TermOutputType> out;
-  for (const TermOutputType* it : flattenRefs(o)) out.push_back(*it);
+  ItemWalk walk(o);
+  while (const TermOutputType* it = walk.next()) out.push_back(*it);
   return out;
 }
 

@@ -2,6 +2,7 @@
 // name, so it is included last and nothing of the public faces is used here.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 #include "termcraft/detail/core.hpp"
+#include "walk.hpp"
 
 // clang-format off
 #include <curses.h>
@@ -75,10 +77,19 @@ namespace {
 
 /// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
 std::u32string decode(const char* s) {
-  std::size_t n = 0;
-  for (; s[n] != 0; ++n)
-    if (static_cast<unsigned char>(s[n]) >= 0x80) return rt::decodeCString(s);
-  return std::u32string(s, s + n);
+  // One pass that widens and notes any byte past ASCII, free of branches so that it runs on
+  // wide registers.
+  const std::size_t n = std::strlen(s);
+  std::u32string out(n, U'\0');
+  char32_t* p = out.data();
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    high |= c;
+    p[i] = c;
+  }
+  if (high >= 0x80) return rt::decodeCString(s);
+  return out;
 }
 
 /// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
@@ -148,7 +159,16 @@ struct Pending {
   std::ostream& out;
   std::string buf;
   void add(std::u32string_view s) {
-    for (char32_t c : s) base::appendUtf8(buf, c);
+    // ASCII is narrowed in place; the rest of a text with anything else is encoded one by one.
+    const std::size_t at = buf.size();
+    buf.resize(at + s.size());
+    char* p = buf.data() + at;
+    std::size_t i = 0;
+    for (; i < s.size() && s[i] < 0x80; ++i) p[i] = static_cast<char>(s[i]);
+    if (i < s.size()) {
+      buf.resize(at + i);
+      for (; i < s.size(); ++i) base::appendUtf8(buf, s[i]);
+    }
     if (buf.size() >= (1u << 16)) write();
   }
   void write() {
@@ -161,12 +181,12 @@ struct Pending {
 }  // namespace
 
 void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
-  const std::vector<const TermOutputType*> items = flattenRefs(o);
   {
     CurrentTerminal current(t);
     Pending direct{out, {}};
     direct.buf.reserve((1u << 16) + 256);
-    for (const TermOutputType* item : items) {
+    ItemWalk walk(o);
+    while (const TermOutputType* item = walk.next()) {
       const TermOutputType& it = *item;
       if (const TOStr* s = std::get_if<TOStr>(&it)) {
         direct.add(s->text);

@@ -159,6 +159,9 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ(e({-4}), U"-4,0,0,0");
   // A string parameter cannot be given as a number: read as an address it would crash.
   EXPECT_EQ((*getCapability(t, tParm(U"[%p1%s|%p2%l%d|%p3%d]")))({5, 6, 7}), U"[|0|7]");
+  // A byte past ASCII comes back as the same escaped byte, in any locale.
+  const TermString high(1, char32_t{0xDCE9});
+  EXPECT_EQ((*getCapability(t, tParm(high + U"%p1%d")))({5}), high + U"5");
   // Applied later, with another terminal current, it still expands against its own.
   const Terminal other = term(U"tc-old");
   detail::CurrentTerminal current(other.handle());

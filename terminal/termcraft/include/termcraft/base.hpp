@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -281,12 +282,21 @@ void runTermOutput(const Terminal& t, const TermOutput& o);
 template <class F>
 struct OutputCap;
 
+namespace detail {
+/// The expander of a capability taking its parameters one at a time, shared by the functions of
+/// its steps rather than copied into each.
+using SharedExpander = std::shared_ptr<const Expander>;
+}  // namespace detail
+
 template <>
 struct OutputCap<TermString> {
   static bool hasOkPadding(const TermString& raw) { return !strHasPadding(raw); }
   static TermString outputCap(const Expander& e, std::vector<std::int64_t> ps) {
     std::reverse(ps.begin(), ps.end());
     return e(ps);
+  }
+  static TermString outputCap(const detail::SharedExpander& e, std::vector<std::int64_t> ps) {
+    return outputCap(*e, std::move(ps));
   }
 };
 template <>
@@ -296,18 +306,27 @@ struct OutputCap<TermOutput> {
     std::reverse(ps.begin(), ps.end());
     return TermOutput::item(TOCmd{1, e(ps)});
   }
+  static TermOutput outputCap(const detail::SharedExpander& e, std::vector<std::int64_t> ps) {
+    return outputCap(*e, std::move(ps));
+  }
 };
 /// A function taking one parameter at a time.
 template <class F, class P>
 struct OutputCap<std::function<F(P)>> {
   static bool hasOkPadding(const TermString& raw) { return OutputCap<F>::hasOkPadding(raw); }
   static std::function<F(P)> outputCap(const Expander& e, std::vector<std::int64_t> ps) {
-    return [e, ps = std::move(ps)](P p) {
+    return outputCap(std::make_shared<const Expander>(e), std::move(ps));
+  }
+  static std::function<F(P)> outputCap(detail::SharedExpander e, std::vector<std::int64_t> ps) {
+    return [e = std::move(e), ps = std::move(ps)](P p) {
       std::vector<std::int64_t> more;
       more.reserve(ps.size() + 1);
       more.push_back(static_cast<std::int64_t>(p));
       more.insert(more.end(), ps.begin(), ps.end());
-      return OutputCap<F>::outputCap(e, std::move(more));
+      if constexpr (requires { OutputCap<F>::outputCap(e, std::move(more)); })
+        return OutputCap<F>::outputCap(e, std::move(more));
+      else
+        return OutputCap<F>::outputCap(*e, std::move(more));
     };
   }
 };

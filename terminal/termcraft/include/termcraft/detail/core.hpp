@@ -78,8 +78,6 @@ struct OutNode {
 };
 using OutP = std::shared_ptr<const OutNode>;
 
-/// The items in order, walked with an explicit stack; valid while `o` is held.
-std::vector<const TermOutputType*> flattenRefs(const OutP& o);
 /// The items in order, copied.
 std::vector<TermOutputType> flatten(const OutP& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
