@@ -37,7 +37,9 @@ TEST(IntegerFormat, SignsAndWidths) {
   for (const auto& c : shows) {
     EXPECT_EQ(showNumber(c.p, c.width, c.x), c.want) << c.x;
     EXPECT_EQ(showNumber(c.p, c.width, base::Integer(c.x)), c.want) << c.x;
-    if (c.x >= INT32_MIN && c.x <= INT32_MAX) EXPECT_EQ(showNumber(c.p, c.width, static_cast<int>(c.x)), c.want) << c.x;
+    if (c.x >= INT32_MIN && c.x <= INT32_MAX) {
+      EXPECT_EQ(showNumber(c.p, c.width, static_cast<int>(c.x)), c.want) << c.x;
+    }
   }
 
   struct Read {

@@ -99,7 +99,8 @@ Format<T> decimalFormat(SignOption p, std::optional<std::int64_t> width) {
 /// A sign that may be omitted: 1 and 0 show as nothing, -1 as "-"; reads "+", "-" or nothing (1).
 template <class T>
 Format<T> optionalSignFormat() {
-  const T one(1), zero(0), minusOne = -T(1);
+  // Not const: a const int would be a constant the lambdas need not (and should not) capture.
+  T one(1), zero(0), minusOne = -T(1);
   auto read = base::readp::leftChoice(
       base::readp::fmap([one](const std::u32string&) { return one; }, base::readp::string(U"+")),
       base::readp::leftChoice(
