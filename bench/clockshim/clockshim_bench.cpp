@@ -1,10 +1,13 @@
 // Padded display next to std::to_chars and fmt, number reading next to std::from_chars, and
-// time parsing next to glibc's strptime.
+// time parsing next to glibc's strptime and date::parse.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <charconv>
 #include <ctime>
+#include <sstream>
+
+#include <date/date.h>
 
 #include "clockshim/clockshim.hpp"
 
@@ -22,6 +25,21 @@ void Show4_to_chars(benchmark::State& st) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
     if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
+    benchmark::DoNotOptimize(s);
+  }
+}
+void Show2_clockshim(benchmark::State& st) {
+  std::int64_t n = 0;
+  for (auto _ : st) benchmark::DoNotOptimize(clockshim::time::calendar::show2(n++ % 100));
+}
+void Show2_to_chars(benchmark::State& st) {
+  std::int64_t n = 0;
+  for (auto _ : st) {
+    char buf[24];
+    const std::int64_t v = n++ % 100;
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
     benchmark::DoNotOptimize(s);
   }
 }
@@ -59,8 +77,21 @@ void ParseTime_strptime(benchmark::State& st) {
   }
 }
 
+void ParseTime_date(benchmark::State& st) {
+  std::istringstream in;
+  for (auto _ : st) {
+    in.clear();
+    in.str("2023-12-31 23:59:58");
+    date::local_seconds t;
+    in >> date::parse("%Y-%m-%d %H:%M:%S", t);
+    benchmark::DoNotOptimize(t);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(Show2_clockshim);
+BENCHMARK(Show2_to_chars);
 BENCHMARK(Show4_clockshim);
 BENCHMARK(Show4_to_chars);
 BENCHMARK(Show4_fmt);
@@ -69,3 +100,4 @@ BENCHMARK(ParseFour_clockshim);
 BENCHMARK(ParseFour_from_chars);
 BENCHMARK(ParseTime_clockshim);
 BENCHMARK(ParseTime_strptime);
+BENCHMARK(ParseTime_date);

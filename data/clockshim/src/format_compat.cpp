@@ -8,6 +8,9 @@
 #include "clockshim/time/format/compat.hpp"
 
 namespace clockshim::detail {
+
+constexpr std::int64_t kPicosPerSecond = 1000000000000LL;
+
 namespace {
 
 using base::time::TimeLocale;
@@ -56,14 +59,12 @@ std::optional<base::time::TimeZone> offsetZone(std::u32string_view in, std::size
   return base::time::TimeZone{neg ? -minutes : minutes, false, U""};
 }
 
-constexpr std::int64_t kPicosPerSecond = 1000000000000LL;
+// Past a leap second: a sum this large is no time of day, however much more is added.
+constexpr std::int64_t kSecondsCap = 61 * kPicosPerSecond;
 
-// Seconds and fractions add up, in place when some are there already.
 void addPicos(TimeFields& f, std::int64_t picos) {
-  if (f.secPicos)
-    *f.secPicos += base::Integer(picos);
-  else
-    f.secPicos = base::Integer(picos);
+  const std::int64_t sum = f.secPicos.value_or(0) + picos;  // at most 61 s and 99 s: no overflow
+  f.secPicos = sum < kSecondsCap ? sum : kSecondsCap;
 }
 
 // Format nesting (%c inside a locale's format) is bounded: a locale format naming itself stops.
@@ -120,7 +121,7 @@ bool run(const TimeLocale& l, std::u32string_view fmt, std::u32string_view in, s
         break;
       case U'C':
         if (!(v = digits(in, at, 1, 2))) return false;
-        f.century = base::Integer(*v);
+        f.century = v;
         break;
       case U'm':
         if (!(v = digits(in, at, 1, 2))) return false;
@@ -278,22 +279,36 @@ bool dayOf(const base::Integer& year, const TimeFields& f, base::time::Day& out)
   out.toModifiedJulianDay = std::move(base::time::fromGregorian(year, m, d).toModifiedJulianDay);
   return true;
 }
+
+// As above for a year within a machine word's date arithmetic; the day number is set in place.
+bool dayOfWord(std::int64_t year, const TimeFields& f, base::time::Day& out) {
+  std::int64_t mjd;
+  if (f.yearDay && !f.month && !f.day) {
+    if (*f.yearDay < 1 || *f.yearDay > (base::time::isLeapYearWord(year) ? 366 : 365)) return false;
+    mjd = base::time::fromGregorianWord(year, 1, 1) + (*f.yearDay - 1);
+  } else {
+    const std::int64_t m = f.month.value_or(1), d = f.day.value_or(1);
+    static constexpr std::int64_t kLen[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1 || d > (m == 2 && base::time::isLeapYearWord(year) ? 29 : kLen[m - 1])) return false;
+    mjd = base::time::fromGregorianWord(year, m, d);
+  }
+  mpz_set_si(out.toModifiedJulianDay.mpz().get_mpz_t(), mjd);
+  return true;
+}
 }  // namespace
 
 bool buildDayInto(const TimeFields& f, base::time::Day& out) {
-  if (f.yearWord) {
-    // A number of this thread's own, set in place: its digits are allocated once, not per read.
-    thread_local base::Integer year;
-    mpz_set_si(year.get_mpz_t(), *f.yearWord);
-    return dayOf(year, f, out);
-  }
-  if (f.year) return dayOf(*f.year, f, out);  // read in place, not copied
-  if (f.yy) {
-    if (f.century) return dayOf(*f.century * base::Integer(100) + base::Integer(*f.yy), f, out);
-    return dayOf(base::Integer(*f.yy + (*f.yy >= 69 ? 1900 : 2000)), f, out);
-  }
-  if (f.century) return dayOf(*f.century * base::Integer(100), f, out);
-  return dayOf(base::Integer(1970), f, out);
+  std::int64_t year;
+  if (f.yearWord)
+    year = *f.yearWord;
+  else if (f.year)
+    return dayOf(*f.year, f, out);  // read in place, not copied
+  else if (f.yy)
+    year = f.century ? *f.century * 100 + *f.yy : *f.yy + (*f.yy >= 69 ? 1900 : 2000);
+  else
+    year = f.century ? *f.century * 100 : 1970;
+  if (year >= -base::time::kWordYears && year <= base::time::kWordYears) return dayOfWord(year, f, out);
+  return dayOf(base::Integer(year), f, out);
 }
 
 std::optional<base::time::Day> buildDay(const TimeFields& f) {
@@ -313,11 +328,10 @@ bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out) {
   }
   const std::int64_t minute = f.minute.value_or(0);
   // A leap second (60) is a time of day; 61 is not.
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= 61 * kPicosPerSecond))
-    return false;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || (f.secPicos && *f.secPicos >= kSecondsCap)) return false;
   out.todHour = hour;
   out.todMin = minute;
-  if (f.secPicos) out.todSecPicos = std::move(*f.secPicos);
+  mpz_set_si(out.todSecPicos.mpz().get_mpz_t(), f.secPicos.value_or(0));
   return true;
 }
 
@@ -341,15 +355,13 @@ std::optional<base::time::UTCTime> ParseTime<base::time::UTCTime>::build(detail:
   auto d = detail::buildDay(f);
   auto t = detail::buildTimeOfDay(f);
   if (!d || !t) return std::nullopt;
-  const std::int64_t offset = f.zone ? f.zone->timeZoneMinutes : 0;
-  const base::Integer perDay(86400LL * 1000000000000LL);
-  base::Integer picos =
-      base::Integer(t->todHour * 3600 + t->todMin * 60 - offset * 60) * base::Integer(1000000000000LL) + t->todSecPicos;
-  base::Integer day = d->toModifiedJulianDay;
-  // Bring the time of day into the day the offset moved it to (a leap second stays in its day).
-  while (picos < 0) picos = picos + perDay, day = day - base::Integer(1);
-  while (picos >= perDay + base::Integer(1000000000000LL)) picos = picos - perDay, day = day + base::Integer(1);
-  return base::time::UTCTime{base::time::Day{day}, base::time::DiffTime{picos}};
+  // The zone moves the hour and minute; whole days carry into the date and the seconds stay,
+  // so a leap second is still one after the move.
+  const base::Integer minutes =
+      base::Integer(t->todHour * 60 + t->todMin) - base::Integer(f.zone ? f.zone->timeZoneMinutes : 0);
+  auto [days, minute] = base::divMod(minutes, base::Integer(1440));
+  base::Integer picos = minute * base::Integer(60 * detail::kPicosPerSecond) + t->todSecPicos;
+  return base::time::UTCTime{base::time::Day{d->toModifiedJulianDay + days}, base::time::DiffTime{std::move(picos)}};
 }
 
 }  // namespace clockshim

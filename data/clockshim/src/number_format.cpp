@@ -98,6 +98,21 @@ std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::in
   return padded(width, r);
 }
 
+std::optional<std::u32string> showNumberWord(SignOption p, std::optional<std::int64_t> width, std::int64_t x) {
+  const bool neg = x < 0;
+  if (neg && p == SignOption::NoSign) return std::nullopt;
+  std::uint64_t v = neg ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+  std::size_t count = 1;
+  for (std::uint64_t t = v; t >= 10; t /= 10) ++count;
+  const std::size_t sign = neg || p == SignOption::PosNegSign;
+  const std::size_t size =
+      width && *width > static_cast<std::int64_t>(count) ? static_cast<std::size_t>(*width) : count;
+  std::u32string out(sign + size, U'0');
+  if (sign) out[0] = neg ? U'-' : U'+';
+  for (char32_t* end = out.data() + out.size(); v != 0; v /= 10) *--end = static_cast<char32_t>(U'0' + v % 10);
+  return out;
+}
+
 base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width, bool fraction) {
   using base::readp::fmap;
   const auto minus = fmap([](const std::u32string&) { return true; }, base::readp::string(U"-"));

@@ -45,6 +45,17 @@ TEST(ParseTime, Directives) {
       {U"%S %S", U"1 2", local(1970, 1, 1, 0, 0, 3 * s)},
       {U"%S%Q %S", U"59.5 2", std::nullopt},
       {U"%Y %Y", U"12345678901234567890 5", local(5, 1, 1, 0, 0, 0)},  // the last year read holds
+      // Leap days and day numbers on either side of where the date arithmetic leaves machine words.
+      {U"%Y-%m-%d", U"2100-02-29", std::nullopt},
+      {U"%Y-%m-%d", U"2000-02-29", local(2000, 2, 29, 0, 0, 0)},
+      {U"%Y-%j", U"2023-366", std::nullopt},
+      {U"%Y-%m-%d", U"1000000000000-02-29", local(1000000000000LL, 2, 29, 0, 0, 0)},
+      {U"%Y-%m-%d", U"-1000000000001-12-31", local(-1000000000001LL, 12, 31, 0, 0, 0)},
+      {U"%Y-%j", U"-1000000000000-366", local(-1000000000000LL, 12, 31, 0, 0, 0)},
+      {U"%C%y", U"1999", local(1999, 1, 1, 0, 0, 0)},
+      {U"%C", U"20", local(2000, 1, 1, 0, 0, 0)},
+      {U"%y", U"69", local(1969, 1, 1, 0, 0, 0)},
+      {U"%S%S%S%S", U"59595959", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto got = parseTime<bt::LocalTime>(L, c.fmt, c.in);
@@ -59,6 +70,26 @@ TEST(ParseTime, ZonesAndTheThreeForms) {
   ASSERT_TRUE(u);
   EXPECT_EQ(u->utctDay, bt::fromGregorian(Integer(2023), 12, 31));
   EXPECT_EQ(u->utctDayTime.picoseconds, Integer(23LL * 3600 + 30 * 60) * Integer(1000000000000LL));
+  // The zone moves hours and minutes, whole days carry into the date, a leap second stays one.
+  struct Utc {
+    const char32_t* in;
+    long long y;
+    int mo, d;
+    long long picos;
+  };
+  const long long s = 1000000000000LL;
+  const Utc utcs[] = {
+      {U"2024-01-01 00:00:00.5 -2400", 2024, 1, 2, s / 2},
+      {U"2024-01-01 00:00:00 +9959", 2023, 12, 27, (24 * 3600 - 3 * 3600 - 59 * 60) * s},
+      {U"2023-12-31 23:59:60 +0000", 2023, 12, 31, 86400 * s},
+      {U"2024-01-01 00:00:60.25 +0100", 2023, 12, 31, 82860 * s + s / 4},
+  };
+  for (const auto& c : utcs) {
+    const auto got = parseTime<bt::UTCTime>(L, U"%Y-%m-%d %H:%M:%S%Q %z", c.in);
+    ASSERT_TRUE(got) << std::u32string_view(c.in).size();
+    EXPECT_EQ(got->utctDay, bt::fromGregorian(Integer(c.y), c.mo, c.d)) << c.picos;
+    EXPECT_EQ(got->utctDayTime.picoseconds, Integer(c.picos)) << c.picos;
+  }
   EXPECT_EQ(parseTime<bt::TimeZone>(L, U"%Z", U"EDT")->timeZoneMinutes, -240);
   EXPECT_EQ(readTime<bt::Day>(L, U"%Y-%m-%d", U" 2024-02-29 "), bt::fromGregorian(Integer(2024), 2, 29));
   try {

@@ -27,8 +27,20 @@ TEST(IntegerFormat, SignsAndWidths) {
       {SignOption::PosNegSign, std::nullopt, 0, U"+0"},
       {SignOption::PosNegSign, std::nullopt, 5, U"+5"},
       {SignOption::NegSign, std::nullopt, INT64_MIN, U"-9223372036854775808"},
+      {SignOption::NegSign, 25, INT64_MIN, U"-0000009223372036854775808"},
+      {SignOption::PosNegSign, 3, -5, U"-005"},
+      {SignOption::PosNegSign, 2, 0, U"+00"},
+      {SignOption::NoSign, 0, 0, U"0"},
+      {SignOption::NoSign, -3, 10, U"10"},
   };
-  for (const auto& c : shows) EXPECT_EQ(showNumber(c.p, c.width, c.x), c.want) << c.x;
+  // Machine integers are written in place, big ones through their text: the two agree.
+  for (const auto& c : shows) {
+    EXPECT_EQ(showNumber(c.p, c.width, c.x), c.want) << c.x;
+    EXPECT_EQ(showNumber(c.p, c.width, base::Integer(c.x)), c.want) << c.x;
+    if (c.x >= INT32_MIN && c.x <= INT32_MAX) {
+      EXPECT_EQ(showNumber(c.p, c.width, static_cast<int>(c.x)), c.want) << c.x;
+    }
+  }
 
   struct Read {
     SignOption p;

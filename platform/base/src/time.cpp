@@ -14,16 +14,10 @@ constexpr std::int64_t kMjdOfEpoch = -678881;
 
 std::int64_t toInt(const Integer& x) { return static_cast<std::int64_t>(mpz_get_si(x.mpz().get_mpz_t())); }
 
-// Years up to this magnitude keep every intermediate of the date arithmetic in a machine word.
-constexpr unsigned long kWordYears = 1000000000000UL;
-
 }  // namespace
 
 bool isLeapYear(const Year& y) {
-  if (mpz_fits_slong_p(y.mpz().get_mpz_t())) {
-    const std::int64_t v = toInt(y);
-    return v % 4 == 0 && (v % 100 != 0 || v % 400 == 0);
-  }
+  if (mpz_fits_slong_p(y.mpz().get_mpz_t())) return isLeapYearWord(toInt(y));
   const std::int64_t r400 = toInt(divMod(y, Integer(400)).second);
   return r400 % 4 == 0 && (r400 % 100 != 0 || r400 == 0);
 }
@@ -34,25 +28,36 @@ std::int64_t gregorianMonthLength(const Year& y, MonthOfYear m) {
   return kLen[static_cast<std::size_t>(m - 1)];
 }
 
+namespace {
+// Days since the epoch of a year counted from March, inside its 400-year era.
+std::int64_t dayOfEra(std::int64_t yoe, MonthOfYear m, DayOfMonth d) noexcept {
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  return yoe * 365 + yoe / 4 - yoe / 100 + doy;
+}
+}  // namespace
+
+std::int64_t fromGregorianWord(std::int64_t year, MonthOfYear m, DayOfMonth d) noexcept {
+  m = m < 1 ? 1 : m > 12 ? 12 : m;
+  const std::int64_t len = m == 2 && isLeapYearWord(year)            ? 29
+                           : m == 2                                  ? 28
+                           : (m == 4 || m == 6 || m == 9 || m == 11) ? 30
+                                                                     : 31;
+  d = d < 1 ? 1 : d > len ? len : d;
+  const std::int64_t y = year - (m <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  return era * kDaysPerEra + dayOfEra(y - era * 400, m, d) + kMjdOfEpoch;
+}
+
 Day fromGregorian(const Year& year, MonthOfYear m, DayOfMonth d) {
+  // Years within a machine word's reach need no big arithmetic.
+  if (mpz_cmpabs_ui(year.mpz().get_mpz_t(), static_cast<unsigned long>(kWordYears)) <= 0)
+    return Day{Integer(fromGregorianWord(toInt(year), m, d))};
   m = m < 1 ? 1 : m > 12 ? 12 : m;
   const std::int64_t len = gregorianMonthLength(year, m);
   d = d < 1 ? 1 : d > len ? len : d;
-  if (mpz_cmpabs_ui(year.mpz().get_mpz_t(), kWordYears) <= 0) {
-    // Years within a machine word's reach need no big arithmetic.
-    const std::int64_t y = toInt(year) - (m <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return Day{Integer(era * kDaysPerEra + doe + kMjdOfEpoch)};
-  }
   const Year y = m <= 2 ? year - 1 : year;
   const auto [era, yoeI] = divMod(y, Integer(400));
-  const std::int64_t yoe = toInt(yoeI);
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return Day{era * kDaysPerEra + Integer(doe + kMjdOfEpoch)};
+  return Day{era * kDaysPerEra + Integer(dayOfEra(toInt(yoeI), m, d) + kMjdOfEpoch)};
 }
 
 std::tuple<Year, MonthOfYear, DayOfMonth> toGregorian(const Day& day) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -213,6 +214,44 @@ TEST(Lazy, ThunkIsReleasedAfterEvaluation) {
   Lazy<int> y([c = std::move(c2)]() -> int { throw std::runtime_error("x"); });
   EXPECT_THROW(y.force(), std::runtime_error);
   EXPECT_TRUE(w2.expired());
+}
+
+// Whatever becomes of a cell, the thunk it holds is destroyed once: by evaluation, by a failure,
+// or with the cell when it was never evaluated or only interrupted.
+TEST(Lazy, ThunkIsDestroyedExactlyOnce) {
+  struct Token {
+    int* dtors;
+    explicit Token(int* d) : dtors(d) {}
+    Token(Token&& o) noexcept : dtors(std::exchange(o.dtors, nullptr)) {}
+    Token(const Token& o) : dtors(o.dtors) { ADD_FAILURE() << "thunk copied"; }
+    ~Token() {
+      if (dtors) ++*dtors;
+    }
+  };
+  enum class Outcome { Unforced, Value, Failure, InterruptedThenDropped, InterruptedThenValue };
+  for (Outcome o : {Outcome::Unforced, Outcome::Value, Outcome::Failure, Outcome::InterruptedThenDropped,
+                    Outcome::InterruptedThenValue}) {
+    int dtors = 0, runs = 0;
+    {
+      Lazy<int> x([t = Token(&dtors), &runs, o]() -> int {
+        ++runs;
+        if (o == Outcome::Failure) throw std::runtime_error("x");
+        if ((o == Outcome::InterruptedThenDropped || o == Outcome::InterruptedThenValue) && runs == 1)
+          throw Interrupted();
+        return 1;
+      });
+      if (o == Outcome::Value) EXPECT_EQ(*x, 1);
+      if (o == Outcome::Failure) EXPECT_THROW(x.force(), std::runtime_error);
+      if (o == Outcome::InterruptedThenDropped || o == Outcome::InterruptedThenValue) {
+        EXPECT_THROW(x.force(), Interrupted);
+        EXPECT_EQ(dtors, 0) << static_cast<int>(o);
+      }
+      if (o == Outcome::InterruptedThenValue) EXPECT_EQ(*x, 1);
+      if (o == Outcome::Value || o == Outcome::Failure || o == Outcome::InterruptedThenValue)
+        EXPECT_EQ(dtors, 1) << static_cast<int>(o);  // released as soon as evaluation ends
+    }
+    EXPECT_EQ(dtors, 1) << static_cast<int>(o);
+  }
 }
 
 TEST(Lazy, MovedFromRaises) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/exception.hpp"
 #include "base/integer.hpp"
@@ -49,6 +50,8 @@ struct NumberText<time::calendar::Pico> {
 
 namespace detail {
 std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string rendering);
+// The same for a machine integer, its digits written in place in the result.
+std::optional<std::u32string> showNumberWord(SignOption p, std::optional<std::int64_t> width, std::int64_t x);
 // The syntax of a signed number: (negated?, digits and fraction text), every alternative kept.
 base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width, bool fraction);
 }  // namespace detail
@@ -60,7 +63,10 @@ std::u32string trimTrailing(std::u32string_view s);
 /// negative value under NoSign.
 template <class T>
 std::optional<std::u32string> showNumber(SignOption p, std::optional<std::int64_t> width, const T& x) {
-  return detail::showNumberText(p, width, NumberText<T>::render(x));
+  if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, int>)
+    return detail::showNumberWord(p, width, x);
+  else
+    return detail::showNumberText(p, width, NumberText<T>::render(x));
 }
 
 namespace detail {
@@ -93,7 +99,8 @@ Format<T> decimalFormat(SignOption p, std::optional<std::int64_t> width) {
 /// A sign that may be omitted: 1 and 0 show as nothing, -1 as "-"; reads "+", "-" or nothing (1).
 template <class T>
 Format<T> optionalSignFormat() {
-  const T one(1), zero(0), minusOne = -T(1);
+  // Not const: a const int would be a constant the lambdas need not (and should not) capture.
+  T one(1), zero(0), minusOne = -T(1);
   auto read = base::readp::leftChoice(
       base::readp::fmap([one](const std::u32string&) { return one; }, base::readp::string(U"+")),
       base::readp::leftChoice(

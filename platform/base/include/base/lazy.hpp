@@ -151,8 +151,10 @@ template <class T, class F>
 class ThunkCell : public LazyCell<T> {
  public:
   explicit ThunkCell(F f) { ::new (static_cast<void*>(&thunk_)) F(std::move(f)); }
+  // The thunk lives while the cell is unevaluated: evaluation ends by dropping it once, whether it
+  // stores a value or a failure (an interrupted one keeps it and goes back to Pending).
   ~ThunkCell() override {
-    if (live_) fn().~F();
+    if (this->state() == LazyCore::Pending) fn().~F();
   }
 
  protected:
@@ -160,17 +162,11 @@ class ThunkCell : public LazyCell<T> {
     this->constructFrom(fn());
     dropThunk();
   }
-  void dropThunk() noexcept override {
-    if (live_) {
-      live_ = false;
-      fn().~F();
-    }
-  }
+  void dropThunk() noexcept override { fn().~F(); }
 
  private:
   F& fn() noexcept { return *std::launder(reinterpret_cast<F*>(&thunk_)); }
   alignas(F) unsigned char thunk_[sizeof(F)];
-  bool live_ = true;
 };
 
 template <class T>

@@ -46,6 +46,12 @@ bool isLeapYear(const Year& y);
 std::int64_t gregorianMonthLength(const Year& y, MonthOfYear m);
 /// The day of a date; the month is clipped to 1..12 and the day to the month.
 Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d);
+/// Years up to this magnitude are counted in machine words by the two below.
+inline constexpr std::int64_t kWordYears = 1000000000000LL;
+/// isLeapYear for a year within kWordYears.
+constexpr bool isLeapYearWord(std::int64_t y) noexcept { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+/// fromGregorian for a year within kWordYears, the day as its modified Julian number.
+std::int64_t fromGregorianWord(std::int64_t y, MonthOfYear m, DayOfMonth d) noexcept;
 /// The date of a day.
 std::tuple<Year, MonthOfYear, DayOfMonth> toGregorian(const Day& d);
 DayOfWeek dayOfWeek(const Day& d);

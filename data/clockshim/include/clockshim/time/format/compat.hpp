@@ -21,11 +21,12 @@ namespace clockshim {
 namespace detail {
 /// What a format read, each field when its directive was present.
 struct TimeFields {
-  std::optional<base::Integer> year, century;
+  std::optional<base::Integer> year;
   /// The year when it fits a machine word (then `year` is absent).
   std::optional<std::int64_t> yearWord;
-  std::optional<std::int64_t> yy, month, day, yearDay, hour, hour12, minute, weekDay;
-  std::optional<base::Integer> secPicos;
+  std::optional<std::int64_t> century, yy, month, day, yearDay, hour, hour12, minute, weekDay;
+  /// Seconds and fractions added up, held at 61 s once past it: no time of day has so many.
+  std::optional<std::int64_t> secPicos;
   std::optional<bool> pm;
   std::optional<base::time::TimeZone> zone;
 };
