@@ -3,6 +3,7 @@
 // stack of frames, so that neither long input nor deep nesting grows the C++ stack.
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -191,11 +192,65 @@ inline bool cannotStart(const Machine& m, const Node& n) { return cannotStart(m,
 
 enum class Mode { Run, Ok, Bad, Wait };
 
+/// The input received so far. Its bytes never change once there, so slices of it share them
+/// (through owner()) instead of copying. The first chunk is borrowed from the caller; later ones
+/// are appended in a buffer of ours, in place while no other copy of the machine appended there
+/// first (a suspended parse may be continued more than once).
+class Buffer {
+ public:
+  const char* data() const noexcept { return p_; }
+  std::size_t size() const noexcept { return n_; }
+  char operator[](std::size_t i) const noexcept { return p_[i]; }
+  operator std::string_view() const noexcept { return {p_, n_}; }
+  /// Keeps the bytes alive.
+  const std::shared_ptr<const void>& owner() const noexcept { return owner_; }
+
+  /// Borrows n bytes at p, which owner keeps alive and unchanged.
+  void borrow(std::shared_ptr<const void> owner, const char* p, std::size_t n) noexcept {
+    owner_ = std::move(owner);
+    p_ = p;
+    n_ = n;
+    store_ = nullptr;
+  }
+  void append(std::string_view chunk) {
+    if (store_ && store_->cap - n_ >= chunk.size()) {
+      std::size_t expected = n_;
+      if (store_->used.compare_exchange_strong(expected, n_ + chunk.size())) {
+        std::memcpy(store_->bytes.get() + n_, chunk.data(), chunk.size());
+        n_ += chunk.size();
+        return;
+      }
+    }
+    const std::size_t n = n_ + chunk.size();
+    auto st = std::make_shared<Store>();
+    st->cap = std::max<std::size_t>(2 * n, 4096);
+    st->bytes.reset(new char[st->cap]);
+    if (n_ > 0) std::memcpy(st->bytes.get(), p_, n_);
+    std::memcpy(st->bytes.get() + n_, chunk.data(), chunk.size());
+    st->used.store(n, std::memory_order_relaxed);
+    p_ = st->bytes.get();
+    n_ = n;
+    store_ = st.get();
+    owner_ = std::move(st);
+  }
+
+ private:
+  struct Store {
+    std::unique_ptr<char[]> bytes;
+    std::size_t cap = 0;
+    std::atomic<std::size_t> used{0};  // bytes written by any machine sharing it
+  };
+  std::shared_ptr<const void> owner_;
+  const char* p_ = "";
+  std::size_t n_ = 0;
+  Store* store_ = nullptr;  // owner_'s, when the bytes are in a buffer of ours
+};
+
 /// The input received so far, the position, the flag for more input, the stack and the outcome
 /// registers. Copyable, so that a suspended parse can be resumed more than once.
 class Machine {
  public:
-  std::string buf;
+  Buffer buf;
   bool more = true;
   std::size_t pos = 0;
   std::vector<Frame> stack;
@@ -280,8 +335,9 @@ inline bool cannotStart(const Machine& m, const Starts& s) {
 inline void Node::succeeded(Machine&, Frame&) const {}
 inline void Node::failed(Machine&, Frame&) const {}
 
-/// Builds the value of a matched slice of input or of one unit (byte or code point).
-using SliceFn = std::function<Value(std::string_view)>;
+/// Builds the value of a matched slice of input (bytes that owner keeps alive) or of one unit
+/// (byte or code point).
+using SliceFn = std::function<Value(const std::shared_ptr<const void>& owner, std::string_view)>;
 using UnitFn = Value (*)(char32_t);
 using Pred = std::function<bool(char32_t)>;
 
@@ -328,7 +384,6 @@ struct SatisfyNode final : Node {
 struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
-  StringNode(std::string x, const SliceFn& f) : StringNode(x, f(x)) {}
   StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
     leaf = true;
     if (!s.empty()) {
@@ -376,7 +431,7 @@ struct TakeWhile1Node final : Node {
     }
     if (end == start) return m.fail("takeWhile1");
     m.pos = end;
-    m.succeed(make(std::string_view(m.buf).substr(start, end - start)));
+    m.succeed(make(m.buf.owner(), std::string_view(m.buf).substr(start, end - start)));
   }
 };
 
