@@ -41,10 +41,11 @@ struct Item {
 class Program {
  public:
   Program() = default;
-  Program(const Program& o) {
+  Program(const Program& o) : nested_(o.nested_) {
     o.each([&](const Item& it) { push_back(Item{it.v, it.op}); });
   }
-  Program(Program&& o) noexcept : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)) {}
+  Program(Program&& o) noexcept
+      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)), nested_(std::exchange(o.nested_, false)) {}
   Program& operator=(const Program&) = delete;
   ~Program() { clear(); }
 
@@ -57,11 +58,15 @@ class Program {
     ++size_;
   }
   std::size_t size() const noexcept { return size_; }
+  /// True when an operand may be a fold: the only case that needs a look at each operand.
+  bool nested() const noexcept { return nested_; }
+  void setNested() noexcept { nested_ = true; }
   Item& front() { return *blocks_.front()->items(); }
   void clear() noexcept {
     for (Block* b : blocks_) Block::release(b);
     blocks_.clear();
     size_ = 0;
+    nested_ = false;
   }
   template <class F>
   void each(F&& f) {
@@ -126,6 +131,7 @@ class Program {
 
   std::vector<Block*> blocks_;
   std::size_t size_ = 0;
+  bool nested_ = false;
 };
 
 // A value computed on first demand from operator functions and operands, kept as a program for
@@ -139,6 +145,7 @@ class Fold final : public Box {
   ~Fold() override {
     // Operands that are folds only this one holds are taken apart here, in a loop: a deeply
     // nested expression is not freed by recursion.
+    if (!code_.nested()) return;
     std::vector<Item> pending;
     takeApart(code_, pending);
     while (!pending.empty()) {
@@ -159,15 +166,17 @@ class Fold final : public Box {
   static void operand(Program& code, Value x) {
     Fold* f = of(x);
     if (f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed) && f->code_.size() <= kSplice) {
+      if (f->code_.nested()) code.setNested();
       f->code_.each([&](Item& it) { code.push_back(std::move(it)); });
       f->code_.clear();
       return;
     }
+    if (f) code.setNested();
     code.push_back({std::move(x), Code::Push});
   }
 
   const Value& resolve() const override {
-    if (!done_.load(std::memory_order_acquire)) forceBelow();
+    if (!done_.load(std::memory_order_acquire)) code_.nested() ? forceBelow() : force();
     return result_;
   }
 

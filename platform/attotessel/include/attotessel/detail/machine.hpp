@@ -63,7 +63,9 @@ class Value {
   // A value moved from is empty, whichever form it had.
   Value(Value&& o) noexcept { moveFrom(o); }
   Value& operator=(const Value& o) noexcept {
-    if (this != &o) {
+    if (kind_ != Boxed) {
+      copyFrom(o);
+    } else if (this != &o) {
       Value keep(o);  // o may live inside what reset() frees
       reset();
       moveFrom(keep);
@@ -71,7 +73,10 @@ class Value {
     return *this;
   }
   Value& operator=(Value&& o) noexcept {
-    if (this != &o) {
+    if (kind_ != Boxed) {
+      // Nothing to free: o cannot be lost.
+      moveFrom(o);
+    } else if (this != &o) {
       Value keep(std::move(o));
       reset();
       moveFrom(keep);
@@ -223,8 +228,14 @@ class Buffer {
     }
     const std::size_t n = n_ + chunk.size();
     auto st = std::make_shared<Store>();
-    st->cap = std::max<std::size_t>(2 * n, 4096);
-    st->bytes.reset(new char[st->cap]);
+    Spare& spare = Spare::mine();
+    if (spare.cap >= n) {
+      st->bytes = std::move(spare.bytes);
+      st->cap = std::exchange(spare.cap, 0);
+    } else {
+      st->cap = std::max<std::size_t>(2 * n, 4096);
+      st->bytes.reset(new char[st->cap]);
+    }
     if (n_ > 0) std::memcpy(st->bytes.get(), p_, n_);
     std::memcpy(st->bytes.get() + n_, chunk.data(), chunk.size());
     st->used.store(n, std::memory_order_relaxed);
@@ -235,10 +246,31 @@ class Buffer {
   }
 
  private:
+  // One buffer a thread kept from the last input it freed (the biggest, up to 16 MiB): a long
+  // input fed chunk by chunk then finds its room already there, not fresh memory paid a page
+  // fault a page, nor grown by copying again.
+  struct Spare {
+    std::unique_ptr<char[]> bytes;
+    std::size_t cap = 0;
+    static Spare& mine() {
+      thread_local Spare s;
+      return s;
+    }
+  };
   struct Store {
     std::unique_ptr<char[]> bytes;
     std::size_t cap = 0;
     std::atomic<std::size_t> used{0};  // bytes written by any machine sharing it
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store() {
+      Spare& spare = Spare::mine();
+      if (cap <= (std::size_t{16} << 20) && cap > spare.cap) {
+        spare.bytes = std::move(bytes);
+        spare.cap = cap;
+      }
+    }
   };
   std::shared_ptr<const void> owner_;
   const char* p_ = "";
