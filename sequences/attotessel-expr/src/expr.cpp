@@ -303,25 +303,34 @@ Lists derive(const std::vector<Op>& ops) {
 // after a non-associative application; an operand's prefix, its lower parser, its postfix.
 enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
 struct Step {
+  const Lists* ls;
+  unsigned row;  // index in the table, tightest first
   Tag tag;
-  unsigned char k = 0;
-  bool rec = false;      // the chain applied an operator already
-  unsigned row = 0;      // index in the table, tightest first
-  std::size_t idx = 0;   // the operator being tried in its list
-  std::size_t pos = 0;   // where it started (before the operator, for a chain's operand)
-  std::size_t base = 0;  // the chain's first function waiting in `later`
-  Value fn;              // the infix operator to apply, or the prefix
+  unsigned char k;
+  bool rec;          // the chain applied an operator already
+  std::size_t idx;   // the operator being tried in its list
+  std::size_t pos;   // where it started (before the operator, for a chain's operand)
+  std::size_t base;  // the chain's first function waiting in `later`
+  // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
+  // to apply, or the prefix (none where there is none).
+  bool holdsFn() const noexcept { return tag == Operand || tag == Lower || tag == Post; }
 };
 
 // One run of the parser: the program so far, the right chains' functions waiting for their
-// last operand, the steps. Held by the engine frame while a parser it called runs, and copied
-// when a suspended parse that shares it is continued.
+// last operand, the steps and the functions they keep. Held by the engine frame while a parser
+// it called runs, and copied when a suspended parse that shares it is continued.
 struct Run final : Box {
   Program code;
-  std::vector<Value> later;
+  std::vector<Value> later, fns;
   std::vector<Step> steps;
   const Node* calling = nullptr;  // the parser run in place, waiting for input
   bool callingTerm = false;
+
+  void push(const Step& s) { steps.push_back(s); }
+  void push(const Step& s, Value fn) {
+    fns.push_back(std::move(fn));
+    steps.push_back(s);
+  }
 };
 
 Run& runOf(Value& v) {
@@ -373,6 +382,11 @@ class ExprNode final : public Node {
     r.callingTerm = term;
     return Ev::Call;
   }
+  static Value popFn(Run& r) {
+    Value fn = std::move(r.fns.back());
+    r.fns.pop_back();
+    return fn;
+  }
   static Ev termDone(Machine& m, Run& r) {
     Fold::operand(r.code, std::move(m.val));
     return Ev::OkSeg;
@@ -386,7 +400,7 @@ class ExprNode final : public Node {
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
     const Lists& ls = lists(row);
     // With no infix operators the row's outcome is its operand's.
-    if (!ls.noInfix()) r.steps.push_back(Step{First, 0, false, row, 0, 0, r.later.size(), Value()});
+    if (!ls.noInfix()) r.push(Step{&ls, row, First, 0, false, 0, 0, r.later.size()});
     return operand(m, r, row, ls);
   }
   Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
@@ -397,19 +411,19 @@ class ExprNode final : public Node {
   Ev tryPrefix(Machine& m, Run& r, unsigned row, const Lists& ls, std::size_t pos, std::size_t from) const {
     const std::size_t i = ls.prefix.pick(m, from);
     if (i < ls.prefix.size()) {
-      r.steps.push_back(Step{Pre, 0, false, row, i, pos, 0, Value()});
+      r.push(Step{&ls, row, Pre, 0, false, i, pos, 0});
       return call(r, ls.prefix.ops[i].get(), false);
     }
     // With nothing to apply afterwards, the lower parser's outcome is the operand's.
     if (ls.postfix.empty()) return lower(m, r, row);
-    r.steps.push_back(Step{Lower, 0, false, row, 0, pos, 0, Value()});
+    r.push(Step{&ls, row, Lower, 0, false, 0, pos, 0}, Value());
     return lower(m, r, row);
   }
 
   Ev tryPostfix(Machine& m, Run& r, unsigned row, const Lists& ls, Value pre, std::size_t from) const {
     const std::size_t i = ls.postfix.pick(m, from);
     if (i == ls.postfix.size()) return unary(r, std::move(pre), Value());
-    r.steps.push_back(Step{Post, 0, false, row, i, m.pos, 0, std::move(pre)});
+    r.push(Step{&ls, row, Post, 0, false, i, m.pos, 0}, std::move(pre));
     return call(r, ls.postfix.ops[i].get(), false);
   }
 
@@ -427,7 +441,7 @@ class ExprNode final : public Node {
     for (; k < 3; ++k) {
       const std::size_t i = ls.chain[k].pick(m, 0);
       if (i < ls.chain[k].size()) {
-        r.steps.push_back(Step{RowOp, static_cast<unsigned char>(k), false, row, i, pos, base, Value()});
+        r.push(Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
         return call(r, ls.chain[k].ops[i].get(), false);
       }
     }
@@ -450,7 +464,7 @@ class ExprNode final : public Node {
     for (; k < 3; ++k, from = 0) {
       const std::size_t i = ls.chain[k].pick(m, from);
       if (i < ls.chain[k].size()) {
-        r.steps.push_back(Step{Look, static_cast<unsigned char>(k), true, row, i, pos, base, Value()});
+        r.push(Step{&ls, row, Look, static_cast<unsigned char>(k), true, i, pos, base});
         return call(r, ls.chain[k].ops[i].get(), false);
       }
     }
@@ -465,45 +479,45 @@ class ExprNode final : public Node {
   }
 
   // An operand (on the program) or an operator function (in m.val) for step s.
-  Ev ok(Machine& m, Run& r, Step& s) const {
-    const Lists& ls = lists(s.row);
+  Ev ok(Machine& m, Run& r, const Step& s, Value fn) const {
+    const Lists& ls = *s.ls;
     switch (s.tag) {
       case First:
         return tryChain(m, r, s.row, ls, 0, m.pos, s.base);
       case RowOp: {
         // An operator that consumed nothing ends the chain: it would otherwise match forever.
         if (m.pos == s.pos) return end(m, r, ls, s);
-        r.steps.push_back(Step{Operand, s.k, s.rec, s.row, 0, s.pos, s.base, std::move(m.val)});
+        r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
         return operand(m, r, s.row, ls);
       }
       case Operand: {
         const int k = s.k;
         if (k == 0)
-          r.later.push_back(std::move(s.fn));
+          r.later.push_back(std::move(fn));
         else
-          r.code.push_back({std::move(s.fn), Code::Apply2});
+          r.code.push_back({std::move(fn), Code::Apply2});
         if (k == 2) return look(m, r, s.row, ls, m.pos, s.base, 0, 0);
         const std::size_t i = ls.chain[k].pick(m, 0);
         if (i == ls.chain[k].size()) return yield(r, s.base);
-        r.steps.push_back(Step{RowOp, s.k, true, s.row, i, m.pos, s.base, Value()});
+        r.push(Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
         return call(r, ls.chain[k].ops[i].get(), false);
       }
       case Look:  // given back whatever it found: the next kind
         return look(m, r, s.row, ls, s.pos, s.base, s.k + 1, 0);
       case Pre:
-        r.steps.push_back(Step{Lower, 0, false, s.row, 0, m.pos, 0, std::move(m.val)});
+        r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
         return lower(m, r, s.row);
       case Lower:
-        return tryPostfix(m, r, s.row, ls, std::move(s.fn), 0);
+        return tryPostfix(m, r, s.row, ls, std::move(fn), 0);
       case Post:
-        return unary(r, std::move(s.fn), std::move(m.val));
+        return unary(r, std::move(fn), std::move(m.val));
     }
     return Ev::Bad;
   }
 
   // A failure for step s: absorbed, or handed on (Ev::Bad).
-  Ev bad(Machine& m, Run& r, Step& s) const {
-    const Lists& ls = lists(s.row);
+  Ev bad(Machine& m, Run& r, const Step& s, Value fn) const {
+    const Lists& ls = *s.ls;
     switch (s.tag) {
       case First:  // the first operand's failure is the parser's own
       case Lower:  // the operand's failure is the lower parser's own
@@ -513,7 +527,7 @@ class ExprNode final : public Node {
         m.pos = s.pos;
         const std::size_t i = ls.chain[s.k].pick(m, s.idx + 1);
         if (i == ls.chain[s.k].size()) return end(m, r, ls, s);
-        r.steps.push_back(Step{RowOp, s.k, s.rec, s.row, i, s.pos, s.base, Value()});
+        r.push(Step{&ls, s.row, RowOp, s.k, s.rec, i, s.pos, s.base});
         return call(r, ls.chain[s.k].ops[i].get(), false);
       }
       case Operand:
@@ -525,7 +539,7 @@ class ExprNode final : public Node {
         return tryPrefix(m, r, s.row, ls, s.pos, s.idx + 1);
       case Post:
         m.pos = s.pos;
-        return tryPostfix(m, r, s.row, ls, std::move(s.fn), s.idx + 1);
+        return tryPostfix(m, r, s.row, ls, std::move(fn), s.idx + 1);
     }
     return Ev::Bad;
   }
@@ -564,17 +578,17 @@ class ExprNode final : public Node {
         case Ev::OkSeg:
         case Ev::OkFn: {
           if (r.steps.empty()) return finish(m, r);
-          Step s = std::move(r.steps.back());
+          const Step s = r.steps.back();
           r.steps.pop_back();
-          ev = ok(m, r, s);
+          ev = ok(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }
         case Ev::Bad: {
           // m holds the failure; with no step left it is the parser's.
           if (r.steps.empty()) return;
-          Step s = std::move(r.steps.back());
+          const Step s = r.steps.back();
           r.steps.pop_back();
-          ev = bad(m, r, s);
+          ev = bad(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }
       }
