@@ -31,7 +31,7 @@ using attotessel::detail::Starts;
 
 enum class Code : unsigned char { Push, Apply1, Apply2 };
 struct Item {
-  Value v;
+  [[no_unique_address]] Value v;  // the code takes the value's tail padding: 24 bytes in all
   Code op;
 };
 // Items in blocks. A long expression's program is megabytes: fresh memory for it costs a page
@@ -268,7 +268,7 @@ struct OpList {
     ops.push_back(p);
   }
   // The first operator from i on that may match at the machine's position; size() for none.
-  std::size_t pick(const Machine& m, std::size_t i) const {
+  [[gnu::always_inline]] std::size_t pick(const Machine& m, std::size_t i) const {
     if (i == 0 && attotessel::detail::cannotStart(m, starts)) return ops.size();
     while (i < ops.size() && attotessel::detail::cannotStart(m, *ops[i])) ++i;
     return i;
@@ -280,6 +280,7 @@ struct OpList {
 // A row's operators sorted by kind: right-, left- and non-associative infix, prefix, postfix.
 struct Lists {
   OpList chain[3], prefix, postfix;
+  Starts infix;  // the bytes any infix operator can start on
   // Neither prefix nor postfix: an operand is the lower parser's alone.
   bool bare() const noexcept { return prefix.empty() && postfix.empty(); }
   bool noInfix() const noexcept { return chain[0].empty() && chain[1].empty() && chain[2].empty(); }
@@ -294,6 +295,11 @@ Lists derive(const std::vector<Op>& ops) {
       ls.postfix.add(op.parser);
     else
       ls.chain[op.assoc == 2 ? 0 : op.assoc == 1 ? 1 : 2].add(op.parser);
+  }
+  ls.infix.known = true;
+  for (const OpList& c : ls.chain) {
+    ls.infix.known = ls.infix.known && (c.empty() || c.starts.known);
+    ls.infix.bytes |= c.starts.bytes;
   }
   return ls;
 }
@@ -319,15 +325,30 @@ struct Step {
 // One run of the parser: the program so far, the right chains' functions waiting for their
 // last operand, the steps and the functions they keep. Held by the engine frame while a parser
 // it called runs, and copied when a suspended parse that shares it is continued.
+static_assert(sizeof(Item) == 24 || sizeof(void*) != 8, "an item is a value and its code");
+
 struct Run final : Box {
   Program code;
   std::vector<Value> later, fns;
-  std::vector<Step> steps;
+  // The steps, a stack kept small enough to be written in place, field by field.
+  struct Steps {
+    std::vector<Step> v;
+    std::size_t n = 0;
+    bool empty() const noexcept { return n == 0; }
+    Step& back() noexcept { return v[n - 1]; }
+    void pop_back() noexcept { --n; }
+    [[gnu::always_inline]] void push_back(const Step& s) {
+      if (n == v.size()) [[unlikely]]
+        grow();
+      v[n++] = s;
+    }
+    [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
+  } steps;
   const Node* calling = nullptr;  // the parser run in place, waiting for input
   bool callingTerm = false;
 
-  void push(const Step& s) { steps.push_back(s); }
-  void push(const Step& s, Value fn) {
+  [[gnu::always_inline]] void push(const Step& s) { steps.push_back(s); }
+  [[gnu::always_inline]] void push(const Step& s, Value fn) {
     fns.push_back(std::move(fn));
     steps.push_back(s);
   }
@@ -376,6 +397,12 @@ class ExprNode final : public Node {
   };
 
   const Lists& lists(unsigned row) const { return rows_[row].force(); }
+  // The first row above row with infix operators (one of the rows a First step covers).
+  unsigned nextInfixRow(unsigned row) const {
+    while (lists(++row).noInfix()) {
+    }
+    return row;
+  }
 
   static Ev call(Run& r, const Node* n, bool term) {
     r.calling = n;
@@ -399,8 +426,16 @@ class ExprNode final : public Node {
 
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
     const Lists& ls = lists(row);
-    // With no infix operators the row's outcome is its operand's.
-    if (!ls.noInfix()) r.push(Step{&ls, row, First, 0, false, 0, 0, r.later.size()});
+    // With no infix operators the row's outcome is its operand's. Rows entered each as the
+    // bare operand of the one above wait in one step, from this row up to `idx`.
+    if (!ls.noInfix()) {
+      if (!r.steps.empty() && r.steps.back().tag == First) {
+        r.steps.back().row = row;
+        r.steps.back().ls = &ls;
+      } else {
+        r.push(Step{&ls, row, First, 0, false, row, 0, r.later.size()});
+      }
+    }
     return operand(m, r, row, ls);
   }
   Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
@@ -482,8 +517,27 @@ class ExprNode final : public Node {
   Ev ok(Machine& m, Run& r, const Step& s, Value fn) const {
     const Lists& ls = *s.ls;
     switch (s.tag) {
-      case First:
-        return tryChain(m, r, s.row, ls, 0, m.pos, s.base);
+      case First: {
+        // The operand's chain in the lowest waiting row, or the operand is that row's value
+        // and the next row up takes it.
+        unsigned row = s.row;
+        const Lists* at = &ls;
+        for (;;) {
+          for (int k = attotessel::detail::cannotStart(m, at->infix) ? 3 : 0; k < 3; ++k) {
+            const std::size_t i = at->chain[k].pick(m, 0);
+            if (i == at->chain[k].size()) continue;
+            if (row < s.idx) {
+              const unsigned up = nextInfixRow(row);
+              r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
+            }
+            r.push(Step{at, row, RowOp, static_cast<unsigned char>(k), false, i, m.pos, s.base});
+            return call(r, at->chain[k].ops[i].get(), false);
+          }
+          if (row == s.idx) return Ev::OkSeg;
+          row = nextInfixRow(row);
+          at = &lists(row);
+        }
+      }
       case RowOp: {
         // An operator that consumed nothing ends the chain: it would otherwise match forever.
         if (m.pos == s.pos) return end(m, r, ls, s);
