@@ -231,6 +231,7 @@ class Fold final : public Box {
 
   Value compute() const {
     std::vector<Value> st;
+    st.reserve(64);
     code_.each([&](const Item& it) {
       switch (it.op) {
         case Code::Push:

@@ -424,6 +424,11 @@ struct StringNode final : Node {
     }
   }
   void run(Machine& m, const Node* self) const override {
+    if (s.size() == 1 && m.available() > 0) {  // the common one-byte operator
+      if (m.buf[m.pos] != s[0]) return m.fail("string");
+      ++m.pos;
+      return m.succeed(v);
+    }
     std::size_t have = std::min(m.available(), s.size());
     // A mismatch in what is already there fails without waiting for more.
     if (std::string_view(m.buf).substr(m.pos, have) != std::string_view(s).substr(0, have)) return m.fail("string");
