@@ -88,23 +88,25 @@ class Program {
     std::size_t n = 0, cap;
     Item* items() const { return std::launder(reinterpret_cast<Item*>(const_cast<Block*>(this) + 1)); }
 
-    static std::vector<Block*>& kept() {
+    // None once the thread's is gone: a result a static holds may be freed after that.
+    static std::vector<Block*>* kept() {
+      thread_local bool gone = false;  // plain data: still there while the thread's objects go
+      if (gone) return nullptr;
       thread_local struct Cache {
         std::vector<Block*> free;
+        bool* gone;
         ~Cache() {
           for (Block* b : free) ::operator delete(b);
+          *gone = true;
         }
-      } cache;
-      return cache.free;
+      } cache{{}, &gone};
+      return &cache.free;
     }
     static Block* make(std::size_t cap) {
-      if (cap == kFull) {
-        auto& k = kept();
-        if (!k.empty()) {
-          Block* b = k.back();
-          k.pop_back();
-          return b;
-        }
+      if (auto* k = cap == kFull ? kept() : nullptr; k && !k->empty()) {
+        Block* b = k->back();
+        k->pop_back();
+        return b;
       }
       void* p = ::operator new(sizeof(Block) + cap * sizeof(Item));
       Block* b = ::new (p) Block;
@@ -114,14 +116,11 @@ class Program {
     static void release(Block* b) noexcept {
       for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
       b->n = 0;
-      if (b->cap == kFull) {
-        auto& k = kept();
-        if (k.size() < kKept) {
-          try {
-            k.push_back(b);
-            return;
-          } catch (...) {
-          }
+      if (auto* k = b->cap == kFull ? kept() : nullptr; k && k->size() < kKept) {
+        try {
+          k->push_back(b);
+          return;
+        } catch (...) {
         }
       }
       ::operator delete(b);

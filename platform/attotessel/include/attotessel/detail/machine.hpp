@@ -111,7 +111,7 @@ class Value {
   void copyFrom(const Value& o) noexcept {
     if (o.kind_ == Boxed)
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
-    else
+    else if (o.kind_ == Inline)  // an empty one has no bytes to copy
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     kind_ = o.kind_;
   }
@@ -119,7 +119,7 @@ class Value {
     if (o.kind_ == Boxed) {
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
       o.box_.~shared_ptr();
-    } else {
+    } else if (o.kind_ == Inline) {
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     }
     kind_ = std::exchange(o.kind_, Empty);
@@ -228,10 +228,9 @@ class Buffer {
     }
     const std::size_t n = n_ + chunk.size();
     auto st = std::make_shared<Store>();
-    Spare& spare = Spare::mine();
-    if (spare.cap >= n) {
-      st->bytes = std::move(spare.bytes);
-      st->cap = std::exchange(spare.cap, 0);
+    if (Spare* spare = Spare::mine(); spare && spare->cap >= n) {
+      st->bytes = std::move(spare->bytes);
+      st->cap = std::exchange(spare->cap, 0);
     } else {
       st->cap = std::max<std::size_t>(2 * n, 4096);
       st->bytes.reset(new char[st->cap]);
@@ -249,12 +248,19 @@ class Buffer {
   // One buffer a thread kept from the last input it freed (the biggest, up to 16 MiB): a long
   // input fed chunk by chunk then finds its room already there, not fresh memory paid a page
   // fault a page, nor grown by copying again.
+  // None once the thread's is gone: a result a static holds may be freed after that.
   struct Spare {
     std::unique_ptr<char[]> bytes;
     std::size_t cap = 0;
-    static Spare& mine() {
+    ~Spare() { gone() = true; }
+    static bool& gone() noexcept {
+      thread_local bool g = false;  // plain data: still there while the thread's objects go
+      return g;
+    }
+    static Spare* mine() {
+      if (gone()) return nullptr;
       thread_local Spare s;
-      return s;
+      return &s;
     }
   };
   struct Store {
@@ -265,10 +271,10 @@ class Buffer {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store() {
-      Spare& spare = Spare::mine();
-      if (cap <= (std::size_t{16} << 20) && cap > spare.cap) {
-        spare.bytes = std::move(bytes);
-        spare.cap = cap;
+      Spare* spare = Spare::mine();
+      if (spare && cap <= (std::size_t{16} << 20) && cap > spare->cap) {
+        spare->bytes = std::move(bytes);
+        spare->cap = cap;
       }
     }
   };
