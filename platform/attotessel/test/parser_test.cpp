@@ -183,3 +183,45 @@ TEST(Parse, DeepLabelledFailureTakesOneStepPerLevel) {
   EXPECT_EQ(f->contexts.front(), "level");
   EXPECT_EQ(f->message, "string");
 }
+
+TEST(Parse, MatchedInputOutlivesTheParseAndEachContinuationKeepsItsOwn) {
+  // Values and unconsumed input share the bytes received; they stay whole once the input, the
+  // parser and the results are gone, and continuations of one Partial never see each other's.
+  auto run = takeWhile1<BS>([](base::Word8 c) { return c != ';'; });
+  std::vector<std::pair<BS, BS>> kept;  // value, rest
+  std::vector<std::string> expected;
+  {
+    const struct {
+      std::vector<std::string> chunks;
+      const char* value;
+      const char* rest;
+    } cases[] = {
+        {{"abc;d"}, "abc", ";d"}, {{"a", "bc", "d;e", "f"}, "abcd", ";ef"}, {{std::string(9000, 'x') + ";"}, "", ";"}};
+    for (const auto& c : cases) {
+      auto r = parse(run, bs(c.chunks[0]));
+      for (std::size_t i = 1; i < c.chunks.size(); ++i) r = feed(std::move(r), bs(c.chunks[i]));
+      const auto end = feed(std::move(r), BS());
+      const auto& d = std::get<Done<BS, BS>>(end);
+      kept.emplace_back(d.result.force(), d.rest);
+      expected.push_back(std::string(*c.value ? c.value : std::string(9000, 'x')) + "|" + c.rest);
+    }
+    // Two chunks in: the continuations append to one buffer with room to spare.
+    const auto partial = feed(parse(run, bs("pp")), bs("p"));
+    for (const char* next : {"q;1", "r;2", "s"}) {
+      const auto end = feed(feed(partial, bs(next)), BS());
+      const auto& d = std::get<Done<BS, BS>>(end);
+      kept.emplace_back(d.result.force(), d.rest);
+      expected.push_back(std::string("ppp") + next[0] + "|" + (next[1] ? next + 1 : ""));
+    }
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(std::string(kept[i].first.view()) + "|" + std::string(kept[i].second.view()), expected[i]) << i;
+  // A text's slice counts its code points.
+  base::Text word;
+  {
+    auto w = parseOnly(takeWhile1<base::Text>([](char32_t c) { return c != U' '; }), base::Text("żółw jest"));
+    word = w.right();
+  }
+  EXPECT_EQ(word.length(), 4u);
+  EXPECT_EQ(word.toUtf8(), "żółw");
+}

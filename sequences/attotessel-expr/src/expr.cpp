@@ -1,12 +1,18 @@
-// The row parsers: an operand with its optional prefix and postfix, then at most one chain of
-// infix operators, each chain a loop on the engine's stack. Each row tries its operators itself,
-// in order, skipping those that cannot start on the next byte; their failures are never seen.
-// Values are recorded, not computed: a chain yields one deferred value that folds its operands
-// when first resolved.
+// The whole table is one node: the rows' steps (an operand with its optional prefix and postfix,
+// then at most one chain of infix operators) are kept on a stack of their own and driven in one
+// loop, so a row costs no engine frame. The term and the operators run in place where they push
+// no frame, and are called through one engine frame otherwise. Each row tries its operators
+// itself, in order, skipping those that cannot start on the next byte; their failures are never
+// seen.
+//
+// Values are recorded, not computed: every operand, and every operator function once its
+// operands are in, is appended to one program for a stack (postfix order), which the rows share;
+// the parser yields one deferred value that runs it when first resolved.
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -19,24 +25,126 @@ namespace {
 using attotessel::detail::Box;
 using attotessel::detail::Frame;
 using attotessel::detail::Machine;
+using attotessel::detail::Mode;
 using attotessel::detail::Node;
 using attotessel::detail::Starts;
 
-// A value computed on first demand from operator functions and operands, kept as a program
-// for a stack: operands pushed, functions applied to the top one or two. While its chain is
-// parsed it is the record of what was found, and grows; once sealed it never changes. A
-// sub-expression that only it holds is spliced in rather than kept as a value of its own, so
-// that a whole expression is mostly one program, evaluated in one pass without recursion.
+enum class Code : unsigned char { Push, Apply1, Apply2 };
+struct Item {
+  [[no_unique_address]] Value v;  // the code takes the value's tail padding: 24 bytes in all
+  Code op;
+};
+// Items in blocks. A long expression's program is megabytes: fresh memory for it costs a page
+// fault a page each parse (the allocator gives freed memory back to the system), so full-size
+// blocks are kept for the next parse by the thread that freed them, up to a bound. The first
+// block is small: nested expressions each start one.
+class Program {
+ public:
+  Program() = default;
+  Program(const Program& o) : nested_(o.nested_) {
+    o.each([&](const Item& it) { push_back(Item{it.v, it.op}); });
+  }
+  Program(Program&& o) noexcept
+      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)), nested_(std::exchange(o.nested_, false)) {}
+  Program& operator=(const Program&) = delete;
+  ~Program() { clear(); }
+
+  void push_back(Item it) {
+    if (blocks_.empty() || blocks_.back()->n == blocks_.back()->cap) [[unlikely]]
+      blocks_.push_back(Block::make(blocks_.empty() ? kFirst : kFull));
+    Block& b = *blocks_.back();
+    ::new (static_cast<void*>(b.items() + b.n)) Item(std::move(it));
+    ++b.n;
+    ++size_;
+  }
+  std::size_t size() const noexcept { return size_; }
+  /// True when an operand may be a fold: the only case that needs a look at each operand.
+  bool nested() const noexcept { return nested_; }
+  void setNested() noexcept { nested_ = true; }
+  Item& front() { return *blocks_.front()->items(); }
+  void clear() noexcept {
+    for (Block* b : blocks_) Block::release(b);
+    blocks_.clear();
+    size_ = 0;
+    nested_ = false;
+  }
+  template <class F>
+  void each(F&& f) {
+    for (Block* b : blocks_)
+      for (std::size_t i = 0; i < b->n; ++i) f(b->items()[i]);
+  }
+  template <class F>
+  void each(F&& f) const {
+    for (const Block* b : blocks_)
+      for (std::size_t i = 0; i < b->n; ++i) f(static_cast<const Item&>(b->items()[i]));
+  }
+
+ private:
+  static constexpr std::size_t kFirst = 8, kFull = 170;
+  // Blocks kept by a thread: 16 MiB.
+  static constexpr std::size_t kKept = 4096;
+
+  struct Block {
+    std::size_t n = 0, cap;
+    Item* items() const { return std::launder(reinterpret_cast<Item*>(const_cast<Block*>(this) + 1)); }
+
+    // None once the thread's is gone: a result a static holds may be freed after that.
+    static std::vector<Block*>* kept() {
+      thread_local bool gone = false;  // plain data: still there while the thread's objects go
+      if (gone) return nullptr;
+      thread_local struct Cache {
+        std::vector<Block*> free;
+        bool* gone;
+        ~Cache() {
+          for (Block* b : free) ::operator delete(b);
+          *gone = true;
+        }
+      } cache{{}, &gone};
+      return &cache.free;
+    }
+    static Block* make(std::size_t cap) {
+      if (auto* k = cap == kFull ? kept() : nullptr; k && !k->empty()) {
+        Block* b = k->back();
+        k->pop_back();
+        return b;
+      }
+      void* p = ::operator new(sizeof(Block) + cap * sizeof(Item));
+      Block* b = ::new (p) Block;
+      b->cap = cap;
+      return b;
+    }
+    static void release(Block* b) noexcept {
+      for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
+      b->n = 0;
+      if (auto* k = b->cap == kFull ? kept() : nullptr; k && k->size() < kKept) {
+        try {
+          k->push_back(b);
+          return;
+        } catch (...) {
+        }
+      }
+      ::operator delete(b);
+    }
+  };
+  static_assert(sizeof(Block) % alignof(Item) == 0);
+
+  std::vector<Block*> blocks_;
+  std::size_t size_ = 0;
+  bool nested_ = false;
+};
+
+// A value computed on first demand from operator functions and operands, kept as a program for
+// a stack: operands pushed, functions applied to the top one or two. Never changes once made.
 class Fold final : public Box {
  public:
-  explicit Fold(const Apply* ap) : Box(&kTag), ap_(ap) { code_.reserve(8); }
-  // A copy of a record still growing, for a suspended parse continued more than once.
-  Fold(const Fold& o) : Box(o), ap_(o.ap_), code_(o.code_), right_(o.right_) {}
+  Fold(const Apply* ap, Program code) : Box(&kTag), ap_(ap), code_(std::move(code)) {}
+  Fold(const Fold&) = delete;
   Fold& operator=(const Fold&) = delete;
 
   ~Fold() override {
     // Operands that are folds only this one holds are taken apart here, in a loop: a deeply
     // nested expression is not freed by recursion.
+    if (!code_.nested()) return;
     std::vector<Item> pending;
     takeApart(code_, pending);
     while (!pending.empty()) {
@@ -51,72 +159,43 @@ class Fold final : public Box {
     return x.box() && x.box()->tag == &kTag ? const_cast<Fold*>(static_cast<const Fold*>(x.box())) : nullptr;
   }
 
-  // A record started by operand x: x's own program where only x holds it, else a new one.
-  static Value start(const Apply* ap, Value x) {
-    if (Fold* f = of(x); f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed)) return x;
-    auto f = std::make_shared<Fold>(ap);
-    f->operand(std::move(x));
-    return Value(std::move(f));
-  }
-
-  // A left chain's record grown long: a new record whose first operand is this one, so that
-  // no record's storage grows past a block (fresh memory for one long array costs more than
-  // the blocks, which the allocator reuses).
-  static Value continued(const Apply* ap, Value rec) {
-    if (of(rec)->code_.size() < kBlock) return rec;
-    auto f = std::make_shared<Fold>(ap);
-    f->code_.reserve(kBlock);
-    f->code_.push_back({std::move(rec), Push});
-    return Value(std::move(f));
-  }
-
-  void operand(Value x) {
+  // Appends operand x to code: a small fold that only x holds is spliced in, so that a whole
+  // expression is mostly one program, evaluated in one pass without recursion. Bigger ones stay
+  // values of their own: each level of nesting would copy them again.
+  static void operand(Program& code, Value x) {
     Fold* f = of(x);
     if (f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed) && f->code_.size() <= kSplice) {
-      for (auto& it : f->code_) code_.push_back(std::move(it));
+      if (f->code_.nested()) code.setNested();
+      f->code_.each([&](Item& it) { code.push_back(std::move(it)); });
       f->code_.clear();
       return;
     }
-    code_.push_back({std::move(x), Push});
-  }
-  void apply1(Value fn) { code_.push_back({std::move(fn), Apply1}); }
-  void apply2(Value fn) { code_.push_back({std::move(fn), Apply2}); }
-  // A right chain's functions apply last to first, once all its operands are in.
-  void applyLater(Value fn) { right_.push_back(std::move(fn)); }
-  void seal() {
-    for (auto i = right_.size(); i-- > 0;) apply2(std::move(right_[i]));
-    right_.clear();
+    if (f) code.setNested();
+    code.push_back({std::move(x), Code::Push});
   }
 
   const Value& resolve() const override {
-    if (!done_.load(std::memory_order_acquire)) forceBelow();
+    if (!done_.load(std::memory_order_acquire)) code_.nested() ? forceBelow() : force();
     return result_;
   }
 
  private:
-  enum Op { Push, Apply1, Apply2 };
-  struct Item {
-    Value v;
-    Op op;
-  };
-  // Bigger sub-expressions stay values of their own: splicing copies, and each level of nesting
-  // would copy them again.
   static constexpr std::size_t kSplice = 32;
-  static constexpr std::size_t kBlock = 128;
   static constexpr char kTag = 0;
 
   // The fold an operand holds, where nothing else holds it.
-  static Fold* onlyHeld(const Item& it) { return it.op == Push && it.v.useCount() == 1 ? of(it.v) : nullptr; }
-  static void takeApart(std::vector<Item>& code, std::vector<Item>& into) {
-    for (auto& it : code)
+  static Fold* onlyHeld(const Item& it) { return it.op == Code::Push && it.v.useCount() == 1 ? of(it.v) : nullptr; }
+  static void takeApart(Program& code, std::vector<Item>& into) {
+    code.each([&](Item& it) {
       if (Fold* f = onlyHeld(it)) {
-        for (auto& a : f->code_) into.push_back(std::move(a));
+        f->code_.each([&](Item& a) { into.push_back(std::move(a)); });
         f->code_.clear();
       }
+    });
   }
 
   static const Fold* pendingFold(const Item& it) {
-    if (it.op != Push) return nullptr;
+    if (it.op != Code::Push) return nullptr;
     const Fold* f = of(it.v);
     return f && !f->done_.load(std::memory_order_acquire) ? f : nullptr;
   }
@@ -143,43 +222,40 @@ class Fold final : public Box {
       }
       expanded = true;
       const Fold* at = f;
-      for (const auto& it : at->code_)
+      at->code_.each([&](const Item& it) {
         if (const Fold* g = pendingFold(it)) stack.emplace_back(g, false);
+      });
     }
   }
 
   Value compute() const {
     std::vector<Value> st;
-    for (const Item& it : code_) switch (it.op) {
-        case Push:
+    st.reserve(64);
+    code_.each([&](const Item& it) {
+      switch (it.op) {
+        case Code::Push:
           st.push_back(it.v);
           break;
-        case Apply1:
+        case Code::Apply1:
           st.back() = ap_->apply1(it.v, st.back());
           break;
-        case Apply2: {
+        case Code::Apply2: {
           Value y = std::move(st.back());
           st.pop_back();
           st.back() = ap_->apply2(it.v, st.back(), y);
           break;
         }
       }
+    });
     return std::move(st.back());
   }
 
   const Apply* ap_;
-  std::vector<Item> code_;
-  std::vector<Value> right_;
+  Program code_;
   mutable std::mutex mu_;
   mutable std::atomic<bool> done_{false};
   mutable Value result_;
 };
-
-// The record of chain v, ready to grow: copied first when a suspended parse shares it.
-Fold& grow(Value& v) {
-  if (v.useCount() != 1) v = Value(std::make_shared<Fold>(*Fold::of(v)));
-  return *Fold::of(v);
-}
 
 // One list of a row's operators, tried in order, and the bytes any of them can start on.
 struct OpList {
@@ -192,7 +268,7 @@ struct OpList {
     ops.push_back(p);
   }
   // The first operator from i on that may match at the machine's position; size() for none.
-  std::size_t pick(const Machine& m, std::size_t i) const {
+  [[gnu::always_inline]] std::size_t pick(const Machine& m, std::size_t i) const {
     if (i == 0 && attotessel::detail::cannotStart(m, starts)) return ops.size();
     while (i < ops.size() && attotessel::detail::cannotStart(m, *ops[i])) ++i;
     return i;
@@ -204,15 +280,10 @@ struct OpList {
 // A row's operators sorted by kind: right-, left- and non-associative infix, prefix, postfix.
 struct Lists {
   OpList chain[3], prefix, postfix;
+  Starts infix;  // the bytes any infix operator can start on
   // Neither prefix nor postfix: an operand is the lower parser's alone.
   bool bare() const noexcept { return prefix.empty() && postfix.empty(); }
   bool noInfix() const noexcept { return chain[0].empty() && chain[1].empty() && chain[2].empty(); }
-};
-
-struct Row {
-  base::Lazy<Lists> lists;
-  NodeP lower;
-  const Apply* ap;
 };
 
 Lists derive(const std::vector<Op>& ops) {
@@ -225,225 +296,376 @@ Lists derive(const std::vector<Op>& ops) {
     else
       ls.chain[op.assoc == 2 ? 0 : op.assoc == 1 ? 1 : 2].add(op.parser);
   }
+  ls.infix.known = true;
+  for (const OpList& c : ls.chain) {
+    ls.infix.known = ls.infix.known && (c.empty() || c.starts.known);
+    ls.infix.bytes |= c.starts.bytes;
+  }
   return ls;
 }
 
-// pre(x), post(pre(x)) or x itself, as the operators found say.
-Value unary(const Row& row, Value pre, Value x, Value post) {
-  if (!pre && !post) return x;
-  Value v = Fold::start(row.ap, std::move(x));
-  Fold& f = grow(v);
-  if (pre) f.apply1(std::move(pre));
-  if (post) f.apply1(std::move(post));
-  return v;
-}
-
-// Frame states: a tag, then the list index of the operator being tried.
-enum Tag { TagMask = 3, IndexShift = 2 };
-int state(int tag, std::size_t i) { return tag | static_cast<int>(i << IndexShift); }
-std::size_t indexOf(int s) { return static_cast<std::size_t>(s) >> IndexShift; }
-
-// At most one prefix, the lower parser, at most one postfix.
-class OperandNode final : public Node {
- public:
-  explicit OperandNode(std::shared_ptr<const Row> row) : row_(std::move(row)) {}
-
-  void run(Machine& m, const Node* self) const override {
-    const Lists& ls = row_->lists.force();
-    tryPrefix(m, self, ls, m.pos, 0);
-  }
-
-  void succeeded(Machine& m, Frame& f) const override {
-    const Lists& ls = row_->lists.force();
-    switch (f.state & TagMask) {
-      case Pre:
-        m.push(f.node, m.pos, Lower, std::move(m.val));
-        return m.call(row_->lower);
-      case Lower:
-        return tryPostfix(m, f.node, ls, std::move(f.a), std::move(m.val), 0);
-      default:
-        return m.succeed(unary(*row_, std::move(f.a), std::move(f.b), std::move(m.val)));
-    }
-  }
-
-  void failed(Machine& m, Frame& f) const override {
-    const Lists& ls = row_->lists.force();
-    switch (f.state & TagMask) {
-      case Pre:  // the next prefix, or none: the lower parser from the start
-        m.pos = f.pos;
-        return tryPrefix(m, f.node, ls, f.pos, indexOf(f.state) + 1);
-      case Lower:  // the operand's failure is the lower parser's own
-        return;
-      default:
-        m.pos = f.pos;
-        return tryPostfix(m, f.node, ls, std::move(f.a), std::move(f.b), indexOf(f.state) + 1);
-    }
-  }
-
- private:
-  enum { Pre, Lower, Post };
-
-  void tryPrefix(Machine& m, const Node* self, const Lists& ls, std::size_t pos, std::size_t from) const {
-    const std::size_t i = ls.prefix.pick(m, from);
-    if (i < ls.prefix.size()) {
-      m.push(self, pos, state(Pre, i));
-      return m.call(ls.prefix.ops[i]);
-    }
-    // With nothing to apply afterwards, the lower parser's outcome is this one's.
-    if (ls.postfix.empty()) return m.call(row_->lower);
-    m.push(self, pos, Lower);
-    m.call(row_->lower);
-  }
-
-  void tryPostfix(Machine& m, const Node* self, const Lists& ls, Value pre, Value x, std::size_t from) const {
-    const std::size_t i = ls.postfix.pick(m, from);
-    if (i == ls.postfix.size()) return m.succeed(unary(*row_, std::move(pre), std::move(x), Value()));
-    m.push(self, m.pos, state(Post, i), std::move(pre), std::move(x));
-    m.call(ls.postfix.ops[i]);
-  }
-
-  std::shared_ptr<const Row> row_;
+// A row's step waiting on the outcome of what it started. Tags: a row's first operand, one of
+// its operators (k the chain kind), the operand after it, an operator looked at and given back
+// after a non-associative application; an operand's prefix, its lower parser, its postfix.
+enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
+struct Step {
+  const Lists* ls;
+  unsigned row;  // index in the table, tightest first
+  Tag tag;
+  unsigned char k;
+  bool rec;          // the chain applied an operator already
+  std::size_t idx;   // the operator being tried in its list
+  std::size_t pos;   // where it started (before the operator, for a chain's operand)
+  std::size_t base;  // the chain's first function waiting in `later`
+  // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
+  // to apply, or the prefix (none where there is none).
+  bool holdsFn() const noexcept { return tag == Operand || tag == Lower || tag == Post; }
 };
 
-// An operand, then the right-, left- or non-associative chain that follows it, if any (kinds 0,
-// 1, 2). A frame's state holds a tag, the chain kind, whether a record was started, and the index
-// of the operator being tried.
-class RowNode final : public Node {
+// One run of the parser: the program so far, the right chains' functions waiting for their
+// last operand, the steps and the functions they keep. Held by the engine frame while a parser
+// it called runs, and copied when a suspended parse that shares it is continued.
+static_assert(sizeof(Item) == 24 || sizeof(void*) != 8, "an item is a value and its code");
+
+struct Run final : Box {
+  Program code;
+  std::vector<Value> later, fns;
+  // The steps, a stack kept small enough to be written in place, field by field.
+  struct Steps {
+    std::vector<Step> v;
+    std::size_t n = 0;
+    bool empty() const noexcept { return n == 0; }
+    Step& back() noexcept { return v[n - 1]; }
+    void pop_back() noexcept { --n; }
+    [[gnu::always_inline]] void push_back(const Step& s) {
+      if (n == v.size()) [[unlikely]]
+        grow();
+      v[n++] = s;
+    }
+    [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
+  } steps;
+  const Node* calling = nullptr;  // the parser run in place, waiting for input
+  bool callingTerm = false;
+
+  [[gnu::always_inline]] void push(const Step& s) { steps.push_back(s); }
+  [[gnu::always_inline]] void push(const Step& s, Value fn) {
+    fns.push_back(std::move(fn));
+    steps.push_back(s);
+  }
+};
+
+Run& runOf(Value& v) {
+  if (v.useCount() != 1) v = Value(std::make_shared<Run>(static_cast<const Run&>(*v.box())));
+  return const_cast<Run&>(static_cast<const Run&>(*v.box()));
+}
+
+class ExprNode final : public Node {
  public:
-  RowNode(std::shared_ptr<const Row> row, NodeP operand) : row_(std::move(row)), operand_(std::move(operand)) {}
-
-  void run(Machine& m, const Node* self) const override {
-    // With no infix operators the row's outcome is its operand's.
-    if (!row_->lists.force().noInfix()) m.push(self, 0, First);
-    callOperand(m);
+  ExprNode(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) : term_(std::move(term)), ap_(ap) {
+    rows_.reserve(table.size());
+    for (auto& ops : table) rows_.emplace_back([ops = std::move(ops)] { return derive(ops); });
+    resume_.owner = this;
   }
 
+  void run(Machine& m, const Node*) const override {
+    Value v(std::make_shared<Run>());
+    Run& r = runOf(v);
+    drive(m, v, r, enterRow(m, r, static_cast<unsigned>(rows_.size() - 1)));
+  }
   void succeeded(Machine& m, Frame& f) const override {
-    const Lists& ls = row_->lists.force();
-    const int k = kindOf(f.state);
-    switch (f.state & 3) {
-      case First:
-        return tryChain(m, f.node, ls, 0, m.pos, std::move(m.val));
-      case Look:  // given back whatever it found: the next kind
-        return look(m, f.node, ls, f.pos, std::move(f.a), k + 1, 0);
-      case Operand: {
-        // The chain's first application: only now is there something to record.
-        if (!recorded(f.state)) f.a = Fold::start(row_->ap, std::move(f.a));
-        Fold& rec = grow(f.a);
-        rec.operand(std::move(m.val));
-        if (k == 0) {
-          rec.applyLater(std::move(f.b));
-        } else {
-          rec.apply2(std::move(f.b));
-          f.a = Fold::continued(row_->ap, std::move(f.a));
-        }
-        if (k == 2) return look(m, f.node, ls, m.pos, std::move(f.a), 0, 0);
-        const std::size_t i = ls.chain[k].pick(m, 0);
-        if (i == ls.chain[k].size()) return yield(m, std::move(f.a));
-        m.push(f.node, m.pos, state(Op, k, true, i), std::move(f.a));
-        return m.call(ls.chain[k].ops[i]);
-      }
-      default:
-        // An operator that consumed nothing ends the chain: it would otherwise match forever.
-        if (m.pos == f.pos) return end(m, f.node, ls, f);
-        m.push(f.node, f.pos, state(Operand, k, recorded(f.state), 0), std::move(f.a), std::move(m.val));
-        return callOperand(m);
-    }
+    Run& r = runOf(f.a);
+    drive(m, f.a, r, f.state == CalledTerm ? termDone(m, r) : Ev::OkFn);
   }
-
-  void failed(Machine& m, Frame& f) const override {
-    const Lists& ls = row_->lists.force();
-    const int k = kindOf(f.state);
-    switch (f.state & 3) {
-      case First:  // the first operand's failure is the parser's own
-        return;
-      case Look:
-        return look(m, f.node, ls, f.pos, std::move(f.a), k, indexOf(f.state) + 1);
-      case Operand:
-        return end(m, f.node, ls, f);
-      default: {
-        // The next operator of the chain from the same place, if any.
-        m.pos = f.pos;
-        const std::size_t i = ls.chain[k].pick(m, indexOf(f.state) + 1);
-        if (i == ls.chain[k].size()) return end(m, f.node, ls, f);
-        m.push(f.node, f.pos, state(Op, k, recorded(f.state), i), std::move(f.a));
-        return m.call(ls.chain[k].ops[i]);
-      }
-    }
-  }
+  void failed(Machine& m, Frame& f) const override { drive(m, f.a, runOf(f.a), Ev::Bad); }
 
  private:
-  enum { First, Op, Operand, Look };
-  // Above the tag: the kind (2 bits), then the record flag, then the operator index.
-  static int state(int tag, int k, bool rec, std::size_t i) {
-    return tag | k << 2 | (rec ? 1 << 4 : 0) | static_cast<int>(i << 5);
-  }
-  static int kindOf(int s) { return (s >> 2) & 3; }
-  static bool recorded(int s) { return (s >> 4) & 1; }
-  static std::size_t indexOf(int s) { return static_cast<std::size_t>(s) >> 5; }
+  // Frame states: a called parser, the term or an operator; a parser run in place that waits.
+  enum { CalledTerm, CalledOp, Waiting };
+  // What the loop does next: call (in place where it can) r.calling; hand an operand, found on
+  // the program, or an operator function, in m.val, to the step on top; or a failure.
+  enum class Ev { Call, OkSeg, OkFn, Bad };
 
-  void callOperand(Machine& m) const {
-    // A bare operand is the lower parser itself: one step fewer.
-    m.call(row_->lists.force().bare() ? row_->lower : operand_);
+  // Resumes a parser that waited for input in place.
+  struct Resume final : Node {
+    const ExprNode* owner = nullptr;
+    void run(Machine& m, const Node*) const override {
+      Frame f = std::move(m.stack.back());
+      m.stack.pop_back();
+      Run& r = runOf(f.a);
+      owner->drive(m, f.a, r, Ev::Call);
+    }
+  };
+
+  const Lists& lists(unsigned row) const { return rows_[row].force(); }
+  // The first row above row with infix operators (one of the rows a First step covers).
+  unsigned nextInfixRow(unsigned row) const {
+    while (lists(++row).noInfix()) {
+    }
+    return row;
   }
 
-  // Chain k, or the next kind that has an operator that may start here, from operand x at pos;
-  // x itself when none.
-  void tryChain(Machine& m, const Node* self, const Lists& ls, int k, std::size_t pos, Value x) const {
+  static Ev call(Run& r, const Node* n, bool term) {
+    r.calling = n;
+    r.callingTerm = term;
+    return Ev::Call;
+  }
+  static Value popFn(Run& r) {
+    Value fn = std::move(r.fns.back());
+    r.fns.pop_back();
+    return fn;
+  }
+  static Ev termDone(Machine& m, Run& r) {
+    Fold::operand(r.code, std::move(m.val));
+    return Ev::OkSeg;
+  }
+
+  // The lower parser of a row: the row below, or the term.
+  Ev lower(Machine& m, Run& r, unsigned row) const {
+    return row == 0 ? call(r, term_.get(), true) : enterRow(m, r, row - 1);
+  }
+
+  Ev enterRow(Machine& m, Run& r, unsigned row) const {
+    const Lists& ls = lists(row);
+    // With no infix operators the row's outcome is its operand's. Rows entered each as the
+    // bare operand of the one above wait in one step, from this row up to `idx`.
+    if (!ls.noInfix()) {
+      if (!r.steps.empty() && r.steps.back().tag == First) {
+        r.steps.back().row = row;
+        r.steps.back().ls = &ls;
+      } else {
+        r.push(Step{&ls, row, First, 0, false, row, 0, r.later.size()});
+      }
+    }
+    return operand(m, r, row, ls);
+  }
+  Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
+    // A bare operand is the lower parser itself.
+    return ls.bare() ? lower(m, r, row) : tryPrefix(m, r, row, ls, m.pos, 0);
+  }
+
+  Ev tryPrefix(Machine& m, Run& r, unsigned row, const Lists& ls, std::size_t pos, std::size_t from) const {
+    const std::size_t i = ls.prefix.pick(m, from);
+    if (i < ls.prefix.size()) {
+      r.push(Step{&ls, row, Pre, 0, false, i, pos, 0});
+      return call(r, ls.prefix.ops[i].get(), false);
+    }
+    // With nothing to apply afterwards, the lower parser's outcome is the operand's.
+    if (ls.postfix.empty()) return lower(m, r, row);
+    r.push(Step{&ls, row, Lower, 0, false, 0, pos, 0}, Value());
+    return lower(m, r, row);
+  }
+
+  Ev tryPostfix(Machine& m, Run& r, unsigned row, const Lists& ls, Value pre, std::size_t from) const {
+    const std::size_t i = ls.postfix.pick(m, from);
+    if (i == ls.postfix.size()) return unary(r, std::move(pre), Value());
+    r.push(Step{&ls, row, Post, 0, false, i, m.pos, 0}, std::move(pre));
+    return call(r, ls.postfix.ops[i].get(), false);
+  }
+
+  // post(pre(x)) for the operand x just recorded, as far as the operators were found.
+  static Ev unary(Run& r, Value pre, Value post) {
+    if (pre) r.code.push_back({std::move(pre), Code::Apply1});
+    if (post) r.code.push_back({std::move(post), Code::Apply1});
+    return Ev::OkSeg;
+  }
+
+  // Chain k, or the next kind that has an operator that may start here, from the operand at
+  // pos; the operand itself when none.
+  Ev tryChain(Machine& m, Run& r, unsigned row, const Lists& ls, int k, std::size_t pos, std::size_t base) const {
     m.pos = pos;
     for (; k < 3; ++k) {
       const std::size_t i = ls.chain[k].pick(m, 0);
       if (i < ls.chain[k].size()) {
-        m.push(self, pos, state(Op, k, false, i), std::move(x));
-        return m.call(ls.chain[k].ops[i]);
+        r.push(Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
+        return call(r, ls.chain[k].ops[i].get(), false);
       }
     }
-    m.succeed(std::move(x));
+    return Ev::OkSeg;
   }
 
-  // The operator at f.pos, or its operand, is not there: back to f.pos. A chain with nothing
+  // The operator at s.pos, or its operand, is not there: back to s.pos. A chain with nothing
   // taken gives way to the next kind; otherwise it yields what it took.
-  void end(Machine& m, const Node* self, const Lists& ls, Frame& f) const {
-    m.pos = f.pos;
-    if (!recorded(f.state)) return tryChain(m, self, ls, kindOf(f.state) + 1, f.pos, std::move(f.a));
-    yield(m, std::move(f.a));
+  Ev end(Machine& m, Run& r, const Lists& ls, const Step& s) const {
+    m.pos = s.pos;
+    if (!s.rec) return tryChain(m, r, s.row, ls, s.k + 1, s.pos, s.base);
+    return yield(r, s.base);
   }
 
   // After a non-associative application: try the row's infix operators of each kind from pos,
   // giving back whatever they find, then yield the application at pos.
-  void look(Machine& m, const Node* self, const Lists& ls, std::size_t pos, Value rec, int k, std::size_t from) const {
+  Ev look(Machine& m, Run& r, unsigned row, const Lists& ls, std::size_t pos, std::size_t base, int k,
+          std::size_t from) const {
     m.pos = pos;
     for (; k < 3; ++k, from = 0) {
       const std::size_t i = ls.chain[k].pick(m, from);
       if (i < ls.chain[k].size()) {
-        m.push(self, pos, state(Look, k, true, i), std::move(rec));
-        return m.call(ls.chain[k].ops[i]);
+        r.push(Step{&ls, row, Look, static_cast<unsigned char>(k), true, i, pos, base});
+        return call(r, ls.chain[k].ops[i].get(), false);
       }
     }
-    yield(m, std::move(rec));
+    return yield(r, base);
   }
 
-  // The chain's record, complete, as the row's value.
-  static void yield(Machine& m, Value rec) {
-    grow(rec).seal();
-    m.succeed(std::move(rec));
+  // The chain complete: a right chain's functions apply last to first.
+  static Ev yield(Run& r, std::size_t base) {
+    for (auto i = r.later.size(); i-- > base;) r.code.push_back({std::move(r.later[i]), Code::Apply2});
+    r.later.resize(base);
+    return Ev::OkSeg;
   }
 
-  std::shared_ptr<const Row> row_;
-  NodeP operand_;
+  // An operand (on the program) or an operator function (in m.val) for step s.
+  Ev ok(Machine& m, Run& r, const Step& s, Value fn) const {
+    const Lists& ls = *s.ls;
+    switch (s.tag) {
+      case First: {
+        // The operand's chain in the lowest waiting row, or the operand is that row's value
+        // and the next row up takes it.
+        unsigned row = s.row;
+        const Lists* at = &ls;
+        for (;;) {
+          for (int k = attotessel::detail::cannotStart(m, at->infix) ? 3 : 0; k < 3; ++k) {
+            const std::size_t i = at->chain[k].pick(m, 0);
+            if (i == at->chain[k].size()) continue;
+            if (row < s.idx) {
+              const unsigned up = nextInfixRow(row);
+              r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
+            }
+            r.push(Step{at, row, RowOp, static_cast<unsigned char>(k), false, i, m.pos, s.base});
+            return call(r, at->chain[k].ops[i].get(), false);
+          }
+          if (row == s.idx) return Ev::OkSeg;
+          row = nextInfixRow(row);
+          at = &lists(row);
+        }
+      }
+      case RowOp: {
+        // An operator that consumed nothing ends the chain: it would otherwise match forever.
+        if (m.pos == s.pos) return end(m, r, ls, s);
+        r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
+        return operand(m, r, s.row, ls);
+      }
+      case Operand: {
+        const int k = s.k;
+        if (k == 0)
+          r.later.push_back(std::move(fn));
+        else
+          r.code.push_back({std::move(fn), Code::Apply2});
+        if (k == 2) return look(m, r, s.row, ls, m.pos, s.base, 0, 0);
+        const std::size_t i = ls.chain[k].pick(m, 0);
+        if (i == ls.chain[k].size()) return yield(r, s.base);
+        r.push(Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
+        return call(r, ls.chain[k].ops[i].get(), false);
+      }
+      case Look:  // given back whatever it found: the next kind
+        return look(m, r, s.row, ls, s.pos, s.base, s.k + 1, 0);
+      case Pre:
+        r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
+        return lower(m, r, s.row);
+      case Lower:
+        return tryPostfix(m, r, s.row, ls, std::move(fn), 0);
+      case Post:
+        return unary(r, std::move(fn), std::move(m.val));
+    }
+    return Ev::Bad;
+  }
+
+  // A failure for step s: absorbed, or handed on (Ev::Bad).
+  Ev bad(Machine& m, Run& r, const Step& s, Value fn) const {
+    const Lists& ls = *s.ls;
+    switch (s.tag) {
+      case First:  // the first operand's failure is the parser's own
+      case Lower:  // the operand's failure is the lower parser's own
+        return Ev::Bad;
+      case RowOp: {
+        // The next operator of the chain from the same place, if any.
+        m.pos = s.pos;
+        const std::size_t i = ls.chain[s.k].pick(m, s.idx + 1);
+        if (i == ls.chain[s.k].size()) return end(m, r, ls, s);
+        r.push(Step{&ls, s.row, RowOp, s.k, s.rec, i, s.pos, s.base});
+        return call(r, ls.chain[s.k].ops[i].get(), false);
+      }
+      case Operand:
+        return end(m, r, ls, s);
+      case Look:
+        return look(m, r, s.row, ls, s.pos, s.base, s.k, s.idx + 1);
+      case Pre:  // the next prefix, or none: the lower parser from the start
+        m.pos = s.pos;
+        return tryPrefix(m, r, s.row, ls, s.pos, s.idx + 1);
+      case Post:
+        m.pos = s.pos;
+        return tryPostfix(m, r, s.row, ls, std::move(fn), s.idx + 1);
+    }
+    return Ev::Bad;
+  }
+
+  // Runs the rows until the parser's outcome is known, or a parser it called pushed a frame or
+  // waits for input; v holds r.
+  void drive(Machine& m, Value& v, Run& r, Ev ev) const {
+    for (;;) {
+      switch (ev) {
+        case Ev::Call: {
+          const Node* n = r.calling;
+          if (!n->leaf) {
+            m.push(this, 0, r.callingTerm ? CalledTerm : CalledOp, std::move(v));
+            m.next = n;
+            m.mode = Mode::Run;
+            return;
+          }
+          n->run(m, &resume_);
+          switch (m.mode) {
+            case Mode::Ok:
+              ev = r.callingTerm ? termDone(m, r) : Ev::OkFn;
+              break;
+            case Mode::Bad:
+              ev = Ev::Bad;
+              break;
+            case Mode::Wait:
+              m.push(this, 0, Waiting, std::move(v));
+              return;
+            case Mode::Run:
+              // It handed on to another parser: that one's outcome comes back here.
+              m.push(this, 0, r.callingTerm ? CalledTerm : CalledOp, std::move(v));
+              return;
+          }
+          break;
+        }
+        case Ev::OkSeg:
+        case Ev::OkFn: {
+          if (r.steps.empty()) return finish(m, r);
+          const Step s = r.steps.back();
+          r.steps.pop_back();
+          ev = ok(m, r, s, s.holdsFn() ? popFn(r) : Value());
+          break;
+        }
+        case Ev::Bad: {
+          // m holds the failure; with no step left it is the parser's.
+          if (r.steps.empty()) return;
+          const Step s = r.steps.back();
+          r.steps.pop_back();
+          ev = bad(m, r, s, s.holdsFn() ? popFn(r) : Value());
+          break;
+        }
+      }
+    }
+  }
+
+  // The whole expression: its one operand as it is, or the program as one deferred value.
+  void finish(Machine& m, Run& r) const {
+    if (r.code.size() == 1 && r.code.front().op == Code::Push) return m.succeed(std::move(r.code.front().v));
+    m.succeed(Value(std::make_shared<Fold>(ap_, std::move(r.code))));
+  }
+
+  std::vector<base::Lazy<Lists>> rows_;
+  NodeP term_;
+  const Apply* ap_;
+  Resume resume_;
 };
 
 }  // namespace
 
 NodeP buildExpressionParser(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) {
-  NodeP current = std::move(term);
-  for (auto& ops : table) {
-    auto row = std::make_shared<const Row>(
-        Row{base::Lazy<Lists>([ops = std::move(ops)] { return derive(ops); }), std::move(current), ap});
-    NodeP operand = std::make_shared<const OperandNode>(row);
-    current = std::make_shared<const RowNode>(std::move(row), std::move(operand));
-  }
-  return current;
+  if (table.empty()) return term;
+  return std::make_shared<const ExprNode>(std::move(table), std::move(term), ap);
 }
 
 }  // namespace attotessel_expr::detail

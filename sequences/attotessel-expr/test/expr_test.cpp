@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -246,4 +247,25 @@ TEST(BuildExpressionParser, APartialInsideAChainCanBeContinuedMoreThanOnce) {
   for (const auto& c : cases) results.push_back(feed(part(bs(c.rest)), BS()));
   // Forced only once all were taken from the same state.
   for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(describe(results[i]), cases[i].expected) << cases[i].rest;
+}
+
+TEST(BuildExpressionParser, AResultFreedAfterItsThreadsCachesAreGone) {
+  // A thread-local made before the parse is destroyed after what the parse kept for the
+  // thread's next one: freeing the unforced value and the input it shares must not touch that.
+  const Table table = {{infix("*", AssocLeft)}, {infix("+", AssocLeft)}};
+  const auto p = buildExpressionParser(table, term());
+  std::string in = "a";
+  for (int i = 0; i < 2000; ++i) in += "+b*c";
+  std::thread([&] {
+    thread_local std::optional<IResult<BS, S>> held;
+    auto run = [&](const std::string& s) {
+      const std::size_t half = s.size() / 2;
+      return feed(feed(parse(p, bs(s.substr(0, half))), bs(s.substr(half) + ";")), BS());
+    };
+    // Freed at once: the thread keeps its record blocks and its input buffer.
+    EXPECT_EQ(describe(run(in.substr(0, 401))).substr(0, 5), "Done ");
+    held.emplace(run(in));
+    const bool done = std::holds_alternative<Done<BS, S>>(*held);  // left unforced
+    EXPECT_TRUE(done);
+  }).join();
 }

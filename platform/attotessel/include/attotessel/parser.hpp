@@ -32,6 +32,11 @@ struct InputTraits<base::ByteString> {
   static constexpr bool utf8 = false;
   static std::string_view bytes(const base::ByteString& s) noexcept { return s.view(); }
   static base::ByteString fromBytes(std::string_view b) { return base::ByteString(b); }
+  static const std::shared_ptr<const void>& owner(const base::ByteString& s) noexcept { return s.owner(); }
+  /// Bytes that owner keeps alive, shared.
+  static base::ByteString fromShared(const std::shared_ptr<const void>& owner, std::string_view b) {
+    return base::ByteString::fromOwned(owner, reinterpret_cast<const base::Word8*>(b.data()), b.size());
+  }
 };
 
 template <>
@@ -40,6 +45,15 @@ struct InputTraits<base::Text> {
   static constexpr bool utf8 = true;
   static std::string_view bytes(const base::Text& s) noexcept { return s.utf8(); }
   static base::Text fromBytes(std::string_view b) { return base::Text(b); }
+  static const std::shared_ptr<const void>& owner(const base::Text& s) noexcept { return s.owner(); }
+  /// Valid UTF-8 that owner keeps alive, shared (copied where there is no owner: a short text
+  /// held in itself).
+  static base::Text fromShared(const std::shared_ptr<const void>& owner, std::string_view b) {
+    if (!owner) return base::Text(b);
+    std::size_t n = 0;
+    for (char c : b) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return base::Text::unsafeFromUtf8(owner, b.data(), b.size(), n);
+  }
 };
 
 template <class In>
@@ -121,9 +135,9 @@ IResult<In, R> finish(std::shared_ptr<Suspended<In, T, R>> s) {
   const More more = m.more ? More::Incomplete : More::Complete;
   switch (m.mode) {
     case Mode::Ok:
-      return s->ks(InputTraits<In>::fromBytes(m.buf), m.pos, more, lazyOf<T>(m.val));
+      return s->ks(InputTraits<In>::fromShared(m.buf.owner(), m.buf), m.pos, more, lazyOf<T>(m.val));
     case Mode::Bad:
-      return s->kf(InputTraits<In>::fromBytes(m.buf), m.pos, more,
+      return s->kf(InputTraits<In>::fromShared(m.buf.owner(), m.buf), m.pos, more,
                    std::vector<std::string>(m.contexts.rbegin(), m.contexts.rend()), m.message);
     default:
       return Partial<In, R>(std::make_shared<std::function<IResult<In, R>(std::string_view, bool)>>(
@@ -165,7 +179,10 @@ IResult<In, R> runParser(const Parser<In, T>& p, const In& input, std::size_t po
   if (pos > InputTraits<In>::bytes(input).size())
     base::error("attotessel.runParser: position past the end of the input");
   auto s = std::make_shared<detail::Suspended<In, T, R>>();
-  s->m.buf.assign(InputTraits<In>::bytes(input));
+  // The input is kept, not copied: matched slices share its bytes.
+  auto keep = std::make_shared<const In>(input);
+  const std::string_view b = InputTraits<In>::bytes(*keep);
+  s->m.buf.borrow(std::move(keep), b.data(), b.size());
   s->m.pos = pos;
   s->m.more = more == More::Incomplete;
   s->m.root = p.node();
@@ -179,7 +196,7 @@ IResult<In, R> runParser(const Parser<In, T>& p, const In& input, std::size_t po
 template <class In, class T>
 IResult<In, T> parse(const Parser<In, T>& p, const In& input) {
   auto rest = [](const In& in, std::size_t pos) {
-    return InputTraits<In>::fromBytes(InputTraits<In>::bytes(in).substr(pos));
+    return InputTraits<In>::fromShared(InputTraits<In>::owner(in), InputTraits<In>::bytes(in).substr(pos));
   };
   return runParser<In, T, T>(
       p, input, 0, More::Incomplete,
@@ -236,9 +253,8 @@ Parser<In, typename InputTraits<In>::Unit> satisfy(Pred pred) {
 /// Exactly s.
 template <class In>
 Parser<In, In> string(const In& s) {
-  return Parser<In, In>::fromNode(std::make_shared<detail::StringNode>(
-      std::string(InputTraits<In>::bytes(s)),
-      [](std::string_view b) { return detail::hold<In>(InputTraits<In>::fromBytes(b)); }));
+  return Parser<In, In>::fromNode(
+      std::make_shared<detail::StringNode>(std::string(InputTraits<In>::bytes(s)), detail::hold<In>(s)));
 }
 
 /// The longest non-empty run of units for which pred holds.
@@ -247,7 +263,11 @@ Parser<In, In> takeWhile1(Pred pred) {
   using U = typename InputTraits<In>::Unit;
   return Parser<In, In>::fromNode(std::make_shared<detail::TakeWhile1Node>(
       [pred = std::move(pred)](char32_t c) { return static_cast<bool>(pred(static_cast<U>(c))); },
-      InputTraits<In>::utf8, [](std::string_view b) { return detail::hold<In>(InputTraits<In>::fromBytes(b)); }, true));
+      InputTraits<In>::utf8,
+      [](const std::shared_ptr<const void>& owner, std::string_view b) {
+        return detail::hold<In>(InputTraits<In>::fromShared(owner, b));
+      },
+      true));
 }
 
 /// Succeeds only where the input has ended.
@@ -291,7 +311,10 @@ auto fmap(Fn f, const Parser<In, T>& p) {
     if (auto* t = dynamic_cast<const detail::TakeWhile1Node*>(p.node().get()); t && t->raw)
       return Parser<In, U>::fromNode(std::make_shared<detail::TakeWhile1Node>(
           t->pred, t->utf8,
-          [f = std::move(f)](std::string_view b) { return detail::hold<U>(f(InputTraits<In>::fromBytes(b))); }, false));
+          [f = std::move(f)](const std::shared_ptr<const void>& owner, std::string_view b) {
+            return detail::hold<U>(f(InputTraits<In>::fromShared(owner, b)));
+          },
+          false));
   }
   return Parser<In, U>::fromNode(std::make_shared<detail::MapNode>(
       p.node(), [f = std::move(f)](const detail::Value& v) { return detail::hold<U>(f(detail::get<T>(v))); }));

@@ -3,6 +3,7 @@
 // stack of frames, so that neither long input nor deep nesting grows the C++ stack.
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,9 @@ class Value {
   // A value moved from is empty, whichever form it had.
   Value(Value&& o) noexcept { moveFrom(o); }
   Value& operator=(const Value& o) noexcept {
-    if (this != &o) {
+    if (kind_ != Boxed) {
+      copyFrom(o);
+    } else if (this != &o) {
       Value keep(o);  // o may live inside what reset() frees
       reset();
       moveFrom(keep);
@@ -70,7 +73,10 @@ class Value {
     return *this;
   }
   Value& operator=(Value&& o) noexcept {
-    if (this != &o) {
+    if (kind_ != Boxed) {
+      // Nothing to free: o cannot be lost.
+      moveFrom(o);
+    } else if (this != &o) {
       Value keep(std::move(o));
       reset();
       moveFrom(keep);
@@ -105,7 +111,7 @@ class Value {
   void copyFrom(const Value& o) noexcept {
     if (o.kind_ == Boxed)
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
-    else
+    else if (o.kind_ == Inline)  // an empty one has no bytes to copy
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     kind_ = o.kind_;
   }
@@ -113,7 +119,7 @@ class Value {
     if (o.kind_ == Boxed) {
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
       o.box_.~shared_ptr();
-    } else {
+    } else if (o.kind_ == Inline) {
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     }
     kind_ = std::exchange(o.kind_, Empty);
@@ -191,11 +197,98 @@ inline bool cannotStart(const Machine& m, const Node& n) { return cannotStart(m,
 
 enum class Mode { Run, Ok, Bad, Wait };
 
+/// The input received so far. Its bytes never change once there, so slices of it share them
+/// (through owner()) instead of copying. The first chunk is borrowed from the caller; later ones
+/// are appended in a buffer of ours, in place while no other copy of the machine appended there
+/// first (a suspended parse may be continued more than once).
+class Buffer {
+ public:
+  const char* data() const noexcept { return p_; }
+  std::size_t size() const noexcept { return n_; }
+  char operator[](std::size_t i) const noexcept { return p_[i]; }
+  operator std::string_view() const noexcept { return {p_, n_}; }
+  /// Keeps the bytes alive.
+  const std::shared_ptr<const void>& owner() const noexcept { return owner_; }
+
+  /// Borrows n bytes at p, which owner keeps alive and unchanged.
+  void borrow(std::shared_ptr<const void> owner, const char* p, std::size_t n) noexcept {
+    owner_ = std::move(owner);
+    p_ = p;
+    n_ = n;
+    store_ = nullptr;
+  }
+  void append(std::string_view chunk) {
+    if (store_ && store_->cap - n_ >= chunk.size()) {
+      std::size_t expected = n_;
+      if (store_->used.compare_exchange_strong(expected, n_ + chunk.size())) {
+        std::memcpy(store_->bytes.get() + n_, chunk.data(), chunk.size());
+        n_ += chunk.size();
+        return;
+      }
+    }
+    const std::size_t n = n_ + chunk.size();
+    auto st = std::make_shared<Store>();
+    if (Spare* spare = Spare::mine(); spare && spare->cap >= n) {
+      st->bytes = std::move(spare->bytes);
+      st->cap = std::exchange(spare->cap, 0);
+    } else {
+      st->cap = std::max<std::size_t>(2 * n, 4096);
+      st->bytes.reset(new char[st->cap]);
+    }
+    if (n_ > 0) std::memcpy(st->bytes.get(), p_, n_);
+    std::memcpy(st->bytes.get() + n_, chunk.data(), chunk.size());
+    st->used.store(n, std::memory_order_relaxed);
+    p_ = st->bytes.get();
+    n_ = n;
+    store_ = st.get();
+    owner_ = std::move(st);
+  }
+
+ private:
+  // One buffer a thread kept from the last input it freed (the biggest, up to 16 MiB): a long
+  // input fed chunk by chunk then finds its room already there, not fresh memory paid a page
+  // fault a page, nor grown by copying again.
+  // None once the thread's is gone: a result a static holds may be freed after that.
+  struct Spare {
+    std::unique_ptr<char[]> bytes;
+    std::size_t cap = 0;
+    ~Spare() { gone() = true; }
+    static bool& gone() noexcept {
+      thread_local bool g = false;  // plain data: still there while the thread's objects go
+      return g;
+    }
+    static Spare* mine() {
+      if (gone()) return nullptr;
+      thread_local Spare s;
+      return &s;
+    }
+  };
+  struct Store {
+    std::unique_ptr<char[]> bytes;
+    std::size_t cap = 0;
+    std::atomic<std::size_t> used{0};  // bytes written by any machine sharing it
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store() {
+      Spare* spare = Spare::mine();
+      if (spare && cap <= (std::size_t{16} << 20) && cap > spare->cap) {
+        spare->bytes = std::move(bytes);
+        spare->cap = cap;
+      }
+    }
+  };
+  std::shared_ptr<const void> owner_;
+  const char* p_ = "";
+  std::size_t n_ = 0;
+  Store* store_ = nullptr;  // owner_'s, when the bytes are in a buffer of ours
+};
+
 /// The input received so far, the position, the flag for more input, the stack and the outcome
 /// registers. Copyable, so that a suspended parse can be resumed more than once.
 class Machine {
  public:
-  std::string buf;
+  Buffer buf;
   bool more = true;
   std::size_t pos = 0;
   std::vector<Frame> stack;
@@ -280,8 +373,9 @@ inline bool cannotStart(const Machine& m, const Starts& s) {
 inline void Node::succeeded(Machine&, Frame&) const {}
 inline void Node::failed(Machine&, Frame&) const {}
 
-/// Builds the value of a matched slice of input or of one unit (byte or code point).
-using SliceFn = std::function<Value(std::string_view)>;
+/// Builds the value of a matched slice of input (bytes that owner keeps alive) or of one unit
+/// (byte or code point).
+using SliceFn = std::function<Value(const std::shared_ptr<const void>& owner, std::string_view)>;
 using UnitFn = Value (*)(char32_t);
 using Pred = std::function<bool(char32_t)>;
 
@@ -328,7 +422,6 @@ struct SatisfyNode final : Node {
 struct StringNode final : Node {
   std::string s;
   Value v;  // what a match yields: always the same bytes, so made once
-  StringNode(std::string x, const SliceFn& f) : StringNode(x, f(x)) {}
   StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
     leaf = true;
     if (!s.empty()) {
@@ -337,6 +430,11 @@ struct StringNode final : Node {
     }
   }
   void run(Machine& m, const Node* self) const override {
+    if (s.size() == 1 && m.available() > 0) {  // the common one-byte operator
+      if (m.buf[m.pos] != s[0]) return m.fail("string");
+      ++m.pos;
+      return m.succeed(v);
+    }
     std::size_t have = std::min(m.available(), s.size());
     // A mismatch in what is already there fails without waiting for more.
     if (std::string_view(m.buf).substr(m.pos, have) != std::string_view(s).substr(0, have)) return m.fail("string");
@@ -376,7 +474,7 @@ struct TakeWhile1Node final : Node {
     }
     if (end == start) return m.fail("takeWhile1");
     m.pos = end;
-    m.succeed(make(std::string_view(m.buf).substr(start, end - start)));
+    m.succeed(make(m.buf.owner(), std::string_view(m.buf).substr(start, end - start)));
   }
 };
 
