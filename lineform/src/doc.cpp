@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -264,7 +265,9 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   if (negative) *--p = '-';
   const auto n = static_cast<std::size_t>(end - p);
   if (n == 1) return charNode(static_cast<char32_t>(*p));
-  // The digits live in node memory beside the node, not in a heap block of their own.
+  // Short digits are held in the text itself, so the node is one allocation.
+  if (n <= base::Text::kInline) return textNode(static_cast<std::int64_t>(n), base::Text(std::string_view(p, n)));
+  // Longer ones live in node memory beside the node, not in a heap block of their own.
   struct Digits {
     char c[24];
   };
