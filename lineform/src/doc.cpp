@@ -329,7 +329,7 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
       auto t = static_cast<const TextNode*>(d.get());
       const auto bytes = static_cast<std::int64_t>(t->text.lengthBytes());
       if (bytes > 0 && n > std::numeric_limits<std::int64_t>::max() / bytes) base::error("overflow");
-      const auto len = static_cast<std::int64_t>(static_cast<std::uint64_t>(t->len) * static_cast<std::uint64_t>(n));
+      const auto len = static_cast<std::int64_t>(static_cast<std::uint64_t>(t->len()) * static_cast<std::uint64_t>(n));
       return textNode(len, base::Text::replicate(static_cast<std::size_t>(n), t->text));
     }
     default:
@@ -443,11 +443,14 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }  // namespace
 
 JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
-    : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
+    : DelayNode([](const DelayNode& d) {
+        auto& j = static_cast<const JoinNode&>(d);
+        return separatedChain(j.l, j.s, j.items);
+      }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
-      items(std::make_move_iterator(ds.begin()), std::make_move_iterator(ds.end())) {
+      items(std::move(ds)) {
   view = kJoinView;
   nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.
@@ -570,7 +573,7 @@ NodeP merge(const Node* x, const Node* y) {
     } else {
       auto t = static_cast<const TextNode*>(n);
       b.append(t->text);
-      len = static_cast<std::int64_t>(static_cast<std::uint64_t>(len) + static_cast<std::uint64_t>(t->len));
+      len = static_cast<std::int64_t>(static_cast<std::uint64_t>(len) + static_cast<std::uint64_t>(t->len()));
     }
   }
   return textNode(len, b.toText());
