@@ -445,12 +445,12 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
     : DelayNode([](const DelayNode& d) {
         auto& j = static_cast<const JoinNode&>(d);
-        return separatedChain(j.l, j.s, j.items);
+        return separatedChain(j.l, j.s, std::vector<NodeP>(j.items.begin(), j.items.end()));
       }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
-      items(std::move(ds)) {
+      items(std::make_move_iterator(ds.begin()), std::make_move_iterator(ds.end())) {
   view = kJoinView;
   nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.

@@ -216,6 +216,21 @@ inline std::int64_t TextNode::len() const noexcept {
   return flatW >= 0 ? flatW : static_cast<const WideTextNode*>(this)->n;
 }
 
+/// A node whose destruction frees nothing that could hold another node: a character, or a text
+/// held in itself (or in no buffer).
+inline bool isBareLeaf(const Node* d) noexcept {
+  if (d->kind == static_cast<std::uint8_t>(DocKind::Char)) return true;
+  return d->kind == static_cast<std::uint8_t>(DocKind::Text) && !static_cast<const TextNode*>(d)->text.owner();
+}
+
+/// As reclaim, and a bare leaf, the commonest node by far, is let go of in place: nothing nests.
+inline void reclaim(NodeP& p) noexcept {
+  if (p && isBareLeaf(p.get()))
+    p.reset();
+  else
+    reclaim<const Node>(p);
+}
+
 /// FlatAlt, Cat and Union.
 struct PairNode : Node {
   NodeP a, b;
@@ -378,8 +393,8 @@ inline constexpr std::uint8_t kJoinView = 3;
 /// inspected. A long list then costs one reference per element instead of three nodes.
 struct JoinNode : DelayNode {
   NodeP l, s;
-  const NodeP* brk;          // line'
-  std::vector<NodeP> items;  // at least two, the caller's list taken over
+  const NodeP* brk;                                // line'
+  std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
   /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
   bool nested = false;
   JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
