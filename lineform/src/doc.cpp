@@ -265,8 +265,13 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   if (negative) *--p = '-';
   const auto n = static_cast<std::size_t>(end - p);
   if (n == 1) return charNode(static_cast<char32_t>(*p));
-  // Short digits are held in the text itself, so the node is one allocation.
-  if (n <= base::Text::kInline) return textNode(static_cast<std::int64_t>(n), base::Text(std::string_view(p, n)));
+  // Short digits are held in the text itself, so the node is one allocation; they are ASCII, so
+  // nothing needs checking on the way in.
+  if (n <= base::Text::kInline) {
+    base::TextBuilder b;
+    b.appendAscii(std::string_view(p, n));
+    return textNode(static_cast<std::int64_t>(n), b.toText());
+  }
   // Longer ones live in node memory beside the node, not in a heap block of their own.
   struct Digits {
     char c[24];
