@@ -363,7 +363,7 @@ struct NodeThunk {
 
 struct DelayNode : Node {
   Memo<NodeP, NodeThunk> memo;
-  DelayNode(NodeP (*run)(const DelayNode&)) noexcept : Node(kDelay), memo(NodeThunk{run, this}) {}
+  explicit DelayNode(NodeP (*run)(const DelayNode&)) noexcept : Node(kDelay), memo(NodeThunk{run, this}) {}
 };
 
 /// A sub-document produced on demand by a callback, dropped once it has run.
