@@ -180,7 +180,10 @@ const NodeP& lineNode() {
   return n;
 }
 NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
-NodeP textNode(std::int64_t n, base::Text t) { return makeNode<TextNode>(n, std::move(t)); }
+NodeP textNode(std::int64_t n, base::Text t) {
+  if (Node::flatLen(n) < 0) return makeNode<WideTextNode>(n, std::move(t));
+  return makeNode<TextNode>(n, std::move(t));
+}
 NodeP pairNode(DocKind k, NodeP a, NodeP b) { return makeNode<PairNode>(k, std::move(a), std::move(b)); }
 NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
 NodeP columnNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Column, std::move(f)); }
@@ -189,10 +192,25 @@ NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
   return std::make_shared<const PageWidthFnNode>(std::move(f));
 }
 NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
-NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const DelayNode>(std::move(f)); }
+FnDelayNode::FnDelayNode(std::function<NodeP()> fn)
+    : DelayNode([](const DelayNode& d) {
+        // The callback runs once: what it holds goes as soon as it returns or raises.
+        auto& fn = static_cast<const FnDelayNode&>(d).f;
+        struct Drop {
+          std::function<NodeP()>& f;
+          ~Drop() { dropCallback(f); }
+        } drop{fn};
+        return fn();
+      }),
+      f(std::move(fn)) {}
+
+NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const FnDelayNode>(std::move(f)); }
 
 ViewNode::ViewNode(std::uint8_t v, NodeP x)
-    : DelayNode([this] { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }),
+    : DelayNode([](const DelayNode& d) {
+        auto& n = static_cast<const ViewNode&>(d);
+        return n.view == kFlattenView ? flatten(n.src) : changesUponFlattening(n.src).value;
+      }),
       src(std::move(x)) {
   view = v;
   setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);

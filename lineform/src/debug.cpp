@@ -24,7 +24,7 @@ DiagP convert(const std::shared_ptr<const Samples>& samples, const NodeP& d0) {
       break;
     case DocKind::Text: {
       auto t = static_cast<const TextNode*>(d.get());
-      out->n = t->len;
+      out->n = t->len();
       out->text = t->text;
       break;
     }

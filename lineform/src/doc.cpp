@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -264,7 +265,14 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   if (negative) *--p = '-';
   const auto n = static_cast<std::size_t>(end - p);
   if (n == 1) return charNode(static_cast<char32_t>(*p));
-  // The digits live in node memory beside the node, not in a heap block of their own.
+  // Short digits are held in the text itself, so the node is one allocation; they are ASCII, so
+  // nothing needs checking on the way in.
+  if (n <= base::Text::kInline) {
+    base::TextBuilder b;
+    b.appendAscii(std::string_view(p, n));
+    return textNode(static_cast<std::int64_t>(n), b.toText());
+  }
+  // Longer ones live in node memory beside the node, not in a heap block of their own.
   struct Digits {
     char c[24];
   };
@@ -326,7 +334,7 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
       auto t = static_cast<const TextNode*>(d.get());
       const auto bytes = static_cast<std::int64_t>(t->text.lengthBytes());
       if (bytes > 0 && n > std::numeric_limits<std::int64_t>::max() / bytes) base::error("overflow");
-      const auto len = static_cast<std::int64_t>(static_cast<std::uint64_t>(t->len) * static_cast<std::uint64_t>(n));
+      const auto len = static_cast<std::int64_t>(static_cast<std::uint64_t>(t->len()) * static_cast<std::uint64_t>(n));
       return textNode(len, base::Text::replicate(static_cast<std::size_t>(n), t->text));
     }
     default:
@@ -440,7 +448,10 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }  // namespace
 
 JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
-    : DelayNode([this] { return separatedChain(l, s, std::vector<NodeP>(items.begin(), items.end())); }),
+    : DelayNode([](const DelayNode& d) {
+        auto& j = static_cast<const JoinNode&>(d);
+        return separatedChain(j.l, j.s, std::vector<NodeP>(j.items.begin(), j.items.end()));
+      }),
       l(std::move(open)),
       s(std::move(sep)),
       brk(&linePrimeDoc()),
@@ -567,7 +578,7 @@ NodeP merge(const Node* x, const Node* y) {
     } else {
       auto t = static_cast<const TextNode*>(n);
       b.append(t->text);
-      len = static_cast<std::int64_t>(static_cast<std::uint64_t>(len) + static_cast<std::uint64_t>(t->len));
+      len = static_cast<std::int64_t>(static_cast<std::uint64_t>(len) + static_cast<std::uint64_t>(t->len()));
     }
   }
   return textNode(len, b.toText());

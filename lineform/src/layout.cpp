@@ -522,7 +522,7 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
             ok = false;
             goto done;
           }
-          const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
+          const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len();
           w = subW(w, n);
           col = addW(col, n);
           advance(next);
@@ -941,7 +941,7 @@ class SmartCheck {
         case DocKind::Text: {
           if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
           if (!room(f)) return fail(f);
-          const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len;
+          const std::int64_t n = d->docKind() == DocKind::Char ? 1 : static_cast<const TextNode*>(d)->len();
           f.w = subW(f.w, n);
           f.col = addW(f.col, n);
           f.cur = next;
@@ -1472,10 +1472,10 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             auto tn = static_cast<const TextNode*>(t);
             flushLines(st, b, SKind::SText);
             Cell& c = b.add(SKind::SText);
-            c.setN(tn->len);
+            c.setN(tn->len());
             c.setText(&tn->text);
             __builtin_prefetch(tn->text.data());
-            st.col = addW(st.col, tn->len);
+            st.col = addW(st.col, tn->len());
           } else if (t->docKind() == DocKind::Char) {
             flushLines(st, b, SKind::SChar);
             b.add(SKind::SChar).ch = static_cast<const CharNode*>(t)->c;
@@ -1555,10 +1555,10 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           auto t = static_cast<const TextNode*>(d);
           flushLines(st, b, SKind::SText);
           Cell& c = b.add(SKind::SText);
-          c.setN(t->len);
+          c.setN(t->len());
           c.setText(&t->text);
           __builtin_prefetch(t->text.data());  // read when the batch is consumed
-          st.col = addW(st.col, t->len);
+          st.col = addW(st.col, t->len());
           break;
         }
         case DocKind::FlatAlt: {

@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"text two", unsafeTextWithoutNewlines(base::Text("ab")), "Text 2 \"ab\""},
         ShapeCase{"multibyte counted in characters", unsafeTextWithoutNewlines(base::Text(U"\u00e9\u00e9\u00e9")),
                   "Text 3 \"\\233\\233\\233\""},
+        ShapeCase{"text of a negative length", Text(-3, base::Text("abc")), "Text -3 \"abc\""},
+        ShapeCase{"text longer than 32 bits count", Text(5000000000, base::Text("ab")), "Text 5000000000 \"ab\""},
         ShapeCase{"cat keeps empty", Cat(a, Empty()), "Cat (Char 'a') Empty"},
         ShapeCase{"mappend is Cat", mappend(a, b), "Cat (Char 'a') (Char 'b')"},
         ShapeCase{"line", line(), "FlatAlt Line (Char ' ')"}, ShapeCase{"line'", linePrime(), "FlatAlt Line Empty"},

@@ -109,6 +109,21 @@ TEST(Layout, NegativeNestingMovesTheColumnLeft) {
   EXPECT_EQ(seen, -2);
 }
 
+TEST(Layout, ATextMovesTheColumnByItsStatedLength) {
+  for (const std::int64_t n : {std::int64_t{2}, std::int64_t{-3}, std::int64_t{5000000000}}) {
+    std::int64_t seen = 0;
+    Doc<> d = Cat(Text(n, base::Text("ab")), Column([&](std::int64_t c) {
+                    seen = c;
+                    return Empty();
+                  }));
+    for (const PageWidth& w : {PageWidth(apl(80)), PageWidth(Unbounded{})}) {
+      seen = 0;
+      (void)renderAt(d, w);
+      EXPECT_EQ(seen, n) << n;
+    }
+  }
+}
+
 struct RemainingCase {
   std::int64_t w;
   double r;

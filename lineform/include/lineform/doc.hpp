@@ -89,7 +89,7 @@ class Doc {
   /// The constructor; parts produced on demand are computed here.
   DocKind kind() const { return r()->docKind(); }
   char32_t charValue() const { return as<detail::CharNode>(DocKind::Char)->c; }
-  std::int64_t textLength() const { return as<detail::TextNode>(DocKind::Text)->len; }
+  std::int64_t textLength() const { return as<detail::TextNode>(DocKind::Text)->len(); }
   const base::Text& textValue() const { return as<detail::TextNode>(DocKind::Text)->text; }
   /// FlatAlt: default; Cat: first; Union: preferred.
   Doc first() const { return Doc(pair()->a); }

@@ -197,14 +197,39 @@ struct CharNode : Node {
   }
 };
 
+/// A text whose length is its flattened width; one of another length is a WideTextNode.
 struct TextNode : Node {
-  std::int64_t len;
   base::Text text;
-  TextNode(std::int64_t n, base::Text t) noexcept
-      : Node(static_cast<std::uint8_t>(DocKind::Text)), len(n), text(std::move(t)) {
+  TextNode(std::int64_t n, base::Text t) noexcept : Node(static_cast<std::uint8_t>(DocKind::Text)), text(std::move(t)) {
     setFlat(flatLen(n), true, tailOf(n));
   }
+  inline std::int64_t len() const noexcept;
 };
+
+/// A text whose length is negative or wider than a flattened width records.
+struct WideTextNode : TextNode {
+  std::int64_t n;
+  WideTextNode(std::int64_t w, base::Text t) noexcept : TextNode(w, std::move(t)), n(w) {}
+};
+
+inline std::int64_t TextNode::len() const noexcept {
+  return flatW >= 0 ? flatW : static_cast<const WideTextNode*>(this)->n;
+}
+
+/// A node whose destruction frees nothing that could hold another node: a character, or a text
+/// held in itself (or in no buffer).
+inline bool isBareLeaf(const Node* d) noexcept {
+  if (d->kind == static_cast<std::uint8_t>(DocKind::Char)) return true;
+  return d->kind == static_cast<std::uint8_t>(DocKind::Text) && !static_cast<const TextNode*>(d)->text.owner();
+}
+
+/// As reclaim, and a bare leaf, the commonest node by far, is let go of in place: nothing nests.
+inline void reclaim(NodeP& p) noexcept {
+  if (p && isBareLeaf(p.get()))
+    p.reset();
+  else
+    reclaim<const Node>(p);
+}
 
 /// FlatAlt, Cat and Union.
 struct PairNode : Node {
@@ -272,10 +297,10 @@ struct AnnNode : Node {
 
 /// A memoised cell: computed at most once, shared by every holder, safe to demand from several
 /// threads (one computes, the others wait); a failure is kept and raised again.
-template <class T>
+template <class T, class F = std::function<T()>>
 class Memo {
  public:
-  explicit Memo(std::function<T()> f) : thunk_(std::move(f)) {}
+  explicit Memo(F f) : thunk_(std::move(f)) {}
   Memo(const Memo&) = delete;
   Memo& operator=(const Memo&) = delete;
   ~Memo() {
@@ -296,7 +321,7 @@ class Memo {
       try {
         T v = thunk_();
         value_ = std::move(v);
-        std::function<T()> gone = std::move(thunk_);
+        F gone = std::move(thunk_);
         thunk_ = nullptr;
         dropCallback(gone);
         state_.store(kDone, std::memory_order_release);
@@ -316,14 +341,36 @@ class Memo {
   }
 
   mutable std::atomic<std::uint8_t> state_{kPending};
-  mutable std::function<T()> thunk_;
+  mutable F thunk_;
   mutable T value_{};
   mutable std::exception_ptr error_;
 };
 
+struct DelayNode;
+
+/// How an on-demand node computes its document: a function of the node itself, so the node
+/// carries two words for it instead of a general callback.
+struct NodeThunk {
+  NodeP (*run)(const DelayNode&) = nullptr;
+  const DelayNode* self = nullptr;
+  NodeP operator()() const { return run(*self); }
+  explicit operator bool() const noexcept { return run != nullptr; }
+  NodeThunk& operator=(std::nullptr_t) noexcept {
+    run = nullptr;
+    return *this;
+  }
+};
+
 struct DelayNode : Node {
-  Memo<NodeP> memo;
-  explicit DelayNode(std::function<NodeP()> f) : Node(kDelay), memo(std::move(f)) {}
+  Memo<NodeP, NodeThunk> memo;
+  explicit DelayNode(NodeP (*run)(const DelayNode&)) noexcept : Node(kDelay), memo(NodeThunk{run, this}) {}
+};
+
+/// A sub-document produced on demand by a callback, dropped once it has run.
+struct FnDelayNode final : DelayNode {
+  mutable std::function<NodeP()> f;
+  explicit FnDelayNode(std::function<NodeP()> fn);
+  ~FnDelayNode() { dropCallback(f); }
 };
 
 inline constexpr std::uint8_t kFlattenView = 1;  // flatten src
