@@ -10,6 +10,7 @@
 // The underlying computation m is a type parameter only: its effects are ordinary C++ effects
 // that run in place, in order, when the parser reaches them (see `lift`).
 #include <concepts>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -54,8 +55,8 @@ namespace tessel {
 
 // ---------------------------------------------------------------------------
 // Streams: `Stream<S>` and `TokenOf<S>` are declared in tessel/detail/fwd.hpp, the instances
-// for code-point strings, token lists, bytes and text (strict and chunked) in
-// tessel/detail/stream.hpp.
+// for code-point strings and token lists in tessel/detail/stream.hpp, those for bytes and text
+// (strict and chunked) in tessel/detail/byte_streams.hpp, which the front ends include.
 
 /// `S` is a stream type: it has a `Stream` instance.
 template <class S>
@@ -407,7 +408,7 @@ auto fmap(F fn, const TesselT<S, U, M, A>& p) {
 }
 /// `<$`: p with every success value replaced by v.
 template <class S, class U, class M, class A, class V>
-auto replaceWith(V v, const TesselT<S, U, M, A>& p) {
+TesselT<S, U, M, V> replaceWith(V v, const TesselT<S, U, M, A>& p) {
   return detail::replaceWithParser(std::move(v), p);
 }
 /// `>>=`: `parserBind`. Takes its parser by forwarding reference so that it is preferred over
@@ -697,12 +698,29 @@ TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
 // The self-reference is first taken to leave the state alone on an empty success, which lets
 // the sequences around it keep less; when the body then does not keep that promise, f is
 // called once more with a self-reference that makes none.
+namespace detail {
+template <class S, class U, class M, class A>
+using FixBody = std::function<TesselT<S, U, M, A>(TesselT<S, U, M, A>&)>;
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> fixOf(F& f) {
+  auto built = fixBody<S, U, M, A>(f, true);
+  if (!built.first.node().stable) built = fixBody<S, U, M, A>(f, false);
+  auto& [body, cell] = built;
+  return TesselT<S, U, M, A>(std::make_shared<const FixNode<S, U, A>>(body.nodePtr(), cell));
+}
+// fix through a body of one type, so that the instances of common result types are compiled
+// once, in the library.
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> fixErased(const FixBody<S, U, M, A>& f) {
+  return fixOf<S, U, M, A>(f);
+}
+}  // namespace detail
 template <class S, class U, class M, class A, class F>
 TesselT<S, U, M, A> fix(F f) {
-  auto built = detail::fixBody<S, U, M, A>(f, true);
-  if (!built.first.node().stable) built = detail::fixBody<S, U, M, A>(f, false);
-  auto& [body, cell] = built;
-  return TesselT<S, U, M, A>(std::make_shared<const detail::FixNode<S, U, A>>(body.nodePtr(), cell));
+  if constexpr (std::is_copy_constructible_v<F>)
+    return detail::fixErased<S, U, M, A>(detail::FixBody<S, U, M, A>(std::move(f)));
+  else
+    return detail::fixOf<S, U, M, A>(f);
 }
 /// `fix` of a parser over code-point strings.
 template <class A, class F>
