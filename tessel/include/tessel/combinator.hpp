@@ -5,7 +5,6 @@
 // combinators stand for.
 #include <atomic>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>

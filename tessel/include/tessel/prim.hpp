@@ -11,7 +11,7 @@
 // that run in place, in order, when the parser reaches them (see `lift`).
 #include <concepts>
 #include <functional>
-#include <iostream>
+#include <iosfwd>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -263,9 +263,17 @@ Either<ParseError, A> parse(const Tessel<S, Unit, A>& p, SourceNameArg name, std
   return runPT(p, unit, std::move(name), std::move(input));
 }
 
-/// Writes the result's text form, or "parse error at " and the error, and a line feed.
+namespace detail {
+// The standard streams stay in the library, so that no parser header includes <iostream>.
+FAMILY_EXPORT std::ostream& standardOutput();
+// Writes text to os and flushes it.
+FAMILY_EXPORT void writeFlushed(std::ostream& os, const std::string& text);
+}  // namespace detail
+
+/// Writes the result's text form, or "parse error at " and the error, and a line feed, to os
+/// (standard output when not given).
 template <class S, class A>
-void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::ostream& os = std::cout) {
+void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::ostream& os) {
   auto r = parse(p, SourceName(), std::move(input));
   std::string out;
   if (r.isLeft()) {
@@ -275,8 +283,11 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::
     detail::showValue(r.right(), out);
   }
   out.push_back('\n');
-  os << out;
-  os.flush();
+  detail::writeFlushed(os, out);
+}
+template <class S, class A>
+void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input) {
+  parseTest(p, std::move(input), detail::standardOutput());
 }
 
 // UTF-8 input for parsers over code points. The text is decoded once, before the run, each
@@ -332,9 +343,13 @@ Either<ParseError, A> parse(const Parser<A>& p, SourceNameArg name, std::string_
 }
 /// `parseTest` over UTF-8 input.
 template <class A>
-void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os = std::cout) {
+void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os) {
   const detail::Utf8Input input(utf8);
   parseTest(p, input.view(), os);
+}
+template <class A>
+void parseTest(const Parser<A>& p, std::string_view utf8) {
+  parseTest(p, utf8, detail::standardOutput());
 }
 
 // ---------------------------------------------------------------------------

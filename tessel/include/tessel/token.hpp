@@ -58,6 +58,13 @@ class GenTokenParser {
   using Def = GenLanguageDef<S, U, M>;
 
   explicit GenTokenParser(Def d);
+  // Out of the class, so that a record of the library's instance is copied and destroyed by
+  // the library's code.
+  GenTokenParser(const GenTokenParser&);
+  GenTokenParser(GenTokenParser&&) noexcept;
+  GenTokenParser& operator=(const GenTokenParser&);
+  GenTokenParser& operator=(GenTokenParser&&) noexcept;
+  ~GenTokenParser();
 
   const Def& languageDef() const noexcept { return *def_; }
 
@@ -169,6 +176,17 @@ GenTokenParser<S, U, M>::GenTokenParser(Def d)
   buildLiterals();
   buildWords();
 }
+
+template <class S, class U, class M>
+GenTokenParser<S, U, M>::GenTokenParser(const GenTokenParser&) = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>::GenTokenParser(GenTokenParser&&) noexcept = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>& GenTokenParser<S, U, M>::operator=(const GenTokenParser&) = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>& GenTokenParser<S, U, M>::operator=(GenTokenParser&&) noexcept = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>::~GenTokenParser() = default;
 
 template <class S, class U, class M>
 auto GenTokenParser<S, U, M>::symbol(std::u32string name) const -> P<std::u32string> {
