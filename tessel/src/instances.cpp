@@ -1,4 +1,5 @@
 #include "tessel/instances.hpp"
+#include "tessel/frontend.hpp"
 
 namespace tessel {
 TESSEL_CHAR_INSTANCES(, std::u32string_view)

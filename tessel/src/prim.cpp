@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,13 @@ Utf8Input::Utf8Input(std::string_view utf8) {
     p += d.length;
   }
   size_ = static_cast<std::size_t>(o - buf_.get());
+}
+
+std::ostream& standardOutput() { return std::cout; }
+
+void writeFlushed(std::ostream& os, const std::string& text) {
+  os << text;
+  os.flush();
 }
 
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }

@@ -2,6 +2,7 @@
 // grammar run as long as something keeps the body, and fail loudly once nothing does.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/exception.hpp"
@@ -57,6 +58,23 @@ TEST(FixLifetime, APieceRunAfterTheGrammarIsGoneIsAProgramError) {
   EXPECT_THROW(runOn(*piece, U"((5))"), base::ErrorCall);
   // Not reaching the self-reference is still fine.
   EXPECT_FALSE(runOn(*piece, U"x").ok);
+}
+
+// A body may take its self-reference by non-const reference, and may be one that can only be
+// moved (its captures own what they hold).
+TEST(FixLifetime, TakesBodiesThatOnlyMoveOrTakeTheirSelfByReference) {
+  const G byRef = fix<int>([](G& self) {
+    return parserPlus(fmap([](int d) { return d + 1; }, apRight(char_(U'('), self)), replaceWith(0, digit()));
+  });
+  auto zero = std::make_unique<int>(0);
+  const G moveOnly = fix<int>([zero = std::move(zero)](const G& self) {
+    return parserPlus(fmap([](int d) { return d + 1; }, apRight(char_(U'('), self)), replaceWith(*zero, digit()));
+  });
+  for (const G* g : {&byRef, &moveOnly}) {
+    const auto o = runOn(*g, U"((7");
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(*o.value, 2);
+  }
 }
 
 // A body that may move the state on an empty success is built twice; the self-reference of

@@ -5,7 +5,6 @@
 // combinators stand for.
 #include <atomic>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -643,3 +642,7 @@ TesselT<S, U, M, A> parserTraced(std::u32string lbl, const TesselT<S, U, M, A>& 
 }
 
 }  // namespace tessel
+
+// The common instances compiled in the library, declared wherever these templates are, so that
+// a user's file links to them instead of building its own.
+#include "tessel/instances.hpp"

@@ -10,6 +10,7 @@
 #include "base/export.hpp"
 #include "base/integer.hpp"
 #include "tessel/combinator.hpp"
+#include "tessel/detail/number_instances.hpp"
 
 namespace tessel {
 
@@ -351,7 +352,8 @@ TesselT<S, U, M, A> buildExpressionParser(const OperatorTable<S, U, M, A>& table
 }
 
 // The expression parsers over code-point strings of whole and floating numbers, a calculator's,
-// are compiled once, in the library.
+// are compiled once, in the library; so are the parsers a calculator composes around them
+// (tessel/detail/number_instances.hpp).
 #define TESSEL_EXPR_INSTANCES(EXTERN, A)                                                               \
   EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, A> buildExpressionParser( \
       const OperatorTable<std::u32string_view, Unit, Identity, A>&,                                    \

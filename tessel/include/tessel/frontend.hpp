@@ -6,7 +6,14 @@
 #include "base/bytestring.hpp"
 #include "base/export.hpp"
 #include "base/text.hpp"
+#include "tessel/detail/byte_streams.hpp"
+#include "tessel/instances.hpp"
 #include "tessel/prim.hpp"
+
+namespace tessel {
+TESSEL_CHAR_INSTANCES(extern, base::ByteString)
+TESSEL_CHAR_INSTANCES(extern, base::Text)
+}  // namespace tessel
 
 namespace tessel::detail {
 // The file's bytes, read whole; the file is closed also when reading fails.

@@ -65,8 +65,7 @@
   EXTERN template FAMILY_EXPORT Either<ParseError, Unit> parse(const TesselT<S, Unit, Identity, Unit>&, SourceNameArg, \
                                                                std::type_identity_t<S>);
 
+// Those over bytes and text are declared with their streams, in tessel/frontend.hpp.
 namespace tessel {
 TESSEL_CHAR_INSTANCES(extern, std::u32string_view)
-TESSEL_CHAR_INSTANCES(extern, base::ByteString)
-TESSEL_CHAR_INSTANCES(extern, base::Text)
 }  // namespace tessel

@@ -76,6 +76,11 @@ const GenTokenParser<std::u32string_view, U, Identity>& mondrian() {
   return t;
 }
 
+extern template FAMILY_EXPORT GenLanguageDef<std::u32string_view, Unit, Identity> emptyDef<Unit>();
+extern template FAMILY_EXPORT GenLanguageDef<std::u32string_view, Unit, Identity> lambdaStyle<Unit>();
+extern template FAMILY_EXPORT GenLanguageDef<std::u32string_view, Unit, Identity> javaStyle<Unit>();
+extern template FAMILY_EXPORT GenLanguageDef<std::u32string_view, Unit, Identity> lambdaDef<Unit>();
+extern template FAMILY_EXPORT GenLanguageDef<std::u32string_view, Unit, Identity> mondrianDef<Unit>();
 extern template FAMILY_EXPORT const GenTokenParser<std::u32string_view, Unit, Identity>& lambda<Unit>();
 extern template FAMILY_EXPORT const GenTokenParser<std::u32string_view, Unit, Identity>& mondrian<Unit>();
 

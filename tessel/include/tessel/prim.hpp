@@ -10,7 +10,8 @@
 // The underlying computation m is a type parameter only: its effects are ordinary C++ effects
 // that run in place, in order, when the parser reaches them (see `lift`).
 #include <concepts>
-#include <iostream>
+#include <functional>
+#include <iosfwd>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -54,8 +55,8 @@ namespace tessel {
 
 // ---------------------------------------------------------------------------
 // Streams: `Stream<S>` and `TokenOf<S>` are declared in tessel/detail/fwd.hpp, the instances
-// for code-point strings, token lists, bytes and text (strict and chunked) in
-// tessel/detail/stream.hpp.
+// for code-point strings and token lists in tessel/detail/stream.hpp, those for bytes and text
+// (strict and chunked) in tessel/detail/byte_streams.hpp, which the front ends include.
 
 /// `S` is a stream type: it has a `Stream` instance.
 template <class S>
@@ -262,9 +263,17 @@ Either<ParseError, A> parse(const Tessel<S, Unit, A>& p, SourceNameArg name, std
   return runPT(p, unit, std::move(name), std::move(input));
 }
 
-/// Writes the result's text form, or "parse error at " and the error, and a line feed.
+namespace detail {
+// The standard streams stay in the library, so that no parser header includes <iostream>.
+FAMILY_EXPORT std::ostream& standardOutput();
+// Writes text to os and flushes it.
+FAMILY_EXPORT void writeFlushed(std::ostream& os, const std::string& text);
+}  // namespace detail
+
+/// Writes the result's text form, or "parse error at " and the error, and a line feed, to os
+/// (standard output when not given).
 template <class S, class A>
-void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::ostream& os = std::cout) {
+void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::ostream& os) {
   auto r = parse(p, SourceName(), std::move(input));
   std::string out;
   if (r.isLeft()) {
@@ -274,8 +283,11 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input, std::
     detail::showValue(r.right(), out);
   }
   out.push_back('\n');
-  os << out;
-  os.flush();
+  detail::writeFlushed(os, out);
+}
+template <class S, class A>
+void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input) {
+  parseTest(p, std::move(input), detail::standardOutput());
 }
 
 // UTF-8 input for parsers over code points. The text is decoded once, before the run, each
@@ -331,9 +343,13 @@ Either<ParseError, A> parse(const Parser<A>& p, SourceNameArg name, std::string_
 }
 /// `parseTest` over UTF-8 input.
 template <class A>
-void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os = std::cout) {
+void parseTest(const Parser<A>& p, std::string_view utf8, std::ostream& os) {
   const detail::Utf8Input input(utf8);
   parseTest(p, input.view(), os);
+}
+template <class A>
+void parseTest(const Parser<A>& p, std::string_view utf8) {
+  parseTest(p, utf8, detail::standardOutput());
 }
 
 // ---------------------------------------------------------------------------
@@ -407,7 +423,7 @@ auto fmap(F fn, const TesselT<S, U, M, A>& p) {
 }
 /// `<$`: p with every success value replaced by v.
 template <class S, class U, class M, class A, class V>
-auto replaceWith(V v, const TesselT<S, U, M, A>& p) {
+TesselT<S, U, M, V> replaceWith(V v, const TesselT<S, U, M, A>& p) {
   return detail::replaceWithParser(std::move(v), p);
 }
 /// `>>=`: `parserBind`. Takes its parser by forwarding reference so that it is preferred over
@@ -697,12 +713,29 @@ TesselT<S, U, M, List<A>> some(const TesselT<S, U, M, A>& p) {
 // The self-reference is first taken to leave the state alone on an empty success, which lets
 // the sequences around it keep less; when the body then does not keep that promise, f is
 // called once more with a self-reference that makes none.
+namespace detail {
+template <class S, class U, class M, class A>
+using FixBody = std::function<TesselT<S, U, M, A>(TesselT<S, U, M, A>&)>;
+template <class S, class U, class M, class A, class F>
+TesselT<S, U, M, A> fixOf(F& f) {
+  auto built = fixBody<S, U, M, A>(f, true);
+  if (!built.first.node().stable) built = fixBody<S, U, M, A>(f, false);
+  auto& [body, cell] = built;
+  return TesselT<S, U, M, A>(std::make_shared<const FixNode<S, U, A>>(body.nodePtr(), cell));
+}
+// fix through a body of one type, so that the instances of common result types are compiled
+// once, in the library.
+template <class S, class U, class M, class A>
+TesselT<S, U, M, A> fixErased(const FixBody<S, U, M, A>& f) {
+  return fixOf<S, U, M, A>(f);
+}
+}  // namespace detail
 template <class S, class U, class M, class A, class F>
 TesselT<S, U, M, A> fix(F f) {
-  auto built = detail::fixBody<S, U, M, A>(f, true);
-  if (!built.first.node().stable) built = detail::fixBody<S, U, M, A>(f, false);
-  auto& [body, cell] = built;
-  return TesselT<S, U, M, A>(std::make_shared<const detail::FixNode<S, U, A>>(body.nodePtr(), cell));
+  if constexpr (std::is_copy_constructible_v<F>)
+    return detail::fixErased<S, U, M, A>(detail::FixBody<S, U, M, A>(std::move(f)));
+  else
+    return detail::fixOf<S, U, M, A>(f);
 }
 /// `fix` of a parser over code-point strings.
 template <class A, class F>

@@ -15,6 +15,7 @@
 #include "tessel/combinator.hpp"
 #include "tessel/detail/lexeme.hpp"
 #include "tessel/detail/literals.hpp"
+#include "tessel/detail/number_instances.hpp"
 #include "tessel/detail/white_space.hpp"
 
 namespace tessel {
@@ -57,6 +58,13 @@ class GenTokenParser {
   using Def = GenLanguageDef<S, U, M>;
 
   explicit GenTokenParser(Def d);
+  // Out of the class, so that a record of the library's instance is copied and destroyed by
+  // the library's code.
+  GenTokenParser(const GenTokenParser&);
+  GenTokenParser(GenTokenParser&&) noexcept;
+  GenTokenParser& operator=(const GenTokenParser&);
+  GenTokenParser& operator=(GenTokenParser&&) noexcept;
+  ~GenTokenParser();
 
   const Def& languageDef() const noexcept { return *def_; }
 
@@ -75,22 +83,15 @@ class GenTokenParser {
   P<std::u32string> symbol(std::u32string name) const;
 
   /// p between the lexemes "(" and ")"; braces, angles, brackets and squares likewise.
+  // Defined out of the class, so that the instances compiled in the library are not inline.
   template <class A>
-  P<A> parens(const P<A>& p) const {
-    return between(symbol(U"("), symbol(U")"), p);
-  }
+  P<A> parens(const P<A>& p) const;
   template <class A>
-  P<A> braces(const P<A>& p) const {
-    return between(symbol(U"{"), symbol(U"}"), p);
-  }
+  P<A> braces(const P<A>& p) const;
   template <class A>
-  P<A> angles(const P<A>& p) const {
-    return between(symbol(U"<"), symbol(U">"), p);
-  }
+  P<A> angles(const P<A>& p) const;
   template <class A>
-  P<A> brackets(const P<A>& p) const {
-    return between(symbol(U"["), symbol(U"]"), p);
-  }
+  P<A> brackets(const P<A>& p) const;
   template <class A>
   P<A> squares(const P<A>& p) const {
     return brackets(p);
@@ -177,6 +178,17 @@ GenTokenParser<S, U, M>::GenTokenParser(Def d)
 }
 
 template <class S, class U, class M>
+GenTokenParser<S, U, M>::GenTokenParser(const GenTokenParser&) = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>::GenTokenParser(GenTokenParser&&) noexcept = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>& GenTokenParser<S, U, M>::operator=(const GenTokenParser&) = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>& GenTokenParser<S, U, M>::operator=(GenTokenParser&&) noexcept = default;
+template <class S, class U, class M>
+GenTokenParser<S, U, M>::~GenTokenParser() = default;
+
+template <class S, class U, class M>
 auto GenTokenParser<S, U, M>::symbol(std::u32string name) const -> P<std::u32string> {
   if (name.empty()) return lexeme(string<S, U, M>(std::move(name)));
   auto spec = fixedSpec(name, nullptr, false);
@@ -184,6 +196,27 @@ auto GenTokenParser<S, U, M>::symbol(std::u32string name) const -> P<std::u32str
   using Spec = detail::SymbolSpec<S, U>;
   return P<std::u32string>(std::make_shared<const detail::TextTokenNode<S, U, Spec>>(
       std::make_shared<const Spec>(Spec{std::move(spec), std::move(name)}), std::move(first)));
+}
+
+template <class S, class U, class M>
+template <class A>
+auto GenTokenParser<S, U, M>::parens(const P<A>& p) const -> P<A> {
+  return between(symbol(U"("), symbol(U")"), p);
+}
+template <class S, class U, class M>
+template <class A>
+auto GenTokenParser<S, U, M>::braces(const P<A>& p) const -> P<A> {
+  return between(symbol(U"{"), symbol(U"}"), p);
+}
+template <class S, class U, class M>
+template <class A>
+auto GenTokenParser<S, U, M>::angles(const P<A>& p) const -> P<A> {
+  return between(symbol(U"<"), symbol(U">"), p);
+}
+template <class S, class U, class M>
+template <class A>
+auto GenTokenParser<S, U, M>::brackets(const P<A>& p) const -> P<A> {
+  return between(symbol(U"["), symbol(U"]"), p);
 }
 
 template <class S, class U, class M>
@@ -560,5 +593,11 @@ using TokenParser = GenTokenParser<std::u32string_view, U, Identity>;
 extern template class FAMILY_EXPORT GenTokenParser<std::u32string_view, Unit, Identity>;
 extern template FAMILY_EXPORT GenTokenParser<std::u32string_view, Unit, Identity> makeTokenParser(
     GenLanguageDef<std::u32string_view, Unit, Identity>);
+// A number parser in parentheses, a calculator's term.
+extern template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, base::Integer>
+GenTokenParser<std::u32string_view, Unit, Identity>::parens(
+    const TesselT<std::u32string_view, Unit, Identity, base::Integer>&) const;
+extern template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, double> GenTokenParser<
+    std::u32string_view, Unit, Identity>::parens(const TesselT<std::u32string_view, Unit, Identity, double>&) const;
 
 }  // namespace tessel

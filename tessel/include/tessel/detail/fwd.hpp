@@ -21,7 +21,7 @@ template <class A>
 using List = std::conditional_t<std::is_same_v<A, char32_t>, std::u32string, std::vector<A>>;
 
 /// Stream<S>: `Token`, `peek` (the first token, if any) and `advance` (drop the first token in
-/// place). Instances: tessel/detail/stream.hpp.
+/// place). Instances: tessel/detail/stream.hpp and tessel/detail/byte_streams.hpp.
 template <class S, class = void>
 struct Stream;
 
