@@ -43,23 +43,27 @@ ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js
   return g;
 }
 
-std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out, void* lines) {
-  // Body decisions over present cells, one pass over the rows, then widened for titles.
+std::size_t rowsWidth(const GroupSource& groups) {
   std::size_t width = 0;
-  for (std::size_t g = 0; g < t.groups; ++g) {
-    const GroupRows rows = t.group(t.face, g);
+  for (std::size_t g = 0; g < groups.count; ++g) {
+    const GroupRows rows = groups.group(groups.face, g);
     for (std::size_t i = 0; i < rows.count; ++i)
       width = std::max(width, rows.size(static_cast<const char*>(rows.first) + i * rows.stride));
   }
-  const std::size_t n = t.colSpecs->available(width);
+  return width;
+}
+
+std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
+                                       const GroupSource& groups) {
+  const std::size_t n = specs.size();
   std::vector<std::pair<LenSpec, AlignSpec>> las;
   las.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) las.emplace_back(t.colSpecs->at(k)->lenSpec, t.colSpecs->at(k)->alignSpec);
+  for (const ColSpec* cs : specs) las.emplace_back(cs->lenSpec, cs->alignSpec);
   std::vector<ColumnMeasure> measures(las.begin(), las.end());
-  bool anyMeasured = false;
-  for (const auto& m : measures) anyMeasured = anyMeasured || m.alignPredicate() || m.wantsLength();
-  for (std::size_t g = 0; anyMeasured && g < t.groups; ++g) {
-    const GroupRows rows = t.group(t.face, g);
+  bool any = false;
+  for (const auto& m : measures) any = any || m.alignPredicate() || m.wantsLength();
+  for (std::size_t g = 0; any && g < groups.count; ++g) {
+    const GroupRows rows = groups.group(groups.face, g);
     for (std::size_t i = 0; i < rows.count; ++i) {
       const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
       const std::size_t m = std::min(rows.size(row), n);
@@ -68,15 +72,49 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
         if (!c) continue;
         ColumnMeasure& cm = measures[k];
         if (const auto* p = cm.alignPredicate())
-          cm.addAlignment(t.cell.measure(*p, c));
+          cm.addAlignment(cell.measure(*p, c));
         else if (cm.wantsLength())
-          cm.addLength(t.cell.length(c));
+          cm.addLength(cell.length(c));
       }
     }
   }
   std::vector<ColModInfo> ds;
   ds.reserve(n);
   for (const auto& m : measures) ds.push_back(m.result());
+  return ds;
+}
+
+void writeByDecision(void* line, const CellKind& kind, const void* c, Position<H> p, const CutMark& cm,
+                     const ColModInfo& d) {
+  kind.write(line, cm, c, columnModBy(p, cm, d, kind.length(c), [&](const std::function<bool(char32_t)>& pr) {
+               return kind.measure(pr, c);
+             }));
+}
+
+std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
+                                       const LinesKind& out, void* lines) {
+  const GroupSource one{&rows, 1, [](const void* r, std::size_t) { return *static_cast<const GroupRows*>(r); }};
+  std::vector<const ColSpec*> used;
+  for (std::size_t k = 0; k < std::min(specs.size(), rowsWidth(one)); ++k) used.push_back(&specs[k]);
+  std::vector<ColModInfo> ds = measureColumns(used, cell, one);
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
+    void* line = out.begin(lines);
+    const std::size_t n = std::min(ds.size(), rows.size(row));
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k > 0) out.spaces(line, 1);
+      writeByDecision(line, cell, rows.slot(row, k), specs[k].position, specs[k].cutMark, ds[k]);
+    }
+    out.end(lines);
+  }
+  return ds;
+}
+
+std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out, void* lines) {
+  // Body decisions over present cells, then widened for titles.
+  std::vector<const ColSpec*> specs;
+  for (std::size_t k = 0; k < t.colSpecs->available(rowsWidth(t.groups)); ++k) specs.push_back(t.colSpecs->at(k));
+  std::vector<ColModInfo> ds = measureColumns(specs, t.cell, t.groups);
   if (t.hasColHeader) {
     std::vector<ColModInfo> fin;
     for (std::size_t k = 0; k < std::min(t.titles.size(), ds.size()); ++k)
@@ -98,13 +136,6 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
       out.string(out.begin(lines), *line);
       out.end(lines);
     }
-  };
-  // One cell of a kind by its header or column layout.
-  const auto write = [&](void* line, const CellKind& kind, const void* c, Position<H> p, const CutMark& cm,
-                         const ColModInfo& d) {
-    kind.write(line, cm, c, columnModBy(p, cm, d, kind.length(c), [&](const std::function<bool(char32_t)>& pr) {
-                 return kind.measure(pr, c);
-               }));
   };
   const auto content = [&](const ContentStrings& cs, const ContentGlue& g, const auto& part, std::size_t slots,
                            const auto& slot) {
@@ -132,8 +163,8 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
         std::min(t.titles.size(), ds.size()),
         [&](void* line, std::size_t k) {
           const HeaderColSpec& hs = *t.titles[k].first;
-          write(line, t.title, t.titles[k].second, hs.position, hs.cutMark ? *hs.cutMark : t.colSpecs->at(k)->cutMark,
-                unalignedCMI(ds[k]));
+          writeByDecision(line, t.title, t.titles[k].second, hs.position,
+                          hs.cutMark ? *hs.cutMark : t.colSpecs->at(k)->cutMark, unalignedCMI(ds[k]));
         });
     horizontal(t.headerSep);
   } else {
@@ -142,8 +173,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
 
   // Body: one block per row layout leaf, row separator lines between them.
   const ContentGlue bodyGlue = contentGlue(shape, t.body.js, t.body.r);
-  std::vector<const ColSpec*> specs;
-  for (std::size_t k = 0; k < ds.size(); ++k) specs.push_back(t.colSpecs->at(k));
+  specs.resize(std::min(specs.size(), ds.size()));
   const CutMark none = noCutMark();
   const auto block = [&](const GroupRows& rows, const HeaderCell* label) {
     for (std::size_t i = 0; i < rows.count; ++i) {
@@ -157,7 +187,8 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
               return;
             }
             const HeaderColSpec& hs = *label->first;
-            write(line, t.label, label->second, hs.position, hs.cutMark ? *hs.cutMark : none, FillTo{rowHeaderWidth});
+            writeByDecision(line, t.label, label->second, hs.position, hs.cutMark ? *hs.cutMark : none,
+                            FillTo{rowHeaderWidth});
           },
           std::min(rows.size(row), ds.size()),
           [&](void* line, std::size_t k) {
@@ -167,7 +198,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
               return;
             }
             const ColSpec& cs = *specs[k];
-            write(line, t.cell, c, cs.position, cs.cutMark, ds[k]);
+            writeByDecision(line, t.cell, c, cs.position, cs.cutMark, ds[k]);
           });
     }
   };
@@ -178,7 +209,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
     if (g == FrameShape::separator)
       horizontal(t.separatorLine(t.face, i));
     else
-      block(g < t.groups ? t.group(t.face, g) : emptyRow,
+      block(g < t.groups.count ? t.groups.group(t.groups.face, g) : emptyRow,
             t.hasRowHeader && g < t.labels.size() ? &t.labels[g] : nullptr);
   }
   horizontal(t.groupBottom);

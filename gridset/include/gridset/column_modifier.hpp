@@ -122,10 +122,21 @@ std::vector<std::vector<C>> transposeRows(const std::vector<std::vector<C>>& row
   }
   return cols;
 }
+/// The decisions of a ragged grid's columns, read row by row: no cell is copied.
 template <class C>
 std::vector<ColModInfo> deriveColModInfosFromGridLA(const std::vector<std::pair<LenSpec, AlignSpec>>& las,
                                                     const std::vector<std::vector<C>>& rows) {
-  return deriveColModInfosFromColumnsLA(las, transposeRows(rows));
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.size());
+  std::vector<detail::ColumnMeasure> ms;
+  ms.reserve(std::min(las.size(), width));
+  for (std::size_t k = 0; k < std::min(las.size(), width); ++k) ms.emplace_back(las[k]);
+  for (const auto& row : rows)
+    for (std::size_t k = 0; k < std::min(ms.size(), row.size()); ++k) ms[k].add(row[k]);
+  std::vector<ColModInfo> out;
+  out.reserve(ms.size());
+  for (const auto& m : ms) out.push_back(m.result());
+  return out;
 }
 template <class C>
 std::vector<ColModInfo> deriveColModInfosFromGrid(const std::vector<ColSpec>& specs,

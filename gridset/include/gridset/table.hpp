@@ -14,6 +14,7 @@
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/columns.hpp"
+#include "gridset/detail/render_core.hpp"
 #include "gridset/grid.hpp"
 #include "gridset/header.hpp"
 #include "gridset/row_group.hpp"
@@ -142,101 +143,6 @@ ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js
 
 namespace detail {
 
-/// Calls f with each row of a group, by reference: a row is a vector of cells or of slots.
-template <class A, class F>
-void forEachRow(const RowGroup<A>& g, F&& f) {
-  if (const auto* s = std::get_if<SingletonRowGroup<A>>(&g)) {
-    f(s->row);
-  } else if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) {
-    for (const auto& r : m->rows) f(r);
-  } else {
-    for (const auto& r : std::get<NullableRowGroup<A>>(g).rows) f(r);
-  }
-}
-template <class A>
-const A* slotCell(const A& a) {
-  return &a;
-}
-template <class A>
-const A* slotCell(const std::optional<A>& a) {
-  return a ? &*a : nullptr;
-}
-
-/// Every line its own output.
-template <class B>
-struct SeparateLines {
-  std::vector<B> lines;
-  Sink<B> cur;
-  Sink<B>& begin() { return cur; }
-  void end() {
-    lines.push_back(cur.finish());
-    cur = Sink<B>{};
-  }
-};
-/// All lines in one output, a line feed between two.
-template <class B>
-struct JoinedLines {
-  Sink<B> out;
-  bool first = true;
-  Sink<B>& begin() {
-    if (!first) out.string(U"\n");
-    first = false;
-    return out;
-  }
-  void end() {}
-};
-
-// ---- the compiled core of table drawing ------------------------------------------------------
-// The core sees cells, rows and the output only through the tables below, so one compiled loop
-// draws tables of every cell, separator and output type; the typed face resolves the style's
-// separators to strings and hands everything else over by address.
-
-/// A cell type: its width, its measure at a predicate, and its writing into a line (a Sink<B>).
-struct CellKind {
-  std::int64_t (*length)(const void* cell);
-  AlignInfo (*measure)(const std::function<bool(char32_t)>& p, const void* cell);
-  void (*write)(void* line, const CutMark& cm, const void* cell, const Mod& m);
-};
-template <class B, class X>
-inline constexpr CellKind cellKind{[](const void* c) { return visibleLength(*static_cast<const X*>(c)); },
-                                   [](const std::function<bool(char32_t)>& p, const void* c) {
-                                     return measureAlignment(p, *static_cast<const X*>(c));
-                                   },
-                                   [](void* line, const CutMark& cm, const void* c, const Mod& m) {
-                                     writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, *static_cast<const X*>(c), m);
-                                   }};
-
-/// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
-/// cells or of slots; `slot` gives null for an absent cell.
-struct GroupRows {
-  const void* first;
-  std::size_t count;
-  std::size_t stride;
-  std::size_t (*size)(const void* row);
-  const void* (*slot)(const void* row, std::size_t k);
-};
-template <class X>
-GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
-  return {rows, count, sizeof(std::vector<X>),
-          [](const void* r) { return static_cast<const std::vector<X>*>(r)->size(); },
-          [](const void* r, std::size_t k) -> const void* {
-            return slotCell((*static_cast<const std::vector<X>*>(r))[k]);
-          }};
-}
-
-/// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
-struct LinesKind {
-  void* (*begin)(void* lines);
-  void (*end)(void* lines);
-  void (*string)(void* line, std::u32string_view s);
-  void (*spaces)(void* line, std::int64_t n);
-};
-template <class B, class Lines>
-inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast<Lines*>(ls)->begin(); },
-                                     [](void* ls) { static_cast<Lines*>(ls)->end(); },
-                                     [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
-                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); }};
-
 /// A frame line with its separators resolved: fills h (columns) and hr (row header), borders l
 /// and r, j after the row header, one junction per column separator.
 struct FrameStrings {
@@ -257,8 +163,7 @@ struct TableCore {
   const ColSpecs* colSpecs = nullptr;
   CellKind cell{}, title{}, label{};
   const void* face = nullptr;  // the typed side, passed back to the functions below
-  std::size_t groups = 0;
-  GroupRows (*group)(const void* face, std::size_t i) = nullptr;
+  GroupSource groups{};
   bool hasColHeader = false, hasRowHeader = false;
   std::vector<HeaderCell> titles, labels;
   /// Column layout items: leaf indices and `FrameShape::separator`.
@@ -290,8 +195,7 @@ class TableFace {
     core.title = cellKind<B, CH>;
     core.label = cellKind<B, RH>;
     core.face = this;
-    core.groups = t_.rowGroups.size();
-    core.group = &group;
+    core.groups = {this, t_.rowGroups.size(), &group};
     core.hasColHeader = noneSeparator(t_.colHeader) == nullptr;
     core.hasRowHeader = rowHeader_;
     const bool rh = core.hasRowHeader;
