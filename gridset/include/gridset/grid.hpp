@@ -108,6 +108,20 @@ base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std
   return gridStringB<base::String>(specs, rows);
 }
 
+// The common grids are compiled into the library once: string or packed-text cells into
+// character strings, packed text and its builder.
+#define GRIDSET_DETAIL_GRID(PREFIX, B, C)                                                                        \
+  PREFIX template std::vector<B> gridLinesB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&); \
+  PREFIX template B gridStringB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&);
+#define GRIDSET_DETAIL_GRIDS(PREFIX)                           \
+  GRIDSET_DETAIL_GRID(PREFIX, base::String, base::String)      \
+  GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::String)        \
+  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::String) \
+  GRIDSET_DETAIL_GRID(PREFIX, base::String, base::Text)        \
+  GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::Text)          \
+  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::Text)
+GRIDSET_DETAIL_GRIDS(extern)
+
 namespace detail {
 [[noreturn]] void altLinesNoFunctions();
 }
