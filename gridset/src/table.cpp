@@ -84,13 +84,6 @@ std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs,
   return ds;
 }
 
-void writeByDecision(void* line, const CellKind& kind, const void* c, Position<H> p, const CutMark& cm,
-                     const ColModInfo& d) {
-  kind.write(line, cm, c, columnModBy(p, cm, d, kind.length(c), [&](const std::function<bool(char32_t)>& pr) {
-               return kind.measure(pr, c);
-             }));
-}
-
 std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
                                        const LinesKind& out, void* lines) {
   const GroupSource one{&rows, 1, [](const void* r, std::size_t) { return *static_cast<const GroupRows*>(r); }};
@@ -103,7 +96,7 @@ std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const 
     const std::size_t n = std::min(ds.size(), rows.size(row));
     for (std::size_t k = 0; k < n; ++k) {
       if (k > 0) out.spaces(line, 1);
-      writeByDecision(line, cell, rows.slot(row, k), specs[k].position, specs[k].cutMark, ds[k]);
+      cell.write(line, rows.slot(row, k), specs[k].position, specs[k].cutMark, ds[k]);
     }
     out.end(lines);
   }
@@ -163,8 +156,8 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
         std::min(t.titles.size(), ds.size()),
         [&](void* line, std::size_t k) {
           const HeaderColSpec& hs = *t.titles[k].first;
-          writeByDecision(line, t.title, t.titles[k].second, hs.position,
-                          hs.cutMark ? *hs.cutMark : t.colSpecs->at(k)->cutMark, unalignedCMI(ds[k]));
+          t.title.write(line, t.titles[k].second, hs.position, hs.cutMark ? *hs.cutMark : t.colSpecs->at(k)->cutMark,
+                        unalignedCMI(ds[k]));
         });
     horizontal(t.headerSep);
   } else {
@@ -187,8 +180,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
               return;
             }
             const HeaderColSpec& hs = *label->first;
-            writeByDecision(line, t.label, label->second, hs.position, hs.cutMark ? *hs.cutMark : none,
-                            FillTo{rowHeaderWidth});
+            t.label.write(line, label->second, hs.position, hs.cutMark ? *hs.cutMark : none, FillTo{rowHeaderWidth});
           },
           std::min(rows.size(row), ds.size()),
           [&](void* line, std::size_t k) {
@@ -198,7 +190,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
               return;
             }
             const ColSpec& cs = *specs[k];
-            writeByDecision(line, t.cell, c, cs.position, cs.cutMark, ds[k]);
+            t.cell.write(line, c, cs.position, cs.cutMark, ds[k]);
           });
     }
   };

@@ -52,20 +52,23 @@ struct JoinedLines {
   void end() {}
 };
 
-/// A cell type: its width, its measure at a predicate, and its writing into a line (a Sink<B>).
+/// A cell type: its width, its measure at a predicate, and its writing into a line (a Sink<B>)
+/// by a column's decision (one call a cell).
 struct CellKind {
   std::int64_t (*length)(const void* cell);
   AlignInfo (*measure)(const std::function<bool(char32_t)>& p, const void* cell);
-  void (*write)(void* line, const CutMark& cm, const void* cell, const Mod& m);
+  void (*write)(void* line, const void* cell, Position<H> p, const CutMark& cm, const ColModInfo& d);
 };
 template <class B, class X>
-inline constexpr CellKind cellKind{[](const void* c) { return visibleLength(*static_cast<const X*>(c)); },
-                                   [](const std::function<bool(char32_t)>& p, const void* c) {
-                                     return measureAlignment(p, *static_cast<const X*>(c));
-                                   },
-                                   [](void* line, const CutMark& cm, const void* c, const Mod& m) {
-                                     writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, *static_cast<const X*>(c), m);
-                                   }};
+inline constexpr CellKind cellKind{
+    [](const void* c) { return visibleLength(*static_cast<const X*>(c)); },
+    [](const std::function<bool(char32_t)>& p, const void* c) {
+      return measureAlignment(p, *static_cast<const X*>(c));
+    },
+    [](void* line, const void* c, Position<H> p, const CutMark& cm, const ColModInfo& d) {
+      const X& x = *static_cast<const X*>(c);
+      writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, x, columnMod(p, cm, d, x));
+    }};
 
 /// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
 /// cells or of slots; `slot` gives null for an absent cell.
@@ -109,9 +112,6 @@ std::size_t rowsWidth(const GroupSource& groups);
 /// The decisions of columns laid out by `specs` over the present cells, in one pass over the rows.
 std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
                                        const GroupSource& groups);
-/// Writes the cell by a column's decision into a line.
-void writeByDecision(void* line, const CellKind& kind, const void* c, Position<H> p, const CutMark& cm,
-                     const ColModInfo& d);
 /// The rows of a grid laid out into `lines`, cells joined by one space, and the column decisions.
 std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
                                        const LinesKind& out, void* lines);
