@@ -14,25 +14,6 @@ std::int64_t nonNeg(std::int64_t x) noexcept { return x < 0 ? 0 : x; }
 
 }  // namespace
 
-Mod fillLeft(std::int64_t n, std::int64_t len) noexcept { return {nonNeg(wsub(n, len)), 0, 0, 0}; }
-Mod fillRight(std::int64_t n, std::int64_t len) noexcept { return {0, nonNeg(wsub(n, len)), 0, 0}; }
-Mod fillCenter(std::int64_t n, std::int64_t len) noexcept {
-  const std::int64_t d = wsub(n, len), q = floorHalf(d);
-  return {q, wadd(q, modTwo(d)), 0, 0};
-}
-
-Mod pad(PosCase p, std::int64_t n, std::int64_t len) noexcept {
-  switch (p) {
-    case PosCase::Start:
-      return fillRight(n, len);
-    case PosCase::Center:
-      return fillCenter(n, len);
-    case PosCase::End:
-      break;
-  }
-  return fillLeft(n, len);
-}
-
 Mod trimPrime(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept {
   switch (p) {
     case PosCase::Start:

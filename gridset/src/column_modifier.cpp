@@ -52,6 +52,20 @@ std::vector<std::pair<LenSpec, AlignSpec>> unpackColSpecs(const std::vector<ColS
 
 namespace detail {
 
+ColumnMeasure::ColumnMeasure(const std::pair<LenSpec, AlignSpec>& la) : lenSpec_(&la.first) {
+  if (const auto* occ = std::get_if<AlignOcc>(&la.second))
+    occ_ = &occ->occSpec;
+  else
+    wantsLength_ = !std::holds_alternative<Fixed>(la.first);
+}
+
+ColModInfo ColumnMeasure::result() const {
+  if (occ_) return resolveLenSpec(*lenSpec_, widthAI(align_), std::pair{*occ_, align_});
+  // A fixed column never needs its cells measured.
+  if (!wantsLength_) return FitTo{std::get<Fixed>(*lenSpec_).n, std::nullopt};
+  return resolveLenSpec(*lenSpec_, width_, std::nullopt);
+}
+
 ColModInfo resolveLenSpec(const LenSpec& ls, std::int64_t w, const std::optional<std::pair<OccSpec, AlignInfo>>& al) {
   const auto fill = [&]() -> ColModInfo {
     if (al) return FillAligned{al->first, al->second};

@@ -12,6 +12,8 @@ const ColSpec& numCol() {
   return c;
 }
 
+GRIDSET_DETAIL_GRIDS()
+
 namespace detail {
 void altLinesNoFunctions() { throw base::ErrorCall("altLines: empty list of functions"); }
 }  // namespace detail

@@ -126,4 +126,40 @@ TEST(Tables, RowHeaders) {
             "+----+---+\n| r1 | a |\n+----+---+\n+----+---+\n| r3 | b |\n+----+---+");
 }
 
+// Other separator, header and output types are drawn by the same code: separators as numbers
+// mapped onto line styles, labels as packed text, titles as optional strings (one absent), into
+// the prepending function.
+TEST(Tables, OtherSeparatorHeaderAndOutputTypes) {
+  const auto line = [](int k) { return k == 0 ? SingleLine : DoubleLine; };
+  const ColSpecs specs = std::vector<ColSpec>{defColSpec(), numCol()};
+  const Groups body = {rowG<S>({U"a", U"1.5"}), rowsG<S>({{U"bb", U"10"}, {U"c", U"2.25"}})};
+  const HeaderColSpec mid = defHeaderColSpec(), end = headerColumn(right, std::nullopt);
+  using T = base::Text;
+  using O = std::optional<S>;
+  const auto want = fullTableS(
+      specs, unicodeS(),
+      groupH<LineStyle, S>(DoubleLine, {headerH<LineStyle, S>(mid, U"r1"), headerH<LineStyle, S>(mid, U"row two")}),
+      groupH<LineStyle, S>(SingleLine, {headerH<LineStyle, S>(mid, U"x"), headerH<LineStyle, S>(end, U"")}), body);
+  const auto got =
+      fullTableS(specs, inheritStyle<int, int>(line, line, unicodeS()),
+                 groupH<int, T>(1, {headerH<int, T>(mid, T("r1")), headerH<int, T>(mid, T("row two"))}),
+                 groupH<int, O>(0, {headerH<int, O>(mid, S(U"x")), headerH<int, O>(end, std::nullopt)}), body);
+  const std::string s = render(want);
+  EXPECT_EQ(s,
+            "┌─────────╥────┬───────┐\n"
+            "│         ║ x  │       │\n"
+            "╞═════════╬════╪═══════╡\n"
+            "│   r1    ║ a  │  1.5  │\n"
+            "╞═════════╬════╪═══════╡\n"
+            "│ row two ║ bb │ 10    │\n"
+            "│         ║ c  │  2.25 │\n"
+            "└─────────╨────┴───────┘");
+  EXPECT_EQ(utf8(tableStringB<Endo>(got).appEndo()), s);
+  EXPECT_EQ(utf8(tableString(got)), s);
+  std::string joined;
+  const auto lines = tableLinesB<Endo>(got);
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + utf8(lines[i].appEndo());
+  EXPECT_EQ(joined, s);
+}
+
 }  // namespace

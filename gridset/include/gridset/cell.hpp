@@ -327,58 +327,59 @@ std::pair<std::int64_t, std::int64_t> cellRange(std::int64_t p, const AlignInfo&
 namespace detail {
 Mod applyCutInfo(const CutInfo& ci, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t b) noexcept;
 inline std::int64_t markLen(const base::String& s) { return static_cast<std::int64_t>(s.size()); }
-template <class C>
-CellMod<C> toCellMod(const Mod& m, C c) {
-  return CellMod<C>{std::move(c), m.l, m.r, m.lm, m.rm};
+// The cell is copied or moved once, straight into its place.
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> toCellMod(const Mod& m, X&& c) {
+  return CellMod<C>{std::forward<X>(c), m.l, m.r, m.lm, m.rm};
 }
 }  // namespace detail
 
 namespace cell {
 
 /// Content at the end, spaces on the left; never removes anything.
-template <Cell C>
-CellMod<C> fillLeft(std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> fillLeft(std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
-  return detail::toCellMod(detail::fillLeft(n, k), std::move(c));
+  return detail::toCellMod(detail::fillLeft(n, k), std::forward<X>(c));
 }
 /// Content at the start, spaces on the right; never removes anything.
-template <Cell C>
-CellMod<C> fillRight(std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> fillRight(std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
-  return detail::toCellMod(detail::fillRight(n, k), std::move(c));
+  return detail::toCellMod(detail::fillRight(n, k), std::forward<X>(c));
 }
 /// Content centred; an odd space goes right, and a longer cell loses its odd position on the left.
-template <Cell C>
-CellMod<C> fillCenter(std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> fillCenter(std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
-  return detail::toCellMod(detail::fillCenter(n, k), std::move(c));
+  return detail::toCellMod(detail::fillCenter(n, k), std::forward<X>(c));
 }
 /// The same with the length given.
-template <class C>
-CellMod<C> fillLeftPrime(std::int64_t n, std::int64_t k, C c) {
-  return detail::toCellMod(detail::fillLeft(n, k), std::move(c));
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> fillLeftPrime(std::int64_t n, std::int64_t k, X&& c) {
+  return detail::toCellMod(detail::fillLeft(n, k), std::forward<X>(c));
 }
-template <class C>
-CellMod<C> fillRightPrime(std::int64_t n, std::int64_t k, C c) {
-  return detail::toCellMod(detail::fillRight(n, k), std::move(c));
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> fillRightPrime(std::int64_t n, std::int64_t k, X&& c) {
+  return detail::toCellMod(detail::fillRight(n, k), std::forward<X>(c));
 }
-template <class C>
-CellMod<C> fillCenterPrime(std::int64_t n, std::int64_t k, C c) {
-  return detail::toCellMod(detail::fillCenter(n, k), std::move(c));
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> fillCenterPrime(std::int64_t n, std::int64_t k, X&& c) {
+  return detail::toCellMod(detail::fillCenter(n, k), std::forward<X>(c));
 }
 
 }  // namespace cell
 
 /// Pads to n by position: right for `Start`, both sides for `Center`, left for `End`.
-template <Cell C>
-CellMod<C> pad(Position<H> p, std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> pad(Position<H> p, std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
-  return detail::toCellMod(detail::pad(p.value, n, k), std::move(c));
+  return detail::toCellMod(detail::pad(p.value, n, k), std::forward<X>(c));
 }
 /// `pad` with the length given.
-template <class C>
-CellMod<C> padPrime(Position<H> p, std::int64_t n, std::int64_t k, C c) {
-  return detail::toCellMod(detail::pad(p.value, n, k), std::move(c));
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> padPrime(Position<H> p, std::int64_t n, std::int64_t k, X&& c) {
+  return detail::toCellMod(detail::pad(p.value, n, k), std::forward<X>(c));
 }
 /// Removes n positions on the left (none for a negative n).
 template <class C>
@@ -396,55 +397,57 @@ CellView<C> dropBoth(std::int64_t a, std::int64_t b, C c) {
   return CellView<C>{std::move(c), -truncateNegative(a), -truncateNegative(b)};
 }
 /// Cuts a cell of length k to n by position, the marks written over the outermost kept positions.
-template <class C>
-CellMod<C> trimPrime(Position<H> p, const CutMark& cm, std::int64_t n, std::int64_t k, C c) {
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> trimPrime(Position<H> p, const CutMark& cm, std::int64_t n, std::int64_t k, X&& c) {
   return detail::toCellMod(
-      detail::trimPrime(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, k), std::move(c));
+      detail::trimPrime(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, k),
+      std::forward<X>(c));
 }
 /// Cuts a cell wider than n; a narrower one is left alone.
-template <Cell C>
-CellMod<C> trim(Position<H> p, const CutMark& cm, std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> trim(Position<H> p, const CutMark& cm, std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
   return detail::toCellMod(detail::trim(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, k),
-                           std::move(c));
+                           std::forward<X>(c));
 }
 /// Brings a cell to exactly n: padded by position, or cut and marked.
-template <Cell C>
-CellMod<C> trimOrPad(Position<H> p, const CutMark& cm, std::int64_t n, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> trimOrPad(Position<H> p, const CutMark& cm, std::int64_t n, X&& c) {
   const auto k = visibleLength(c);
   return detail::toCellMod(
-      detail::trimOrPad(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, k), std::move(c));
+      detail::trimOrPad(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, k),
+      std::forward<X>(c));
 }
 /// Trims a cell longer than `upper` to `upper`, pads one shorter than `lower` to `lower`, and
 /// leaves one in between unchanged.
-template <Cell C>
-CellMod<C> trimOrPadBetween(Position<H> p, const CutMark& cm, std::int64_t lower, std::int64_t upper, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> trimOrPadBetween(Position<H> p, const CutMark& cm, std::int64_t lower, std::int64_t upper, X&& c) {
   const auto k = visibleLength(c);
   const auto lm = detail::markLen(cm.leftMark), rm = detail::markLen(cm.rightMark);
-  if (k > upper) return detail::toCellMod(detail::trimPrime(p.value, lm, rm, upper, k), std::move(c));
-  if (k < lower) return detail::toCellMod(detail::pad(p.value, lower, k), std::move(c));
-  return keepCell(std::move(c));
+  if (k > upper) return detail::toCellMod(detail::trimPrime(p.value, lm, rm, upper, k), std::forward<X>(c));
+  if (k < lower) return detail::toCellMod(detail::pad(p.value, lower, k), std::forward<X>(c));
+  return detail::toCellMod(detail::Mod{}, std::forward<X>(c));
 }
 /// Moves the cell's alignment character to the column's and fills it to the column's width.
-template <Cell C>
-CellMod<C> align(const OccSpec& o, const AlignInfo& ai, C c) {
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> align(const OccSpec& o, const AlignInfo& ai, X&& c) {
   const AlignInfo ci = measureAlignment(predicate(o), c);
-  return detail::toCellMod(detail::align(ai, ci), std::move(c));
+  return detail::toCellMod(detail::align(ai, ci), std::forward<X>(c));
 }
 /// Aligns within a fixed width n, cutting and marking what the view does not show.
-template <Cell C>
-CellMod<C> alignFixed(Position<H> p, const CutMark& cm, std::int64_t n, const OccSpec& o, const AlignInfo& ai, C c) {
-  if (!ai.rightWidth) return trimOrPad(p, cm, n, std::move(c));
+template <class X, Cell C = std::remove_cvref_t<X>>
+CellMod<C> alignFixed(Position<H> p, const CutMark& cm, std::int64_t n, const OccSpec& o, const AlignInfo& ai, X&& c) {
+  if (!ai.rightWidth) return trimOrPad(p, cm, n, std::forward<X>(c));
   const AlignInfo ci = measureAlignment(predicate(o), c);
   return detail::toCellMod(
       detail::alignFixed(p.value, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, ai, ci),
-      std::move(c));
+      std::forward<X>(c));
 }
 /// The modification for a cell of length b by how it meets the view.
-template <class C>
-CellMod<C> applyCutInfo(const CutInfo& ci, const CutMark& cm, std::int64_t n, std::int64_t b, C c) {
+template <class X, class C = std::remove_cvref_t<X>>
+CellMod<C> applyCutInfo(const CutInfo& ci, const CutMark& cm, std::int64_t n, std::int64_t b, X&& c) {
   return detail::toCellMod(detail::applyCutInfo(ci, detail::markLen(cm.leftMark), detail::markLen(cm.rightMark), n, b),
-                           std::move(c));
+                           std::forward<X>(c));
 }
 namespace detail {
 /// Writes cell `c` adjusted by l and r into the sink, without copying the cell where it can.

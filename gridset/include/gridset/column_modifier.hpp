@@ -57,20 +57,43 @@ AlignInfo deriveAlignInfo(const OccSpec& o, const C& c) {
   return measureAlignment(predicate(o), c);
 }
 
+namespace detail {
+/// The decision of one column, fed its cells' measures one at a time: the measure at the
+/// alignment character when the column aligns, else the width unless the column is fixed.
+class ColumnMeasure {
+ public:
+  explicit ColumnMeasure(const std::pair<LenSpec, AlignSpec>& la);
+  /// The predicate cells are measured at, or null when the column does not align.
+  const std::function<bool(char32_t)>* alignPredicate() const noexcept { return occ_ ? &predicate(*occ_) : nullptr; }
+  /// Whether the cells' widths are wanted (a column that neither aligns nor is fixed).
+  bool wantsLength() const noexcept { return wantsLength_; }
+  void addAlignment(const AlignInfo& a) noexcept { align_ = combineAI(align_, a); }
+  void addLength(std::int64_t w) noexcept { width_ = std::max(width_, w); }
+  template <Cell C>
+  void add(const C& c) {
+    if (const auto* p = alignPredicate())
+      addAlignment(measureAlignment(*p, c));
+    else if (wantsLength_)
+      addLength(visibleLength(c));
+  }
+  ColModInfo result() const;
+
+ private:
+  const LenSpec* lenSpec_;
+  const OccSpec* occ_ = nullptr;
+  bool wantsLength_ = false;
+  AlignInfo align_;
+  std::int64_t width_ = std::numeric_limits<std::int64_t>::min();
+};
+}  // namespace detail
+
 /// The decision for one column (any range of cells, read in order).
 template <class Column>
 ColModInfo deriveColModInfoFromColumnLA(const std::pair<LenSpec, AlignSpec>& la, const Column& column) {
-  const auto& [ls, as] = la;
-  if (const auto* occ = std::get_if<AlignOcc>(&as)) {
-    AlignInfo a;
-    for (const auto& c : column) a = combineAI(a, deriveAlignInfo(occ->occSpec, c));
-    return detail::resolveLenSpec(ls, widthAI(a), std::pair{occ->occSpec, a});
-  }
-  // A fixed column never needs its cells measured.
-  if (const auto* f = std::get_if<Fixed>(&ls)) return FitTo{f->n, std::nullopt};
-  std::int64_t w = std::numeric_limits<std::int64_t>::min();
-  for (const auto& c : column) w = std::max(w, visibleLength(c));
-  return detail::resolveLenSpec(ls, w, std::nullopt);
+  detail::ColumnMeasure m(la);
+  if (m.alignPredicate() || m.wantsLength())
+    for (const auto& c : column) m.add(c);
+  return m.result();
 }
 
 /// The decision for each column, paired by index with the column layouts.
@@ -99,10 +122,21 @@ std::vector<std::vector<C>> transposeRows(const std::vector<std::vector<C>>& row
   }
   return cols;
 }
+/// The decisions of a ragged grid's columns, read row by row: no cell is copied.
 template <class C>
 std::vector<ColModInfo> deriveColModInfosFromGridLA(const std::vector<std::pair<LenSpec, AlignSpec>>& las,
                                                     const std::vector<std::vector<C>>& rows) {
-  return deriveColModInfosFromColumnsLA(las, transposeRows(rows));
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.size());
+  std::vector<detail::ColumnMeasure> ms;
+  ms.reserve(std::min(las.size(), width));
+  for (std::size_t k = 0; k < std::min(las.size(), width); ++k) ms.emplace_back(las[k]);
+  for (const auto& row : rows)
+    for (std::size_t k = 0; k < std::min(ms.size(), row.size()); ++k) ms[k].add(row[k]);
+  std::vector<ColModInfo> out;
+  out.reserve(ms.size());
+  for (const auto& m : ms) out.push_back(m.result());
+  return out;
 }
 template <class C>
 std::vector<ColModInfo> deriveColModInfosFromGrid(const std::vector<ColSpec>& specs,
@@ -111,17 +145,22 @@ std::vector<ColModInfo> deriveColModInfosFromGrid(const std::vector<ColSpec>& sp
 }
 
 namespace detail {
+/// The modification `columnModifier` writes for a cell of width `len` whose measure at a
+/// predicate `measure` gives, computed without the cell itself.
+template <class Measure>
+Mod columnModBy(Position<H> p, const CutMark& cm, const ColModInfo& d, std::int64_t len, Measure&& measure) {
+  const std::int64_t lm = markLen(cm.leftMark), rm = markLen(cm.rightMark);
+  if (const auto* f = std::get_if<FillTo>(&d)) return pad(p.value, f->width, len);
+  if (const auto* a = std::get_if<FillAligned>(&d)) return align(a->alignInfo, measure(predicate(a->occSpec)));
+  const auto& fit = std::get<FitTo>(d);
+  if (!fit.aligned || !fit.aligned->second.rightWidth) return trimOrPad(p.value, lm, rm, fit.width, len);
+  return alignFixed(p.value, lm, rm, fit.width, fit.aligned->second, measure(predicate(fit.aligned->first)));
+}
 /// The modification `columnModifier` writes, computed without copying the cell.
 template <Cell C>
 Mod columnMod(Position<H> p, const CutMark& cm, const ColModInfo& d, const C& c) {
-  const std::int64_t lm = markLen(cm.leftMark), rm = markLen(cm.rightMark);
-  if (const auto* f = std::get_if<FillTo>(&d)) return pad(p.value, f->width, visibleLength(c));
-  if (const auto* a = std::get_if<FillAligned>(&d))
-    return align(a->alignInfo, measureAlignment(predicate(a->occSpec), c));
-  const auto& fit = std::get<FitTo>(d);
-  if (!fit.aligned || !fit.aligned->second.rightWidth) return trimOrPad(p.value, lm, rm, fit.width, visibleLength(c));
-  return alignFixed(p.value, lm, rm, fit.width, fit.aligned->second,
-                    measureAlignment(predicate(fit.aligned->first), c));
+  return columnModBy(p, cm, d, visibleLength(c),
+                     [&](const std::function<bool(char32_t)>& pr) { return measureAlignment(pr, c); });
 }
 }  // namespace detail
 

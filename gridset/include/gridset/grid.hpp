@@ -9,6 +9,7 @@
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/columns.hpp"
+#include "gridset/detail/render_core.hpp"
 #include "gridset/detail/sink.hpp"
 #include "gridset/string_builder.hpp"
 
@@ -84,10 +85,11 @@ B concatGrid(std::int64_t n, const std::vector<std::vector<B>>& rows) {
 /// One line per row, cells separated by one space.
 template <StringBuilder B, Cell C>
 std::vector<B> gridLinesB(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
-  std::vector<B> lines;
-  lines.reserve(rows.size());
-  for (const auto& r : gridB<B>(specs, rows)) lines.push_back(concatRow<B>(1, r));
-  return lines;
+  detail::SeparateLines<B> lines;
+  lines.lines.reserve(rows.size());
+  detail::renderGridCore(specs, detail::groupRows(rows.data(), rows.size()), detail::cellKind<B, C>,
+                         detail::linesKind<B, detail::SeparateLines<B>>, &lines);
+  return std::move(lines.lines);
 }
 template <Cell C>
 std::vector<base::String> gridLines(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
@@ -96,12 +98,29 @@ std::vector<base::String> gridLines(const std::vector<ColSpec>& specs, const std
 /// All lines joined with line feeds.
 template <StringBuilder B, Cell C>
 B gridStringB(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
-  return concatLines(gridLinesB<B>(specs, rows));
+  detail::JoinedLines<B> lines;
+  detail::renderGridCore(specs, detail::groupRows(rows.data(), rows.size()), detail::cellKind<B, C>,
+                         detail::linesKind<B, detail::JoinedLines<B>>, &lines);
+  return lines.out.finish();
 }
 template <Cell C>
 base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
   return gridStringB<base::String>(specs, rows);
 }
+
+// The common grids are compiled into the library once: string or packed-text cells into
+// character strings, packed text and its builder.
+#define GRIDSET_DETAIL_GRID(PREFIX, B, C)                                                                        \
+  PREFIX template std::vector<B> gridLinesB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&); \
+  PREFIX template B gridStringB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&);
+#define GRIDSET_DETAIL_GRIDS(PREFIX)                           \
+  GRIDSET_DETAIL_GRID(PREFIX, base::String, base::String)      \
+  GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::String)        \
+  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::String) \
+  GRIDSET_DETAIL_GRID(PREFIX, base::String, base::Text)        \
+  GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::Text)          \
+  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::Text)
+GRIDSET_DETAIL_GRIDS(extern)
 
 namespace detail {
 [[noreturn]] void altLinesNoFunctions();

@@ -1,9 +1,12 @@
 #pragma once
 // Tables: a style, optional column and row headers, and row groups, drawn as lines.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/columns.hpp"
+#include "gridset/detail/render_core.hpp"
 #include "gridset/grid.hpp"
 #include "gridset/header.hpp"
 #include "gridset/row_group.hpp"
@@ -139,243 +143,172 @@ ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js
 
 namespace detail {
 
-/// Calls f with each row of a group, by reference: a row is a vector of cells or of slots.
-template <class A, class F>
-void forEachRow(const RowGroup<A>& g, F&& f) {
-  if (const auto* s = std::get_if<SingletonRowGroup<A>>(&g)) {
-    f(s->row);
-  } else if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) {
-    for (const auto& r : m->rows) f(r);
-  } else {
-    for (const auto& r : std::get<NullableRowGroup<A>>(g).rows) f(r);
-  }
-}
-template <class A>
-const A* slotCell(const A& a) {
-  return &a;
-}
-template <class A>
-const A* slotCell(const std::optional<A>& a) {
-  return a ? &*a : nullptr;
-}
-
-/// A column of borrowed cells, read as cells.
-template <class A>
-struct BorrowedColumn {
-  struct Iter {
-    const A* const* p;
-    const A& operator*() const { return **p; }
-    Iter& operator++() {
-      ++p;
-      return *this;
-    }
-    bool operator!=(const Iter& o) const { return p != o.p; }
-  };
-  std::vector<const A*> cells;
-  Iter begin() const { return {cells.data()}; }
-  Iter end() const { return {cells.data() + cells.size()}; }
+/// A frame line with its separators resolved: fills h (columns) and hr (row header), borders l
+/// and r, j after the row header, one junction per column separator.
+struct FrameStrings {
+  base::String h, hr, l, r, j;
+  std::vector<base::String> js;
 };
-
-/// Every line its own output.
-template <class B>
-struct SeparateLines {
-  std::vector<B> lines;
-  Sink<B> cur;
-  Sink<B>& begin() { return cur; }
-  void end() {
-    lines.push_back(cur.finish());
-    cur = Sink<B>{};
-  }
+/// A line of cells: left border l, s after the row header, one junction per column separator,
+/// right border r.
+struct ContentStrings {
+  base::String l, s, r;
+  std::vector<base::String> js;
 };
-/// All lines in one output, a line feed between two.
-template <class B>
-struct JoinedLines {
-  Sink<B> out;
-  bool first = true;
-  Sink<B>& begin() {
-    if (!first) out.string(U"\n");
-    first = false;
-    return out;
-  }
-  void end() {}
+/// A titled or labelled cell: its header layout and the cell.
+using HeaderCell = std::pair<const HeaderColSpec*, const void*>;
+
+/// Everything the core draws a table from.
+struct TableCore {
+  const ColSpecs* colSpecs = nullptr;
+  CellKind cell{}, title{}, label{};
+  const void* face = nullptr;  // the typed side, passed back to the functions below
+  GroupSource groups{};
+  bool hasColHeader = false, hasRowHeader = false;
+  std::vector<HeaderCell> titles, labels;
+  /// Column layout items: leaf indices and `FrameShape::separator`.
+  std::vector<std::size_t> colItems;
+  FrameStrings headerTop, headerSep, groupTop, groupBottom;
+  ContentStrings header, body;
+  /// Row layout: item i is a group index or `FrameShape::separator`, whose line is
+  /// `separatorLine(face, i)`.
+  std::size_t rowItems = 0;
+  std::size_t (*rowItem)(const void* face, std::size_t i) = nullptr;
+  FrameStrings (*separatorLine)(const void* face, std::size_t i) = nullptr;
 };
+/// Draws the table into `lines` and gives the final column decisions. Frame lines are made once
+/// as strings; body cells are written straight into the line, none copied.
+std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& k, void* lines);
 
-/// Draws the table line by line into `lines` and gives the final column decisions. Frame lines
-/// are made once as strings; body cells are written straight into the line, none copied.
-template <class B, class Lines, class R, class C, class RH, class CH, class A>
-std::vector<ColModInfo> renderTable(const TableSpec<R, C, RH, CH, A>& t, Lines& lines) {
-  const TableStyle<R, C>& st = t.tableStyle;
-  // Body decisions over present cells, then widened for titles.
-  std::vector<BorrowedColumn<A>> columns;
-  for (const auto& g : t.rowGroups)
-    forEachRow(g, [&](const auto& row) {
-      if (row.size() > columns.size()) columns.resize(row.size());
-      for (std::size_t k = 0; k < row.size(); ++k)
-        if (const A* c = slotCell(row[k])) columns[k].cells.push_back(c);
-    });
-  std::vector<ColModInfo> ds;
-  for (std::size_t k = 0; k < t.colSpecs.available(columns.size()); ++k) {
-    const ColSpec& cs = *t.colSpecs.at(k);
-    ds.push_back(deriveColModInfoFromColumnLA(std::pair{cs.lenSpec, cs.alignSpec}, columns[k]));
-  }
-  columns = {};
-  const bool hasColHeader = noneSeparator(t.colHeader) == nullptr;
-  std::vector<std::pair<HeaderColSpec, CH>> titles;
-  if (hasColHeader) {
-    titles = headerContents(t.colHeader);
-    std::vector<ColModInfo> fin;
-    for (std::size_t k = 0; k < std::min(titles.size(), ds.size()); ++k)
-      fin.push_back(ensureWidthOfCMI(titles[k].second, t.colSpecs.at(k)->position, ds[k]));
-    ds = std::move(fin);
-  }
-  std::vector<std::int64_t> widths;
-  for (const auto& d : ds) widths.push_back(widthCMI(d));
+/// The typed face of the core for one table.
+template <class R, class C, class RH, class CH, class A>
+class TableFace {
+ public:
+  explicit TableFace(const TableSpec<R, C, RH, CH, A>& t)
+      : t_(t), st_(t.tableStyle), rowHeader_(noneSeparator(t.rowHeader) == nullptr) {}
 
-  const bool hasRowHeader = noneSeparator(t.rowHeader) == nullptr;
-  const auto labels = headerContents(t.rowHeader);
-  std::int64_t rowHeaderWidth = std::numeric_limits<std::int64_t>::min();
-  for (const auto& l : labels) rowHeaderWidth = std::max(rowHeaderWidth, visibleLength(l.second));
-
-  // Column layout: the header's shape, or one column per slot of the first group's first row.
-  std::vector<FlatItem<C>> colItems;
-  if (hasColHeader) {
-    colItems = flattenHeaderShape(t.colHeader);
-  } else {
-    const std::size_t n = t.rowGroups.empty() ? 0 : rowGroupWidth(t.rowGroups.front());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0) colItems.push_back(FlatItem<C>(std::in_place_index<0>, *noneSeparator(t.colHeader)));
-      colItems.push_back(FlatItem<C>(std::in_place_index<1>, i));
+  template <class B, class Lines>
+  std::vector<ColModInfo> render(Lines& lines) {
+    TableCore core;
+    core.colSpecs = &t_.colSpecs;
+    core.cell = cellKind<B, A>;
+    core.title = cellKind<B, CH>;
+    core.label = cellKind<B, RH>;
+    core.face = this;
+    core.groups = {this, t_.rowGroups.size(), &group};
+    core.hasColHeader = noneSeparator(t_.colHeader) == nullptr;
+    core.hasRowHeader = rowHeader_;
+    const bool rh = core.hasRowHeader;
+    if (core.hasColHeader) {
+      titles_ = headerContents(t_.colHeader);
+      for (const auto& x : titles_) core.titles.emplace_back(&x.first, &x.second);
     }
-  }
-  const auto junction = [&](const C& c, const auto& x) -> base::String {
-    const base::String hc = st.headerC(c), gc = st.groupC(c);
-    if (hc.empty() && gc.empty()) return {};
-    base::String j = x(c);
-    if (!j.empty()) return j;
-    return base::String(std::max(hc.size(), gc.size()), U' ');
-  };
-  // The junction strings of a line kind, one per column layout item, computed once per kind.
-  const auto junctions = [&](const auto& x) {
-    std::vector<base::String> js;
-    for (const auto& it : colItems)
-      if (const auto* c = std::get_if<0>(&it)) js.push_back(junction(*c, x));
-    return js;
-  };
-  FrameShape shape;
-  for (const auto& it : colItems) shape.items.push_back(it.index() == 0 ? FrameShape::separator : std::get<1>(it));
-  shape.widths = widths;
-  shape.rowHeader = hasRowHeader;
-  shape.rowHeaderWidth = rowHeaderWidth;
-  const auto horizontal = [&](const base::String& h, const base::String& hr, const base::String& l,
-                              const base::String& r, const base::String& j, const auto& x) {
-    if (h.empty() && hr.empty()) return;
-    if (auto line = frameLine(shape, h, hr, l, r, j, junctions(x))) {
-      lines.begin().string(*line);
-      lines.end();
-    }
-  };
-  const auto glue = [&](const std::vector<base::String>& js, const base::String& r) {
-    return contentGlue(shape, js, r);
-  };
-  const auto content = [&](const base::String& l, const base::String& s, const ContentGlue& g, const auto& part,
-                           std::size_t slots, const auto& slot) {
-    Sink<B>& out = lines.begin();
-    out.string(l);
-    if (hasRowHeader) {
-      out.string(U" ");
-      part(out);
-      out.string(U" ");
-      out.string(s);
-    }
-    for (std::size_t i = 0; i < shape.items.size(); ++i) {
-      out.string(g.before[i]);
-      if (const std::size_t k = shape.items[i]; k < slots) slot(out, k);
-    }
-    out.string(g.tail);
-    lines.end();
-  };
+    labels_ = headerContents(t_.rowHeader);
+    for (const auto& x : labels_) core.labels.emplace_back(&x.first, &x.second);
 
-  // Top border and header.
-  if (hasColHeader) {
-    horizontal(st.headerTopH.force(), st.bothHeadersT.force(),
-               hasRowHeader ? st.bothHeadersTL.force() : st.headerTopL.force(), st.headerTopR.force(),
-               st.bothHeadersTR.force(), [&](const C& c) { return st.headerTopC(c); });
-    const ContentGlue g = glue(junctions([&](const C& c) { return st.headerC(c); }), st.headerR.force());
-    content(
-        st.headerL.force(), st.bothHeadersR.force(), g, [&](Sink<B>& out) { out.spaces(rowHeaderWidth); },
-        std::min(titles.size(), ds.size()),
-        [&](Sink<B>& out, std::size_t k) {
-          const HeaderColSpec& hs = titles[k].first;
-          const CutMark& cm = hs.cutMark ? *hs.cutMark : t.colSpecs.at(k)->cutMark;
-          const ColModInfo d = unalignedCMI(ds[k]);
-          writeCellMod<B>(out, cm, titles[k].second, columnMod(hs.position, cm, d, titles[k].second));
-        });
-    horizontal(st.headerSepH.force(), st.bothHeadersB.force(),
-               hasRowHeader ? st.bothHeadersBL.force() : st.headerSepLC.force(), st.headerSepRC.force(),
-               st.bothHeadersBR.force(), [&](const C& c) { return st.headerSepC(c, c); });
-  } else {
-    horizontal(st.groupTopH.force(), st.rowHeaderT.force(), st.groupTopL.force(), st.groupTopR.force(),
-               st.bothHeadersTR.force(), [&](const C& c) { return st.groupTopC(c); });
-  }
-
-  // Body: one block per row layout leaf, row separator lines between them.
-  const ContentGlue bodyGlue = glue(junctions([&](const C& c) { return st.groupC(c); }), st.groupR.force());
-  const base::String& bodyL = hasRowHeader ? st.rowHeaderLeftV.force() : st.groupL.force();
-  const base::String& bodyS = st.rowHeaderSepV.force();
-  std::vector<const ColSpec*> specs;
-  for (std::size_t k = 0; k < ds.size(); ++k) specs.push_back(t.colSpecs.at(k));
-  const auto block = [&](const RowGroup<A>& g, const std::pair<HeaderColSpec, RH>* label) {
-    bool firstRow = true;
-    forEachRow(g, [&](const auto& row) {
-      const bool labelled = firstRow && label;
-      firstRow = false;
-      content(
-          bodyL, bodyS, bodyGlue,
-          [&](Sink<B>& out) {
-            if (!labelled) {
-              out.spaces(rowHeaderWidth);
-              return;
-            }
-            const CutMark& cm = label->first.cutMark ? *label->first.cutMark : noCutMark();
-            const ColModInfo d = FillTo{rowHeaderWidth};
-            writeCellMod<B>(out, cm, label->second, columnMod(label->first.position, cm, d, label->second));
-          },
-          std::min(row.size(), ds.size()),
-          [&](Sink<B>& out, std::size_t k) {
-            const A* c = slotCell(row[k]);
-            if (!c) {
-              out.spaces(widths[k]);
-              return;
-            }
-            const ColSpec& cs = *specs[k];
-            writeCellMod<B>(out, cs.cutMark, *c, columnMod(cs.position, cs.cutMark, ds[k], *c));
-          });
-    });
-  };
-  const auto separatorLine = [&](const R& s) {
-    horizontal(st.groupSepH(s), st.rowHeaderC(s), hasRowHeader ? st.rowHeaderLeftC(s) : st.groupSepLC(s),
-               st.groupSepRC(s), st.rowHeaderSepC(s, s), [&](const C& c) { return st.groupSepC(s, c); });
-  };
-  if (hasRowHeader) {
-    const RowGroup<A> emptyRow = SingletonRowGroup<A>{};
-    for (const auto& it : flattenHeaderShape(t.rowHeader)) {
-      if (const auto* s = std::get_if<0>(&it)) {
-        separatorLine(*s);
-      } else {
-        const std::size_t i = std::get<1>(it);
-        block(i < t.rowGroups.size() ? t.rowGroups[i] : emptyRow, &labels[i]);
+    // Column layout: the header's shape, or one column per slot of the first group's first row.
+    if (core.hasColHeader) {
+      colItems_ = flattenHeaderShape(t_.colHeader);
+    } else {
+      const std::size_t n = t_.rowGroups.empty() ? 0 : rowGroupWidth(t_.rowGroups.front());
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) colItems_.push_back(FlatItem<C>(std::in_place_index<0>, *noneSeparator(t_.colHeader)));
+        colItems_.push_back(FlatItem<C>(std::in_place_index<1>, i));
       }
     }
-  } else {
-    for (std::size_t i = 0; i < t.rowGroups.size(); ++i) {
-      if (i > 0) separatorLine(*noneSeparator(t.rowHeader));
-      block(t.rowGroups[i], nullptr);
+    for (const auto& it : colItems_) core.colItems.push_back(it.index() == 0 ? FrameShape::separator : std::get<1>(it));
+
+    const auto& st = st_;
+    if (core.hasColHeader) {
+      core.headerTop =
+          frame(st.headerTopH.force(), st.bothHeadersT.force(), rh ? st.bothHeadersTL.force() : st.headerTopL.force(),
+                st.headerTopR.force(), st.bothHeadersTR.force(), [&](const C& c) { return st.headerTopC(c); });
+      core.header = {st.headerL.force(), st.bothHeadersR.force(), st.headerR.force(),
+                     junctions([&](const C& c) { return st.headerC(c); })};
+      core.headerSep =
+          frame(st.headerSepH.force(), st.bothHeadersB.force(), rh ? st.bothHeadersBL.force() : st.headerSepLC.force(),
+                st.headerSepRC.force(), st.bothHeadersBR.force(), [&](const C& c) { return st.headerSepC(c, c); });
+    } else {
+      core.groupTop = frame(st.groupTopH.force(), st.rowHeaderT.force(), st.groupTopL.force(), st.groupTopR.force(),
+                            st.bothHeadersTR.force(), [&](const C& c) { return st.groupTopC(c); });
     }
+    core.body = {rh ? st.rowHeaderLeftV.force() : st.groupL.force(), st.rowHeaderSepV.force(), st.groupR.force(),
+                 junctions([&](const C& c) { return st.groupC(c); })};
+    core.groupBottom =
+        frame(st.groupBottomH.force(), st.rowHeaderB.force(), rh ? st.rowHeaderLeftB.force() : st.groupBottomL.force(),
+              st.groupBottomR.force(), st.rowHeaderSepBC.force(), [&](const C& c) { return st.groupBottomC(c); });
+
+    // Row layout: the row header's shape, or the groups with the separator between two.
+    if (rh) {
+      rowLayout_ = flattenHeaderShape(t_.rowHeader);
+      core.rowItems = rowLayout_.size();
+    } else {
+      core.rowItems = t_.rowGroups.empty() ? 0 : 2 * t_.rowGroups.size() - 1;
+    }
+    core.rowItem = &rowItem;
+    core.separatorLine = &separatorLine;
+    return renderTableCore(core, linesKind<B, Lines>, &lines);
   }
-  horizontal(st.groupBottomH.force(), st.rowHeaderB.force(),
-             hasRowHeader ? st.rowHeaderLeftB.force() : st.groupBottomL.force(), st.groupBottomR.force(),
-             st.rowHeaderSepBC.force(), [&](const C& c) { return st.groupBottomC(c); });
-  return ds;
+
+ private:
+  static GroupRows group(const void* face, std::size_t i) {
+    const RowGroup<A>& g = static_cast<const TableFace*>(face)->t_.rowGroups[i];
+    if (const auto* s = std::get_if<SingletonRowGroup<A>>(&g)) return groupRows(&s->row, 1);
+    if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) return groupRows(m->rows.data(), m->rows.size());
+    const auto& n = std::get<NullableRowGroup<A>>(g);
+    return groupRows(n.rows.data(), n.rows.size());
+  }
+  static std::size_t rowItem(const void* face, std::size_t i) {
+    const auto& self = *static_cast<const TableFace*>(face);
+    if (!self.rowHeader_) return i % 2 == 0 ? i / 2 : FrameShape::separator;
+    const auto& it = self.rowLayout_[i];
+    return it.index() == 0 ? FrameShape::separator : std::get<1>(it);
+  }
+  static FrameStrings separatorLine(const void* face, std::size_t i) {
+    const auto& self = *static_cast<const TableFace*>(face);
+    const auto& st = self.st_;
+    const R& s = self.rowHeader_ ? std::get<0>(self.rowLayout_[i]) : *noneSeparator(self.t_.rowHeader);
+    return self.frame(st.groupSepH(s), st.rowHeaderC(s), self.rowHeader_ ? st.rowHeaderLeftC(s) : st.groupSepLC(s),
+                      st.groupSepRC(s), st.rowHeaderSepC(s, s), [&](const C& c) { return st.groupSepC(s, c); });
+  }
+  // The junction of a column separator on a line kind x: nothing where neither the header nor
+  // the body draws the separator, spaces as wide as theirs where the line has none.
+  template <class X>
+  std::vector<base::String> junctions(const X& x) const {
+    std::vector<base::String> js;
+    for (const auto& it : colItems_)
+      if (const auto* c = std::get_if<0>(&it)) {
+        const base::String hc = st_.headerC(*c), gc = st_.groupC(*c);
+        if (hc.empty() && gc.empty()) {
+          js.emplace_back();
+          continue;
+        }
+        base::String j = x(*c);
+        js.push_back(!j.empty() ? std::move(j) : base::String(std::max(hc.size(), gc.size()), U' '));
+      }
+    return js;
+  }
+  // A frame line; its junctions only when it is drawn.
+  template <class X>
+  FrameStrings frame(base::String h, base::String hr, base::String l, base::String r, base::String j,
+                     const X& x) const {
+    FrameStrings f{std::move(h), std::move(hr), std::move(l), std::move(r), std::move(j), {}};
+    if (!f.h.empty() || !f.hr.empty()) f.js = junctions(x);
+    return f;
+  }
+
+  const TableSpec<R, C, RH, CH, A>& t_;
+  const TableStyle<R, C>& st_;
+  const bool rowHeader_;
+  std::vector<std::pair<HeaderColSpec, CH>> titles_;
+  std::vector<std::pair<HeaderColSpec, RH>> labels_;
+  std::vector<FlatItem<C>> colItems_;
+  std::vector<FlatItem<R>> rowLayout_;
+};
+
+template <class B, class Lines, class R, class C, class RH, class CH, class A>
+std::vector<ColModInfo> renderTable(const TableSpec<R, C, RH, CH, A>& t, Lines& lines) {
+  return TableFace<R, C, RH, CH, A>(t).template render<B>(lines);
 }
 
 }  // namespace detail

@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/columns.hpp"
+#include "gridset/detail/arith.hpp"
 
 namespace gridset::detail {
 
@@ -18,10 +19,31 @@ struct Mod {
   std::int64_t l = 0, r = 0, lm = 0, rm = 0;
 };
 
-Mod fillLeft(std::int64_t n, std::int64_t len) noexcept;
-Mod fillRight(std::int64_t n, std::int64_t len) noexcept;
-Mod fillCenter(std::int64_t n, std::int64_t len) noexcept;
-Mod pad(PosCase p, std::int64_t n, std::int64_t len) noexcept;
+// The padding decisions are inline: a Mod returned through memory by a call is written a word at
+// a time and read back by the caller in wider loads, which stalls the store buffer every cell.
+inline Mod fillLeft(std::int64_t n, std::int64_t len) noexcept {
+  const std::int64_t d = wsub(n, len);
+  return {d < 0 ? 0 : d, 0, 0, 0};
+}
+inline Mod fillRight(std::int64_t n, std::int64_t len) noexcept {
+  const std::int64_t d = wsub(n, len);
+  return {0, d < 0 ? 0 : d, 0, 0};
+}
+inline Mod fillCenter(std::int64_t n, std::int64_t len) noexcept {
+  const std::int64_t d = wsub(n, len), q = floorHalf(d);
+  return {q, wadd(q, modTwo(d)), 0, 0};
+}
+inline Mod pad(PosCase p, std::int64_t n, std::int64_t len) noexcept {
+  switch (p) {
+    case PosCase::Start:
+      return fillRight(n, len);
+    case PosCase::Center:
+      return fillCenter(n, len);
+    case PosCase::End:
+      break;
+  }
+  return fillLeft(n, len);
+}
 Mod trimPrime(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
 Mod trim(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
 Mod trimOrPad(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;

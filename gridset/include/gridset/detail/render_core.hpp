@@ -1,0 +1,119 @@
+#pragma once
+// What the compiled loops of grids and tables see of cells, rows and outputs: small tables of
+// functions made once per type by the typed side, so one loop in the library lays out every
+// cell, separator and output type; cells are borrowed by address, never copied.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gridset/align_info.hpp"
+#include "gridset/cell.hpp"
+#include "gridset/column_modifier.hpp"
+#include "gridset/columns.hpp"
+#include "gridset/detail/cell_core.hpp"
+#include "gridset/detail/sink.hpp"
+
+namespace gridset::detail {
+
+template <class A>
+const A* slotCell(const A& a) {
+  return &a;
+}
+template <class A>
+const A* slotCell(const std::optional<A>& a) {
+  return a ? &*a : nullptr;
+}
+
+/// Every line its own output.
+template <class B>
+struct SeparateLines {
+  std::vector<B> lines;
+  Sink<B> cur;
+  Sink<B>& begin() { return cur; }
+  void end() {
+    lines.push_back(cur.finish());
+    cur = Sink<B>{};
+  }
+};
+/// All lines in one output, a line feed between two.
+template <class B>
+struct JoinedLines {
+  Sink<B> out;
+  bool first = true;
+  Sink<B>& begin() {
+    if (!first) out.string(U"\n");
+    first = false;
+    return out;
+  }
+  void end() {}
+};
+
+/// A cell type: its width, its measure at a predicate, and its writing into a line (a Sink<B>)
+/// by a column's decision (one call a cell).
+struct CellKind {
+  std::int64_t (*length)(const void* cell);
+  AlignInfo (*measure)(const std::function<bool(char32_t)>& p, const void* cell);
+  void (*write)(void* line, const void* cell, Position<H> p, const CutMark& cm, const ColModInfo& d);
+};
+template <class B, class X>
+inline constexpr CellKind cellKind{
+    [](const void* c) { return visibleLength(*static_cast<const X*>(c)); },
+    [](const std::function<bool(char32_t)>& p, const void* c) {
+      return measureAlignment(p, *static_cast<const X*>(c));
+    },
+    [](void* line, const void* c, Position<H> p, const CutMark& cm, const ColModInfo& d) {
+      const X& x = *static_cast<const X*>(c);
+      writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, x, columnMod(p, cm, d, x));
+    }};
+
+/// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
+/// cells or of slots; `slot` gives null for an absent cell.
+struct GroupRows {
+  const void* first;
+  std::size_t count;
+  std::size_t stride;
+  std::size_t (*size)(const void* row);
+  const void* (*slot)(const void* row, std::size_t k);
+};
+template <class X>
+GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
+  return {rows, count, sizeof(std::vector<X>),
+          [](const void* r) { return static_cast<const std::vector<X>*>(r)->size(); },
+          [](const void* r, std::size_t k) -> const void* {
+            return slotCell((*static_cast<const std::vector<X>*>(r))[k]);
+          }};
+}
+
+/// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
+struct LinesKind {
+  void* (*begin)(void* lines);
+  void (*end)(void* lines);
+  void (*string)(void* line, std::u32string_view s);
+  void (*spaces)(void* line, std::int64_t n);
+};
+template <class B, class Lines>
+inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast<Lines*>(ls)->begin(); },
+                                     [](void* ls) { static_cast<Lines*>(ls)->end(); },
+                                     [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
+                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); }};
+
+/// Row groups, reached one at a time.
+struct GroupSource {
+  const void* face;
+  std::size_t count;
+  GroupRows (*group)(const void* face, std::size_t i);
+};
+/// The most slots of any row.
+std::size_t rowsWidth(const GroupSource& groups);
+/// The decisions of columns laid out by `specs` over the present cells, in one pass over the rows.
+std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
+                                       const GroupSource& groups);
+/// The rows of a grid laid out into `lines`, cells joined by one space, and the column decisions.
+std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
+                                       const LinesKind& out, void* lines);
+
+}  // namespace gridset::detail
