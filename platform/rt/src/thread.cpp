@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "rt/detail/block.hpp"
@@ -179,7 +180,13 @@ Start* awaitSpawn(int cpu) {
   {
     std::lock_guard<std::mutex> g(idle.m);
     if (idle.count >= kIdleMax) return nullptr;
-    if (idleKind(cpu) >= idle.tops.size()) idle.tops.resize(idleKind(cpu) + 1, nullptr);
+    if (idleKind(cpu) >= idle.tops.size()) {
+      try {
+        idle.tops.resize(idleKind(cpu) + 1, nullptr);
+      } catch (const std::bad_alloc&) {
+        return nullptr;  // the thread just exits
+      }
+    }
     IdleThread*& top = idle.tops[idleKind(cpu)];
     me.next = top;
     top = &me;
