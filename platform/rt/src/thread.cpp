@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -391,6 +392,25 @@ void throwTo(const ThreadId& target, const SomeException& e) {
   ThreadState& me = self();
   ThreadState& t = *target.state();
   if (&t == &me) e.rethrow();
+  {
+    // A target blocked on a cell where the exception may be raised, with nothing pending before
+    // it: its wait is withdrawn here, so it can do nothing but raise the exception when it runs,
+    // and the thrower need not wait for that.
+    std::lock_guard<std::mutex> g(t.lock);
+    if (t.finished) return;
+    const auto m = static_cast<MaskingState>(t.mask.load(std::memory_order_relaxed));
+    if (t.pending.empty() && t.blockedOn && (m == MaskingState::Unmasked || m == MaskingState::MaskedInterruptible)) {
+      auto quick = std::make_unique<PendingThrow>(e);
+      quick->owned = true;
+      // The target, woken with Raised, waits for this lock before it looks for the exception.
+      if (t.blockedOn->withdraw(t)) {
+        t.pending.push_back(quick.get());
+        quick.release();
+        t.hasPending.store(true);
+        return;
+      }
+    }
+  }
   PendingThrow p(e);
   {
     std::lock_guard<std::mutex> g(t.lock);
