@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "process/spawn.h"
@@ -263,36 +265,66 @@ int widenPipe(int fd) {
   return fd;
 }
 
+// Huge pages for a large buffer: one fault per 2 MiB instead of per 4 KiB, which is most of what
+// taking in a big output costs where faults are dear. Only the whole huge pages inside count.
+void adviseHugePages(void* p, std::size_t n) {
+  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+  if (n < 2 * huge) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(huge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Where a drained pipe's bytes gather: one anonymous mapping that grows by mremap, which moves
+// page tables rather than bytes, so nothing is copied or faulted in twice until the one copy
+// into the result.
+class Gathered {
+ public:
+  Gathered() = default;
+  Gathered(const Gathered&) = delete;
+  Gathered& operator=(const Gathered&) = delete;
+  ~Gathered() {
+    if (base_ != nullptr) ::munmap(base_, cap_);
+  }
+  char* room() { return base_ + used_; }
+  std::size_t roomSize() const { return cap_ - used_; }
+  void took(std::size_t n) { used_ += n; }
+  // Makes room for more, doubling what is mapped.
+  void grow(const char* fun, const std::string& name) {
+    const std::size_t cap = cap_ == 0 ? std::size_t{64} << 10 : cap_ * 2;
+    void* p = base_ == nullptr ? ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : ::mremap(base_, cap_, cap, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) base::throwErrno(fun, name);
+    base_ = static_cast<char*>(p);
+    cap_ = cap;
+    adviseHugePages(base_, cap_);
+  }
+  std::string take() const {
+    std::string out;
+    out.reserve(used_);
+    adviseHugePages(out.data(), used_);
+    out.append(base_, used_);
+    return out;
+  }
+
+ private:
+  char* base_ = nullptr;
+  std::size_t cap_ = 0, used_ = 0;
+};
+
 // Reads the pipe to its end straight from the descriptor (the handle's own reads come 8 KiB at a
 // time), waiting only in the runtime's interruptible wait and holding no handle lock, so that
-// killing the reader frees everything. Reads land in uninitialised blocks that grow as the output
-// does and are joined once at the end: growing one string would zero and move every byte again
-// on each doubling.
+// killing the reader frees everything.
 std::string drain(const rt::Handle& h) {
   const int fd = widenPipe(*rt::hGetFdBlocking(h, "hGetContents"));
   const int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("hGetContents", h.name());
-  struct Block {
-    std::unique_ptr<char[]> data;
-    std::size_t used;
-  };
-  std::vector<Block> blocks;
-  std::size_t total = 0, room = 0, cap = 0;
-  char* at = nullptr;
+  Gathered got;
   for (;;) {
-    if (room == 0) {
-      cap = std::min<std::size_t>(cap == 0 ? 65536 : cap * 2, std::size_t{16} << 20);
-      blocks.push_back({std::unique_ptr<char[]>(new char[cap]), 0});
-      at = blocks.back().data.get();
-      room = cap;
-    }
-    const ssize_t n = ::read(fd, at, room);
+    if (got.roomSize() == 0) got.grow("hGetContents", h.name());
+    const ssize_t n = ::read(fd, got.room(), got.roomSize());
     if (n > 0) {
-      const auto k = static_cast<std::size_t>(n);
-      at += k;
-      room -= k;
-      blocks.back().used += k;
-      total += k;
+      got.took(static_cast<std::size_t>(n));
     } else if (n == 0) {
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -301,13 +333,7 @@ std::string drain(const rt::Handle& h) {
       base::throwErrno("hGetContents", h.name());
     }
   }
-  std::string out;
-  out.reserve(total);
-  for (Block& b : blocks) {
-    out.append(b.data.get(), b.used);
-    b.data.reset();
-  }
-  return out;
+  return got.take();
 }
 
 struct Captured {

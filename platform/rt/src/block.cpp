@@ -110,7 +110,10 @@ void deliverPending(bool blocked) {
     me.pending.pop_front();
     me.hasPending.store(!me.pending.empty());
     e.emplace(p->exception);
-    complete(p->waiter, Completed);
+    if (p->owned)
+      delete p;
+    else
+      complete(p->waiter, Completed);
   }
   e->rethrow();
 }
@@ -129,7 +132,12 @@ void finish(ThreadState& t) noexcept {
   }
   // The wake-up eventfd stays open until the record is freed: a waker that saw the owner in an fd
   // wait may still write to it after the owner has ended.
-  for (PendingThrow* p : throwers) complete(p->waiter, Completed);
+  for (PendingThrow* p : throwers) {
+    if (p->owned)
+      delete p;
+    else
+      complete(p->waiter, Completed);
+  }
 }
 
 short waitFd(int fd, short events, std::optional<Clock::time_point> deadline) {

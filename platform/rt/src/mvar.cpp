@@ -80,6 +80,23 @@ void MVarCore::reportBlocked(ThreadState& t) noexcept {
   }
 }
 
+bool MVarCore::withdraw(ThreadState& t) noexcept {
+  std::lock_guard<std::mutex> g(lock_);
+  for (Waiter** q : {&takers_, &putters_}) {
+    Waiter* w = *q;
+    if (!w) continue;
+    do {
+      if (w->thread == &t) {
+        unlink(*q, *w);
+        complete(*w, Raised);
+        return true;
+      }
+      w = w->next;
+    } while (w != *q);
+  }
+  return false;
+}
+
 // Blocks on w (already queued, lock released) until completed; withdraws it when interrupted.
 void MVarCore::wait(Waiter& w) {
   setBlockedOn(this);
@@ -101,6 +118,17 @@ void MVarCore::wait(Waiter& w) {
       }
     }
     setBlockedOn(nullptr);
+    if (r == Raised) {
+      // A thrower withdrew the wait; its exception is the first pending, so this raises.
+      deliverPending(true);
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        w.state.store(Waiting, std::memory_order_relaxed);
+        push(w.kind == Put ? putters_ : takers_, w);
+      }
+      setBlockedOn(this);
+      continue;
+    }
     if (r == BlockedIndefinitely) throwIO(BlockedIndefinitelyOnMVar());
     return;
   }

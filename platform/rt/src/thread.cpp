@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "rt/detail/block.hpp"
@@ -95,6 +97,7 @@ struct Start {
   Task task;
   Handler handler;
   bool keep = false;  // the OS thread may wait for the next spawn once this one has ended
+  int cpu = -1;       // where a pinned thread runs
   // What a new thread inherits from its creator, set again when an idle thread takes the spawn.
   sigset_t signals{};
   std::fenv_t fenv{};
@@ -112,8 +115,10 @@ void report(const SomeException& e) {
 
 // An OS thread whose rt thread has ended waits a while for the next spawn instead of exiting, so
 // that a spawn hands its task over instead of creating a thread (a clone, a kernel stack, the
-// first touch of a user stack), which is most of a spawn's cost. Pinned and bound threads, and
-// threads made by a pinned thread (they inherited its affinity), are never kept.
+// first touch of a user stack, and on exit the release of that stack, which flushes the address
+// space on every CPU the process runs on), which is most of a spawn's cost. A pinned thread waits
+// for a spawn pinned to its own CPU; bound threads, and free threads made by a pinned thread (they
+// inherited its affinity), are never kept.
 //
 // Enough for the threads of a traversal of a thousand elements; the sanitizers keep much more per
 // thread, so fewer wait there.
@@ -131,9 +136,12 @@ struct IdleThread {
 };
 struct IdleThreads {
   std::mutex m;
-  IdleThread* top = nullptr;  // the latest to end first: its stack is still in cache
+  // The waiting threads of each kind, the latest to end first (its stack is still in cache):
+  // free threads at 0, threads pinned to CPU c at c + 1.
+  std::vector<IdleThread*> tops;
   int count = 0;
 };
+std::size_t idleKind(int cpu) noexcept { return static_cast<std::size_t>(cpu + 1); }
 IdleThreads* idleList = nullptr;
 IdleThreads& idleThreads() {
   [[maybe_unused]] static bool made = [] {
@@ -142,7 +150,7 @@ IdleThreads& idleThreads() {
     // emptied in the child.
     pthread_atfork([] { idleList->m.lock(); }, [] { idleList->m.unlock(); },
                    [] {
-                     idleList->top = nullptr;
+                     for (IdleThread*& top : idleList->tops) top = nullptr;
                      idleList->count = 0;
                      idleList->m.unlock();
                    });
@@ -151,26 +159,38 @@ IdleThreads& idleThreads() {
   return *idleList;
 }
 
-IdleThread* takeIdle() noexcept {
+// A thread waiting for a spawn that runs free (cpu -1) or pinned to `cpu`, if any.
+IdleThread* takeIdle(int cpu) noexcept {
   IdleThreads& idle = idleThreads();
   std::lock_guard<std::mutex> g(idle.m);
-  IdleThread* t = idle.top;
+  if (idleKind(cpu) >= idle.tops.size()) return nullptr;
+  IdleThread*& top = idle.tops[idleKind(cpu)];
+  IdleThread* t = top;
   if (t) {
-    idle.top = t->next;
+    top = t->next;
     --idle.count;
   }
   return t;
 }
 
-// Waits for a spawn to hand over its task; null when none came in time or enough threads wait.
-Start* awaitSpawn() {
+// Waits for a spawn of the same kind (free, or pinned to `cpu`) to hand over its task; null when
+// none came in time or enough threads wait.
+Start* awaitSpawn(int cpu) {
   IdleThreads& idle = idleThreads();
   IdleThread me;
   {
     std::lock_guard<std::mutex> g(idle.m);
     if (idle.count >= kIdleMax) return nullptr;
-    me.next = idle.top;
-    idle.top = &me;
+    if (idleKind(cpu) >= idle.tops.size()) {
+      try {
+        idle.tops.resize(idleKind(cpu) + 1, nullptr);
+      } catch (const std::bad_alloc&) {
+        return nullptr;  // the thread just exits
+      }
+    }
+    IdleThread*& top = idle.tops[idleKind(cpu)];
+    me.next = top;
+    top = &me;
     ++idle.count;
   }
   auto deadline = std::chrono::steady_clock::now() + kIdleLinger;
@@ -183,7 +203,7 @@ Start* awaitSpawn() {
       auto left = deadline - std::chrono::steady_clock::now();
       if (left <= std::chrono::steady_clock::duration::zero()) {
         std::lock_guard<std::mutex> g(idle.m);
-        for (IdleThread** p = &idle.top; *p; p = &(*p)->next)
+        for (IdleThread** p = &idle.tops[idleKind(cpu)]; *p; p = &(*p)->next)
           if (*p == &me) {
             *p = me.next;
             --idle.count;
@@ -205,14 +225,11 @@ Start* awaitSpawn() {
 void runThread(Start* start) {
   ThreadState* me = start->state;
   tlSelf = me;
-  if (me->pinned) {
-    auto cpus = allowedCpus();
-    if (!cpus.empty()) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      CPU_SET(cpus[static_cast<std::size_t>(me->capability) % cpus.size()], &set);
-      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-    }
+  if (start->cpu >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(start->cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
   }
   try {
     start->task();
@@ -239,9 +256,10 @@ void runThread(Start* start) {
 void* threadMain(void* arg) {
   Start* start = static_cast<Start*>(arg);
   for (;;) {
-    bool keep = start->keep;
+    const bool keep = start->keep;
+    const int cpu = start->cpu;
     runThread(start);
-    if (!keep || !(start = awaitSpawn())) return nullptr;
+    if (!keep || !(start = awaitSpawn(cpu))) return nullptr;
     pthread_sigmask(SIG_SETMASK, &start->signals, nullptr);
     std::fesetenv(&start->fenv);
   }
@@ -258,9 +276,14 @@ ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
   }
   ThreadId id(t);  // the record outlives the thread while the caller holds the id
   auto* start = new Start{t, std::move(f), handler};
-  start->keep = !pinned && !bound && !parent.pinned;
+  if (pinned) {
+    // The creator's CPUs, which a new thread would inherit.
+    auto cpus = allowedCpus();
+    if (!cpus.empty()) start->cpu = cpus[static_cast<std::size_t>(t->capability) % cpus.size()];
+  }
+  start->keep = !bound && (pinned ? start->cpu >= 0 : !parent.pinned);
   if (start->keep) {
-    if (IdleThread* idle = takeIdle()) {
+    if (IdleThread* idle = takeIdle(start->cpu)) {
       {
         std::lock_guard<std::mutex> g(live().m);
         ++live().count;
@@ -369,6 +392,25 @@ void throwTo(const ThreadId& target, const SomeException& e) {
   ThreadState& me = self();
   ThreadState& t = *target.state();
   if (&t == &me) e.rethrow();
+  {
+    // A target blocked on a cell where the exception may be raised, with nothing pending before
+    // it: its wait is withdrawn here, so it can do nothing but raise the exception when it runs,
+    // and the thrower need not wait for that.
+    std::lock_guard<std::mutex> g(t.lock);
+    if (t.finished) return;
+    const auto m = static_cast<MaskingState>(t.mask.load(std::memory_order_relaxed));
+    if (t.pending.empty() && t.blockedOn && (m == MaskingState::Unmasked || m == MaskingState::MaskedInterruptible)) {
+      auto quick = std::make_unique<PendingThrow>(e);
+      quick->owned = true;
+      // The target, woken with Raised, waits for this lock before it looks for the exception.
+      if (t.blockedOn->withdraw(t)) {
+        t.pending.push_back(quick.get());
+        quick.release();
+        t.hasPending.store(true);
+        return;
+      }
+    }
+  }
   PendingThrow p(e);
   {
     std::lock_guard<std::mutex> g(t.lock);

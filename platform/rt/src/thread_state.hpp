@@ -11,11 +11,14 @@
 
 namespace rt::detail {
 
-/// A throwTo waiting for delivery; lives on the thrower's stack.
+/// A throwTo waiting for delivery; lives on the thrower's stack, unless `owned`.
 struct PendingThrow {
   explicit PendingThrow(SomeException e) : exception(std::move(e)) {}
   SomeException exception;
   Waiter waiter;  // completed once raised in the target (or the target has ended)
+  // Left by a thrower that withdrew the target's wait and did not wait itself: whoever takes it
+  // off the queue deletes it instead of completing the waiter.
+  bool owned = false;
 };
 
 struct ThreadState {

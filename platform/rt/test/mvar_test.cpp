@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,45 @@ TEST_F(MVars, ThrowToInterruptsATakeEvenMaskedInterruptibly) {
     rt::putMVar(m, 1);
     EXPECT_FALSE(rt::isEmptyMVar(m));
   }
+}
+
+// Once throwTo has returned, the target's wait is over: a value offered afterwards is neither read
+// by it nor taken, and a value it was putting never arrives.
+TEST_F(MVars, ThrowToEndsAReadOrAPutLeavingTheCellAsItWas) {
+  struct Case {
+    const char* what;
+    bool full;  // the cell's state while the target waits
+    std::function<void(const rt::MVar<int>&)> wait;
+  };
+  const Case cases[] = {
+      {"read", false, [](const rt::MVar<int>& m) { rt::readMVar(m); }},
+      {"put", true, [](const rt::MVar<int>& m) { rt::putMVar(m, 8); }},
+  };
+  for (const Case& c : cases)
+    for (auto state : {rt::MaskingState::Unmasked, rt::MaskingState::MaskedInterruptible}) {
+      SCOPED_TRACE(std::string(c.what) + (state == rt::MaskingState::Unmasked ? ", unmasked" : ", masked"));
+      auto m = c.full ? rt::newMVar<int>(7) : rt::newEmptyMVar<int>();
+      auto out = rt::newEmptyMVar<std::string>();
+      auto t = rt::forkIO([=, &c] {
+        rt::detail::MaskScope s(state);
+        try {
+          c.wait(m);
+          rt::putMVar(out, std::string("went on"));
+        } catch (...) {
+          rt::putMVar(out, rt::displayException(rt::SomeException::current()));
+        }
+      });
+      while (!rt::detail::isBlocked(t)) rt::yield();
+      rt::killThread(t);
+      if (c.full) {
+        EXPECT_EQ(rt::takeMVar(m), 7);
+      } else {
+        rt::putMVar(m, 1);
+        EXPECT_EQ(rt::takeMVar(m), 1);
+      }
+      EXPECT_TRUE(rt::isEmptyMVar(m));
+      EXPECT_EQ(rt::takeMVar(out), "thread killed");
+    }
 }
 
 TEST_F(MVars, UninterruptiblyMaskedTakerSeesTheExceptionWhenItUnmasks) {

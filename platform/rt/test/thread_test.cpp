@@ -209,6 +209,37 @@ TEST_F(Threads, ASpawnStartsAsAFreshThreadWhateverRanBefore) {
   }
 }
 
+// A pinned thread that ended waits for the next spawn pinned to its CPU: each pinned spawn still
+// runs on its own capability's CPU alone, whichever pinned threads ended before it.
+TEST_F(Threads, APinnedSpawnRunsOnItsOwnCpuWhateverRanBefore) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<int> cpus;
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &mine)) cpus.push_back(i);
+  const int n = rt::getNumCapabilities();
+  // Capability sequences: the same one again, then others after it.
+  const std::vector<int> caps = {0, 0, 1, 0, n - 1, 1, 1, n, 0};
+  for (int round = 0; round < 5; ++round)
+    for (int cap : caps) {
+      SCOPED_TRACE("capability " + std::to_string(cap) + ", round " + std::to_string(round));
+      std::promise<std::vector<int>> seen;
+      rt::forkOn(cap, [&] {
+        cpu_set_t s;
+        CPU_ZERO(&s);
+        sched_getaffinity(0, sizeof s, &s);
+        std::vector<int> on;
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+          if (CPU_ISSET(i, &s)) on.push_back(i);
+        seen.set_value(on);
+      });
+      const int expected = cpus[static_cast<std::size_t>(cap % n) % cpus.size()];
+      EXPECT_EQ(seen.get_future().get(), std::vector<int>{expected});
+      rt::detail::awaitLiveThreadsAtMost(base_);
+    }
+}
+
 // The threads waiting for a spawn are the parent's: a child of fork has none of them.
 TEST_F(Threads, AForkedChildSpawnsThreadsOfItsOwn) {
 #if defined(__has_feature)

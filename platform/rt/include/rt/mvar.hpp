@@ -45,6 +45,7 @@ class MVarCore : public Blockable {
   bool isEmpty();
 
   void reportBlocked(ThreadState& t) noexcept override;
+  bool withdraw(ThreadState& t) noexcept override;
 
  protected:
   MVarCore() noexcept = default;

@@ -158,8 +158,9 @@ auto unmask(F&& f) -> std::invoke_result_t<F&> {
 void interruptionPoint();
 
 /// `throwTo t e`: raises e in thread t at its next interruption point and returns once it is raised
-/// there. To the calling thread it raises at once; to a thread that has ended it returns at once.
-/// The wait is itself an interruption point.
+/// there, or once t, blocked on an MVar where e may be raised, has been taken off that wait and can
+/// do nothing but raise e. To the calling thread it raises at once; to a thread that has ended it
+/// returns at once. The wait is itself an interruption point.
 void throwTo(const ThreadId& t, const SomeException& e);
 template <class E>
 void throwTo(const ThreadId& t, const E& e) {

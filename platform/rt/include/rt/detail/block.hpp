@@ -41,6 +41,7 @@ enum WaitState : int {
   BlockedIndefinitely = 2,  // no other thread can ever complete the wait
   Interrupted = 3,          // park only: an asynchronous exception is deliverable
   TimedOut = 4,             // park only: the deadline passed
+  Raised = 5,               // a thrower withdrew the wait: the first pending exception is raised
 };
 
 /// One thread waiting for one thing.
@@ -59,6 +60,9 @@ class Blockable {
   /// Completes t's wait here with BlockedIndefinitely (when t still waits). Called with t's record
   /// locked; must not take a thread record's lock.
   virtual void reportBlocked(ThreadState& t) noexcept = 0;
+  /// Withdraws t's wait here, completing it with Raised, when t still waits; true when it did.
+  /// Called with t's record locked; must not take a thread record's lock.
+  virtual bool withdraw(ThreadState&) noexcept { return false; }
 
  protected:
   ~Blockable() = default;
