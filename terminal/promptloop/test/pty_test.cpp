@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,6 +70,24 @@ class PtyConsole : public ::testing::Test {
     }
   }
 
+  // Waits until the editor has taken the terminal (the line discipline no longer gathers lines):
+  // a key typed before then is the terminal's, not the editor's. The master reads the terminal's
+  // settings; nothing announces their change, so they are read again every few milliseconds.
+  bool waitForEditor(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      termios t{};
+      if (tcgetattr(fd_, &t) == 0 && (t.c_lflag & ICANON) == 0) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 5) > 0) {
+        char buf[4096];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+
   int exitStatus() {
     // Drains the terminal so that the child is never blocked writing, until it has ended.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -124,16 +143,13 @@ TEST_F(PtyConsole, TypingTabCtrlCAndEndOfInput) {
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
   type(":pa\r");
   ASSERT_TRUE(waitFor("No such command :pa")) << screen_;
-  // Keys typed before the editor takes the terminal are the terminal's, so each waits for a prompt.
+  // Keys typed before the editor takes the terminal are the terminal's: an end of input typed
+  // right at the prompt was once taken as a literal character, after which every later one rang
+  // the bell on a non-empty line.
   ASSERT_TRUE(waitFor("demo> ")) << screen_;
-  // Under a slow sanitizer an end of input typed right at the prompt was once not seen; it is
-  // typed again (the write may fail once the program has closed the terminal) until it is.
-  bool ended = false;
-  for (int k = 0; k < 20 && !ended; ++k) {
-    (void)!write(fd_, "\x04", 1);
-    ended = waitFor("bye", std::chrono::seconds(1));
-  }
-  ASSERT_TRUE(ended) << screen_;
+  ASSERT_TRUE(waitForEditor()) << screen_;
+  type("\x04");
+  ASSERT_TRUE(waitFor("bye")) << screen_;
   EXPECT_EQ(exitStatus(), 0) << screen_;
   EXPECT_EQ(screen_.find("got [xyz]"), std::string::npos);
   EXPECT_EQ(screen_.find("got [wait]"), std::string::npos);
