@@ -69,10 +69,14 @@ inline Builder putEncodedValues(std::shared_ptr<const EncodedList> e) {
       [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
         const std::size_t n = e->at.size();
         std::size_t i = from;
-        for (; i < n; ++i) {
-          if (static_cast<std::size_t>(end - p) < e->need[i]) break;
-          std::memcpy(p, e->at[i].first, e->at[i].second);
-          p += e->at[i].second;
+        while (i < n && static_cast<std::size_t>(end - p) >= e->need[i]) {
+          // One copy for the elements that lie one after another and each find their room.
+          const std::uint8_t* src = e->at[i].first;
+          const std::size_t room = static_cast<std::size_t>(end - p);
+          std::size_t len = e->at[i].second;
+          for (++i; i < n && e->at[i].first == src + len && e->need[i] <= room - len; ++i) len += e->at[i].second;
+          std::memcpy(p, src, len);
+          p += len;
         }
         return std::pair<std::uint8_t*, std::size_t>{p, i};
       });
