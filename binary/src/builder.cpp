@@ -1,5 +1,6 @@
 #include "binary/builder.hpp"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <cassert>
 
@@ -19,15 +20,55 @@ struct WrittenNode final : BNode {
 
 namespace {
 template <class W>
-void storeAllBE(std::uint8_t* p, const void* data, std::size_t n) noexcept {
-  const auto* d = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < n; ++i, p += sizeof(W), d += sizeof(W)) {
+void swapPlain(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i, dst += sizeof(W), src += sizeof(W)) {
     W w;
-    std::memcpy(&w, d, sizeof(W));
-    storeBE(p, w);
+    std::memcpy(&w, src, sizeof(W));
+    storeBE(dst, w);
+  }
+}
+// 32 bytes a step where the processor has AVX2 (the build targets the baseline).
+template <class W>
+__attribute__((target("avx2"))) void swapWide(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  alignas(32) std::uint8_t order[32];
+  for (std::size_t i = 0; i < 32; ++i)
+    order[i] = static_cast<std::uint8_t>(i / sizeof(W) * sizeof(W) + sizeof(W) - 1 - i % sizeof(W));
+  const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
+  constexpr std::size_t kStep = 32 / sizeof(W);
+  std::size_t i = 0;
+  for (; n - i >= kStep; i += kStep) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * sizeof(W)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i * sizeof(W)), _mm256_shuffle_epi8(v, mask));
+  }
+  swapPlain<W>(dst + i * sizeof(W), src + i * sizeof(W), n - i);
+}
+template <class W>
+void swapAll(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    swapWide<W>(dst, src, n);
+  } else {
+    swapPlain<W>(dst, src, n);
   }
 }
 }  // namespace
+
+void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept {
+  switch (width) {
+    case 1:
+      if (n != 0) std::memcpy(dst, src, n);
+      break;
+    case 2:
+      swapAll<std::uint16_t>(dst, src, n);
+      break;
+    case 4:
+      swapAll<std::uint32_t>(dst, src, n);
+      break;
+    default:
+      swapAll<std::uint64_t>(dst, src, n);
+      break;
+  }
+}
 
 namespace {
 // encodeUtf8 without a branch on the form's length (mixed text mispredicts it every few
@@ -86,21 +127,7 @@ Builder putFixedList(const void* data, std::size_t n, std::size_t width) {
   const std::size_t total = 8 + n * width;
   auto fill = [&](std::uint8_t* p) {
     storeBE(p, static_cast<std::int64_t>(n));
-    p += 8;
-    switch (width) {
-      case 1:
-        if (n != 0) std::memcpy(p, data, n);
-        break;
-      case 2:
-        storeAllBE<std::uint16_t>(p, data, n);
-        break;
-      case 4:
-        storeAllBE<std::uint32_t>(p, data, n);
-        break;
-      default:
-        storeAllBE<std::uint64_t>(p, data, n);
-        break;
-    }
+    copyBE(p + 8, static_cast<const std::uint8_t*>(data), n, width);
   };
   if (total <= Builder::kInline) {
     std::uint8_t b[Builder::kInline];
