@@ -328,6 +328,7 @@ void BuilderRun::runSignal(BuildSignal sig) {
           pending_ = std::move(next);
           return;
         }
+        if (!buf_) newBuffer(kFirstBuffer);  // custom steps always get a real buffer
         sig = next(BufferRange{cur_, end_});
         break;
       }
@@ -337,11 +338,13 @@ void BuilderRun::runSignal(BuildSignal sig) {
 
 bool BuilderRun::next(ByteString& out) {
   if (emitPending(out)) return true;
-  if (!buf_) newBuffer(kFirstBuffer);
+  // The first buffer is made when bytes need one: a run that only hands over chunks written
+  // ahead needs none.
   for (;;) {
     if (pending_) {
       BuildStep step = std::move(pending_);
       pending_ = nullptr;
+      if (!buf_) newBuffer(kFirstBuffer);
       runSignal(step(BufferRange{cur_, end_}));
       if (emitPending(out)) return true;
       continue;
@@ -357,7 +360,7 @@ bool BuilderRun::next(ByteString& out) {
       const std::uint8_t* bytes = b.inlineBytes();
       const std::uint16_t starts = b.inlineStarts();
       std::size_t i = f.idx;
-      if (i == 0 && static_cast<std::size_t>(end_ - cur_) >= n) {
+      if (i == 0 && n != 0 && static_cast<std::size_t>(end_ - cur_) >= n) {
         std::memcpy(cur_, bytes, n);
         cur_ += n;
         i = n;
@@ -452,6 +455,7 @@ bool BuilderRun::next(ByteString& out) {
         const BuildFn& fn = static_cast<const ProtoNode*>(node)->fn;
         BuildStep step = fn([](BufferRange r) { return BuildSignal::done(r.cur); });
         stack_.pop_back();
+        if (!buf_) newBuffer(kFirstBuffer);
         runSignal(step(BufferRange{cur_, end_}));
         break;
       }

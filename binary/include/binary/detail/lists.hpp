@@ -75,7 +75,7 @@ inline Builder putEncodedValues(std::shared_ptr<const EncodedList> e) {
           const std::size_t room = static_cast<std::size_t>(end - p);
           std::size_t len = e->at[i].second;
           for (++i; i < n && e->at[i].first == src + len && e->need[i] <= room - len; ++i) len += e->at[i].second;
-          std::memcpy(p, src, len);
+          if (len != 0) std::memcpy(p, src, len);
           p += len;
         }
         return std::pair<std::uint8_t*, std::size_t>{p, i};
