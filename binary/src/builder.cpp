@@ -1,5 +1,6 @@
 #include "binary/builder.hpp"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <cassert>
 
@@ -9,6 +10,132 @@ namespace binary {
 
 namespace detail {
 BNode::~BNode() = default;
+
+// Bytes the library wrote ahead, made of whole values: copied when they fit, otherwise handed
+// out as a chunk of their own, so no value is ever split.
+struct WrittenNode final : BNode {
+  ByteString bytes;
+  explicit WrittenNode(ByteString b) : BNode(Kind::Written), bytes(std::move(b)) {}
+};
+
+namespace {
+template <class W>
+void swapPlain(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i, dst += sizeof(W), src += sizeof(W)) {
+    W w;
+    std::memcpy(&w, src, sizeof(W));
+    storeBE(dst, w);
+  }
+}
+// 32 bytes a step where the processor has AVX2 (the build targets the baseline).
+template <class W>
+__attribute__((target("avx2"))) void swapWide(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  alignas(32) std::uint8_t order[32];
+  for (std::size_t i = 0; i < 32; ++i)
+    order[i] = static_cast<std::uint8_t>(i / sizeof(W) * sizeof(W) + sizeof(W) - 1 - i % sizeof(W));
+  const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
+  constexpr std::size_t kStep = 32 / sizeof(W);
+  std::size_t i = 0;
+  for (; n - i >= kStep; i += kStep) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * sizeof(W)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i * sizeof(W)), _mm256_shuffle_epi8(v, mask));
+  }
+  swapPlain<W>(dst + i * sizeof(W), src + i * sizeof(W), n - i);
+}
+template <class W>
+void swapAll(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    swapWide<W>(dst, src, n);
+  } else {
+    swapPlain<W>(dst, src, n);
+  }
+}
+}  // namespace
+
+void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept {
+  switch (width) {
+    case 1:
+      if (n != 0) std::memcpy(dst, src, n);
+      break;
+    case 2:
+      swapAll<std::uint16_t>(dst, src, n);
+      break;
+    case 4:
+      swapAll<std::uint32_t>(dst, src, n);
+      break;
+    default:
+      swapAll<std::uint64_t>(dst, src, n);
+      break;
+  }
+}
+
+namespace {
+// encodeUtf8 without a branch on the form's length (mixed text mispredicts it every few
+// characters); all four bytes are stored.
+inline std::uint8_t* encodeUtf8Wide(std::uint8_t* p, std::uint32_t u) noexcept {
+  const std::uint32_t b1 = 0x80 + (u & 0x3F), b2 = 0x80 + ((u >> 6) & 0x3F), b3 = 0x80 + ((u >> 12) & 0x3F);
+  const std::uint32_t two = (0xC0 + (u >> 6)) | (b1 << 8);
+  const std::uint32_t three = (0xE0 + (u >> 12)) | (b2 << 8) | (b1 << 16);
+  const std::uint32_t four = (0xF0 + ((u >> 18) & 0x07)) | (b3 << 8) | (b2 << 16) | (b1 << 24);
+  std::uint32_t w = u <= 0x7FF ? two : three;
+  w = u <= 0x7F ? u : w;
+  w = u <= 0xFFFF ? w : four;
+  storeLE(p, w);
+  return p + 1 + (u > 0x7F) + (u > 0x7FF) + (u > 0xFFFF);
+}
+}  // namespace
+
+namespace {
+// Characters below U+0800 (ASCII mixed with Latin, Greek, Cyrillic and the like): one or two
+// bytes each, two stored.
+inline std::uint8_t* encodeUtf8Narrow(std::uint8_t* p, const char32_t* s, std::size_t n) noexcept {
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto u = static_cast<std::uint32_t>(s[k]);
+    const std::uint32_t two = (0xC0 + (u >> 6)) | ((0x80 + (u & 0x3F)) << 8);
+    storeLE(p, static_cast<std::uint16_t>(u < 0x80 ? u : two));
+    p += 1 + (u > 0x7F);
+  }
+  return p;
+}
+inline std::uint32_t orOf(const char32_t* s, std::size_t n) noexcept {
+  std::uint32_t any = 0;
+  for (std::size_t k = 0; k < n; ++k) any |= static_cast<std::uint32_t>(s[k]);
+  return any;
+}
+}  // namespace
+
+std::uint8_t* encodeUtf8Run(std::uint8_t* p, const char32_t* s, std::size_t n) noexcept {
+  // Groups of 8 take the narrowest form that holds all of them.
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::size_t k = std::min<std::size_t>(8, n - i);
+    const std::uint32_t any = k == 8 ? orOf(s + i, 8) : orOf(s + i, k);
+    if (any < 0x80) {
+      for (std::size_t j = 0; j < k; ++j) p[j] = static_cast<std::uint8_t>(s[i + j]);
+      p += k;
+    } else if (any < 0x800) {
+      p = encodeUtf8Narrow(p, s + i, k);
+    } else {
+      for (std::size_t j = 0; j < k; ++j) p = encodeUtf8Wide(p, static_cast<std::uint32_t>(s[i + j]));
+    }
+  }
+  return p;
+}
+
+// One allocation and one pass: cheaper than keeping a copy of the values to write later.
+Builder putFixedList(const void* data, std::size_t n, std::size_t width) {
+  const std::size_t total = 8 + n * width;
+  auto fill = [&](std::uint8_t* p) {
+    storeBE(p, static_cast<std::int64_t>(n));
+    copyBE(p + 8, static_cast<const std::uint8_t*>(data), n, width);
+  };
+  if (total <= Builder::kInline) {
+    std::uint8_t b[Builder::kInline];
+    fill(b);
+    return Builder::fromBytes(b, total);
+  }
+  return Builder::fromNode(std::make_shared<WrittenNode>(ByteString::create(total, fill)));
+}
 
 // Long right-leaning append chains would otherwise be freed recursively.
 AppendNode::~AppendNode() {
@@ -124,7 +251,9 @@ Builder putStringUtf8(const std::u32string& s) {
     const char32_t* d = str->data();
     const std::size_t n = str->size();
     std::size_t i = from;
-    while (i < n && end - p >= 4) p = detail::encodeUtf8(p, d[i++]);
+    // Every character written while 4 bytes are free, as many at a time as surely have them.
+    for (std::size_t k; i < n && (k = std::min(n - i, static_cast<std::size_t>(end - p) / 4)) != 0; i += k)
+      p = detail::encodeUtf8Run(p, d + i, k);
     return std::pair<std::uint8_t*, std::size_t>{p, i};
   });
 }
@@ -199,6 +328,7 @@ void BuilderRun::runSignal(BuildSignal sig) {
           pending_ = std::move(next);
           return;
         }
+        if (!buf_) newBuffer(kFirstBuffer);  // custom steps always get a real buffer
         sig = next(BufferRange{cur_, end_});
         break;
       }
@@ -208,11 +338,13 @@ void BuilderRun::runSignal(BuildSignal sig) {
 
 bool BuilderRun::next(ByteString& out) {
   if (emitPending(out)) return true;
-  if (!buf_) newBuffer(kFirstBuffer);
+  // The first buffer is made when bytes need one: a run that only hands over chunks written
+  // ahead needs none.
   for (;;) {
     if (pending_) {
       BuildStep step = std::move(pending_);
       pending_ = nullptr;
+      if (!buf_) newBuffer(kFirstBuffer);
       runSignal(step(BufferRange{cur_, end_}));
       if (emitPending(out)) return true;
       continue;
@@ -228,7 +360,7 @@ bool BuilderRun::next(ByteString& out) {
       const std::uint8_t* bytes = b.inlineBytes();
       const std::uint16_t starts = b.inlineStarts();
       std::size_t i = f.idx;
-      if (i == 0 && static_cast<std::size_t>(end_ - cur_) >= n) {
+      if (i == 0 && n != 0 && static_cast<std::size_t>(end_ - cur_) >= n) {
         std::memcpy(cur_, bytes, n);
         cur_ += n;
         i = n;
@@ -287,6 +419,23 @@ bool BuilderRun::next(ByteString& out) {
         if (f.idx == s.size()) stack_.pop_back();
         break;
       }
+      case BNode::Kind::Written: {
+        const ByteString& s = static_cast<const WrittenNode*>(node)->bytes;
+        constexpr std::size_t kSmall = 256;
+        if (s.size() <= static_cast<std::size_t>(end_ - cur_)) {
+          std::memcpy(cur_, s.data(), s.size());
+          cur_ += s.size();
+        } else if (s.size() <= kSmall) {
+          newBuffer(s.size());
+          std::memcpy(cur_, s.data(), s.size());
+          cur_ += s.size();
+        } else {
+          cut();
+          ready_.push_back(s);
+        }
+        stack_.pop_back();
+        break;
+      }
       case BNode::Kind::Lazy: {
         if (!f.lazyRest) f.lazyRest = static_cast<const LazyNode*>(node)->bytes;
         auto next = binary::lazyUncons(*f.lazyRest);
@@ -306,6 +455,7 @@ bool BuilderRun::next(ByteString& out) {
         const BuildFn& fn = static_cast<const ProtoNode*>(node)->fn;
         BuildStep step = fn([](BufferRange r) { return BuildSignal::done(r.cur); });
         stack_.pop_back();
+        if (!buf_) newBuffer(kFirstBuffer);
         runSignal(step(BufferRange{cur_, end_}));
         break;
       }

@@ -89,6 +89,85 @@ TEST(Builder, FixedWidthValuesAndCharactersAreNeverSplit) {
   }
 }
 
+// Lists of fixed-width integers are written whole ahead of the run: slid across the first
+// buffer's end, the bytes stay the counted list form and no boundary falls inside a value.
+TEST(Builder, FixedWidthListsAreNeverSplit) {
+  struct Case {
+    const char* name;
+    Put put;
+    std::size_t width;
+    std::size_t count;
+  };
+  std::vector<std::int64_t> longs(2000);
+  for (std::size_t i = 0; i < longs.size(); ++i) longs[i] = static_cast<std::int64_t>(i * 0x0101010101010101u);
+  const std::vector<std::int64_t> few(longs.begin(), longs.begin() + 40);
+  const std::vector<std::uint16_t> shorts = {0x0102, 0xFFFE, 7};
+  const std::vector<std::int8_t> none;
+  const Case cases[] = {
+      {"2000 int64", put(longs), 8, longs.size()},
+      {"40 int64", put(few), 8, few.size()},
+      {"3 uint16", put(shorts), 2, shorts.size()},
+      {"empty", put(none), 1, 0},
+  };
+  for (const auto& c : cases) {
+    const Bytes alone = bytesOf(c.put);
+    ASSERT_EQ(alone.size(), 8 + c.width * c.count) << c.name;
+    EXPECT_EQ(Bytes(alone.begin(), alone.begin() + 8), bytesOf(putInt64be(static_cast<std::int64_t>(c.count))))
+        << c.name;
+    for (std::size_t pad = 3900; pad < 4100; pad += 7) {
+      Put p = mconcat({putByteString(bs(Bytes(pad, 0xAA))), c.put, putWord8(0x55)});
+      Bytes expected(pad, 0xAA);
+      expected.insert(expected.end(), alone.begin(), alone.end());
+      expected.push_back(0x55);
+      ASSERT_EQ(bytesOf(p), expected) << c.name << " pad " << pad;
+      for (std::size_t b : boundaries(p)) {
+        if (b <= pad + 8) {
+          EXPECT_FALSE(b > pad && b < pad + 8) << c.name << ": count split at " << b << " pad " << pad;
+        } else if (b < pad + alone.size()) {
+          EXPECT_EQ((b - pad - 8) % c.width, 0u) << c.name << ": value split at " << b << " pad " << pad;
+        }
+      }
+    }
+  }
+}
+
+// Characters go out in groups by the widest form among them: every mix of widths, at every
+// place in and after a group, gives each character's own UTF-8 form.
+TEST(Builder, CharacterRunsGiveEachCharactersOwnForm) {
+  // Two, three and four bytes at the edges of their ranges, a surrogate, past U+10FFFF, ASCII's last.
+  const char32_t odd[] = {U'\u00E9',
+                          U'\u0800',
+                          U'\uFFFF',
+                          U'\U00010000',
+                          U'\U0010FFFF',
+                          static_cast<char32_t>(0xD800),
+                          static_cast<char32_t>(0x110000),
+                          U'\x7F'};
+  for (std::size_t len = 0; len <= 19; ++len) {
+    for (std::size_t at = 0; at <= len; ++at) {
+      for (char32_t c : odd) {
+        std::u32string s(len, U'q');
+        if (at < len) s[at] = c;
+        if (len > 9) s[len - 1] = U'\u03B1';
+        Bytes utf8;
+        for (char32_t x : s) {
+          std::uint8_t b[4];
+          utf8.insert(utf8.end(), b, detail::encodeUtf8(b, x));
+        }
+        const Bytes count = bytesOf(putInt64be(static_cast<std::int64_t>(s.size())));
+        Bytes counted = count;
+        counted.insert(counted.end(), utf8.begin(), utf8.end());
+        ASSERT_EQ(bytesOf(putStringUtf8(s)), utf8) << len << " " << at << " " << static_cast<std::uint32_t>(c);
+        ASSERT_EQ(bytesOf(put(s)), counted) << len << " " << at;
+        // In a list each string is written straight into bytes.
+        Bytes listed = bytesOf(putInt64be(1));
+        listed.insert(listed.end(), counted.begin(), counted.end());
+        ASSERT_EQ(bytesOf(put(std::vector<std::u32string>{s})), listed) << len << " " << at;
+      }
+    }
+  }
+}
+
 TEST(Builder, CopyThresholdDecidesBetweenCopyAndOwnChunk) {
   struct Case {
     std::size_t len;

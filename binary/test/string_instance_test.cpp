@@ -32,6 +32,13 @@ TEST(Utf8String, SameBytesAsTheCharacterString) {
     EXPECT_EQ(wire, bytesOf(binary::runPut(binary::put(text)))) << c.name;
     EXPECT_EQ(binary::decode<std::string>(binary::encode(c.utf8)), base::toUtf8(text)) << c.name;
     EXPECT_EQ(binary::decode<std::u32string>(binary::encode(c.utf8)), text) << c.name;
+    // In lists and pairs the text is written straight into bytes: the same bytes.
+    EXPECT_EQ(bytesOf(binary::put(std::vector<std::string>{c.utf8, "x", c.utf8})),
+              bytesOf(binary::put(std::vector<std::u32string>{text, U"x", text})))
+        << c.name;
+    EXPECT_EQ(bytesOf(binary::put(std::pair<std::string, std::int64_t>{c.utf8, 7})),
+              bytesOf(binary::put(std::pair<std::u32string, std::int64_t>{text, 7})))
+        << c.name;
   }
   // The count is of characters, not of bytes.
   EXPECT_EQ(bytesOf(binary::put(std::string("\xC3\xA9\xE2\x82\xAC"))),

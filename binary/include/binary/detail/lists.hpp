@@ -69,10 +69,14 @@ inline Builder putEncodedValues(std::shared_ptr<const EncodedList> e) {
       [e](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
         const std::size_t n = e->at.size();
         std::size_t i = from;
-        for (; i < n; ++i) {
-          if (static_cast<std::size_t>(end - p) < e->need[i]) break;
-          std::memcpy(p, e->at[i].first, e->at[i].second);
-          p += e->at[i].second;
+        while (i < n && static_cast<std::size_t>(end - p) >= e->need[i]) {
+          // One copy for the elements that lie one after another and each find their room.
+          const std::uint8_t* src = e->at[i].first;
+          const std::size_t room = static_cast<std::size_t>(end - p);
+          std::size_t len = e->at[i].second;
+          for (++i; i < n && e->at[i].first == src + len && e->need[i] <= room - len; ++i) len += e->at[i].second;
+          if (len != 0) std::memcpy(p, src, len);
+          p += len;
         }
         return std::pair<std::uint8_t*, std::size_t>{p, i};
       });
@@ -316,63 +320,22 @@ struct Piece {
   }
 };
 
-// Big-endian values read straight from bytes, so that a vector is filled without zeroing it.
-template <class T>
-struct BigEndianIter {
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = T;
-  const std::uint8_t* p;
-  T operator*() const noexcept { return loadBE<T>(p); }
-  BigEndianIter& operator++() noexcept {
-    p += sizeof(T);
-    return *this;
-  }
-  BigEndianIter operator++(int) noexcept {
-    BigEndianIter t = *this;
-    p += sizeof(T);
-    return t;
-  }
-  BigEndianIter& operator--() noexcept {
-    p -= sizeof(T);
-    return *this;
-  }
-  BigEndianIter operator--(int) noexcept {
-    BigEndianIter t = *this;
-    p -= sizeof(T);
-    return t;
-  }
-  BigEndianIter& operator+=(difference_type n) noexcept {
-    p += n * static_cast<difference_type>(sizeof(T));
-    return *this;
-  }
-  BigEndianIter& operator-=(difference_type n) noexcept { return *this += -n; }
-  BigEndianIter operator+(difference_type n) const noexcept { return BigEndianIter(*this) += n; }
-  friend BigEndianIter operator+(difference_type n, BigEndianIter i) noexcept { return i += n; }
-  BigEndianIter operator-(difference_type n) const noexcept { return BigEndianIter(*this) -= n; }
-  difference_type operator-(const BigEndianIter& o) const noexcept {
-    return (p - o.p) / static_cast<difference_type>(sizeof(T));
-  }
-  T operator[](difference_type n) const noexcept { return *(*this + n); }
-  bool operator==(const BigEndianIter&) const = default;
-  auto operator<=>(const BigEndianIter& o) const = default;
-};
-
 template <class T>
 struct FixedList {
   static constexpr std::size_t kW = sizeof(T);
   using Ks = internal::Success<std::vector<T>>;
-  using It = BigEndianIter<T>;
 
-  static It endOf(const ByteString& b) { return It{b.data() + b.size() / kW * kW}; }
   static std::vector<T> build(const std::shared_ptr<const Piece>& pieces, std::size_t n) {
     std::vector<const ByteString*> order;
     for (const Piece* q = pieces.get(); q; q = q->prev.get()) order.push_back(&q->bytes);
-    std::vector<T> out;
-    out.reserve(n);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) out.insert(out.end(), It{(*it)->data()}, endOf(**it));
+    std::vector<T> out(n);
+    auto* to = reinterpret_cast<std::uint8_t*>(out.data());
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const std::size_t k = (*it)->size() / kW;
+      copyBE(to, (*it)->data(), k, kW);
+      to += k * kW;
+    }
+    out.resize(static_cast<std::size_t>(to - reinterpret_cast<std::uint8_t*>(out.data())) / kW);
     return out;
   }
   // `left` elements still to come; `rest` holds the first bytes of the next one (< kW).
@@ -390,8 +353,9 @@ struct FixedList {
     if (k == left && !pieces) {
       // All in this chunk.
       const std::size_t bytes = static_cast<std::size_t>(k) * kW;
-      std::vector<T> out(It{i.data()}, It{i.data() + bytes});
-      return internal::callK<std::vector<T>>(ks, i.drop(static_cast<std::size_t>(k) * kW), std::move(out));
+      std::vector<T> out(static_cast<std::size_t>(k));
+      copyBE(reinterpret_cast<std::uint8_t*>(out.data()), i.data(), static_cast<std::size_t>(k), kW);
+      return internal::callK<std::vector<T>>(ks, i.drop(bytes), std::move(out));
     }
     if (k > 0) {
       const std::size_t bytes = static_cast<std::size_t>(k) * kW;

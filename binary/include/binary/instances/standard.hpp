@@ -51,19 +51,7 @@ struct Binary<T> : BinaryDefaults<T> {
     p += sizeof(T);
     return true;
   }
-  static Put putList(const std::vector<T>& xs) {
-    auto shared = std::make_shared<const std::vector<T>>(xs);
-    return Put(
-        append(builder::putInt64be(static_cast<std::int64_t>(shared->size())),
-               builder::bulk(shared->size(), sizeof(T), [shared](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                 const T* d = shared->data();
-                 const std::size_t n = shared->size();
-                 std::size_t fit = static_cast<std::size_t>(end - p) / sizeof(T);
-                 std::size_t stop = std::min(n, from + fit);
-                 for (std::size_t i = from; i < stop; ++i, p += sizeof(T)) detail::storeBE(p, d[i]);
-                 return std::pair<std::uint8_t*, std::size_t>{p, stop};
-               })));
-  }
+  static Put putList(const std::vector<T>& xs) { return Put(detail::putFixedList(xs.data(), xs.size(), sizeof(T))); }
 };
 
 // ---- unit, truth values, orderings -----------------------------------------------------------------
@@ -154,9 +142,7 @@ struct Binary<std::u32string> : BinaryDefaults<std::u32string> {
   static std::size_t directSize(const std::u32string& s) noexcept { return 8 + 4 * s.size(); }
   static std::uint8_t* writeDirect(std::uint8_t* p, const std::u32string& s) noexcept {
     detail::storeBE(p, static_cast<std::int64_t>(s.size()));
-    p += 8;
-    for (char32_t c : s) p = detail::encodeUtf8(p, c);
-    return p;
+    return detail::encodeUtf8Run(p + 8, s.data(), s.size());
   }
   static Get<std::u32string> get();
   static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::u32string& out);

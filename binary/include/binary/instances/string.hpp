@@ -16,6 +16,9 @@ template <>
 struct Binary<std::string> : BinaryDefaults<std::string> {
   static Put put(const std::string& utf8);
   static Get<std::string> get();
+  // Exactly the bytes put writes, and their number.
+  static std::size_t directSize(const std::string& utf8);
+  static std::uint8_t* writeDirect(std::uint8_t* p, const std::string& utf8);
 };
 
 }  // namespace binary
