@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "binary/builder.hpp"
 #include "binary/float_cast.hpp"
@@ -38,9 +39,9 @@ RunResult<T> decodeOrFail(const LazyByteString& input) {
 
 namespace detail {
 // Writes the chunks to a new or truncated file; IOError on any failure.
-void writeFileChunks(const std::string& path, const LazyByteString& bytes);
+FAMILY_EXPORT void writeFileChunks(const std::string& path, const LazyByteString& bytes);
 // A file opened for reading in binary mode, read one chunk at a time.
-class ChunkReader {
+class FAMILY_EXPORT ChunkReader {
  public:
   explicit ChunkReader(const std::string& path);
   ~ChunkReader();

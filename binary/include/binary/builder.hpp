@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "binary/lazy_chunks.hpp"
 
 namespace binary {
@@ -69,7 +70,7 @@ using BulkWrite =
     std::function<std::pair<std::uint8_t*, std::size_t>(std::uint8_t* p, std::uint8_t* end, std::size_t from)>;
 }  // namespace detail
 
-class Builder {
+class FAMILY_EXPORT Builder {
  public:
   static constexpr std::size_t kInline = 13;
 
@@ -111,13 +112,13 @@ class Builder {
 };
 
 namespace detail {
-struct BNode {
+struct FAMILY_EXPORT BNode {
   enum class Kind : std::uint8_t { Append, Strict, Lazy, Flush, Proto, Defer, Seq, Bulk, Raw, Written };
   Kind kind;
   explicit BNode(Kind k) : kind(k) {}
   virtual ~BNode();
 };
-struct AppendNode final : BNode {
+struct FAMILY_EXPORT AppendNode final : BNode {
   Builder left, right;
   AppendNode(Builder l, Builder r) : BNode(Kind::Append), left(std::move(l)), right(std::move(r)) {}
   ~AppendNode() override;
@@ -231,24 +232,24 @@ std::uint8_t* encodeUtf8Run(std::uint8_t* p, const char32_t* s, std::size_t n) n
 namespace builder {
 
 // ---- combining -----------------------------------------------------------------------------
-Builder append(const Builder& a, const Builder& b);
+FAMILY_EXPORT Builder append(const Builder& a, const Builder& b);
 inline Builder operator+(const Builder& a, const Builder& b) { return append(a, b); }
-Builder mconcat(const std::vector<Builder>& bs);
+FAMILY_EXPORT Builder mconcat(const std::vector<Builder>& bs);
 
 // ---- the builders of the library -----------------------------------------------------------
 inline Builder empty() noexcept { return Builder(); }
 inline Builder singleton(std::uint8_t b) noexcept { return Builder::fixed(&b, 1); }
-Builder fromByteString(const ByteString& s);
-Builder fromLazyByteString(const base::LazyByteString& s);
-Builder fromShortByteString(const ShortByteString& s);
+FAMILY_EXPORT Builder fromByteString(const ByteString& s);
+FAMILY_EXPORT Builder fromLazyByteString(const base::LazyByteString& s);
+FAMILY_EXPORT Builder fromShortByteString(const ShortByteString& s);
 // Ends the current output chunk (chunk insertion of the empty string).
-Builder flush();
-Builder fromBuildFn(BuildFn f);
-Builder deferred(std::function<Builder()> make);
-Builder sequence(std::size_t n, std::function<Builder(std::size_t)> at);
-Builder bulk(std::size_t n, std::size_t width, detail::BulkWrite write);
+FAMILY_EXPORT Builder flush();
+FAMILY_EXPORT Builder fromBuildFn(BuildFn f);
+FAMILY_EXPORT Builder deferred(std::function<Builder()> make);
+FAMILY_EXPORT Builder sequence(std::size_t n, std::function<Builder(std::size_t)> at);
+FAMILY_EXPORT Builder bulk(std::size_t n, std::size_t width, detail::BulkWrite write);
 // As bulk, for elements whose sizes differ: element i needs needAt(i) bytes of room.
-Builder bulkSized(std::size_t n, std::function<std::size_t(std::size_t)> needAt, detail::BulkWrite write);
+FAMILY_EXPORT Builder bulkSized(std::size_t n, std::function<std::size_t(std::size_t)> needAt, detail::BulkWrite write);
 
 inline Builder putWord16be(std::uint16_t w) noexcept { return detail::fixedBE(w); }
 inline Builder putWord16le(std::uint16_t w) noexcept { return detail::fixedLE(w); }
@@ -271,8 +272,8 @@ inline Builder putInt64host(std::int64_t w) noexcept { return detail::fixedLE(w)
 inline Builder putWordhost(std::uint64_t w) noexcept { return detail::fixedLE(w); }
 inline Builder putInthost(std::int64_t w) noexcept { return detail::fixedLE(w); }
 // Asks for 4 bytes of room whatever the character; writes 1 to 4.
-Builder putCharUtf8(char32_t c);
-Builder putStringUtf8(const std::u32string& s);
+FAMILY_EXPORT Builder putCharUtf8(char32_t c);
+FAMILY_EXPORT Builder putStringUtf8(const std::u32string& s);
 
 }  // namespace builder
 
@@ -280,13 +281,13 @@ using builder::append;
 
 // ---- running ---------------------------------------------------------------------------------
 // Chunks are filled when they are consumed.
-base::LazyByteString toLazyByteString(const Builder& b);
+FAMILY_EXPORT base::LazyByteString toLazyByteString(const Builder& b);
 // Every byte in one strict string (for callers that want them all at once).
-ByteString toStrictByteString(const Builder& b);
+FAMILY_EXPORT ByteString toStrictByteString(const Builder& b);
 
 namespace detail {
 // The run's state: an explicit stack of pending builders and the current buffer.
-class BuilderRun {
+class FAMILY_EXPORT BuilderRun {
  public:
   explicit BuilderRun(Builder b);
   ~BuilderRun();

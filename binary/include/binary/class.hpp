@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/non_empty.hpp"
 #include "base/prelude.hpp"
@@ -94,7 +95,7 @@ struct HeldElement {
   const void* owner;
   std::shared_ptr<const void> (*share)(const void* owner);
 };
-const HeldElement*& heldElement() noexcept;
+FAMILY_EXPORT const HeldElement*& heldElement() noexcept;
 class HeldScope {
  public:
   explicit HeldScope(const HeldElement* h) noexcept : saved_(heldElement()) { heldElement() = h; }
@@ -233,7 +234,7 @@ Get<std::vector<T>> getElements(std::int64_t n) {
 }
 
 // The Int form of every count and length: 8 bytes, big-endian, signed.
-Put putInt(std::int64_t n);
-Get<std::int64_t> getInt();
+FAMILY_EXPORT Put putInt(std::int64_t n);
+FAMILY_EXPORT Get<std::int64_t> getInt();
 
 }  // namespace binary

@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/generic.hpp"
 #include "binary/instances/standard.hpp"
 
@@ -31,12 +32,12 @@ constexpr int sumTagWidth(std::uint64_t n) noexcept {
 }
 // The tag of the constructor at `index` among n, found by halving the constructor groups as
 // the representation splits them (the left group holds the first floor(s/2)).
-std::uint64_t sumCode(std::uint64_t n, std::uint64_t index);
+FAMILY_EXPORT std::uint64_t sumCode(std::uint64_t n, std::uint64_t index);
 // The tag, written at its width.
-Put putSumTag(std::uint64_t n, std::uint64_t index);
+FAMILY_EXPORT Put putSumTag(std::uint64_t n, std::uint64_t index);
 // Reads a tag of n's width; fails "Unknown encoding for constructor" for a tag not below n;
 // yields the constructor's position.
-Get<std::uint64_t> getSumTag(std::uint64_t n);
+FAMILY_EXPORT Get<std::uint64_t> getSumTag(std::uint64_t n);
 
 // ---- records ---------------------------------------------------------------------------------------
 namespace detail {

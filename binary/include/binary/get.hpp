@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "binary/get/internal.hpp"
 #include "binary/lazy_chunks.hpp"
@@ -34,8 +35,10 @@ using internal::remaining;
 using internal::some;
 
 // ---- the public Decoder ------------------------------------------------------------------------
+// Exported as a template: the common instances (binary/detail/common_instances.hpp) are
+// instantiated in the library, after the headers have already completed the type.
 template <class A>
-struct Decoder;
+struct FAMILY_EXPORT Decoder;
 
 struct Fail {
   ByteString input;     // unconsumed input
@@ -54,7 +57,7 @@ struct Done {
 };
 
 template <class A>
-struct Decoder {
+struct FAMILY_EXPORT Decoder {
   std::variant<Fail, Partial<A>, Done<A>> v;
 
   Decoder(Fail f) : v(std::in_place_type<Fail>, std::move(f)) {}
@@ -82,11 +85,11 @@ struct ErasedDecoder {
   std::variant<Fail, ErasedResume, ErasedDone> v;
 };
 // The run d, `total` bytes having been pushed so far, as the caller sees it.
-ErasedDecoder publicRun(internal::Decoder d, std::int64_t total);
+FAMILY_EXPORT ErasedDecoder publicRun(internal::Decoder d, std::int64_t total);
 // A run of start over the chunks `next` gives (nullopt: the end) until it finishes. No Partial
 // of it ever reaches a caller, so each is resumed once: the run is one-shot.
-ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
-                         const std::function<std::optional<ByteString>()>& next);
+FAMILY_EXPORT ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
+                                       const std::function<std::optional<ByteString>()>& next);
 
 // The one place where a run's value gets its type back.
 template <class A>
@@ -165,7 +168,7 @@ std::pair<Decoder<A>, LazyByteString> feed(const Get<A>& g, LazyByteString s) {
   }));
   return {std::move(d), std::move(s)};
 }
-[[noreturn]] void raiseRunError(const char* who, std::int64_t offset, const std::string& message);
+[[noreturn]] FAMILY_EXPORT void raiseRunError(const char* who, std::int64_t offset, const std::string& message);
 }  // namespace detail
 
 template <class A>
@@ -283,12 +286,12 @@ inline Get<double> getDoublele() {
 inline Get<double> getDoublehost() { return getDoublele(); }
 
 // n <= 0: the empty string, nothing asked for.
-Get<ByteString> getByteString(std::int64_t n);
+FAMILY_EXPORT Get<ByteString> getByteString(std::int64_t n);
 inline Get<ByteString> getBytes(std::int64_t n) { return getByteString(n); }
-Get<Unit> skip(std::int64_t n);
-Get<LazyByteString> getLazyByteString(std::int64_t n);
-Get<LazyByteString> getLazyByteStringNul();
-Get<LazyByteString> getRemainingLazyByteString();
+FAMILY_EXPORT Get<Unit> skip(std::int64_t n);
+FAMILY_EXPORT Get<LazyByteString> getLazyByteString(std::int64_t n);
+FAMILY_EXPORT Get<LazyByteString> getLazyByteStringNul();
+FAMILY_EXPORT Get<LazyByteString> getRemainingLazyByteString();
 
 // readN with a function of the address of the first of the n bytes.
 template <class F>
@@ -297,8 +300,8 @@ auto readNWith(std::int64_t n, F f) {
 }
 
 // Consume steps for withInputChunks.
-internal::ConsumeAnswer<std::int64_t> consumeBytes(std::int64_t wanted, const ByteString& c);
-internal::ConsumeAnswer<Unit> consumeUntilNul(Unit, const ByteString& c);
-internal::ConsumeAnswer<Unit> consumeAll(Unit, const ByteString& c);
+FAMILY_EXPORT internal::ConsumeAnswer<std::int64_t> consumeBytes(std::int64_t wanted, const ByteString& c);
+FAMILY_EXPORT internal::ConsumeAnswer<Unit> consumeUntilNul(Unit, const ByteString& c);
+FAMILY_EXPORT internal::ConsumeAnswer<Unit> consumeAll(Unit, const ByteString& c);
 
 }  // namespace binary

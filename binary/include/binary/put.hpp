@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/monad.hpp"
@@ -153,10 +154,10 @@ auto bind(const PutM<A>& m, K k) -> std::invoke_result_t<K&, const A&> {
 // ---- semigroup and monoid on Put -------------------------------------------------------------------
 inline Put mappend(const Put& p, const Put& q) { return Put(append(p.builder(), q.builder())); }
 inline Put mempty() noexcept { return Put(); }
-Put mconcat(const std::vector<Put>& ps);
+FAMILY_EXPORT Put mconcat(const std::vector<Put>& ps);
 // A non-empty list: the first element and the rest.
-Put sconcat(const Put& first, const std::vector<Put>& rest);
-Put stimesPut(std::uint64_t n, const Put& p);
+FAMILY_EXPORT Put sconcat(const Put& first, const std::vector<Put>& rest);
+FAMILY_EXPORT Put stimesPut(std::uint64_t n, const Put& p);
 template <std::integral N>
 Put stimes(N n, const Put& p) {
   if (n <= 0) base::error("stimes: positive multiplier expected");

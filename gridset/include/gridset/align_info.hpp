@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/export.hpp"
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
@@ -18,11 +19,11 @@ struct AlignInfo {
 };
 
 /// Combines two measures: the larger left width, the larger present right width.
-AlignInfo combineAI(const AlignInfo& a, const AlignInfo& b) noexcept;
+FAMILY_EXPORT AlignInfo combineAI(const AlignInfo& a, const AlignInfo& b) noexcept;
 /// The aligned width: the left width, plus 1 and the right width when present (wrapping).
-std::int64_t widthAI(const AlignInfo& m) noexcept;
+FAMILY_EXPORT std::int64_t widthAI(const AlignInfo& m) noexcept;
 /// "AlignInfo 3 (Just 2)"; a negative left width is not parenthesised.
-std::string showAI(const AlignInfo& m);
+FAMILY_EXPORT std::string showAI(const AlignInfo& m);
 
 }  // namespace gridset
 

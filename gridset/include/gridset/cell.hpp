@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "base/applicative.hpp"
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/monad.hpp"
@@ -312,20 +313,22 @@ struct MarkRightCI {
 using CutInfo = std::variant<SidesCI, MarkLeftCI, MarkRightCI>;
 
 /// `CutCA (y − x)` when x < y, `NoneCA` when equal, `FillCA (x − y)` otherwise.
-CutAction determineCutAction(std::int64_t x, std::int64_t y) noexcept;
+FAMILY_EXPORT CutAction determineCutAction(std::int64_t x, std::int64_t y) noexcept;
 /// How the cell range (cs, ce) meets the view (vs, ve).
-CutInfo determineCuts(std::int64_t vs, std::int64_t ve, std::int64_t cs, std::int64_t ce) noexcept;
+FAMILY_EXPORT CutInfo determineCuts(std::int64_t vs, std::int64_t ve, std::int64_t cs, std::int64_t ce) noexcept;
 /// Spaces an action adds (negative when it cuts).
-std::int64_t surplusSpace(const CutAction& a) noexcept;
+FAMILY_EXPORT std::int64_t surplusSpace(const CutAction& a) noexcept;
 /// `surplusSpace a + min(0, x − y)`.
-std::int64_t numSpacesAfterCut(const CutAction& a, std::int64_t x, std::int64_t y) noexcept;
+FAMILY_EXPORT std::int64_t numSpacesAfterCut(const CutAction& a, std::int64_t x, std::int64_t y) noexcept;
 /// The n positions of the aligned area (l + 1 + r wide) the column shows.
-std::pair<std::int64_t, std::int64_t> viewRange(Position<H> p, std::int64_t n, std::int64_t l, std::int64_t r) noexcept;
+FAMILY_EXPORT std::pair<std::int64_t, std::int64_t> viewRange(Position<H> p, std::int64_t n, std::int64_t l,
+                                                              std::int64_t r) noexcept;
 /// The range of a cell placed with its alignment character at position p.
-std::pair<std::int64_t, std::int64_t> cellRange(std::int64_t p, const AlignInfo& ci);
+FAMILY_EXPORT std::pair<std::int64_t, std::int64_t> cellRange(std::int64_t p, const AlignInfo& ci);
 
 namespace detail {
-Mod applyCutInfo(const CutInfo& ci, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t b) noexcept;
+FAMILY_EXPORT Mod applyCutInfo(const CutInfo& ci, std::int64_t lm, std::int64_t rm, std::int64_t n,
+                               std::int64_t b) noexcept;
 inline std::int64_t markLen(const base::String& s) { return static_cast<std::int64_t>(s.size()); }
 // The cell is copied or moved once, straight into its place.
 template <class X, class C = std::remove_cvref_t<X>>
@@ -546,10 +549,10 @@ struct base::Monad<gridset::CellViewF> : base::MonadDefaults<gridset::CellViewF>
 };
 
 template <>
-struct base::Show<gridset::CutAction> {
+struct FAMILY_EXPORT base::Show<gridset::CutAction> {
   static void showsPrec(int d, const gridset::CutAction& a, std::string& out);
 };
 template <>
-struct base::Show<gridset::CutInfo> {
+struct FAMILY_EXPORT base::Show<gridset::CutInfo> {
   static void showsPrec(int d, const gridset::CutInfo& a, std::string& out);
 };

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/cell.hpp"
 #include "gridset/columns.hpp"
@@ -36,19 +37,20 @@ struct FitTo {
 using ColModInfo = std::variant<FillAligned, FillTo, FitTo>;
 
 /// The width of a decision.
-std::int64_t widthCMI(const ColModInfo& d) noexcept;
+FAMILY_EXPORT std::int64_t widthCMI(const ColModInfo& d) noexcept;
 /// The decision without alignment.
-ColModInfo unalignedCMI(const ColModInfo& d);
+FAMILY_EXPORT ColModInfo unalignedCMI(const ColModInfo& d);
 /// "FillAligned .. AlignInfo …", "FillTo n", "FitTo n..".
-std::string showCMI(const ColModInfo& d);
+FAMILY_EXPORT std::string showCMI(const ColModInfo& d);
 /// The decision widened to at least `w` where it can be; a fitted column never widens.
-ColModInfo ensureWidthCMI(std::int64_t w, Position<H> p, const ColModInfo& d);
+FAMILY_EXPORT ColModInfo ensureWidthCMI(std::int64_t w, Position<H> p, const ColModInfo& d);
 /// The pairs (lenSpec, alignSpec) of the column layouts.
-std::vector<std::pair<LenSpec, AlignSpec>> unpackColSpecs(const std::vector<ColSpec>& specs);
+FAMILY_EXPORT std::vector<std::pair<LenSpec, AlignSpec>> unpackColSpecs(const std::vector<ColSpec>& specs);
 
 namespace detail {
 /// Resolves a LenSpec against a natural width w (strict tests, upper bound first).
-ColModInfo resolveLenSpec(const LenSpec& ls, std::int64_t w, const std::optional<std::pair<OccSpec, AlignInfo>>& al);
+FAMILY_EXPORT ColModInfo resolveLenSpec(const LenSpec& ls, std::int64_t w,
+                                        const std::optional<std::pair<OccSpec, AlignInfo>>& al);
 }  // namespace detail
 
 /// The measure of a cell at the occurrence's predicate.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "base/utf8.hpp"
 #include "presetval/default.hpp"
@@ -106,7 +107,7 @@ inline OccSpec predOccSpec(std::function<bool(char32_t)> p) { return OccSpec{std
 /// The predicate of an occurrence.
 inline const std::function<bool(char32_t)>& predicate(const OccSpec& os) { return os.pred; }
 /// Splits `s` before the occurrence: (the part before it, the part from it on). Never fails.
-std::pair<base::String, base::String> splitAtOcc(const OccSpec& os, std::u32string_view s);
+FAMILY_EXPORT std::pair<base::String, base::String> splitAtOcc(const OccSpec& os, std::u32string_view s);
 
 // ---------------------------------------------------------------------------------------------
 // AlignSpec
@@ -221,8 +222,8 @@ struct presetval::Default<gridset::HeaderColSpec> {
 };
 
 namespace gridset::detail {
-void showPosition(bool horizontal, PosCase p, std::string& out);
-void showCutMark(int d, const CutMark& cm, std::string& out);
+FAMILY_EXPORT void showPosition(bool horizontal, PosCase p, std::string& out);
+FAMILY_EXPORT void showCutMark(int d, const CutMark& cm, std::string& out);
 }  // namespace gridset::detail
 
 /// "left", "center", "right"; never in parentheses.

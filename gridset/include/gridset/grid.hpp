@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/columns.hpp"
@@ -16,13 +17,13 @@
 namespace gridset {
 
 /// The full stop, first occurrence.
-AlignSpec dotAlign();
+FAMILY_EXPORT AlignSpec dotAlign();
 /// Exactly `n` wide at `p`, ellipsis cuts.
-ColSpec fixedCol(std::int64_t n, Position<H> p);
+FAMILY_EXPORT ColSpec fixedCol(std::int64_t n, Position<H> p);
 /// Exactly `n` wide, left.
-ColSpec fixedLeftCol(std::int64_t n);
+FAMILY_EXPORT ColSpec fixedLeftCol(std::int64_t n);
 /// As wide as its content, right, aligned at the full stop.
-const ColSpec& numCol();
+FAMILY_EXPORT const ColSpec& numCol();
 
 /// The laid-out rows and the column decisions; a short row stays short, cells past the last
 /// column layout are dropped.
@@ -123,7 +124,7 @@ base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std
 GRIDSET_DETAIL_GRIDS(extern)
 
 namespace detail {
-[[noreturn]] void altLinesNoFunctions();
+[[noreturn]] FAMILY_EXPORT void altLinesNoFunctions();
 }
 
 /// The functions used in turn over the values; an empty list of functions is a caller error.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "base/utf8.hpp"
 #include "gridset/detail/arith.hpp"
@@ -41,7 +42,7 @@ auto dimorphicSummandsBy(F f, std::int64_t total, std::int64_t count) {
   return out;
 }
 /// `dimorphicSummandsBy` with the parts themselves.
-std::vector<std::int64_t> dimorphicSummands(std::int64_t total, std::int64_t count);
+FAMILY_EXPORT std::vector<std::int64_t> dimorphicSummands(std::int64_t total, std::int64_t count);
 
 /// The same parts with larger and smaller interleaved, larger first; a count of 0 raises the
 /// division-by-zero `base::ArithException`.
@@ -64,13 +65,13 @@ auto mixedDimorphicSummandsBy(F f, std::int64_t total, std::int64_t count) {
 }
 
 /// Greedy first fit: a word joins the line unless it would make it longer than `width`.
-std::vector<Line> fitWords(std::int64_t width, const std::vector<base::String>& words);
+FAMILY_EXPORT std::vector<Line> fitWords(std::int64_t width, const std::vector<base::String>& words);
 /// One line stretched to `width` by its gaps; a single word, or a line already as long, stays.
-base::String concatPadLine(std::int64_t width, const Line& line);
+FAMILY_EXPORT base::String concatPadLine(std::int64_t width, const Line& line);
 /// The words as justified lines; the last line is never stretched.
-std::vector<base::String> justify(std::int64_t width, const std::vector<base::String>& words);
+FAMILY_EXPORT std::vector<base::String> justify(std::int64_t width, const std::vector<base::String>& words);
 /// `justify` of the words of `text` (split at white space).
-std::vector<base::String> justifyText(std::int64_t width, std::u32string_view text);
+FAMILY_EXPORT std::vector<base::String> justifyText(std::int64_t width, std::u32string_view text);
 
 }  // namespace gridset
 

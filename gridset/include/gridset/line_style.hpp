@@ -3,6 +3,7 @@
 // where up to four lines meet (left, right, up, down), in ASCII, rounded ASCII and Unicode.
 #include <cstdint>
 
+#include "base/export.hpp"
 #include "base/utf8.hpp"
 #include "presetval/default.hpp"
 
@@ -26,29 +27,29 @@ enum LineStyle : std::uint8_t {
 enum UnicodeJoin : std::uint8_t { NoJoin, Light, Heavy, Double };
 
 /// The heavy, light, dashed and solid counterparts of a style.
-LineStyle makeLineBold(LineStyle s) noexcept;
-LineStyle makeLineLight(LineStyle s) noexcept;
-LineStyle makeLineDashed(LineStyle s) noexcept;
-LineStyle makeLineSolid(LineStyle s) noexcept;
+FAMILY_EXPORT LineStyle makeLineBold(LineStyle s) noexcept;
+FAMILY_EXPORT LineStyle makeLineLight(LineStyle s) noexcept;
+FAMILY_EXPORT LineStyle makeLineDashed(LineStyle s) noexcept;
+FAMILY_EXPORT LineStyle makeLineSolid(LineStyle s) noexcept;
 /// The weight of a style as a junction arm.
-UnicodeJoin joinType(LineStyle s) noexcept;
+FAMILY_EXPORT UnicodeJoin joinType(LineStyle s) noexcept;
 
 /// One cell of a horizontal line, one row of a vertical line.
-base::String asciiHorizontal(LineStyle s);
-base::String asciiVertical(LineStyle s);
-base::String unicodeHorizontal(LineStyle s);
-base::String unicodeVertical(LineStyle s);
+FAMILY_EXPORT base::String asciiHorizontal(LineStyle s);
+FAMILY_EXPORT base::String asciiVertical(LineStyle s);
+FAMILY_EXPORT base::String unicodeHorizontal(LineStyle s);
+FAMILY_EXPORT base::String unicodeVertical(LineStyle s);
 
 /// Junctions of (left, right, up, down).
-base::String asciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
-base::String roundedAsciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
-base::String unicodeJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+FAMILY_EXPORT base::String asciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+FAMILY_EXPORT base::String roundedAsciiJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
+FAMILY_EXPORT base::String unicodeJoinString4(LineStyle l, LineStyle r, LineStyle u, LineStyle d);
 /// A horizontal line crossing a vertical one.
-base::String asciiJoinString(LineStyle h, LineStyle v);
-base::String roundedAsciiJoinString(LineStyle h, LineStyle v);
-base::String unicodeJoinString(LineStyle h, LineStyle v);
+FAMILY_EXPORT base::String asciiJoinString(LineStyle h, LineStyle v);
+FAMILY_EXPORT base::String roundedAsciiJoinString(LineStyle h, LineStyle v);
+FAMILY_EXPORT base::String unicodeJoinString(LineStyle h, LineStyle v);
 /// The box-drawing character whose arms have these weights (left, right, up, down).
-char32_t uJoins(UnicodeJoin l, UnicodeJoin r, UnicodeJoin u, UnicodeJoin d) noexcept;
+FAMILY_EXPORT char32_t uJoins(UnicodeJoin l, UnicodeJoin r, UnicodeJoin u, UnicodeJoin d) noexcept;
 
 }  // namespace gridset
 

@@ -3,6 +3,7 @@
 // column's alignment, and one line per data row.
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/header.hpp"
@@ -16,7 +17,7 @@ struct PandocSeparator {};
 
 namespace detail {
 /// The separator cell of a column of width w at position p.
-base::String pandocSeparatorCell(Position<H> p, std::int64_t w);
+FAMILY_EXPORT base::String pandocSeparatorCell(Position<H> p, std::int64_t w);
 }  // namespace detail
 
 /// The lines of a pipe table; columns beyond the shortest of column layouts, data columns and

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "gridset/detail/arith.hpp"
@@ -108,9 +109,9 @@ struct StringBuilderOps<base::Text> {
 
 namespace detail {
 /// Characters into packed-text output: surrogates and values past the code space as U+FFFD.
-void appendChars(base::TextBuilder& b, std::u32string_view s);
+FAMILY_EXPORT void appendChars(base::TextBuilder& b, std::u32string_view s);
 /// n spaces (none when n ≤ 0), written in runs.
-void appendSpaces(base::TextBuilder& b, std::int64_t n);
+FAMILY_EXPORT void appendSpaces(base::TextBuilder& b, std::int64_t n);
 }  // namespace detail
 
 /// The packed-text builder; surrogates become U+FFFD. Builders are moved, never copied.

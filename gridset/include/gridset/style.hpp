@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/utf8.hpp"
 #include "gridset/line_style.hpp"
@@ -70,17 +71,18 @@ using LineFn = std::function<base::String(LineStyle)>;
 using JoinFn = std::function<base::String(LineStyle, LineStyle, LineStyle, LineStyle)>;
 
 /// Every field from the line, vertical and junction strings of the spec's styles.
-TableStyle<LineStyle, LineStyle> tableStyleFromSpec(LineFn h, LineFn v, JoinFn j, const TableStyleSpec& spec);
+FAMILY_EXPORT TableStyle<LineStyle, LineStyle> tableStyleFromSpec(LineFn h, LineFn v, JoinFn j,
+                                                                  const TableStyleSpec& spec);
 /// With Unicode box drawing.
-TableStyle<LineStyle, LineStyle> unicodeTableStyleFromSpec(const TableStyleSpec& spec);
+FAMILY_EXPORT TableStyle<LineStyle, LineStyle> unicodeTableStyleFromSpec(const TableStyleSpec& spec);
 /// With ASCII.
-TableStyle<LineStyle, LineStyle> asciiTableStyleFromSpec(const TableStyleSpec& spec);
+FAMILY_EXPORT TableStyle<LineStyle, LineStyle> asciiTableStyleFromSpec(const TableStyleSpec& spec);
 /// With ASCII and rounded junctions.
-TableStyle<LineStyle, LineStyle> roundedAsciiTableStyleFromSpec(const TableStyleSpec& spec);
+FAMILY_EXPORT TableStyle<LineStyle, LineStyle> roundedAsciiTableStyleFromSpec(const TableStyleSpec& spec);
 /// Header lines of one style, body lines of another.
-TableStyleSpec simpleTableStyleSpec(LineStyle header, LineStyle body) noexcept;
+FAMILY_EXPORT TableStyleSpec simpleTableStyleSpec(LineStyle header, LineStyle body) noexcept;
 /// The four lines that divide headers from the body set to `sep`.
-TableStyleSpec setTableStyleSpecSeparator(LineStyle sep, TableStyleSpec spec) noexcept;
+FAMILY_EXPORT TableStyleSpec setTableStyleSpecSeparator(LineStyle sep, TableStyleSpec spec) noexcept;
 
 /// A style over other separator types: A and B map row separators (row header column, body),
 /// C and D column separators (column header row, body) to the old types.
@@ -188,14 +190,14 @@ TableStyle<R, C> withRoundCorners(TableStyle<R, C> s) {
 namespace gridset {
 
 /// The ready-made styles, built on first use and shared.
-const TableStyle<LineStyle, LineStyle>& asciiS();
-const TableStyle<LineStyle, LineStyle>& asciiRoundS();
-const TableStyle<LineStyle, LineStyle>& asciiDoubleS();
-const TableStyle<LineStyle, LineStyle>& unicodeS();
-const TableStyle<LineStyle, LineStyle>& unicodeRoundS();
-const TableStyle<LineStyle, LineStyle>& unicodeBoldS();
-const TableStyle<LineStyle, LineStyle>& unicodeBoldStripedS();
-const TableStyle<LineStyle, LineStyle>& unicodeDoubleFrameS();
-const TableStyle<LineStyle, LineStyle>& unicodeBoldHeaderS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& asciiS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& asciiRoundS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& asciiDoubleS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeRoundS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeBoldS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeBoldStripedS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeDoubleFrameS();
+FAMILY_EXPORT const TableStyle<LineStyle, LineStyle>& unicodeBoldHeaderS();
 
 }  // namespace gridset

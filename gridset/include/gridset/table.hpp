@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/utf8.hpp"
 #include "gridset/column_modifier.hpp"
 #include "gridset/columns.hpp"
@@ -114,7 +115,7 @@ B headerCellModifier(const HeaderColSpec& hs, const CutMark& d, const ColModInfo
 
 namespace detail {
 /// `s` repeated to exactly n characters (a space when s is empty); nothing for n ≤ 0.
-base::String horizontalFill(const base::String& s, std::int64_t n);
+FAMILY_EXPORT base::String horizontalFill(const base::String& s, std::int64_t n);
 
 /// The columns of a table's frame once its separators are resolved: what the drawing of frame
 /// lines needs, whatever the cell and separator types.
@@ -129,16 +130,16 @@ struct FrameShape {
 };
 /// A frame line: fill h over the columns, hr over the row header, borders l and r, j after the
 /// row header and one junction of `js` per separator; nothing when both fills are empty.
-std::optional<base::String> frameLine(const FrameShape& f, const base::String& h, const base::String& hr,
-                                      const base::String& l, const base::String& r, const base::String& j,
-                                      const std::vector<base::String>& js);
+FAMILY_EXPORT std::optional<base::String> frameLine(const FrameShape& f, const base::String& h, const base::String& hr,
+                                                    const base::String& l, const base::String& r, const base::String& j,
+                                                    const std::vector<base::String>& js);
 /// What a line of cells writes before each layout item (a space, and a separator's junction) and
 /// after the last one (a space and the right border r).
 struct ContentGlue {
   std::vector<base::String> before;
   base::String tail;
 };
-ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js, const base::String& r);
+FAMILY_EXPORT ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js, const base::String& r);
 }  // namespace detail
 
 namespace detail {
@@ -344,10 +345,11 @@ base::String tableString(const TableSpec<R, C, RH, CH, A>& t) {
 
 // The common tables are compiled into the library once: line-style frames, string titles, and
 // string or packed-text cells, into character strings, packed text and its builder.
-#define GRIDSET_DETAIL_TABLE(PREFIX, B, A)                                                   \
-  PREFIX template std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs<B>( \
-      const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);                \
-  PREFIX template B tableStringB<B>(const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);
+#define GRIDSET_DETAIL_TABLE(PREFIX, B, A)                                                                 \
+  PREFIX template FAMILY_EXPORT std::pair<std::vector<B>, std::vector<ColModInfo>> tableLinesBWithCMIs<B>( \
+      const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);                              \
+  PREFIX template FAMILY_EXPORT B tableStringB<B>(                                                         \
+      const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);
 #define GRIDSET_DETAIL_TABLES(PREFIX)                           \
   GRIDSET_DETAIL_TABLE(PREFIX, base::String, base::String)      \
   GRIDSET_DETAIL_TABLE(PREFIX, base::Text, base::String)        \

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/monoid.hpp"
 #include "base/read.hpp"
 #include "base/semigroup.hpp"
@@ -54,21 +55,21 @@ class WideText {
 
 /// Removes n columns from the left of s. A character cut through leaves spaces for its columns
 /// beyond n; with `dropZeroWidth`, zero-width characters at the new left end go as well.
-base::String dropWide(bool dropZeroWidth, std::int64_t n, std::u32string_view s);
+FAMILY_EXPORT base::String dropWide(bool dropZeroWidth, std::int64_t n, std::u32string_view s);
 /// Removes n columns from the left of t, with the zero-width characters then at its left end.
-base::Text dropLeftWideT(std::int64_t n, const base::Text& t);
+FAMILY_EXPORT base::Text dropLeftWideT(std::int64_t n, const base::Text& t);
 /// Removes n columns from the right of t; zero-width characters at the new right end stay.
-base::Text dropRightWideT(std::int64_t n, const base::Text& t);
+FAMILY_EXPORT base::Text dropRightWideT(std::int64_t n, const base::Text& t);
 
 namespace detail {
 /// Display widths: of a whole string (clusters measured together), of one character alone.
-std::int64_t displayWidth(std::u32string_view s) noexcept;
-std::int64_t displayWidth(const base::Text& t) noexcept;
-std::int64_t charDisplayWidth(char32_t c) noexcept;
+FAMILY_EXPORT std::int64_t displayWidth(std::u32string_view s) noexcept;
+FAMILY_EXPORT std::int64_t displayWidth(const base::Text& t) noexcept;
+FAMILY_EXPORT std::int64_t charDisplayWidth(char32_t c) noexcept;
 /// `dropWide` from the right (zero-width characters at the new right end stay).
-base::String dropRightWide(std::int64_t n, std::u32string_view s);
-AlignInfo measureWide(const std::function<bool(char32_t)>& p, std::u32string_view s);
-AlignInfo measureWide(const std::function<bool(char32_t)>& p, const base::Text& t);
+FAMILY_EXPORT base::String dropRightWide(std::int64_t n, std::u32string_view s);
+FAMILY_EXPORT AlignInfo measureWide(const std::function<bool(char32_t)>& p, std::u32string_view s);
+FAMILY_EXPORT AlignInfo measureWide(const std::function<bool(char32_t)>& p, const base::Text& t);
 }  // namespace detail
 
 /// Measured, aligned and cut in display columns.

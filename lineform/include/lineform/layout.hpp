@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/text.hpp"
 #include "lineform/detail/core.hpp"
 #include "lineform/doc.hpp"
@@ -56,7 +57,7 @@ bool fits(std::int64_t w, const SimpleDocStream<A>& s) {
 }
 
 /// A text of n spaces (empty for n <= 0).
-base::Text textSpaces(std::int64_t n);
+FAMILY_EXPORT base::Text textSpaces(std::int64_t n);
 
 /// The characters of the stream (annotations produce nothing); raises panicUncaughtFail at SFail.
 template <class A>

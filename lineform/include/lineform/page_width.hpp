@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 #include "lineform/detail/core.hpp"
@@ -17,22 +18,22 @@ struct LayoutOptions {
 };
 
 /// `AvailablePerLine` 80 1.0.
-const PageWidth& defaultPageWidth();
+FAMILY_EXPORT const PageWidth& defaultPageWidth();
 /// Options whose page width is defaultPageWidth().
-const LayoutOptions& defaultLayoutOptions();
+FAMILY_EXPORT const LayoutOptions& defaultLayoutOptions();
 
 /// Derived ordering: constructor first; widths, then fractions (a NaN fraction compares greater).
-base::Ordering compare(const PageWidth& a, const PageWidth& b);
+FAMILY_EXPORT base::Ordering compare(const PageWidth& a, const PageWidth& b);
 inline base::Ordering compare(const LayoutOptions& a, const LayoutOptions& b) {
   return compare(a.layoutPageWidth, b.layoutPageWidth);
 }
 // The relational operators use the floating-point comparisons of the fractions directly.
-bool operator<(const AvailablePerLine& a, const AvailablePerLine& b);
-bool operator<=(const AvailablePerLine& a, const AvailablePerLine& b);
+FAMILY_EXPORT bool operator<(const AvailablePerLine& a, const AvailablePerLine& b);
+FAMILY_EXPORT bool operator<=(const AvailablePerLine& a, const AvailablePerLine& b);
 inline bool operator>(const AvailablePerLine& a, const AvailablePerLine& b) { return b < a; }
 inline bool operator>=(const AvailablePerLine& a, const AvailablePerLine& b) { return b <= a; }
-bool lessThan(const PageWidth& a, const PageWidth& b);
-bool lessEqual(const PageWidth& a, const PageWidth& b);
+FAMILY_EXPORT bool lessThan(const PageWidth& a, const PageWidth& b);
+FAMILY_EXPORT bool lessEqual(const PageWidth& a, const PageWidth& b);
 inline bool operator<(const LayoutOptions& a, const LayoutOptions& b) {
   return lessThan(a.layoutPageWidth, b.layoutPageWidth);
 }

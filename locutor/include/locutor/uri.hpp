@@ -20,6 +20,7 @@
 #include "base/alternative.hpp"
 #include "base/applicative.hpp"
 #include "base/data.hpp"
+#include "base/export.hpp"
 #include "base/generic.hpp"
 #include "base/monad.hpp"
 #include "base/show.hpp"
@@ -82,32 +83,32 @@ inline const String& uriPort(const URIAuth& a) noexcept { return a.uriPort; }
 
 /// The fields without their delimiters (the last character of the scheme, the first of query
 /// and fragment are dropped whatever they are).
-String scheme(const URI& u);
+FAMILY_EXPORT String scheme(const URI& u);
 /// User information, host and port concatenated, password included; no "//".
-String authority(const URI& u);
-String path(const URI& u);
-String query(const URI& u);
-String fragment(const URI& u);
+FAMILY_EXPORT String authority(const URI& u);
+FAMILY_EXPORT String path(const URI& u);
+FAMILY_EXPORT String query(const URI& u);
+FAMILY_EXPORT String fragment(const URI& u);
 
 /// s, with suffix appended unless s already ends with it.
-String ensureSuffix(std::u32string_view suffix, std::u32string_view s);
+FAMILY_EXPORT String ensureSuffix(std::u32string_view suffix, std::u32string_view s);
 /// Puts the authority's missing delimiters back ("@" after user information, ":" before a port).
-URIAuth rectifyAuth(const URIAuth& a);
+FAMILY_EXPORT URIAuth rectifyAuth(const URIAuth& a);
 /// Puts missing delimiters back; an empty scheme becomes ":".
-URI rectify(const URI& u);
+FAMILY_EXPORT URI rectify(const URI& u);
 
 /// Whether u has a scheme.
-bool uriIsAbsolute(const URI& u) noexcept;
+FAMILY_EXPORT bool uriIsAbsolute(const URI& u) noexcept;
 /// Whether u has no scheme.
-bool uriIsRelative(const URI& u) noexcept;
+FAMILY_EXPORT bool uriIsRelative(const URI& u) noexcept;
 
 /// Ordering with the standard tie rules: `max` gives the second argument on a tie, `min` the first.
-std::strong_ordering compare(const URI& x, const URI& y);
-std::strong_ordering compare(const URIAuth& x, const URIAuth& y);
-const URI& max(const URI& x, const URI& y);
-const URI& min(const URI& x, const URI& y);
-const URIAuth& max(const URIAuth& x, const URIAuth& y);
-const URIAuth& min(const URIAuth& x, const URIAuth& y);
+FAMILY_EXPORT std::strong_ordering compare(const URI& x, const URI& y);
+FAMILY_EXPORT std::strong_ordering compare(const URIAuth& x, const URIAuth& y);
+FAMILY_EXPORT const URI& max(const URI& x, const URI& y);
+FAMILY_EXPORT const URI& min(const URI& x, const URI& y);
+FAMILY_EXPORT const URIAuth& max(const URIAuth& x, const URIAuth& y);
+FAMILY_EXPORT const URIAuth& min(const URIAuth& x, const URIAuth& y);
 
 // ---------------------------------------------------------------------------
 // UTF-8 text
@@ -125,35 +126,35 @@ concept Utf8Text =
 namespace detail {
 /// What a UTF-8 entry point reads.
 enum class Production : unsigned char { Uri, Reference, Relative, Absolute, IPv4, IPv6 };
-std::optional<URI> parseUtf8(Production p, std::string_view s);
-bool isUtf8(Production p, std::string_view s);
+FAMILY_EXPORT std::optional<URI> parseUtf8(Production p, std::string_view s);
+FAMILY_EXPORT bool isUtf8(Production p, std::string_view s);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Parsing and testing a whole string
 
 /// An absolute URI with an optional fragment, or nothing; the whole text must match.
-std::optional<URI> parseURI(std::u32string_view s);
+FAMILY_EXPORT std::optional<URI> parseURI(std::u32string_view s);
 /// A URI or a relative reference, or nothing.
-std::optional<URI> parseURIReference(std::u32string_view s);
+FAMILY_EXPORT std::optional<URI> parseURIReference(std::u32string_view s);
 /// A relative reference (no scheme), or nothing.
-std::optional<URI> parseRelativeReference(std::u32string_view s);
+FAMILY_EXPORT std::optional<URI> parseRelativeReference(std::u32string_view s);
 /// An absolute URI without a fragment, or nothing.
-std::optional<URI> parseAbsoluteURI(std::u32string_view s);
+FAMILY_EXPORT std::optional<URI> parseAbsoluteURI(std::u32string_view s);
 /// The older spelling of parseAbsoluteURI.
-std::optional<URI> parseabsoluteURI(std::u32string_view s);
+FAMILY_EXPORT std::optional<URI> parseabsoluteURI(std::u32string_view s);
 
 /// Whether parseURI accepts s.
-bool isURI(std::u32string_view s);
+FAMILY_EXPORT bool isURI(std::u32string_view s);
 /// Whether parseURIReference accepts s.
-bool isURIReference(std::u32string_view s);
+FAMILY_EXPORT bool isURIReference(std::u32string_view s);
 /// Whether parseRelativeReference accepts s.
-bool isRelativeReference(std::u32string_view s);
+FAMILY_EXPORT bool isRelativeReference(std::u32string_view s);
 /// Whether parseAbsoluteURI accepts s.
-bool isAbsoluteURI(std::u32string_view s);
+FAMILY_EXPORT bool isAbsoluteURI(std::u32string_view s);
 /// Bare addresses: no brackets, no port, no zone identifier.
-bool isIPv4address(std::u32string_view s);
-bool isIPv6address(std::u32string_view s);
+FAMILY_EXPORT bool isIPv4address(std::u32string_view s);
+FAMILY_EXPORT bool isIPv6address(std::u32string_view s);
 
 /// The same operations on UTF-8 text.
 template <Utf8Text S>
@@ -253,8 +254,8 @@ constexpr bool isSchemeChar(char32_t c) noexcept {
 
 namespace detail {
 /// Appends the UTF-8 octets of c as "%XX" escapes.
-void appendEscaped(char32_t c, String& out);
-void appendEscaped(char32_t c, std::string& out);
+FAMILY_EXPORT void appendEscaped(char32_t c, String& out);
+FAMILY_EXPORT void appendEscaped(char32_t c, std::string& out);
 inline constexpr char hexDigits[] = "0123456789ABCDEF";
 }  // namespace detail
 
@@ -298,7 +299,7 @@ String escapeString(std::u32string_view s, P&& p) {
   return escapeURIString(std::forward<P>(p), s);
 }
 /// Decodes "%XX" escapes as UTF-8; malformed sequences become U+FFFD, never an error.
-String unEscapeString(std::u32string_view s);
+FAMILY_EXPORT String unEscapeString(std::u32string_view s);
 
 /// escapeURIString on UTF-8 text, giving UTF-8.
 template <class P, Utf8Text S>
@@ -336,7 +337,7 @@ std::string escapeString(const S& s, P&& p) {
   return escapeURIString(std::forward<P>(p), s);
 }
 namespace detail {
-std::string unEscapeUtf8(std::string_view s);
+FAMILY_EXPORT std::string unEscapeUtf8(std::string_view s);
 }
 /// unEscapeString on UTF-8 text, giving UTF-8.
 template <Utf8Text S>
@@ -350,48 +351,49 @@ std::string unEscapeString(const S& s) {
 using UserInfoMap = std::function<String(const String&)>;
 
 /// The URI's text with the user information passed through f (not called when empty), then tail.
-String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail = {});
-String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a, std::u32string_view tail = {});
+FAMILY_EXPORT String uriToString(const UserInfoMap& f, const URI& u, std::u32string_view tail = {});
+FAMILY_EXPORT String uriAuthToString(const UserInfoMap& f, const std::optional<URIAuth>& a,
+                                     std::u32string_view tail = {});
 /// uriToString as UTF-8.
-std::string uriToUtf8(const UserInfoMap& f, const URI& u, std::string_view tail = {});
+FAMILY_EXPORT std::string uriToUtf8(const UserInfoMap& f, const URI& u, std::string_view tail = {});
 /// Hides a password: "user:secret@" becomes "user:...@".
-String defaultUserInfoMap(const String& userInfo);
+FAMILY_EXPORT String defaultUserInfoMap(const String& userInfo);
 
 /// The display text (passwords hidden), as code points; `show` in base::Show gives UTF-8.
-String showURI(const URI& u);
-String showURIAuth(int d, const URIAuth& a);
+FAMILY_EXPORT String showURI(const URI& u);
+FAMILY_EXPORT String showURIAuth(int d, const URIAuth& a);
 
 // ---------------------------------------------------------------------------
 // Reference resolution
 
 /// ref resolved against base; a scheme in ref is kept even when it equals base's.
-URI relativeTo(const URI& ref, const URI& base);
+FAMILY_EXPORT URI relativeTo(const URI& ref, const URI& base);
 /// ref resolved against base, as if a scheme in ref equal to base's were absent.
-URI nonStrictRelativeTo(const URI& ref, const URI& base);
+FAMILY_EXPORT URI nonStrictRelativeTo(const URI& ref, const URI& base);
 /// The reference that leads from base to target.
-URI relativeFrom(const URI& target, const URI& base);
+FAMILY_EXPORT URI relativeFrom(const URI& target, const URI& base);
 /// The path cut at each "/"; the empty segment before a leading "/" is dropped.
-std::vector<String> pathSegments(const URI& u);
+FAMILY_EXPORT std::vector<String> pathSegments(const URI& u);
 /// The path with "." and ".." segments removed.
-String removeDotSegments(std::u32string_view p);
+FAMILY_EXPORT String removeDotSegments(std::u32string_view p);
 /// The dot removal proper, on the remaining input with the segments already written.
-String elimDots(std::u32string_view input, std::vector<String> stack);
+FAMILY_EXPORT String elimDots(std::u32string_view input, std::vector<String> stack);
 /// The path cut after its last "/" (all of it in the second part when it has none).
-std::pair<String, String> splitLast(std::u32string_view p);
+FAMILY_EXPORT std::pair<String, String> splitLast(std::u32string_view p);
 
 // ---------------------------------------------------------------------------
 // Normalisation
 
 /// The scheme in lower case and the two characters after each "%" in upper case.
-String normalizeCase(std::u32string_view s);
+FAMILY_EXPORT String normalizeCase(std::u32string_view s);
 /// Escapes of unreserved characters decoded.
-String normalizeEscape(std::u32string_view s);
+FAMILY_EXPORT String normalizeEscape(std::u32string_view s);
 /// The dot segments removed from the path of a URI; any other text comes back unchanged.
-String normalizePathSegments(std::u32string_view s);
+FAMILY_EXPORT String normalizePathSegments(std::u32string_view s);
 
 namespace detail {
 /// f on the code points of UTF-8 text, the result as UTF-8.
-std::string throughCodePoints(String (*f)(std::u32string_view), std::string_view s);
+FAMILY_EXPORT std::string throughCodePoints(String (*f)(std::u32string_view), std::string_view s);
 }  // namespace detail
 /// The same operations on UTF-8 text, giving UTF-8.
 template <Utf8Text S>
@@ -431,7 +433,7 @@ inline URIAuth to(const URIAuthRep& r) { return URIAuth{r.first, r.second.first,
 // folds and maps; see base/data.hpp).
 
 namespace detail {
-struct URIDescription {
+struct FAMILY_EXPORT URIDescription {
   using Value = URI;
   static std::tuple<String, std::optional<URIAuth>, String, String, String> children(const URI& u) {
     return {u.uriScheme, u.uriAuthority, u.uriPath, u.uriQuery, u.uriFragment};
@@ -441,7 +443,7 @@ struct URIDescription {
   }
   static const base::data::Constr& constr();
 };
-struct URIAuthDescription {
+struct FAMILY_EXPORT URIAuthDescription {
   using Value = URIAuth;
   static std::tuple<String, String, String> children(const URIAuth& a) {
     return {a.uriUserInfo, a.uriRegName, a.uriPort};
@@ -463,11 +465,11 @@ template <class T>
 concept Record = std::is_same_v<T, URI> || std::is_same_v<T, URIAuth>;
 
 /// The data-type descriptions of the records.
-const base::data::DataType& dataTypeOf(const URI&);
-const base::data::DataType& dataTypeOf(const URIAuth&);
+FAMILY_EXPORT const base::data::DataType& dataTypeOf(const URI&);
+FAMILY_EXPORT const base::data::DataType& dataTypeOf(const URIAuth&);
 /// The constructor descriptions of the records.
-const base::data::Constr& toConstr(const URI&);
-const base::data::Constr& toConstr(const URIAuth&);
+FAMILY_EXPORT const base::data::Constr& toConstr(const URI&);
+FAMILY_EXPORT const base::data::Constr& toConstr(const URIAuth&);
 
 /// k(...k(k(z(C), f0), f1)..., fn) with C the constructor taking one field at a time.
 template <class K, class Z, Record T>
@@ -536,7 +538,7 @@ BASE_TYPEABLE(locutor::URI, "locutor", "Network.URI", "URI")
 BASE_TYPEABLE(locutor::URIAuth, "locutor", "Network.URI", "URIAuth")
 
 template <>
-struct base::Show<locutor::URI> {
+struct FAMILY_EXPORT base::Show<locutor::URI> {
   // The precedence is ignored: a URI is never parenthesised or quoted.
   static void showsPrec(int d, const locutor::URI& u, std::string& out);
   template <class It>
@@ -550,7 +552,7 @@ struct base::Show<locutor::URI> {
   }
 };
 template <>
-struct base::Show<locutor::URIAuth> {
+struct FAMILY_EXPORT base::Show<locutor::URIAuth> {
   static void showsPrec(int d, const locutor::URIAuth& a, std::string& out);
   template <class It>
   static void showList(It first, It last, std::string& out) {

@@ -3,6 +3,6 @@
 
 namespace metaquote {
 
-METAQUOTE_BUILDERS_OVER_Q_(template)
+METAQUOTE_BUILDERS_OVER_Q_(template FAMILY_EXPORT)
 
 }  // namespace metaquote

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 #include "base/utf8.hpp"
@@ -38,7 +39,7 @@ struct RawCommand {
 /// What the child runs.
 using CmdSpec = std::variant<ShellCommand, RawCommand>;
 /// The string-literal conversion: always a shell command, whatever the string holds.
-CmdSpec fromString(std::u32string command);
+FAMILY_EXPORT CmdSpec fromString(std::u32string command);
 
 /// The parent's own descriptor of that stream.
 struct Inherit {
@@ -103,9 +104,9 @@ struct ClosedHandle {
 /// The state of a child (`ProcessHandle__`).
 using ProcessHandleState = std::variant<OpenHandle, OpenExtHandle, ClosedHandle>;
 /// The process id of an open state; raises the missing-field error for a closed one.
-pid_t phdlProcessHandle(const ProcessHandleState& s);
+FAMILY_EXPORT pid_t phdlProcessHandle(const ProcessHandleState& s);
 /// The job id of an `OpenExtHandle`; raises the missing-field error otherwise.
-pid_t phdlJobHandle(const ProcessHandleState& s);
+FAMILY_EXPORT pid_t phdlJobHandle(const ProcessHandleState& s);
 
 /// The caller's handle on one child. Copies share the cells.
 struct ProcessHandle {
@@ -132,7 +133,7 @@ inline constexpr int fd_stderr = 2;
 
 namespace detail {
 using StateFn = std::function<std::pair<ProcessHandleState, void*>(ProcessHandleState&)>;
-void* modifyProcessHandle(const ProcessHandle& h, const StateFn& f);
+FAMILY_EXPORT void* modifyProcessHandle(const ProcessHandle& h, const StateFn& f);
 }  // namespace detail
 
 /// Runs f on the child's state, which yields (new state, result); the cell is full again however
@@ -182,26 +183,26 @@ auto withFilePathException(const std::u32string& path, F&& action) -> std::invok
 /// The spawner's descriptor code for a stream: -1 for a pipe, -2 for none, `std` for Inherit,
 /// the handle's descriptor (made blocking) for UseHandle. A handle without a descriptor raises
 /// "handle is not a file descriptor"; a closed one its own error under `fun`.
-std::int32_t mbFd(const std::string& fun, std::int32_t std, const StdStream& stream);
+FAMILY_EXPORT std::int32_t mbFd(const std::string& fun, std::int32_t std, const StdStream& stream);
 /// Wraps the descriptor found in `slot` as a handle when the stream was a pipe; absent otherwise.
-std::optional<rt::Handle> mbPipe(const StdStream& stream, const std::int32_t* slot, rt::IOMode mode);
+FAMILY_EXPORT std::optional<rt::Handle> mbPipe(const StdStream& stream, const std::int32_t* slot, rt::IOMode mode);
 /// `rawFdToHandle(*slot, mode)`.
-rt::Handle pfdToHandle(const std::int32_t* slot, rt::IOMode mode);
+FAMILY_EXPORT rt::Handle pfdToHandle(const std::int32_t* slot, rt::IOMode mode);
 /// A non-blocking text handle named "fd:N" in the locale's encoding, closed by a finaliser.
-rt::Handle rawFdToHandle(int fd, rt::IOMode mode);
+FAMILY_EXPORT rt::Handle rawFdToHandle(int fd, rt::IOMode mode);
 
 }  // namespace process
 
 template <>
-struct base::Show<process::CmdSpec> {
+struct FAMILY_EXPORT base::Show<process::CmdSpec> {
   static void showsPrec(int d, const process::CmdSpec& c, std::string& out);
 };
 template <>
-struct base::Show<process::StdStream> {
+struct FAMILY_EXPORT base::Show<process::StdStream> {
   static void showsPrec(int d, const process::StdStream& s, std::string& out);
 };
 template <>
-struct base::Show<process::CreateProcess> {
+struct FAMILY_EXPORT base::Show<process::CreateProcess> {
   static void showsPrec(int d, const process::CreateProcess& c, std::string& out);
 };
 

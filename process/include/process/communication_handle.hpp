@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
 #include "process/common.hpp"
@@ -25,25 +26,25 @@ struct CommunicationHandle {
 
 /// A binary, non-blocking handle on the descriptor named "<file descriptor: N>", without
 /// finaliser (closing it closes the descriptor); its mode follows the descriptor's open flags.
-rt::Handle openCommunicationHandleRead(CommunicationHandle h);
+FAMILY_EXPORT rt::Handle openCommunicationHandleRead(CommunicationHandle h);
 /// The same as openCommunicationHandleRead.
-rt::Handle openCommunicationHandleWrite(CommunicationHandle h);
+FAMILY_EXPORT rt::Handle openCommunicationHandleWrite(CommunicationHandle h);
 /// Closes the descriptor, leaving its mode alone (a child may share it).
-void closeCommunicationHandle(CommunicationHandle h);
+FAMILY_EXPORT void closeCommunicationHandle(CommunicationHandle h);
 /// The handle for the descriptor; `wantsRead` has no effect on POSIX.
-rt::Handle useCommunicationHandle(bool wantsRead, CommunicationHandle h);
+FAMILY_EXPORT rt::Handle useCommunicationHandle(bool wantsRead, CommunicationHandle h);
 /// A pipe: (our end as a handle, their end). `swap` false: we read; true: we write. Our end is
 /// close-on-exec, theirs is inherited by children started afterwards. `async` has no effect.
-std::pair<rt::Handle, CommunicationHandle> createCommunicationPipe(bool swap, bool async);
+FAMILY_EXPORT std::pair<rt::Handle, CommunicationHandle> createCommunicationPipe(bool swap, bool async);
 /// (our read handle, their write end).
-std::pair<rt::Handle, CommunicationHandle> createWeReadTheyWritePipe();
+FAMILY_EXPORT std::pair<rt::Handle, CommunicationHandle> createWeReadTheyWritePipe();
 /// (their read end, our write handle).
-std::pair<CommunicationHandle, rt::Handle> createTheyReadWeWritePipe();
+FAMILY_EXPORT std::pair<CommunicationHandle, rt::Handle> createTheyReadWeWritePipe();
 
 namespace detail {
-rt::ExitCode runCommunicating(const std::function<CreateProcess(CommunicationHandle, CommunicationHandle)>& makeRecord,
-                              const std::function<void(const rt::Handle&)>& read,
-                              const std::function<void(const rt::Handle&)>& write);
+FAMILY_EXPORT rt::ExitCode runCommunicating(
+    const std::function<CreateProcess(CommunicationHandle, CommunicationHandle)>& makeRecord,
+    const std::function<void(const rt::Handle&)>& read, const std::function<void(const rt::Handle&)>& write);
 }  // namespace detail
 
 /// Starts makeRecord(their read end, their write end), runs `writer` on our write end while the

@@ -16,52 +16,54 @@
 #include <tuple>
 #include <vector>
 
+#include "base/export.hpp"
 #include "process/common.hpp"
 #include "process/internals.hpp"
 
 namespace process {
 
 /// Runs the program with the arguments; every other field at its default.
-CreateProcess proc(std::u32string path, std::vector<std::u32string> args);
+FAMILY_EXPORT CreateProcess proc(std::u32string path, std::vector<std::u32string> args);
 /// Runs the command by "/bin/sh" "-c"; every other field at its default.
-CreateProcess shell(std::u32string command);
+FAMILY_EXPORT CreateProcess shell(std::u32string command);
 
 /// Starts the child; passed handles other than the standard ones are closed once it started.
-CreatedProcess createProcess(const CreateProcess& record);
+FAMILY_EXPORT CreatedProcess createProcess(const CreateProcess& record);
 /// Starts the program with inherited streams.
-ProcessHandle spawnProcess(std::u32string path, std::vector<std::u32string> args);
+FAMILY_EXPORT ProcessHandle spawnProcess(std::u32string path, std::vector<std::u32string> args);
 /// Starts the shell command with inherited streams.
-ProcessHandle spawnCommand(std::u32string command);
+FAMILY_EXPORT ProcessHandle spawnCommand(std::u32string command);
 /// Starts the shell command with inherited streams.
-ProcessHandle runCommand(std::u32string command);
+FAMILY_EXPORT ProcessHandle runCommand(std::u32string command);
 /// Starts the program; an absent handle is inherited, a present one used and then closed (unless
 /// it is a standard handle).
-ProcessHandle runProcess(std::u32string path, std::vector<std::u32string> args, std::optional<std::u32string> cwd,
-                         std::optional<Environment> env, std::optional<rt::Handle> in, std::optional<rt::Handle> out,
-                         std::optional<rt::Handle> err);
+FAMILY_EXPORT ProcessHandle runProcess(std::u32string path, std::vector<std::u32string> args,
+                                       std::optional<std::u32string> cwd, std::optional<Environment> env,
+                                       std::optional<rt::Handle> in, std::optional<rt::Handle> out,
+                                       std::optional<rt::Handle> err);
 /// Starts the shell command with all three streams piped.
-std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveCommand(std::u32string command);
+FAMILY_EXPORT std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveCommand(
+    std::u32string command);
 /// Starts the program with all three streams piped.
-std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveProcess(std::u32string path,
-                                                                                    std::vector<std::u32string> args,
-                                                                                    std::optional<std::u32string> cwd,
-                                                                                    std::optional<Environment> env);
+FAMILY_EXPORT std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveProcess(
+    std::u32string path, std::vector<std::u32string> args, std::optional<std::u32string> cwd,
+    std::optional<Environment> env);
 
 /// Waits until the child ends (an interruption point) and gives its exit code: the status, or
 /// minus the signal that killed it. Later calls give the same code at once.
-rt::ExitCode waitForProcess(const ProcessHandle& h);
+FAMILY_EXPORT rt::ExitCode waitForProcess(const ProcessHandle& h);
 /// The exit code when the child has ended, without waiting; absent while it runs or while another
 /// thread waits for it.
-std::optional<rt::ExitCode> getProcessExitCode(const ProcessHandle& h);
+FAMILY_EXPORT std::optional<rt::ExitCode> getProcessExitCode(const ProcessHandle& h);
 /// Sends SIGTERM to a child not yet reaped; the child is still to be waited for.
-void terminateProcess(const ProcessHandle& h);
+FAMILY_EXPORT void terminateProcess(const ProcessHandle& h);
 /// The process id while the child is not yet reaped.
-std::optional<pid_t> getPid(const ProcessHandle& h);
+FAMILY_EXPORT std::optional<pid_t> getPid(const ProcessHandle& h);
 /// This process's own id.
-pid_t getCurrentPid();
+FAMILY_EXPORT pid_t getCurrentPid();
 
 /// Sends SIGTERM, closes the handles and reaps the child in a background thread.
-void cleanupProcess(const CreatedProcess& created);
+FAMILY_EXPORT void cleanupProcess(const CreatedProcess& created);
 
 /// createProcess, then f(stdin, stdout, stderr, process handle); cleanupProcess afterwards
 /// however f ends.
@@ -92,37 +94,36 @@ auto withCreateProcess(const CreateProcess& record, F&& f)
 
 /// Runs the program to its end with Ctrl-C delegated to it; a failure exit raises the
 /// failed-process error.
-void callProcess(std::u32string path, std::vector<std::u32string> args);
+FAMILY_EXPORT void callProcess(std::u32string path, std::vector<std::u32string> args);
 /// Runs the shell command likewise.
-void callCommand(std::u32string command);
+FAMILY_EXPORT void callCommand(std::u32string command);
 /// Runs the program to its end with Ctrl-C delegated to it and gives its exit code.
-rt::ExitCode rawSystem(std::u32string path, std::vector<std::u32string> args);
+FAMILY_EXPORT rt::ExitCode rawSystem(std::u32string path, std::vector<std::u32string> args);
 /// Runs the shell command likewise; the empty command raises "null command".
-rt::ExitCode system(std::u32string command);
+FAMILY_EXPORT rt::ExitCode system(std::u32string command);
 
 /// Raises the IOError located "fun: command "arg" ... (exit code)".
-[[noreturn]] void failedProcessError(const std::string& fun, std::u32string_view command,
-                                     const std::vector<std::u32string>& args, int code);
+[[noreturn]] FAMILY_EXPORT void failedProcessError(const std::string& fun, std::u32string_view command,
+                                                   const std::vector<std::u32string>& args, int code);
 
 /// Runs the child with `input` on its stdin and gives its stdout; a failure exit raises the
 /// failed-process error. Stderr is as the record says.
-std::u32string readCreateProcess(const CreateProcess& record, std::u32string_view input);
+FAMILY_EXPORT std::u32string readCreateProcess(const CreateProcess& record, std::u32string_view input);
 /// The same over UTF-8 bytes, passed through unconverted.
-std::string readCreateProcess(const CreateProcess& record, std::string_view input);
+FAMILY_EXPORT std::string readCreateProcess(const CreateProcess& record, std::string_view input);
 /// readCreateProcess of `proc(path, args)`.
-std::u32string readProcess(std::u32string path, std::vector<std::u32string> args, std::u32string_view input);
-std::string readProcess(std::u32string path, std::vector<std::u32string> args, std::string_view input);
+FAMILY_EXPORT std::u32string readProcess(std::u32string path, std::vector<std::u32string> args,
+                                         std::u32string_view input);
+FAMILY_EXPORT std::string readProcess(std::u32string path, std::vector<std::u32string> args, std::string_view input);
 /// Runs the child with `input` and gives its exit code, stdout and stderr, whatever the code.
-std::tuple<rt::ExitCode, std::u32string, std::u32string> readCreateProcessWithExitCode(const CreateProcess& record,
-                                                                                       std::u32string_view input);
-std::tuple<rt::ExitCode, std::string, std::string> readCreateProcessWithExitCode(const CreateProcess& record,
-                                                                                 std::string_view input);
+FAMILY_EXPORT std::tuple<rt::ExitCode, std::u32string, std::u32string> readCreateProcessWithExitCode(
+    const CreateProcess& record, std::u32string_view input);
+FAMILY_EXPORT std::tuple<rt::ExitCode, std::string, std::string> readCreateProcessWithExitCode(
+    const CreateProcess& record, std::string_view input);
 /// readCreateProcessWithExitCode of `proc(path, args)`.
-std::tuple<rt::ExitCode, std::u32string, std::u32string> readProcessWithExitCode(std::u32string path,
-                                                                                 std::vector<std::u32string> args,
-                                                                                 std::u32string_view input);
-std::tuple<rt::ExitCode, std::string, std::string> readProcessWithExitCode(std::u32string path,
-                                                                           std::vector<std::u32string> args,
-                                                                           std::string_view input);
+FAMILY_EXPORT std::tuple<rt::ExitCode, std::u32string, std::u32string> readProcessWithExitCode(
+    std::u32string path, std::vector<std::u32string> args, std::u32string_view input);
+FAMILY_EXPORT std::tuple<rt::ExitCode, std::string, std::string> readProcessWithExitCode(
+    std::u32string path, std::vector<std::u32string> args, std::string_view input);
 
 }  // namespace process

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "process/common.hpp"
 #include "process/posix.hpp"
 
@@ -19,10 +20,11 @@ using CreatedProcess =
     std::tuple<std::optional<rt::Handle>, std::optional<rt::Handle>, std::optional<rt::Handle>, ProcessHandle>;
 
 /// Runs the action, swallowing only the broken-pipe error (ResourceVanished with errno EPIPE).
-void ignoreSigPipe(const std::function<void()>& action);
+FAMILY_EXPORT void ignoreSigPipe(const std::function<void()>& action);
 
 namespace detail {
-void withForkWait(std::function<void()> async, const std::function<void(const std::function<void()>&)>& body);
+FAMILY_EXPORT void withForkWait(std::function<void()> async,
+                                const std::function<void(const std::function<void()>&)>& body);
 }  // namespace detail
 
 /// Runs `async` in a forked thread and `body(wait)` here; `wait()` waits once for the thread and
@@ -41,11 +43,11 @@ auto withForkWait(std::function<void()> async, F&& body) -> std::invoke_result_t
 
 /// The command line as a POSIX shell reads it back: each word quoted by `translate`, joined by
 /// single spaces.
-std::u32string showCommandForUser(std::u32string_view program, const std::vector<std::u32string>& args);
+FAMILY_EXPORT std::u32string showCommandForUser(std::u32string_view program, const std::vector<std::u32string>& args);
 /// The four fields of a creation result.
-CreatedProcess unwrapHandles(ProcRetHandles r);
+FAMILY_EXPORT CreatedProcess unwrapHandles(ProcRetHandles r);
 /// The creation step under the name `fun`, as a tuple; passed handles stay open.
-CreatedProcess createProcess_(const std::string& fun, const CreateProcess& record);
+FAMILY_EXPORT CreatedProcess createProcess_(const std::string& fun, const CreateProcess& record);
 /// The word quoted for "/bin/sh".
 inline std::u32string translate(std::u32string_view word) { return translateInternal(word); }
 /// A pipe as (read handle, write handle).
@@ -55,7 +57,7 @@ inline std::pair<std::int32_t, std::int32_t> createPipeFd() { return createPipeI
 /// Sends SIGINT to the child's process group.
 inline void interruptProcessGroupOf(const ProcessHandle& h) { interruptProcessGroupOfInternal(h); }
 /// createProcess_ with Ctrl-C delegation when both given handler codes are the default (-1).
-CreatedProcess runGenProcess_(const std::string& fun, CreateProcess record, std::optional<std::int64_t> sigint,
-                              std::optional<std::int64_t> sigquit);
+FAMILY_EXPORT CreatedProcess runGenProcess_(const std::string& fun, CreateProcess record,
+                                            std::optional<std::int64_t> sigint, std::optional<std::int64_t> sigquit);
 
 }  // namespace process

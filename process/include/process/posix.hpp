@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/export.hpp"
 #include "process/common.hpp"
 
 namespace process {
@@ -13,33 +14,33 @@ namespace process {
 /// Starts the child the record describes; `fun` names the public operation in error locations.
 /// A failed start raises the IOError for its error number, located "fun: step" with the program
 /// as file name; nothing is left running.
-ProcRetHandles createProcess_Internal(const std::string& fun, const CreateProcess& record);
+FAMILY_EXPORT ProcRetHandles createProcess_Internal(const std::string& fun, const CreateProcess& record);
 
 /// Passes the pairs as a null-terminated array of "name=value" C strings (locale encoding),
 /// alive until act returns.
-void withCEnvironment(const Environment& pairs, const std::function<void(char* const*)>& act);
+FAMILY_EXPORT void withCEnvironment(const Environment& pairs, const std::function<void(char* const*)>& act);
 
 /// A handle in state OpenHandle with a free wait lock.
-ProcessHandle mkProcessHandle(pid_t pid, bool delegating);
+FAMILY_EXPORT ProcessHandle mkProcessHandle(pid_t pid, bool delegating);
 /// Does nothing: a process id owns nothing to close on POSIX.
 inline void closePHANDLE(pid_t) noexcept {}
 
 /// One more child delegates Ctrl-C: the first one makes the process ignore SIGINT and SIGQUIT.
-void startDelegateControlC();
+FAMILY_EXPORT void startDelegateControlC();
 /// One delegating child fewer: the last one puts the previous handlers back.
-void stopDelegateControlC();
+FAMILY_EXPORT void stopDelegateControlC();
 /// stopDelegateControlC, then raises UserInterrupt when the child died of SIGINT or SIGQUIT.
-void endDelegateControlC(const rt::ExitCode& code);
+FAMILY_EXPORT void endDelegateControlC(const rt::ExitCode& code);
 
 /// Sends SIGINT to the child's process group; nothing for a reaped child.
-void interruptProcessGroupOfInternal(const ProcessHandle& h);
+FAMILY_EXPORT void interruptProcessGroupOfInternal(const ProcessHandle& h);
 /// True for the default-handler code -1.
 constexpr bool isDefaultSignal(std::int64_t code) noexcept { return code == -1; }
 /// A pipe as (read handle, write handle).
-std::pair<rt::Handle, rt::Handle> createPipeInternal();
+FAMILY_EXPORT std::pair<rt::Handle, rt::Handle> createPipeInternal();
 /// A pipe as (read descriptor, write descriptor).
-std::pair<std::int32_t, std::int32_t> createPipeInternalFd();
+FAMILY_EXPORT std::pair<std::int32_t, std::int32_t> createPipeInternalFd();
 /// The word quoted so that "/bin/sh" reads it back as exactly that word.
-std::u32string translateInternal(std::u32string_view word);
+FAMILY_EXPORT std::u32string translateInternal(std::u32string_view word);
 
 }  // namespace process

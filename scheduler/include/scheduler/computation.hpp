@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "rt/ioref.hpp"
 
@@ -62,29 +63,29 @@ inline Comp ParPrime() { return ParN(0); }
 
 /// Combines two strategies: `Seq` is neutral, `Par` and `Par'` absorb (the left one wins when both
 /// meet), a capability list beats a positive count, lists concatenate, the larger count wins.
-Comp joinComp(const Comp& x, const Comp& y);
+FAMILY_EXPORT Comp joinComp(const Comp& x, const Comp& y);
 /// `<>`: joinComp.
 inline Comp mappend(const Comp& x, const Comp& y) { return joinComp(x, y); }
 /// The neutral strategy, `Seq`.
 inline Comp mempty() { return Seq(); }
 /// Right fold with joinComp ending in `Seq`.
-Comp mconcat(const std::vector<Comp>& cs);
+FAMILY_EXPORT Comp mconcat(const std::vector<Comp>& cs);
 /// Right fold with joinComp of a non-empty list; raises ErrorCall on an empty one.
-Comp sconcat(const std::vector<Comp>& cs);
+FAMILY_EXPORT Comp sconcat(const std::vector<Comp>& cs);
 /// c combined with itself k times, by doubling; raises "stimes: positive multiplier expected" for
 /// k <= 0.
-Comp stimes(std::int64_t k, const Comp& c);
+FAMILY_EXPORT Comp stimes(std::int64_t k, const Comp& c);
 /// Deep evaluation; a Comp is always fully built.
 inline void rnf(const Comp&) noexcept {}
 
 /// The process-wide capability count that `Par` and `Par'` stand for, read from the runtime on
 /// first use. A caller may store another count in it.
-const rt::IORef<std::int64_t>& numCapsRef();
+FAMILY_EXPORT const rt::IORef<std::int64_t>& numCapsRef();
 /// The number of workers a strategy asks for.
-std::int64_t getCompWorkers(const Comp& c);
+FAMILY_EXPORT std::int64_t getCompWorkers(const Comp& c);
 
 namespace detail {
-void showComp(int d, const Comp& c, std::string& out);
+FAMILY_EXPORT void showComp(int d, const Comp& c, std::string& out);
 }  // namespace detail
 
 }  // namespace scheduler

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "rt/ioref.hpp"
 #include "rt/mvar.hpp"
@@ -24,12 +25,13 @@ struct GlobalScheduler {
 };
 
 /// A new pool for comp with its workers running (one free worker for Seq).
-GlobalScheduler newGlobalScheduler(const Comp& comp);
+FAMILY_EXPORT GlobalScheduler newGlobalScheduler(const Comp& comp);
 /// The process-wide pool for `Par`, made on first use and never destroyed.
-const GlobalScheduler& globalScheduler();
+FAMILY_EXPORT const GlobalScheduler& globalScheduler();
 /// Runs action on the pooled scheduler and waits for its jobs. A caller that finds the pool busy
 /// (another thread, or a nested call) runs on a private scheduler of the same strategy instead of
 /// waiting. After an early ending or an exception the pool is replaced by a fresh one.
-void withGlobalScheduler_(const GlobalScheduler& gs, const std::function<void(Scheduler<base::Unit>&)>& action);
+FAMILY_EXPORT void withGlobalScheduler_(const GlobalScheduler& gs,
+                                        const std::function<void(Scheduler<base::Unit>&)>& action);
 
 }  // namespace scheduler

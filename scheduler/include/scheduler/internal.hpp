@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
 #include "rt/exception.hpp"
@@ -247,7 +248,7 @@ Results<R> withTrivialSchedulerR(const std::function<void(Scheduler<R>&)>& actio
   return reverseResults(detail::trivialOutcome(c));
 }
 /// A stateless sequential scheduler for unit results.
-const Scheduler<base::Unit>& trivialScheduler_();
+FAMILY_EXPORT const Scheduler<base::Unit>& trivialScheduler_();
 
 // ---------------------------------------------------------------------------
 // Per-worker state

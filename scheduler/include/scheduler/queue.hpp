@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/lazy_list.hpp"
 #include "base/prelude.hpp"
 #include "rt/ioref.hpp"
@@ -119,23 +120,23 @@ struct JQueue {
 };
 
 /// A new queue with its gate closed.
-JQueue newJQueue();
+FAMILY_EXPORT JQueue newJQueue();
 /// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at.
-void pushJQueue(const JQueue& q, Job job);
+FAMILY_EXPORT void pushJQueue(const JQueue& q, Job job);
 /// Waits while the gate is closed or the queue empty, then takes the next job's function.
-JobFn popJQueue(const JQueue& q);
+FAMILY_EXPORT JobFn popJQueue(const JQueue& q);
 /// The next job and the snapshot without it, or nothing when no job is pending.
-std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s);
+FAMILY_EXPORT std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s);
 /// Closes the gate (meant for an open one; waits otherwise).
-void blockPopJQueue(const JQueue& q);
+FAMILY_EXPORT void blockPopJQueue(const JQueue& q);
 /// Opens the gate (meant for a closed one; waits otherwise).
-void unblockPopJQueue(const JQueue& q);
+FAMILY_EXPORT void unblockPopJQueue(const JQueue& q);
 /// Drops every pending job; result slots and baton stay.
-void clearPendingJQueue(const JQueue& q);
+FAMILY_EXPORT void clearPendingJQueue(const JQueue& q);
 
 namespace detail {
 /// Empties the queue and gives its result slots, most recent job first.
-std::vector<SlotP> takeResultSlots(const JQueue& q);
+FAMILY_EXPORT std::vector<SlotP> takeResultSlots(const JQueue& q);
 }  // namespace detail
 
 namespace detail {

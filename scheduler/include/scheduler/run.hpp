@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/foldable.hpp"
 #include "base/identity.hpp"
 #include "base/prelude.hpp"
@@ -60,7 +61,8 @@ Results<R> runResults(const Comp& comp, const std::function<void(Scheduler<R>&)>
   if (comp.isSeq()) return withTrivialSchedulerRIO<R>(action);
   return withSchedulerInternal<R>(comp, scheduleJobs<R>, readResults<R>, action);
 }
-Results<base::Unit> runResults_(const Comp& comp, const std::function<void(Scheduler<base::Unit>&)>& action);
+FAMILY_EXPORT Results<base::Unit> runResults_(const Comp& comp,
+                                              const std::function<void(Scheduler<base::Unit>&)>& action);
 /// f() as a unit result, whatever f returns.
 template <class F>
 base::Unit toUnit(F& f) {

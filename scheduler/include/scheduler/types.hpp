@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/lazy_list.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
@@ -100,7 +101,7 @@ struct Results : std::variant<Finished<R>, FinishedEarly<R>, FinishedEarlyWith<R
 // Exceptions
 
 /// A `WorkerStates` is already in use by another scheduler.
-class MutexException : public base::Exception {
+class FAMILY_EXPORT MutexException : public base::Exception {
  public:
   MutexException() : base::Exception("MutexException") {}
   /// "MutexException: WorkerStates cannot be used at the same time by different schedulers".
@@ -123,7 +124,7 @@ class TerminateEarlyException : public base::Exception {
   TerminateEarlyException() : base::Exception("TerminateEarlyException") {}
 };
 /// A job failed; holds the job's exception unchanged.
-class WorkerException : public base::Exception {
+class FAMILY_EXPORT WorkerException : public base::Exception {
  public:
   explicit WorkerException(rt::SomeException e);
   const rt::SomeException& exception() const noexcept { return e_; }

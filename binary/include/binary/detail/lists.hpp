@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "binary/builder.hpp"
 #include "binary/detail/binary_fwd.hpp"
 #include "binary/get.hpp"
@@ -156,8 +157,8 @@ void appendOne(SegmentPtr<T>& seg, std::size_t& len, T x) {
   len = 1;
 }
 
-[[noreturn]] void negativeCount();
-internal::Decoder failNegativeCount(ByteString i);
+[[noreturn]] FAMILY_EXPORT void negativeCount();
+FAMILY_EXPORT internal::Decoder failNegativeCount(ByteString i);
 
 // The functor of T's own fixed-width decoder, where T has one.
 template <class T, class Enable = void>

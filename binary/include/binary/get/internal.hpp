@@ -24,6 +24,7 @@
 
 #include "base/alternative.hpp"
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/hkt.hpp"
 #include "base/lazy.hpp"
 #include "base/monad.hpp"
@@ -129,7 +130,7 @@ struct Decoder {
 };
 
 // "Fail: msg", "Partial _", "Done: <value>", "BytesRead"; the value through showValue.
-std::string showDecoder(const Decoder& d, const std::function<std::string(const std::any&)>& showValue);
+FAMILY_EXPORT std::string showDecoder(const Decoder& d, const std::function<std::string(const std::any&)>& showValue);
 
 template <class A>
 using Success = SharedFn<Decoder(ByteString, A)>;
@@ -142,16 +143,16 @@ A takeValue(std::any& value) {
 
 namespace detail {
 // Continuation calls since the driver last unwound the stack (per thread).
-int& callDepth() noexcept;
+FAMILY_EXPORT int& callDepth() noexcept;
 inline constexpr int kMaxDepth = 48;
 // Calls `next` now, or returns it as a Continue when the stack has grown deep.
-Decoder tailCall(std::function<Decoder()> next);
+FAMILY_EXPORT Decoder tailCall(std::function<Decoder()> next);
 // Loops over Continue until a result a caller may see.
-Decoder drive(Decoder d);
+FAMILY_EXPORT Decoder drive(Decoder d);
 
 // True while a run whose Partials no caller can see is being resumed: each of its Partials is
 // resumed at most once, so readers may grow gathered values in place and move them out.
-bool& oneShot() noexcept;
+FAMILY_EXPORT bool& oneShot() noexcept;
 class OneShotScope {
  public:
   explicit OneShotScope(bool on) noexcept : saved_(oneShot()) { oneShot() = on; }
@@ -403,14 +404,14 @@ inline const std::string& notEnoughBytes() {
   return m;
 }
 // Fail with the chunks joined and "not enough bytes", whatever the current chunk.
-Decoder failOnEOFDecoder(const std::vector<ByteString>& chunks);
+FAMILY_EXPORT Decoder failOnEOFDecoder(const std::vector<ByteString>& chunks);
 template <class A>
 Get<A> failOnEOF(std::vector<ByteString> chunks) {
   return Get<A>([chunks = std::move(chunks)](ByteString, const Success<A>&) { return failOnEOFDecoder(chunks); });
 }
 // The current chunk (consumes nothing) and its replacement.
-Get<ByteString> get();
-Get<Unit> put(ByteString s);
+FAMILY_EXPORT Get<ByteString> get();
+FAMILY_EXPORT Get<Unit> put(ByteString s);
 
 // ---- gathering input -------------------------------------------------------------------------
 // A consume step's answer on one chunk.
@@ -428,13 +429,13 @@ struct Gather {
 };
 // Gathers chunks from `i` on until `step` says enough; then onEnough(gathered chunks in
 // order with the wanted part last, rest). At the end of input onEof(gathered chunks).
-Decoder gatherChunks(ByteString i, GatherStep step,
-                     std::function<Decoder(std::vector<ByteString>, ByteString)> onEnough,
-                     std::function<Decoder(std::vector<ByteString>)> onEof);
+FAMILY_EXPORT Decoder gatherChunks(ByteString i, GatherStep step,
+                                   std::function<Decoder(std::vector<ByteString>, ByteString)> onEnough,
+                                   std::function<Decoder(std::vector<ByteString>)> onEof);
 // The slow path of readN: at least n bytes in one chunk, or Fail "not enough bytes".
-Decoder readNSlow(std::int64_t n, ByteString i, std::function<Decoder(ByteString joined)> k);
+FAMILY_EXPORT Decoder readNSlow(std::int64_t n, ByteString i, std::function<Decoder(ByteString joined)> k);
 // Joins the chunks, leading empty ones dropped (one chunk is returned as it is).
-ByteString joinChunks(const std::vector<ByteString>& chunks);
+FAMILY_EXPORT ByteString joinChunks(const std::vector<ByteString>& chunks);
 }  // namespace detail
 
 template <class S, class Consume, class OnSuccess, class OnFailure>
@@ -480,7 +481,7 @@ auto readN(std::int64_t n, F f) -> Get<std::decay_t<std::invoke_result_t<F&, con
   });
 }
 // Makes the current chunk hold at least n bytes; consumes nothing.
-Get<Unit> ensureN(std::int64_t n);
+FAMILY_EXPORT Get<Unit> ensureN(std::int64_t n);
 
 // ---- starting a run --------------------------------------------------------------------------
 template <class A>
@@ -488,7 +489,7 @@ Success<A> doneK() {
   return [](ByteString i, A a) { return Decoder(Done{std::move(i), std::any(std::move(a))}); };
 }
 // The end-of-input latch and the driver around a started run.
-Decoder startRun(const std::function<Decoder(ByteString)>& start);
+FAMILY_EXPORT Decoder startRun(const std::function<Decoder(ByteString)>& start);
 template <class A>
 Decoder runGetIncremental(const Get<A>& g) {
   return startRun([g](ByteString i) { return g.runCont(std::move(i), doneK<A>()); });
@@ -496,24 +497,24 @@ Decoder runGetIncremental(const Get<A>& g) {
 
 namespace detail {
 // Runs start(i) and hands finish the Done or Fail together with the restored input.
-Decoder runTracked(ByteString i, std::function<Decoder(ByteString)> start,
-                   std::function<Decoder(Decoder, ByteString)> finish);
+FAMILY_EXPORT Decoder runTracked(ByteString i, std::function<Decoder(ByteString)> start,
+                                 std::function<Decoder(Decoder, ByteString)> finish);
 // Runs start(i) and adds "\n" + name to a Fail; a Done goes to onDone.
-Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std::string name,
-                    std::function<Decoder(Done&)> onDone);
+FAMILY_EXPORT Decoder runLabelled(ByteString i, std::function<Decoder(ByteString)> start, std::string name,
+                                  std::function<Decoder(Done&)> onDone);
 // isolate n: start runs on the bytes handed over; onDone(value, outer rest).
-Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
-                    std::function<Decoder(std::any&, ByteString)> onDone);
-Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k);
+FAMILY_EXPORT Decoder runIsolated(std::int64_t n, ByteString i, std::function<Decoder(ByteString)> start,
+                                  std::function<Decoder(std::any&, ByteString)> onDone);
+FAMILY_EXPORT Decoder requestInput(std::function<Decoder(std::optional<ByteString>)> k);
 // Starting and resuming a one-shot run (no end-of-input latch: the driver keeps its own).
-Decoder startOneShot(const std::function<Decoder(ByteString)>& start);
-Decoder resumeOneShot(const Resume& k, std::optional<ByteString> c);
-Decoder answerOneShot(const std::function<Decoder(std::int64_t)>& k, std::int64_t consumed);
+FAMILY_EXPORT Decoder startOneShot(const std::function<Decoder(ByteString)>& start);
+FAMILY_EXPORT Decoder resumeOneShot(const Resume& k, std::optional<ByteString> c);
+FAMILY_EXPORT Decoder answerOneShot(const std::function<Decoder(std::int64_t)>& k, std::int64_t consumed);
 }  // namespace detail
 
-Get<std::int64_t> bytesRead();
-Get<std::int64_t> remaining();
-Get<bool> isEmpty();
+FAMILY_EXPORT Get<std::int64_t> bytesRead();
+FAMILY_EXPORT Get<std::int64_t> remaining();
+FAMILY_EXPORT Get<bool> isEmpty();
 
 }  // namespace binary::internal
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/int128.hpp"
 #include "base/lazy.hpp"
 #include "binary/instances/standard.hpp"
@@ -66,9 +67,9 @@ struct Ix<std::pair<A, B>> {
 };
 
 namespace detail {
-[[noreturn]] void negativeRangeSize();
-[[noreturn]] void undefinedArrayElement();
-[[noreturn]] void arrayIndexOutOfRange();
+[[noreturn]] FAMILY_EXPORT void negativeRangeSize();
+[[noreturn]] FAMILY_EXPORT void undefinedArrayElement();
+[[noreturn]] FAMILY_EXPORT void arrayIndexOutOfRange();
 
 // The element types an unboxed array stores unboxed.
 template <class E>

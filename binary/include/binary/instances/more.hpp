@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/identity.hpp"
 #include "base/integer.hpp"
 #include "base/monoid.hpp"
@@ -28,7 +29,7 @@ using Natural = base::Natural;
 // Small form (tag 00, 8 bytes) below 2^64, otherwise tag 01 and the counted bytes, least
 // significant first; any tag but 00 reads the long form.
 template <>
-struct Binary<Natural> {
+struct FAMILY_EXPORT Binary<Natural> {
   static Put put(const Natural& n);
   static Get<Natural> get();
 };
@@ -45,7 +46,7 @@ T ratioGcd(const T& a, const T& b) {
     return std::gcd(a, b);
   }
 }
-[[noreturn]] void ratioZeroDenominator();
+[[noreturn]] FAMILY_EXPORT void ratioZeroDenominator();
 }  // namespace detail
 
 // A ratio as read from the wire: numerator and denominator as stored. A decoded zero
@@ -156,7 +157,7 @@ struct Version {
   friend bool operator==(const Version&, const Version&) = default;
 };
 template <>
-struct Binary<Version> {
+struct FAMILY_EXPORT Binary<Version> {
   static Put put(const Version& v);
   static Get<Version> get();
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/non_empty.hpp"
 #include "base/prelude.hpp"
@@ -65,7 +66,7 @@ struct Binary<Unit> : BinaryDefaults<Unit> {
 };
 
 template <>
-struct Binary<bool> : BinaryDefaults<bool> {
+struct FAMILY_EXPORT Binary<bool> : BinaryDefaults<bool> {
   static constexpr std::size_t kWidth = 1;
   static Put put(bool b) noexcept { return putWord8(b ? 1 : 0); }
   static std::size_t directSize(bool) noexcept { return 1; }
@@ -83,7 +84,7 @@ struct Binary<bool> : BinaryDefaults<bool> {
 };
 
 template <>
-struct Binary<base::Ordering> : BinaryDefaults<base::Ordering> {
+struct FAMILY_EXPORT Binary<base::Ordering> : BinaryDefaults<base::Ordering> {
   static constexpr std::size_t kWidth = 1;
   static Put put(base::Ordering o) noexcept { return putWord8(static_cast<std::uint8_t>(static_cast<int>(o) + 1)); }
   static Get<base::Ordering> get();
@@ -96,7 +97,7 @@ struct Binary<base::Ordering> : BinaryDefaults<base::Ordering> {
 
 // ---- characters and strings -------------------------------------------------------------------------
 template <>
-struct Binary<char32_t> : BinaryDefaults<char32_t> {
+struct FAMILY_EXPORT Binary<char32_t> : BinaryDefaults<char32_t> {
   static Put put(char32_t c) { return putCharUtf8(c); }
   // Room for 4 bytes is asked for whatever the character.
   static std::size_t directSize(char32_t) noexcept { return 4; }
@@ -136,7 +137,7 @@ struct Binary<char32_t> : BinaryDefaults<char32_t> {
 
 // A character string has the wire form of a list of characters.
 template <>
-struct Binary<std::u32string> : BinaryDefaults<std::u32string> {
+struct FAMILY_EXPORT Binary<std::u32string> : BinaryDefaults<std::u32string> {
   static Put put(const std::u32string& s) { return Binary<char32_t>::putString(s); }
   // A bound: the count and 4 bytes a character, the room each character's check asks for.
   static std::size_t directSize(const std::u32string& s) noexcept { return 8 + 4 * s.size(); }
@@ -358,17 +359,17 @@ Get<std::pair<A, B>> Binary<std::pair<A, B>>::get() {
 
 // ---- byte strings -----------------------------------------------------------------------------------
 template <>
-struct Binary<ByteString> : BinaryDefaults<ByteString> {
+struct FAMILY_EXPORT Binary<ByteString> : BinaryDefaults<ByteString> {
   static Put put(const ByteString& s);
   static Get<ByteString> get();
 };
 template <>
-struct Binary<LazyByteString> : BinaryDefaults<LazyByteString> {
+struct FAMILY_EXPORT Binary<LazyByteString> : BinaryDefaults<LazyByteString> {
   static Put put(const LazyByteString& s);
   static Get<LazyByteString> get();
 };
 template <>
-struct Binary<ShortByteString> : BinaryDefaults<ShortByteString> {
+struct FAMILY_EXPORT Binary<ShortByteString> : BinaryDefaults<ShortByteString> {
   static Put put(const ShortByteString& s);
   static Get<ShortByteString> get();
 };
@@ -378,13 +379,13 @@ namespace detail {
 // The n magnitude bytes of a big number's long form, read as the input gives them. A count the
 // input cannot meet (a negative one never is) reads on to the end of the input and fails there,
 // having consumed all of it.
-Get<ByteString> getMagnitude(std::int64_t n);
+FAMILY_EXPORT Get<ByteString> getMagnitude(std::int64_t n);
 }  // namespace detail
 
 // Short form (tag 00, 4 bytes) within the 32-bit range, otherwise tag 01, a sign byte and the
 // magnitude bytes (least significant first) in the counted list form.
 template <>
-struct Binary<base::Integer> : BinaryDefaults<base::Integer> {
+struct FAMILY_EXPORT Binary<base::Integer> : BinaryDefaults<base::Integer> {
   static Put put(const base::Integer& n);
   // Exact: the short form's 5 bytes, or tag, sign, count and magnitude.
   static std::size_t directSize(const base::Integer& n) noexcept {
@@ -427,7 +428,7 @@ struct Binary<base::Integer> : BinaryDefaults<base::Integer> {
 // ---- floating point ---------------------------------------------------------------------------------
 // The exact pair (mantissa as an Integer, exponent as an Int64) the value decomposes into.
 template <>
-struct Binary<double> : BinaryDefaults<double> {
+struct FAMILY_EXPORT Binary<double> : BinaryDefaults<double> {
   // Tag, sign, count, 8 magnitude bytes and the exponent.
   static constexpr std::size_t kMaxDirectSize = 26;
   static Put put(double d);
@@ -437,7 +438,7 @@ struct Binary<double> : BinaryDefaults<double> {
   static std::uint8_t* writeDirect(std::uint8_t* p, double d) noexcept;
 };
 template <>
-struct Binary<float> : BinaryDefaults<float> {
+struct FAMILY_EXPORT Binary<float> : BinaryDefaults<float> {
   // Every mantissa of a float takes the short form.
   static constexpr std::size_t kMaxDirectSize = 13;
   static Put put(float f);

@@ -8,12 +8,13 @@
 // which a character string may hold and UTF-8 cannot, comes back as U+FFFD.
 #include <string>
 
+#include "base/export.hpp"
 #include "binary/instances/standard.hpp"
 
 namespace binary {
 
 template <>
-struct Binary<std::string> : BinaryDefaults<std::string> {
+struct FAMILY_EXPORT Binary<std::string> : BinaryDefaults<std::string> {
   static Put put(const std::string& utf8);
   static Get<std::string> get();
   // Exactly the bytes put writes, and their number.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/export.hpp"
 #include "base/typerep.hpp"
 #include "binary/instances/standard.hpp"
 
@@ -25,7 +26,7 @@ using base::VecElem;
 
 // Two 64-bit words, big-endian, in one 16-byte step.
 template <>
-struct Binary<Fingerprint> {
+struct FAMILY_EXPORT Binary<Fingerprint> {
   static constexpr std::size_t kWidth = 16;
   static Put put(const Fingerprint& f);
   static Get<Fingerprint> get();
@@ -33,41 +34,41 @@ struct Binary<Fingerprint> {
 
 // One byte, the position; a decoded position past the last raises when the value is used.
 template <>
-struct Binary<VecCount> {
+struct FAMILY_EXPORT Binary<VecCount> {
   static Put put(const VecCount& c);
   static Get<VecCount> get();
 };
 template <>
-struct Binary<VecElem> {
+struct FAMILY_EXPORT Binary<VecElem> {
   static Put put(const VecElem& e);
   static Get<VecElem> get();
 };
 template <>
-struct Binary<TypeLitSort> {
+struct FAMILY_EXPORT Binary<TypeLitSort> {
   static Put put(TypeLitSort s);
   static Get<TypeLitSort> get();
 };
 template <>
-struct Binary<RuntimeRep> {
+struct FAMILY_EXPORT Binary<RuntimeRep> {
   static Put put(const RuntimeRep& r);
   static Get<RuntimeRep> get();
 };
 template <>
-struct Binary<KindRep> {
+struct FAMILY_EXPORT Binary<KindRep> {
   static Put put(const KindRep& k);
   static Get<KindRep> get();
 };
 // Package, module and name as strings, the kind-argument count as an Int, then the kind.
 template <>
-struct Binary<TyCon> {
+struct FAMILY_EXPORT Binary<TyCon> {
   static Put put(const TyCon& c);
   static Get<TyCon> get();
 };
 
 // Tag 0 for Type, 1 for a constructor with its kind arguments, 2 for an application.
-Put putTypeRep(const SomeTypeRep& r);
+FAMILY_EXPORT Put putTypeRep(const SomeTypeRep& r);
 // Reads a representation of any kind, checking each application's kinds.
-Get<SomeTypeRep> getSomeTypeRep();
+FAMILY_EXPORT Get<SomeTypeRep> getSomeTypeRep();
 
 template <>
 struct Binary<SomeTypeRep> {
@@ -77,7 +78,7 @@ struct Binary<SomeTypeRep> {
 
 namespace detail {
 // "Vexil.MQ.Binary: Type mismatch" with the type read and the type expected.
-std::string typeMismatch(const SomeTypeRep& got, const SomeTypeRep& expected);
+FAMILY_EXPORT std::string typeMismatch(const SomeTypeRep& got, const SomeTypeRep& expected);
 }  // namespace detail
 
 // The representation of T: read back only when it is T's.

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/export.hpp"
 #include "binary/class.hpp"
 #include "idmint/internal.hpp"
 
 template <>
-struct binary::Binary<idmint::UUID> : binary::BinaryDefaults<idmint::UUID> {
+struct FAMILY_EXPORT binary::Binary<idmint::UUID> : binary::BinaryDefaults<idmint::UUID> {
   /// 16 bytes, never split between buffers.
   static Put put(const idmint::UUID& u);
   /// Each word fails "not enough bytes" on its own when the input ends inside it.

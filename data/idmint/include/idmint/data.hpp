@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/data.hpp"
+#include "base/export.hpp"
 #include "base/syntax.hpp"
 #include "idmint/internal.hpp"
 
@@ -12,7 +13,7 @@ BASE_TYPEABLE(idmint::UUID, "idmint", "Data.UUID.Types.Internal", "UUID")
 namespace idmint {
 
 /// The reflection table of UUID.
-struct UUIDData {
+struct FAMILY_EXPORT UUIDData {
   /// z(u): there is nothing to fold.
   template <class K, class Z>
   static auto gfoldl(K, Z z, const UUID& u) {

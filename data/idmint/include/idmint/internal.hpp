@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/hash_word.hpp"
 #include "base/hashable.hpp"
 #include "base/read.hpp"
@@ -65,57 +66,59 @@ constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>
           static_cast<std::uint32_t>(u.lo >> 32), static_cast<std::uint32_t>(u.lo)};
 }
 /// The fields of the bytes.
-UnpackedUUID unpack(const UUID& u) noexcept;
+FAMILY_EXPORT UnpackedUUID unpack(const UUID& u) noexcept;
 /// The inverse of unpack.
-UUID pack(const UnpackedUUID& r) noexcept;
+FAMILY_EXPORT UUID pack(const UnpackedUUID& r) noexcept;
 /// Bytes 0 to 15.
-std::array<std::uint8_t, 16> toList(const UUID& u) noexcept;
+FAMILY_EXPORT std::array<std::uint8_t, 16> toList(const UUID& u) noexcept;
 /// The UUID of 16 bytes, unchanged.
-UUID fromBytes(const std::uint8_t* b) noexcept;
+FAMILY_EXPORT UUID fromBytes(const std::uint8_t* b) noexcept;
 /// The bytes with the low nibble of v as version (byte 6) and the RFC 4122 variant (byte 8).
-UUID buildFromBytes(std::uint8_t v, const std::array<std::uint8_t, 16>& b) noexcept;
+FAMILY_EXPORT UUID buildFromBytes(std::uint8_t v, const std::array<std::uint8_t, 16>& b) noexcept;
 /// The same, from sixteen byte arguments: a consumer of bytes for feed.
-UUID buildFromBytes(std::uint8_t v, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
-                    std::uint8_t b5, std::uint8_t b6, std::uint8_t b7, std::uint8_t b8, std::uint8_t b9,
-                    std::uint8_t b10, std::uint8_t b11, std::uint8_t b12, std::uint8_t b13, std::uint8_t b14,
-                    std::uint8_t b15) noexcept;
+FAMILY_EXPORT UUID buildFromBytes(std::uint8_t v, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                                  std::uint8_t b4, std::uint8_t b5, std::uint8_t b6, std::uint8_t b7, std::uint8_t b8,
+                                  std::uint8_t b9, std::uint8_t b10, std::uint8_t b11, std::uint8_t b12,
+                                  std::uint8_t b13, std::uint8_t b14, std::uint8_t b15) noexcept;
 /// The words with v << 12 or-ed into w1 (all of v's bits) and the variant stamped into w2.
-UUID buildFromWords(std::uint8_t v, std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) noexcept;
+FAMILY_EXPORT UUID buildFromWords(std::uint8_t v, std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                  std::uint32_t w3) noexcept;
 
 // ---- text and byte forms --------------------------------------------------------------------
 /// The 36 lower-case characters with hyphens at 8, 13, 18 and 23.
-std::u32string toString(const UUID& u);
+FAMILY_EXPORT std::u32string toString(const UUID& u);
 /// Absent unless exactly the text form (digits of either case).
-std::optional<UUID> fromString(std::u32string_view s);
+FAMILY_EXPORT std::optional<UUID> fromString(std::u32string_view s);
 /// One byte step of reading the text form: leading hyphens skipped, then two hexadecimal
 /// digits x and y give acc * 256 + 16x + y (in 32 bits) and the rest after them; absent when
 /// the string ends first or either character is not a digit.
-std::optional<std::pair<std::uint32_t, std::u32string_view>> hexByte(std::uint32_t acc, std::u32string_view s);
+FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::u32string_view>> hexByte(std::uint32_t acc,
+                                                                                   std::u32string_view s);
 /// Four hexByte steps from 0: one 32-bit word of the text form and the rest after it.
-std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32string_view s);
-base::Text toText(const UUID& u);
-std::optional<UUID> fromText(const base::Text& t);
-base::ByteString toASCIIBytes(const UUID& u);
-std::optional<UUID> fromASCIIBytes(const base::ByteString& b);
+FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32string_view s);
+FAMILY_EXPORT base::Text toText(const UUID& u);
+FAMILY_EXPORT std::optional<UUID> fromText(const base::Text& t);
+FAMILY_EXPORT base::ByteString toASCIIBytes(const UUID& u);
+FAMILY_EXPORT std::optional<UUID> fromASCIIBytes(const base::ByteString& b);
 /// The 36 bytes into a caller's buffer; the fast form behind the others.
-void toASCIIBuffer(const UUID& u, char* out36) noexcept;
+FAMILY_EXPORT void toASCIIBuffer(const UUID& u, char* out36) noexcept;
 /// The 36-byte text form read from a buffer of n bytes.
-std::optional<UUID> fromASCIIBuffer(const char* p, std::size_t n) noexcept;
-base::LazyByteString toLazyASCIIBytes(const UUID& u);
+FAMILY_EXPORT std::optional<UUID> fromASCIIBuffer(const char* p, std::size_t n) noexcept;
+FAMILY_EXPORT base::LazyByteString toLazyASCIIBytes(const UUID& u);
 /// Reads chunks only until the total length is known to differ from 36.
-std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& b);
+FAMILY_EXPORT std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString& b);
 /// Leading white space dropped, then the next 36 characters read as the text form; the reading
 /// and everything after it, or none. The precedence is ignored and parentheses are not accepted.
-std::vector<std::pair<UUID, std::u32string>> readsPrec(int d, std::u32string_view s);
+FAMILY_EXPORT std::vector<std::pair<UUID, std::u32string>> readsPrec(int d, std::u32string_view s);
 /// The 16 bytes as one chunk.
-base::LazyByteString toByteString(const UUID& u);
+FAMILY_EXPORT base::LazyByteString toByteString(const UUID& u);
 /// Absent unless exactly 16 bytes (at most 17 are looked at).
-std::optional<UUID> fromByteString(const base::LazyByteString& b);
+FAMILY_EXPORT std::optional<UUID> fromByteString(const base::LazyByteString& b);
 
 }  // namespace idmint
 
 template <>
-struct base::Show<idmint::UUID> {
+struct FAMILY_EXPORT base::Show<idmint::UUID> {
   /// The text form at every precedence.
   static void showsPrec(int, const idmint::UUID& u, std::string& out);
 };
@@ -123,17 +126,17 @@ struct base::Show<idmint::UUID> {
 /// The text form after white space, at any precedence; what follows it is left to the caller.
 /// Lists of UUIDs read through it in the bracketed list syntax.
 template <>
-struct base::Read<idmint::UUID> {
+struct FAMILY_EXPORT base::Read<idmint::UUID> {
   static std::optional<idmint::UUID> readPrec(base::ReadInput& in, int d);
 };
 
 template <>
-struct base::Show<idmint::UnpackedUUID> {
+struct FAMILY_EXPORT base::Show<idmint::UnpackedUUID> {
   static void showsPrec(int d, const idmint::UnpackedUUID& r, std::string& out);
 };
 
 template <>
-struct base::Read<idmint::UnpackedUUID> {
+struct FAMILY_EXPORT base::Read<idmint::UnpackedUUID> {
   /// The record syntax; each value read as a signed word, then reduced to its field's width.
   static std::optional<idmint::UnpackedUUID> readPrec(base::ReadInput& in, int d);
 };

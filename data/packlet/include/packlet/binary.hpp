@@ -2,13 +2,14 @@
 // The serial form of ShortText: an 8-byte big-endian byte count, then the UTF-8 bytes.
 #include <vector>
 
+#include "base/export.hpp"
 #include "binary/builder.hpp"
 #include "binary/class.hpp"
 #include "packlet/internal.hpp"
 
 namespace packlet {
 /// A builder that copies the text's bytes into its output.
-binary::Builder toBuilder(const ShortText& t);
+FAMILY_EXPORT binary::Builder toBuilder(const ShortText& t);
 }  // namespace packlet
 
 template <>

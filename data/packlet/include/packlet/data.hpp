@@ -5,13 +5,14 @@
 
 #include "base/data.hpp"
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/syntax.hpp"
 #include "packlet/internal.hpp"
 
 namespace packlet {
 
 /// The description behind ShortTextData.
-struct ShortTextDescription {
+struct FAMILY_EXPORT ShortTextDescription {
   using Value = ShortText;
   static std::tuple<std::u32string> children(const ShortText& t) { return {toString(t)}; }
   static ShortText build(std::u32string s) { return fromString(s); }

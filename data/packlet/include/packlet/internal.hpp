@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/hashable.hpp"
 #include "base/lazy_list.hpp"
 #include "base/monoid.hpp"
@@ -23,7 +24,7 @@ namespace packlet {
 
 /// Valid UTF-8 (no overlong forms, surrogates or cut sequences), one pointer wide. Copies share
 /// the block; an operation that returns its argument returns the same block.
-class ShortText {
+class FAMILY_EXPORT ShortText {
  public:
   /// The empty text (a shared block; no allocation).
   ShortText() noexcept : b_(detail::emptyBlock()) {}
@@ -66,23 +67,23 @@ static_assert(sizeof(ShortText) == 8);
 
 // ---- conversions ----------------------------------------------------------------------------
 /// Surrogates become U+FFFD.
-ShortText fromString(std::u32string_view s);
+FAMILY_EXPORT ShortText fromString(std::u32string_view s);
 /// The code points in order.
-std::u32string toString(const ShortText& t);
+FAMILY_EXPORT std::u32string toString(const ShortText& t);
 /// The block a whole packed text made by toText stands for (no copy); otherwise a copy of the
 /// text's bytes (a packed text may be a slice of a larger buffer).
-ShortText fromText(const base::Text& t);
+FAMILY_EXPORT ShortText fromText(const base::Text& t);
 /// A packed text over the same block (no copy; counts the code points once).
-base::Text toText(const ShortText& t);
+FAMILY_EXPORT base::Text toText(const ShortText& t);
 /// Absent unless the bytes are valid UTF-8. A short byte string owns its bytes, so they are copied.
-std::optional<ShortText> fromShortByteString(const base::ShortByteString& s);
-std::optional<ShortText> fromByteString(const base::ByteString& s);
+FAMILY_EXPORT std::optional<ShortText> fromShortByteString(const base::ShortByteString& s);
+FAMILY_EXPORT std::optional<ShortText> fromByteString(const base::ByteString& s);
 /// Unchecked forms: a value that breaks the invariant is outside every other operation.
-ShortText fromShortByteStringUnsafe(const base::ShortByteString& s);
-ShortText fromByteStringUnsafe(const base::ByteString& s);
+FAMILY_EXPORT ShortText fromShortByteStringUnsafe(const base::ShortByteString& s);
+FAMILY_EXPORT ShortText fromByteStringUnsafe(const base::ByteString& s);
 /// The bytes, copied (a short byte string owns its bytes).
-base::ShortByteString toShortByteString(const ShortText& t);
-base::ByteString toByteString(const ShortText& t);
+FAMILY_EXPORT base::ShortByteString toShortByteString(const ShortText& t);
+FAMILY_EXPORT base::ByteString toByteString(const ShortText& t);
 
 // ---- queries --------------------------------------------------------------------------------
 /// The empty text.
@@ -90,43 +91,43 @@ inline ShortText empty() noexcept { return ShortText(); }
 /// No bytes.
 inline bool null(const ShortText& t) noexcept { return t.size() == 0; }
 /// Number of code points (one pass; not cached).
-std::int64_t length(const ShortText& t) noexcept;
-bool isAscii(const ShortText& t) noexcept;
-bool isValidUtf8(const ShortText& t) noexcept;
+FAMILY_EXPORT std::int64_t length(const ShortText& t) noexcept;
+FAMILY_EXPORT bool isAscii(const ShortText& t) noexcept;
+FAMILY_EXPORT bool isValidUtf8(const ShortText& t) noexcept;
 
 // ---- building -------------------------------------------------------------------------------
 /// One code point; a surrogate gives the shared U+FFFD text.
-ShortText singleton(char32_t c);
-ShortText cons(char32_t c, const ShortText& t);
-ShortText snoc(const ShortText& t, char32_t c);
-ShortText append(const ShortText& a, const ShortText& b);
-ShortText concat(const std::vector<ShortText>& ts);
+FAMILY_EXPORT ShortText singleton(char32_t c);
+FAMILY_EXPORT ShortText cons(char32_t c, const ShortText& t);
+FAMILY_EXPORT ShortText snoc(const ShortText& t, char32_t c);
+FAMILY_EXPORT ShortText append(const ShortText& a, const ShortText& b);
+FAMILY_EXPORT ShortText concat(const std::vector<ShortText>& ts);
 /// n copies of t; n <= 0 gives empty. Raises base::ErrorCall when the size does not fit.
-ShortText replicate(std::int64_t n, const ShortText& t);
+FAMILY_EXPORT ShortText replicate(std::int64_t n, const ShortText& t);
 /// A zero-terminated ASCII constant, trusted.
-ShortText fromLitAsciiAddr(const char* s);
+FAMILY_EXPORT ShortText fromLitAsciiAddr(const char* s);
 /// A zero-terminated modified-UTF-8 constant: C0 80 becomes 00, encoded surrogates U+FFFD.
-ShortText fromLitMUtf8Addr(const char* s);
+FAMILY_EXPORT ShortText fromLitMUtf8Addr(const char* s);
 /// The same as fromString.
 inline ShortText fromStringLit(std::u32string_view s) { return fromString(s); }
 
 // ---- positions ------------------------------------------------------------------------------
 /// The first i code points and the rest; i <= 0 gives (empty, t).
-std::pair<ShortText, ShortText> splitAt(std::int64_t i, const ShortText& t);
+FAMILY_EXPORT std::pair<ShortText, ShortText> splitAt(std::int64_t i, const ShortText& t);
 /// The last i code points split off: (all but them, them).
-std::pair<ShortText, ShortText> splitAtEnd(std::int64_t i, const ShortText& t);
-std::optional<char32_t> indexMaybe(const ShortText& t, std::int64_t i);
-std::optional<char32_t> indexEndMaybe(const ShortText& t, std::int64_t i);
-std::optional<std::pair<char32_t, ShortText>> uncons(const ShortText& t);
-std::optional<std::pair<ShortText, char32_t>> unsnoc(const ShortText& t);
+FAMILY_EXPORT std::pair<ShortText, ShortText> splitAtEnd(std::int64_t i, const ShortText& t);
+FAMILY_EXPORT std::optional<char32_t> indexMaybe(const ShortText& t, std::int64_t i);
+FAMILY_EXPORT std::optional<char32_t> indexEndMaybe(const ShortText& t, std::int64_t i);
+FAMILY_EXPORT std::optional<std::pair<char32_t, ShortText>> uncons(const ShortText& t);
+FAMILY_EXPORT std::optional<std::pair<ShortText, char32_t>> unsnoc(const ShortText& t);
 /// The bytes [o, o + l) of t, cut at its end (an offset past the end gives empty). The offset
 /// must lie on a character boundary; a negative offset raises "invalid offset", a negative
 /// length "invalid length".
-ShortText slice(const ShortText& t, std::int64_t o, std::int64_t l);
-bool isPrefixOf(const ShortText& p, const ShortText& t) noexcept;
-bool isSuffixOf(const ShortText& s, const ShortText& t) noexcept;
-std::optional<ShortText> stripPrefix(const ShortText& p, const ShortText& t);
-std::optional<ShortText> stripSuffix(const ShortText& s, const ShortText& t);
+FAMILY_EXPORT ShortText slice(const ShortText& t, std::int64_t o, std::int64_t l);
+FAMILY_EXPORT bool isPrefixOf(const ShortText& p, const ShortText& t) noexcept;
+FAMILY_EXPORT bool isSuffixOf(const ShortText& s, const ShortText& t) noexcept;
+FAMILY_EXPORT std::optional<ShortText> stripPrefix(const ShortText& p, const ShortText& t);
+FAMILY_EXPORT std::optional<ShortText> stripSuffix(const ShortText& s, const ShortText& t);
 
 // ---- scans, transformations and folds --------------------------------------------------------
 namespace detail {
@@ -140,14 +141,15 @@ template <class P>
 Pred pred(const P& p) noexcept {
   return Pred{&p, [](const void* c, char32_t x) { return static_cast<bool>((*static_cast<const P*>(c))(x)); }};
 }
-std::pair<ShortText, ShortText> span(Pred p, const ShortText& t);
-std::pair<ShortText, ShortText> spanEnd(Pred p, const ShortText& t);
-std::optional<std::pair<char32_t, std::int64_t>> findWithIndex(Pred p, const ShortText& t);
-bool all(Pred p, const ShortText& t);
-ShortText dropAround(Pred p, const ShortText& t);
-ShortText filter(Pred p, const ShortText& t);
+FAMILY_EXPORT std::pair<ShortText, ShortText> span(Pred p, const ShortText& t);
+FAMILY_EXPORT std::pair<ShortText, ShortText> spanEnd(Pred p, const ShortText& t);
+FAMILY_EXPORT std::optional<std::pair<char32_t, std::int64_t>> findWithIndex(Pred p, const ShortText& t);
+FAMILY_EXPORT bool all(Pred p, const ShortText& t);
+FAMILY_EXPORT ShortText dropAround(Pred p, const ShortText& t);
+FAMILY_EXPORT ShortText filter(Pred p, const ShortText& t);
 /// The piece from byte `start` up to the next separator, and where the walk goes on (none at the end).
-std::pair<ShortText, std::optional<std::size_t>> splitPiece(Pred p, const ShortText& t, std::size_t start);
+FAMILY_EXPORT std::pair<ShortText, std::optional<std::size_t>> splitPiece(Pred p, const ShortText& t,
+                                                                          std::size_t start);
 /// The code point at byte `ofs` and its encoded width.
 inline std::pair<char32_t, std::size_t> decodeAt(const ShortText& t, std::size_t ofs) noexcept {
   const std::uint8_t b = t.data()[ofs];
@@ -212,11 +214,11 @@ base::LazyList<ShortText> split(P p, const ShortText& t) {
       State{t, std::size_t{0}});
 }
 /// c between every two characters of t (a surrogate c as U+FFFD).
-ShortText intersperse(char32_t c, const ShortText& t);
+FAMILY_EXPORT ShortText intersperse(char32_t c, const ShortText& t);
 /// The texts with s between every two.
-ShortText intercalate(const ShortText& s, const std::vector<ShortText>& ts);
+FAMILY_EXPORT ShortText intercalate(const ShortText& s, const std::vector<ShortText>& ts);
 /// The characters in reverse order.
-ShortText reverse(const ShortText& t);
+FAMILY_EXPORT ShortText reverse(const ShortText& t);
 
 /// f(...f(f(z, c1), c2)..., cn), applied as it goes.
 template <class F, class A>

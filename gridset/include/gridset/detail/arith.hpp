@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/export.hpp"
+
 namespace gridset::detail {
 
 /// Sums and differences saturate at the int64_t bounds: a width past a bound stays past it,
@@ -28,8 +30,8 @@ inline std::int64_t floorHalf(std::int64_t a) noexcept { return a >> 1; }
 /// a mod 2 with the sign of the divisor: 0 or 1.
 inline std::int64_t modTwo(std::int64_t a) noexcept { return a & 1; }
 /// Floor division; raises base::ArithException for a zero divisor and for min / -1.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+FAMILY_EXPORT std::int64_t floorDiv(std::int64_t a, std::int64_t b);
 /// The successor of a; raises base::ArithException (overflow) at the largest value.
-std::int64_t succ(std::int64_t a);
+FAMILY_EXPORT std::int64_t succ(std::int64_t a);
 
 }  // namespace gridset::detail

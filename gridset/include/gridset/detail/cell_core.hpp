@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/text.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/columns.hpp"
@@ -44,20 +45,20 @@ inline Mod pad(PosCase p, std::int64_t n, std::int64_t len) noexcept {
   }
   return fillLeft(n, len);
 }
-Mod trimPrime(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
-Mod trim(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
-Mod trimOrPad(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
-Mod align(const AlignInfo& column, const AlignInfo& cell);
+FAMILY_EXPORT Mod trimPrime(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
+FAMILY_EXPORT Mod trim(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
+FAMILY_EXPORT Mod trimOrPad(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, std::int64_t len) noexcept;
+FAMILY_EXPORT Mod align(const AlignInfo& column, const AlignInfo& cell);
 /// `alignFixed` once the column has a right width.
-Mod alignFixed(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, const AlignInfo& column,
-               const AlignInfo& cell);
+FAMILY_EXPORT Mod alignFixed(PosCase p, std::int64_t lm, std::int64_t rm, std::int64_t n, const AlignInfo& column,
+                             const AlignInfo& cell);
 /// The measure of a cell seen through adjustments l and r.
-AlignInfo measureAlignmentView(const AlignInfo& inner, std::int64_t l, std::int64_t r) noexcept;
+FAMILY_EXPORT AlignInfo measureAlignmentView(const AlignInfo& inner, std::int64_t l, std::int64_t r) noexcept;
 /// The split of l + r by weights wl and wr.
-std::pair<std::int64_t, std::int64_t> redistributeAdjustment(std::int64_t wl, std::int64_t wr, std::int64_t l,
-                                                             std::int64_t r);
+FAMILY_EXPORT std::pair<std::int64_t, std::int64_t> redistributeAdjustment(std::int64_t wl, std::int64_t wr,
+                                                                           std::int64_t l, std::int64_t r);
 /// The measure of a character sequence at the first character `p` holds for.
-AlignInfo measureString(const std::function<bool(char32_t)>& p, std::u32string_view s);
-AlignInfo measureText(const std::function<bool(char32_t)>& p, const base::Text& t);
+FAMILY_EXPORT AlignInfo measureString(const std::function<bool(char32_t)>& p, std::u32string_view s);
+FAMILY_EXPORT AlignInfo measureText(const std::function<bool(char32_t)>& p, const base::Text& t);
 
 }  // namespace gridset::detail

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/export.hpp"
 #include "base/utf8.hpp"
 #include "gridset/columns.hpp"
 #include "gridset/detail/arith.hpp"
@@ -68,14 +69,14 @@ inline base::String fillCenterPrime(std::int64_t n, std::int64_t k, const base::
 }
 
 /// `s` with its first characters replaced by the left mark; the length is kept.
-base::String applyMarkLeftWith(const CutMark& cm, base::String s);
+FAMILY_EXPORT base::String applyMarkLeftWith(const CutMark& cm, base::String s);
 /// `s` with its last characters replaced by the end of the right mark; the length is kept.
-base::String applyMarkRightWith(const CutMark& cm, base::String s);
+FAMILY_EXPORT base::String applyMarkRightWith(const CutMark& cm, base::String s);
 /// `s` kept from its start: padded at the end, or cut and marked there.
-base::String fitRightWith(const CutMark& cm, std::int64_t n, const base::String& s);
+FAMILY_EXPORT base::String fitRightWith(const CutMark& cm, std::int64_t n, const base::String& s);
 /// `s` kept from its end: padded at the start, or cut and marked there.
-base::String fitLeftWith(const CutMark& cm, std::int64_t n, const base::String& s);
+FAMILY_EXPORT base::String fitLeftWith(const CutMark& cm, std::int64_t n, const base::String& s);
 /// `s` centred: padded on both sides, or cut on both sides and marked.
-base::String fitCenterWith(const CutMark& cm, std::int64_t n, const base::String& s);
+FAMILY_EXPORT base::String fitCenterWith(const CutMark& cm, std::int64_t n, const base::String& s);
 
 }  // namespace gridset::primitives::basic

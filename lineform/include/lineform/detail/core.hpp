@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/text.hpp"
 
@@ -65,7 +66,7 @@ namespace detail {
 inline void reclaimErased(std::shared_ptr<const void>&& p) noexcept { base::detail::releaseShared(std::move(p)); }
 
 /// Drops a reference that others still held a moment ago (see reclaim).
-void dropShared(std::shared_ptr<const void>&& p) noexcept;
+FAMILY_EXPORT void dropShared(std::shared_ptr<const void>&& p) noexcept;
 
 /// Drops a reference to a node of a document or stream. The count only says where the drop
 /// happens, never whether the node may be taken apart: both branches just let go of `p`, so a
@@ -83,7 +84,7 @@ inline void reclaim(std::shared_ptr<T>& p) noexcept {
     dropShared(std::shared_ptr<const void>(std::move(p)));
 }
 
-int& callbackDropDepth() noexcept;
+FAMILY_EXPORT int& callbackDropDepth() noexcept;
 
 /// Destroys a callback whose closure may hold a document, which may hold a callback again: past
 /// a few nested levels the closure goes to the same release queue as nested documents, so a long
@@ -113,8 +114,8 @@ void dropCallback(F& f) noexcept {
 /// Nodes come from per-thread chunks in the order they are made, whatever the state of the
 /// general heap: a document is then laid out in memory roughly in the order it is walked, and a
 /// node is smaller by the heap's own header. A chunk goes back when its last node does.
-void* nodeAllocate(std::size_t bytes);
-void nodeDeallocate(void* p, std::size_t bytes) noexcept;
+FAMILY_EXPORT void* nodeAllocate(std::size_t bytes);
+FAMILY_EXPORT void nodeDeallocate(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct NodeAllocator {
@@ -232,7 +233,7 @@ inline void reclaim(NodeP& p) noexcept {
 }
 
 /// FlatAlt, Cat and Union.
-struct PairNode : Node {
+struct FAMILY_EXPORT PairNode : Node {
   NodeP a, b;
   PairNode(DocKind k, NodeP x, NodeP y) noexcept
       : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {
@@ -258,7 +259,7 @@ struct PairNode : Node {
   ~PairNode();
 };
 
-struct NestNode : Node {
+struct FAMILY_EXPORT NestNode : Node {
   std::int64_t i;
   NodeP d;
   NestNode(std::int64_t amount, NodeP x) noexcept
@@ -269,7 +270,7 @@ struct NestNode : Node {
 };
 
 /// Column and Nesting.
-struct IntFnNode : Node {
+struct FAMILY_EXPORT IntFnNode : Node {
   std::function<NodeP(std::int64_t)> f;
   /// Set by align: the document that f lays out with its nesting at the column, where the
   /// layouts put it directly instead of calling f.
@@ -278,14 +279,14 @@ struct IntFnNode : Node {
   ~IntFnNode();
 };
 
-struct PageWidthFnNode : Node {
+struct FAMILY_EXPORT PageWidthFnNode : Node {
   std::function<NodeP(const PageWidth&)> f;
   explicit PageWidthFnNode(std::function<NodeP(const PageWidth&)> fn)
       : Node(static_cast<std::uint8_t>(DocKind::WithPageWidth)), f(std::move(fn)) {}
   ~PageWidthFnNode();
 };
 
-struct AnnNode : Node {
+struct FAMILY_EXPORT AnnNode : Node {
   AnnP ann;
   NodeP d;
   AnnNode(AnnP a, NodeP x) noexcept
@@ -379,7 +380,7 @@ inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that grou
 /// A form of `src` built only when inspected: the layouts walk `src` in the matching mode
 /// instead, so laying out a flattened side allocates nothing and reads the same nodes as the
 /// side that is not flattened.
-struct ViewNode : DelayNode {
+struct FAMILY_EXPORT ViewNode : DelayNode {
   NodeP src;
   ViewNode(std::uint8_t v, NodeP x);
   ~ViewNode();
@@ -391,7 +392,7 @@ inline constexpr std::uint8_t kJoinView = 3;
 ///   Cat (Cat l d0) (Cat line' (Cat (Cat s d1) (Cat line' ... (Cat s dn)))),
 /// held as its parts: the layouts walk them in order, and the chain itself is built only when
 /// inspected. A long list then costs one reference per element instead of three nodes.
-struct JoinNode : DelayNode {
+struct FAMILY_EXPORT JoinNode : DelayNode {
   NodeP l, s;
   const NodeP* brk;                                // line'
   std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
@@ -413,25 +414,25 @@ inline const Node* resolvePtr(const Node* p) {
   while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
   return p;
 }
-NodeP resolve(const NodeP& p);
+FAMILY_EXPORT NodeP resolve(const NodeP& p);
 
 // Shared constants and node builders (exported).
-const NodeP& failNode();
-const NodeP& emptyNode();
-const NodeP& lineNode();
-NodeP charNode(char32_t c);
-NodeP textNode(std::int64_t n, base::Text t);
-NodeP pairNode(DocKind k, NodeP a, NodeP b);
-NodeP nestNode(std::int64_t i, NodeP d);
-NodeP columnNode(std::function<NodeP(std::int64_t)> f);
-NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
-NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
-NodeP annNode(AnnP a, NodeP d);
-NodeP delayNode(std::function<NodeP()> f);
+FAMILY_EXPORT const NodeP& failNode();
+FAMILY_EXPORT const NodeP& emptyNode();
+FAMILY_EXPORT const NodeP& lineNode();
+FAMILY_EXPORT NodeP charNode(char32_t c);
+FAMILY_EXPORT NodeP textNode(std::int64_t n, base::Text t);
+FAMILY_EXPORT NodeP pairNode(DocKind k, NodeP a, NodeP b);
+FAMILY_EXPORT NodeP nestNode(std::int64_t i, NodeP d);
+FAMILY_EXPORT NodeP columnNode(std::function<NodeP(std::int64_t)> f);
+FAMILY_EXPORT NodeP nestingNode(std::function<NodeP(std::int64_t)> f);
+FAMILY_EXPORT NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f);
+FAMILY_EXPORT NodeP annNode(AnnP a, NodeP d);
+FAMILY_EXPORT NodeP delayNode(std::function<NodeP()> f);
 /// The flattened form of x as a view (x itself for documents that flattening keeps).
-NodeP flattenNode(const NodeP& x);
+FAMILY_EXPORT NodeP flattenNode(const NodeP& x);
 /// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
-NodeP groupViewNode(const NodeP& x);
+FAMILY_EXPORT NodeP groupViewNode(const NodeP& x);
 inline bool isJoin(const Node* d) noexcept { return d->kind == kDelay && d->view == kJoinView; }
 
 // ---- laid-out streams ------------------------------------------------------------------------
@@ -442,17 +443,17 @@ using CellP = std::shared_ptr<const Cell>;
 struct LayoutCtx;
 
 /// How the rest of a stream is still to be computed.
-struct Thunk {
+struct FAMILY_EXPORT Thunk {
   virtual ~Thunk();
   virtual CellP run() = 0;
 };
 
 struct CellBlock;
 
-inline const base::Text kNoText{};
+FAMILY_EXPORT inline const base::Text kNoText{};
 
 /// One element of a stream. Its rest is computed on first demand, once, and shared.
-struct Cell {
+struct FAMILY_EXPORT Cell {
   SKind kind;
 
  private:
@@ -605,19 +606,19 @@ struct FnThunk final : Thunk {
   CellP run() override { return f(); }
 };
 
-CellP sFail();
-CellP sEmpty();
-CellP sChar(char32_t c, CellP rest);
-CellP sText(std::int64_t n, base::Text t, CellP rest);
-CellP sLine(std::int64_t i, CellP rest);
-CellP sAnnPush(AnnP a, CellP rest);
-CellP sAnnPop(CellP rest);
+FAMILY_EXPORT CellP sFail();
+FAMILY_EXPORT CellP sEmpty();
+FAMILY_EXPORT CellP sChar(char32_t c, CellP rest);
+FAMILY_EXPORT CellP sText(std::int64_t n, base::Text t, CellP rest);
+FAMILY_EXPORT CellP sLine(std::int64_t i, CellP rest);
+FAMILY_EXPORT CellP sAnnPush(AnnP a, CellP rest);
+FAMILY_EXPORT CellP sAnnPop(CellP rest);
 /// The same elements with a rest computed on demand.
-CellP sCharLazy(char32_t c, std::function<CellP()> rest);
-CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest);
-CellP sLineLazy(std::int64_t i, std::function<CellP()> rest);
-CellP sAnnPushLazy(AnnP a, std::function<CellP()> rest);
-CellP sAnnPopLazy(std::function<CellP()> rest);
+FAMILY_EXPORT CellP sCharLazy(char32_t c, std::function<CellP()> rest);
+FAMILY_EXPORT CellP sTextLazy(std::int64_t n, base::Text t, std::function<CellP()> rest);
+FAMILY_EXPORT CellP sLineLazy(std::int64_t i, std::function<CellP()> rest);
+FAMILY_EXPORT CellP sAnnPushLazy(AnnP a, std::function<CellP()> rest);
+FAMILY_EXPORT CellP sAnnPopLazy(std::function<CellP()> rest);
 
 /// The initial indentation of a fallback, computed only when asked for.
 class InitialIndentation {
@@ -634,20 +635,20 @@ class InitialIndentation {
 using PredicateFn = std::function<bool(std::int64_t, std::int64_t, const InitialIndentation&, const CellP&)>;
 
 // Layouts and stream operations (exported).
-CellP layoutByPredicate(const PredicateFn& pred, const PageWidth& pw, const NodeP& doc);
-CellP layoutPretty(const PageWidth& pw, const NodeP& doc);
-CellP layoutSmart(const PageWidth& pw, const NodeP& doc);
-CellP layoutCompact(const NodeP& doc);
-bool fits(std::int64_t w, const CellP& s);
+FAMILY_EXPORT CellP layoutByPredicate(const PredicateFn& pred, const PageWidth& pw, const NodeP& doc);
+FAMILY_EXPORT CellP layoutPretty(const PageWidth& pw, const NodeP& doc);
+FAMILY_EXPORT CellP layoutSmart(const PageWidth& pw, const NodeP& doc);
+FAMILY_EXPORT CellP layoutCompact(const NodeP& doc);
+FAMILY_EXPORT bool fits(std::int64_t w, const CellP& s);
 
-CellP unAnnotateS(const CellP& s);
-CellP reAnnotateS(std::function<AnnP(const AnnP&)> f, const CellP& s);
-CellP alterAnnotationsS(std::function<std::optional<AnnP>(const AnnP&)> f, const CellP& s);
-CellP removeTrailingWhitespace(const CellP& s);
+FAMILY_EXPORT CellP unAnnotateS(const CellP& s);
+FAMILY_EXPORT CellP reAnnotateS(std::function<AnnP(const AnnP&)> f, const CellP& s);
+FAMILY_EXPORT CellP alterAnnotationsS(std::function<std::optional<AnnP>(const AnnP&)> f, const CellP& s);
+FAMILY_EXPORT CellP removeTrailingWhitespace(const CellP& s);
 
-NodeP alterAnnotations(std::function<std::vector<AnnP>(const AnnP&)> f, const NodeP& d);
+FAMILY_EXPORT NodeP alterAnnotations(std::function<std::vector<AnnP>(const AnnP&)> f, const NodeP& d);
 
-std::int64_t remainingWidth(std::int64_t w, double r, std::int64_t li, std::int64_t col) noexcept;
+FAMILY_EXPORT std::int64_t remainingWidth(std::int64_t w, double r, std::int64_t li, std::int64_t col) noexcept;
 
 // ---- document operations (exported) ----------------------------------------------------------
 
@@ -655,39 +656,39 @@ struct FlattenRes {
   enum Kind : std::uint8_t { Flattened, AlreadyFlat, NeverFlat } kind;
   NodeP value;  // the flattened form for Flattened
 };
-FlattenRes changesUponFlattening(const NodeP& d);
-NodeP flatten(const NodeP& d);
-NodeP group(const NodeP& d);
+FAMILY_EXPORT FlattenRes changesUponFlattening(const NodeP& d);
+FAMILY_EXPORT NodeP flatten(const NodeP& d);
+FAMILY_EXPORT NodeP group(const NodeP& d);
 
-NodeP unsafeTextWithoutNewlines(const base::Text& t);
+FAMILY_EXPORT NodeP unsafeTextWithoutNewlines(const base::Text& t);
 /// The text rule: cut at newlines, each piece a text document, joined by `line`.
-NodeP textRule(const base::Text& t);
+FAMILY_EXPORT NodeP textRule(const base::Text& t);
 /// The decimal form of an integer (with a leading '-' when negative), as the text rule makes it
 /// of the shown form: a character for one digit, a text otherwise.
-NodeP integerNode(bool negative, std::uint64_t magnitude);
-NodeP spaceRun(std::int64_t n);
-NodeP stimes(std::int64_t n, const NodeP& d);
+FAMILY_EXPORT NodeP integerNode(bool negative, std::uint64_t magnitude);
+FAMILY_EXPORT NodeP spaceRun(std::int64_t n);
+FAMILY_EXPORT NodeP stimes(std::int64_t n, const NodeP& d);
 
-const NodeP& lineDoc();       // line
-const NodeP& linePrimeDoc();  // line'
-const NodeP& softlineDoc();
-const NodeP& softlinePrimeDoc();
-const NodeP& spaceDoc();  // Char ' '
+FAMILY_EXPORT const NodeP& lineDoc();       // line
+FAMILY_EXPORT const NodeP& linePrimeDoc();  // line'
+FAMILY_EXPORT const NodeP& softlineDoc();
+FAMILY_EXPORT const NodeP& softlinePrimeDoc();
+FAMILY_EXPORT const NodeP& spaceDoc();  // Char ' '
 
-NodeP nest(std::int64_t i, const NodeP& d);
-NodeP align(const NodeP& d);
-NodeP hang(std::int64_t i, const NodeP& d);
-NodeP indent(std::int64_t i, const NodeP& d);
-NodeP width(const NodeP& d, std::function<NodeP(std::int64_t)> f);
-NodeP fill(std::int64_t n, const NodeP& d);
-NodeP fillBreak(std::int64_t n, const NodeP& d);
-NodeP cat2(const NodeP& a, const NodeP& b);
+FAMILY_EXPORT NodeP nest(std::int64_t i, const NodeP& d);
+FAMILY_EXPORT NodeP align(const NodeP& d);
+FAMILY_EXPORT NodeP hang(std::int64_t i, const NodeP& d);
+FAMILY_EXPORT NodeP indent(std::int64_t i, const NodeP& d);
+FAMILY_EXPORT NodeP width(const NodeP& d, std::function<NodeP(std::int64_t)> f);
+FAMILY_EXPORT NodeP fill(std::int64_t n, const NodeP& d);
+FAMILY_EXPORT NodeP fillBreak(std::int64_t n, const NodeP& d);
+FAMILY_EXPORT NodeP cat2(const NodeP& a, const NodeP& b);
 /// d1 S d2 S ... dn, right-nested; Empty for none, the document itself for one.
-NodeP joinWith(const std::vector<NodeP>& ds, const NodeP* sep);
+FAMILY_EXPORT NodeP joinWith(const std::vector<NodeP>& ds, const NodeP* sep);
 // The elements are taken by value: a caller's temporary list moves in without touching counts.
-NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds);
-NodeP list(std::vector<NodeP> ds);
-NodeP tupled(std::vector<NodeP> ds);
+FAMILY_EXPORT NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds);
+FAMILY_EXPORT NodeP list(std::vector<NodeP> ds);
+FAMILY_EXPORT NodeP tupled(std::vector<NodeP> ds);
 
 /// The literal documents, built once.
 enum class Literal : std::uint8_t {
@@ -704,13 +705,13 @@ enum class Literal : std::uint8_t {
   False,
   Unit
 };
-const NodeP& literal(Literal l);
+FAMILY_EXPORT const NodeP& literal(Literal l);
 
-NodeP fuse(FusionDepth depth, const NodeP& d);
+FAMILY_EXPORT NodeP fuse(FusionDepth depth, const NodeP& d);
 
 /// Appends the characters of a stream (the engine of the string renderers).
-void renderInto(CellP s, std::u32string& out);
-void renderIntoUtf8(CellP s, std::string& out);
+FAMILY_EXPORT void renderInto(CellP s, std::u32string& out);
+FAMILY_EXPORT void renderIntoUtf8(CellP s, std::string& out);
 
 }  // namespace detail
 }  // namespace lineform

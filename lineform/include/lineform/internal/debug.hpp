@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.hpp"
 #include "lineform/internal.hpp"
 
 namespace lineform::internal::debug {
@@ -28,7 +29,7 @@ struct DiagNode {
   std::vector<PageWidth> widthSamples;   // WithPageWidth
   explicit DiagNode(DocKind k) noexcept : kind(k) {}
 };
-DiagP convert(const std::shared_ptr<const Samples>& samples, const lineform::detail::NodeP& d);
+FAMILY_EXPORT DiagP convert(const std::shared_ptr<const Samples>& samples, const lineform::detail::NodeP& d);
 }  // namespace detail
 
 /// The view of a document over annotations of type A.

@@ -2,6 +2,7 @@
 // Rendering laid-out streams to text and to output streams. Annotations produce nothing.
 #include <ostream>
 
+#include "base/export.hpp"
 #include "lineform/internal.hpp"
 
 namespace lineform::render::text {
@@ -9,9 +10,9 @@ namespace lineform::render::text {
 namespace detail {
 // Each takes its stream by value and drops elements once written, so a stream that nobody else
 // holds is rendered in bounded memory.
-base::LazyText renderLazy(lineform::detail::CellP s);
-base::Text renderStrict(lineform::detail::CellP s);
-void renderIO(std::ostream& out, lineform::detail::CellP s);
+FAMILY_EXPORT base::LazyText renderLazy(lineform::detail::CellP s);
+FAMILY_EXPORT base::Text renderStrict(lineform::detail::CellP s);
+FAMILY_EXPORT void renderIO(std::ostream& out, lineform::detail::CellP s);
 }  // namespace detail
 
 /// Chunked text, produced chunk by chunk as it is read.
@@ -35,7 +36,7 @@ void hPutDoc(std::ostream& out, const Doc<A>& d) {
   detail::renderIO(out, lineform::detail::layoutPretty(defaultPageWidth(), d.node()));
 }
 /// hPutDoc on standard output.
-void putDocErased(const lineform::detail::NodeP& d);
+FAMILY_EXPORT void putDocErased(const lineform::detail::NodeP& d);
 template <class A>
 void putDoc(const Doc<A>& d) {
   putDocErased(d.node());

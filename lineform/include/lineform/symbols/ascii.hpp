@@ -1,5 +1,6 @@
 #pragma once
 // ASCII punctuation as one-character documents, and the enclosing functions.
+#include "base/export.hpp"
 #include "lineform/internal.hpp"
 
 namespace lineform::symbols::ascii {
@@ -21,7 +22,7 @@ inline Doc<> space() { return Char(U' '); }
 inline Doc<> dot() { return Char(U'.'); }
 inline Doc<> slash() { return Char(U'/'); }
 /// Built once from the one-character string holding a backslash.
-const Doc<>& backslash();
+FAMILY_EXPORT const Doc<>& backslash();
 inline Doc<> equals() { return Char(U'='); }
 inline Doc<> pipe() { return Char(U'|'); }
 

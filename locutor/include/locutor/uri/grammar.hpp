@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "locutor/uri.hpp"
 #include "tessel/combinator.hpp"
 #include "tessel/prim.hpp"
@@ -83,43 +84,43 @@ UriParser<tessel::Unit> skipBetween(std::int64_t min, std::int64_t max, const Ur
 namespace grammar {
 
 // Character level.
-UriParser<String> componentChar(const String& extras);  // built per call
-const UriParser<String>& regNameChar();
-const UriParser<String>& pchar();
-const UriParser<String>& pctEncoded();
+FAMILY_EXPORT UriParser<String> componentChar(const String& extras);  // built per call
+FAMILY_EXPORT const UriParser<String>& regNameChar();
+FAMILY_EXPORT const UriParser<String>& pchar();
+FAMILY_EXPORT const UriParser<String>& pctEncoded();
 
 // Paths, query and fragment (query and fragment after their delimiter; they yield it in front).
-const UriParser<String>& segment();
-const UriParser<String>& pathAbempty();
-const UriParser<String>& pathAbsolute();
-const UriParser<String>& pathNoscheme();
-const UriParser<String>& pathRootless();
-const UriParser<String>& query();
-const UriParser<String>& fragment();
+FAMILY_EXPORT const UriParser<String>& segment();
+FAMILY_EXPORT const UriParser<String>& pathAbempty();
+FAMILY_EXPORT const UriParser<String>& pathAbsolute();
+FAMILY_EXPORT const UriParser<String>& pathNoscheme();
+FAMILY_EXPORT const UriParser<String>& pathRootless();
+FAMILY_EXPORT const UriParser<String>& query();
+FAMILY_EXPORT const UriParser<String>& fragment();
 
 // Addresses and hosts.
-const UriParser<String>& decOctet();
-const UriParser<String>& ipv4address();  // labelled "IPv4 Address"
-const UriParser<String>& h16();
-const UriParser<String>& h16Colon();
-const UriParser<String>& ls32();
-const UriParser<String>& ipv6Prefix(int n);  // n from 0 to 6
-const UriParser<String>& ipv6address();      // labelled "IPv6 address"
-const UriParser<String>& zoneID();
-const UriParser<String>& ipv6addrz();
-const UriParser<String>& ipvFuture();
-const UriParser<String>& ipLiteral();
-const UriParser<String>& regName();
-const UriParser<String>& host();
-const UriParser<String>& port();
-const UriParser<URIAuth>& authority();
+FAMILY_EXPORT const UriParser<String>& decOctet();
+FAMILY_EXPORT const UriParser<String>& ipv4address();  // labelled "IPv4 Address"
+FAMILY_EXPORT const UriParser<String>& h16();
+FAMILY_EXPORT const UriParser<String>& h16Colon();
+FAMILY_EXPORT const UriParser<String>& ls32();
+FAMILY_EXPORT const UriParser<String>& ipv6Prefix(int n);  // n from 0 to 6
+FAMILY_EXPORT const UriParser<String>& ipv6address();      // labelled "IPv6 address"
+FAMILY_EXPORT const UriParser<String>& zoneID();
+FAMILY_EXPORT const UriParser<String>& ipv6addrz();
+FAMILY_EXPORT const UriParser<String>& ipvFuture();
+FAMILY_EXPORT const UriParser<String>& ipLiteral();
+FAMILY_EXPORT const UriParser<String>& regName();
+FAMILY_EXPORT const UriParser<String>& host();
+FAMILY_EXPORT const UriParser<String>& port();
+FAMILY_EXPORT const UriParser<URIAuth>& authority();
 
 // References.
-const UriParser<String>& scheme();
-const UriParser<URI>& uri();
-const UriParser<URI>& absoluteURI();
-const UriParser<URI>& relativeRef();
-const UriParser<URI>& uriReference();
+FAMILY_EXPORT const UriParser<String>& scheme();
+FAMILY_EXPORT const UriParser<URI>& uri();
+FAMILY_EXPORT const UriParser<URI>& absoluteURI();
+FAMILY_EXPORT const UriParser<URI>& relativeRef();
+FAMILY_EXPORT const UriParser<URI>& uriReference();
 
 }  // namespace grammar
 }  // namespace locutor

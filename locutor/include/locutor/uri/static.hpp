@@ -12,18 +12,19 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/export.hpp"
 #include "locutor/detail/static_check.hpp"
 #include "locutor/uri.hpp"
 
 namespace locutor {
 
 /// The URI of s; text that is not one raises "Invalid URI: " and the text.
-URI staticURI(std::u32string_view s);
+FAMILY_EXPORT URI staticURI(std::u32string_view s);
 /// The relative reference of s; other text raises "Invalid relative reference: " and the text.
-URI staticRelativeReference(std::u32string_view s);
+FAMILY_EXPORT URI staticRelativeReference(std::u32string_view s);
 namespace detail {
-URI staticURIUtf8(std::string_view s);
-URI staticRelativeReferenceUtf8(std::string_view s);
+FAMILY_EXPORT URI staticURIUtf8(std::string_view s);
+FAMILY_EXPORT URI staticRelativeReferenceUtf8(std::string_view s);
 }  // namespace detail
 /// The same on UTF-8 text (the message holds the text with each ill-formed part as U+FFFD).
 template <Utf8Text S>

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/syntax.hpp"
 
 namespace metaquote {
@@ -41,9 +42,9 @@ Flag defaultBndrFlag() {
 }
 
 /// `StarT`, the kind of ordinary types.
-Kind starK();
+FAMILY_EXPORT Kind starK();
 /// `ConstraintT`, the kind of constraints.
-Kind constraintK();
+FAMILY_EXPORT Kind constraintK();
 /// `NoSig`: a type family head without a result signature.
 inline constexpr NoSig noSig{};
 
@@ -347,6 +348,6 @@ App<M, PatP> conP(Name name, const std::vector<App<M, PatP>>& pats) {
   prefix App<QF, ExpP> mdoE<QF>(const std::vector<App<QF, Stmt>>&);                                                   \
   prefix App<QF, PatP> conP<QF>(Name, const std::vector<App<QF, PatP>>&);
 
-METAQUOTE_BUILDERS_OVER_Q_(extern template)
+METAQUOTE_BUILDERS_OVER_Q_(extern template FAMILY_EXPORT)
 
 }  // namespace metaquote

@@ -1,5 +1,6 @@
 #pragma once
 // Quasi-quoters that read their input from a file named in the quotation.
+#include "base/export.hpp"
 #include "base/syntax.hpp"
 
 namespace metaquote {
@@ -8,6 +9,6 @@ namespace metaquote {
 /// each reads the file as UTF-8 text, then registers it as a dependency, then runs the given
 /// quoter's function of the same slot on the contents. A file that cannot be read, or that is not
 /// UTF-8, raises base::IOError before anything is registered.
-base::syntax::QuasiQuoter quoteFile(base::syntax::QuasiQuoter quoter);
+FAMILY_EXPORT base::syntax::QuasiQuoter quoteFile(base::syntax::QuasiQuoter quoter);
 
 }  // namespace metaquote

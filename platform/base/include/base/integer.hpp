@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/int128.hpp"
 #include "base/show.hpp"
 
@@ -43,8 +44,9 @@ concept SmallSigned = MachineInt<T> && isSignedInt<T> && sizeof(T) <= sizeof(lon
 [[noreturn]] void throwDivideByZero();
 }  // namespace detail
 
-/// An integer of any size over GMP; `/` and `%` truncate, `div`/`mod` floor.
-class Integer {
+/// An integer of any size over GMP; `/` and `%` truncate, `div`/`mod` floor. Exported as a type, so
+/// that a library built with hidden visibility exports its class instances over it.
+class FAMILY_EXPORT Integer {
  public:
   Integer() noexcept = default;
   template <detail::MachineInt T>
@@ -327,8 +329,9 @@ Integer toInteger(T v) {
 }
 
 /// A non-negative arbitrary-precision integer. Making a negative one (by construction,
-/// subtraction, negation) raises ArithException Underflow "arithmetic underflow".
-class Natural {
+/// subtraction, negation) raises ArithException Underflow "arithmetic underflow". Exported as a
+/// type, as Integer.
+class FAMILY_EXPORT Natural {
  public:
   Natural() noexcept = default;
   template <detail::MachineInt T>

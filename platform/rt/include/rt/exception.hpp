@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 
@@ -34,7 +35,8 @@ namespace detail {
 using ShowExceptionFn = void (*)(int d, const void* object, std::string& out);
 using CloneExceptionFn = std::exception_ptr (*)(const void* object);
 /// Remembers how to show (null: by what()) and copy objects of `type` (first registration wins).
-void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone) noexcept;
+FAMILY_EXPORT void registerExceptionType(const std::type_info& type, ShowExceptionFn show,
+                                         CloneExceptionFn clone) noexcept;
 
 template <class E>
 void showExceptionObject(int d, const void* object, std::string& out) {
@@ -59,7 +61,7 @@ void registerTypeOnce() noexcept {
 /// Any exception, with its exact type. Copies share the thrown object (through a count that the
 /// sanitizers see); raising it throws a fresh copy when the type is known, so that an object shared
 /// by threads is never also in flight in one of them.
-class SomeException {
+class FAMILY_EXPORT SomeException {
  public:
   /// Carries `p` (which must not be null).
   explicit SomeException(std::exception_ptr p);
@@ -129,7 +131,7 @@ template <class E>
 }
 
 /// The layer every asynchronous exception travels in.
-class SomeAsyncException : public base::AsyncException {
+class FAMILY_EXPORT SomeAsyncException : public base::AsyncException {
  public:
   explicit SomeAsyncException(SomeException inner);
   const SomeException& inner() const noexcept { return inner_; }
@@ -158,12 +160,12 @@ struct AsyncExceptionTraits {
 };
 
 /// Sent by killThread; shown "thread killed".
-class ThreadKilled : public base::Exception {
+class FAMILY_EXPORT ThreadKilled : public base::Exception {
  public:
   ThreadKilled();
 };
 /// Sent for Ctrl-C; shown "user interrupt".
-class UserInterrupt : public base::Exception {
+class FAMILY_EXPORT UserInterrupt : public base::Exception {
  public:
   UserInterrupt();
 };
@@ -173,18 +175,18 @@ template <>
 struct ExceptionTraits<UserInterrupt> : AsyncExceptionTraits<UserInterrupt> {};
 
 /// A thread waits on an MVar that no other thread can fill or empty.
-class BlockedIndefinitelyOnMVar : public base::Exception {
+class FAMILY_EXPORT BlockedIndefinitelyOnMVar : public base::Exception {
  public:
   BlockedIndefinitelyOnMVar();
 };
 /// A thread waits in a transaction that no other thread can wake.
-class BlockedIndefinitelyOnSTM : public base::Exception {
+class FAMILY_EXPORT BlockedIndefinitelyOnSTM : public base::Exception {
  public:
   BlockedIndefinitelyOnSTM();
 };
 
 /// How a program ends: `ExitSuccess` or `ExitFailure n` (n never 0).
-class ExitCode : public base::Exception {
+class FAMILY_EXPORT ExitCode : public base::Exception {
  public:
   /// ExitSuccess for 0, ExitFailure n otherwise.
   explicit ExitCode(int code);
@@ -197,7 +199,7 @@ class ExitCode : public base::Exception {
 };
 inline ExitCode ExitSuccess() { return ExitCode(0); }
 /// `ExitFailure 0` is an error ("Control.Exception.Base.exitWith: invalid argument (ExitFailure 0)").
-ExitCode ExitFailure(int code);
+FAMILY_EXPORT ExitCode ExitFailure(int code);
 
 /// Runs f(); any exception it raises, of any type, goes to handler(SomeException), whose own
 /// exceptions propagate.
@@ -258,7 +260,7 @@ struct base::Show<rt::SomeAsyncException> {
   static void showsPrec(int d, const rt::SomeAsyncException& e, std::string& out) { e.inner().showsPrec(d, out); }
 };
 template <>
-struct base::Show<rt::ExitCode> {
+struct FAMILY_EXPORT base::Show<rt::ExitCode> {
   static void showsPrec(int d, const rt::ExitCode& e, std::string& out);
 };
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/show.hpp"
 #include "base/text.hpp"
@@ -55,7 +56,7 @@ using BufferMode = std::variant<NoBuffering, LineBuffering, BlockBuffering>;
 
 /// A byte device behind a handle that is no file descriptor (a caller's callbacks, memory, ...).
 /// The handle's lock serialises the calls.
-class Device {
+class FAMILY_EXPORT Device {
  public:
   virtual ~Device();
   /// Reads at least one and at most n bytes into buf, waiting as needed; 0 at the end.
@@ -71,7 +72,7 @@ struct HandleState;
 }
 
 /// A shared I/O handle.
-class Handle {
+class FAMILY_EXPORT Handle {
  public:
   explicit Handle(std::shared_ptr<detail::HandleState> s) noexcept : s_(std::move(s)) {}
   /// The name used in errors and in the text form ("<stdout>", "fd:7").
@@ -97,85 +98,85 @@ struct FdHandleOptions {
 };
 
 /// A handle over an open descriptor, which it owns from now on (hClose closes it).
-Handle mkFdHandle(int fd, std::string name, IOMode mode, FdHandleOptions options = {});
+FAMILY_EXPORT Handle mkFdHandle(int fd, std::string name, IOMode mode, FdHandleOptions options = {});
 /// A handle over a caller's device; block-buffered.
-Handle mkDeviceHandle(std::string name, IOMode mode, std::shared_ptr<Device> device,
-                      std::optional<TextEncoding> encoding = localeEncoding());
+FAMILY_EXPORT Handle mkDeviceHandle(std::string name, IOMode mode, std::shared_ptr<Device> device,
+                                    std::optional<TextEncoding> encoding = localeEncoding());
 
 /// The process's standard input, output and error (descriptors 0, 1, 2; "<stdin>", "<stdout>",
 /// "<stderr>"). They exist once per process, are never finalised, and stdout_ and stderr_ are
 /// flushed at exit. stderr_ is unbuffered; the others are line-buffered on a terminal.
-const Handle& stdin_();
-const Handle& stdout_();
-const Handle& stderr_();
+FAMILY_EXPORT const Handle& stdin_();
+FAMILY_EXPORT const Handle& stdout_();
+FAMILY_EXPORT const Handle& stderr_();
 
 // ---- output ----
 
 /// Writes the characters in the handle's encoding.
-void hPutStr(const Handle& h, std::u32string_view s);
-void hPutStrLn(const Handle& h, std::u32string_view s);
-void hPutChar(const Handle& h, char32_t c);
+FAMILY_EXPORT void hPutStr(const Handle& h, std::u32string_view s);
+FAMILY_EXPORT void hPutStrLn(const Handle& h, std::u32string_view s);
+FAMILY_EXPORT void hPutChar(const Handle& h, char32_t c);
 /// Writes UTF-8 text (decoded, then written as hPutStr does); raises on ill-formed UTF-8.
-void hPutStrUtf8(const Handle& h, std::string_view utf8);
+FAMILY_EXPORT void hPutStrUtf8(const Handle& h, std::string_view utf8);
 /// Writes raw bytes, whatever the encoding.
-void hPutBuf(const Handle& h, const void* buf, std::size_t n);
+FAMILY_EXPORT void hPutBuf(const Handle& h, const void* buf, std::size_t n);
 /// Writes out what the handle buffers.
-void hFlush(const Handle& h);
+FAMILY_EXPORT void hFlush(const Handle& h);
 
 // ---- input ----
 
 /// The next line without its newline; raises the end-of-file error when nothing is left.
-std::u32string hGetLine(const Handle& h);
+FAMILY_EXPORT std::u32string hGetLine(const Handle& h);
 /// The next character; raises the end-of-file error at the end.
-char32_t hGetChar(const Handle& h);
+FAMILY_EXPORT char32_t hGetChar(const Handle& h);
 /// True when nothing is left to read (waits until that is known).
-bool hIsEOF(const Handle& h);
+FAMILY_EXPORT bool hIsEOF(const Handle& h);
 /// Up to n raw bytes, waiting until n arrived or the end; the count read.
-std::size_t hGetBuf(const Handle& h, void* buf, std::size_t n);
+FAMILY_EXPORT std::size_t hGetBuf(const Handle& h, void* buf, std::size_t n);
 /// At least one and up to n raw bytes, waiting only for the first; 0 at the end.
-std::size_t hGetBufSome(const Handle& h, void* buf, std::size_t n);
+FAMILY_EXPORT std::size_t hGetBufSome(const Handle& h, void* buf, std::size_t n);
 /// The rest of the handle's text, read chunk by chunk as it is consumed: nothing is read before
 /// the value is forced. The handle becomes semi-closed at once (other reads raise) and is closed
 /// when the end is read. Reading on after the handle was closed raises "delayed read on closed
 /// handle".
-base::Lazy<base::LazyText> hGetContents(const Handle& h);
+FAMILY_EXPORT base::Lazy<base::LazyText> hGetContents(const Handle& h);
 
 // ---- state and settings ----
 
 /// Flushes, then closes the device; a closed handle stays closed even when the flush raises.
-void hClose(const Handle& h);
-bool hIsOpen(const Handle& h);
-bool hIsClosed(const Handle& h);
-bool hIsReadable(const Handle& h);
-bool hIsWritable(const Handle& h);
-void hSetBuffering(const Handle& h, BufferMode mode);
-BufferMode hGetBuffering(const Handle& h);
+FAMILY_EXPORT void hClose(const Handle& h);
+FAMILY_EXPORT bool hIsOpen(const Handle& h);
+FAMILY_EXPORT bool hIsClosed(const Handle& h);
+FAMILY_EXPORT bool hIsReadable(const Handle& h);
+FAMILY_EXPORT bool hIsWritable(const Handle& h);
+FAMILY_EXPORT void hSetBuffering(const Handle& h, BufferMode mode);
+FAMILY_EXPORT BufferMode hGetBuffering(const Handle& h);
 /// True: binary (no encoding); false: the locale encoding.
-void hSetBinaryMode(const Handle& h, bool binary);
-void hSetEncoding(const Handle& h, TextEncoding e);
+FAMILY_EXPORT void hSetBinaryMode(const Handle& h, bool binary);
+FAMILY_EXPORT void hSetEncoding(const Handle& h, TextEncoding e);
 /// Absent for a binary handle.
-std::optional<TextEncoding> hGetEncoding(const Handle& h);
-IOMode hGetMode(const Handle& h);
+FAMILY_EXPORT std::optional<TextEncoding> hGetEncoding(const Handle& h);
+FAMILY_EXPORT IOMode hGetMode(const Handle& h);
 /// True for a handle over a terminal.
-bool hIsTerminalDevice(const Handle& h);
+FAMILY_EXPORT bool hIsTerminalDevice(const Handle& h);
 
 /// The descriptor of an open descriptor handle, switched to blocking mode, for giving it to a
 /// child; absent for a device handle. A closed handle raises its own error with location fun.
-std::optional<int> hGetFdBlocking(const Handle& h, std::string_view fun);
+FAMILY_EXPORT std::optional<int> hGetFdBlocking(const Handle& h, std::string_view fun);
 
 // ---- std::ostream view ----
 
 /// A std::ostream over a writable handle. The bytes are UTF-8 text written as hPutStr writes
 /// characters (raw bytes on a binary handle); nothing is buffered here, so the handle's buffering
 /// applies, and flush() is hFlush. The handle's errors propagate unchanged from the insertion.
-class HandleOStream : public std::ostream {
+class FAMILY_EXPORT HandleOStream : public std::ostream {
  public:
   explicit HandleOStream(Handle h);
   ~HandleOStream() override;
   const Handle& handle() const noexcept;
 
  private:
-  class Buf : public std::streambuf {
+  class FAMILY_EXPORT Buf : public std::streambuf {
    public:
     explicit Buf(Handle h) : h_(std::move(h)) {}
     const Handle& handle() const noexcept { return h_; }
@@ -195,15 +196,15 @@ class HandleOStream : public std::ostream {
 }  // namespace rt
 
 template <>
-struct base::Show<rt::IOMode> {
+struct FAMILY_EXPORT base::Show<rt::IOMode> {
   static void showsPrec(int d, rt::IOMode m, std::string& out);
 };
 template <>
-struct base::Show<rt::BufferMode> {
+struct FAMILY_EXPORT base::Show<rt::BufferMode> {
   static void showsPrec(int d, const rt::BufferMode& m, std::string& out);
 };
 /// "{handle: <name>}".
 template <>
-struct base::Show<rt::Handle> {
+struct FAMILY_EXPORT base::Show<rt::Handle> {
   static void showsPrec(int d, const rt::Handle& h, std::string& out);
 };

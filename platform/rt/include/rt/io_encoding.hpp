@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 
 namespace rt {
 
 /// A character encoding of a text handle.
-class TextEncoding {
+class FAMILY_EXPORT TextEncoding {
  public:
   enum class Kind { Utf8, Latin1 };
   constexpr explicit TextEncoding(Kind k) noexcept : kind_(k) {}
@@ -32,16 +33,16 @@ inline constexpr TextEncoding utf8{TextEncoding::Kind::Utf8};
 inline constexpr TextEncoding latin1{TextEncoding::Kind::Latin1};
 
 /// The encoding of the process's locale (see above).
-TextEncoding localeEncoding();
+FAMILY_EXPORT TextEncoding localeEncoding();
 
 /// Encodes a string for C in the locale encoding. The code points U+DC80 to U+DCFF stand for the
 /// bytes 0x80 to 0xFF that decodeCString could not decode, so a decoded string encodes back to the
 /// same bytes. Raises IOError (InvalidArgument, operation "encodeCString") for a NUL, which C
 /// would silently cut the string at, and for a character the encoding cannot carry.
-std::string encodeCString(std::u32string_view s);
+FAMILY_EXPORT std::string encodeCString(std::u32string_view s);
 /// Decodes bytes from C in the locale encoding; a byte that is no part of a well-formed
 /// character becomes U+DC00 plus the byte, so nothing is lost.
-std::u32string decodeCString(std::string_view bytes);
+FAMILY_EXPORT std::u32string decodeCString(std::string_view bytes);
 
 }  // namespace rt
 

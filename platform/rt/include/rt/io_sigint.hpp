@@ -12,13 +12,14 @@
 // force when it was made, so they are to be ended in the reverse order of their making.
 #include <memory>
 
+#include "base/export.hpp"
 #include "rt/exception.hpp"
 #include "rt/thread.hpp"
 
 namespace rt {
 
 /// While it lives, SIGINT raises `e` in thread `target` instead of its previous handling.
-class SigintBridge {
+class FAMILY_EXPORT SigintBridge {
  public:
   /// Installs the bridge; raises IOError (operation "installSigintBridge") when the pipe or the
   /// handler cannot be set up.
@@ -35,6 +36,7 @@ class SigintBridge {
 };
 
 /// `SigintBridge(target, e)`.
-[[nodiscard]] SigintBridge installSigintBridge(ThreadId target, SomeException e = toException(UserInterrupt()));
+[[nodiscard]] FAMILY_EXPORT SigintBridge installSigintBridge(ThreadId target,
+                                                             SomeException e = toException(UserInterrupt()));
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "rt/detail/word.hpp"
 
 namespace rt {
@@ -20,7 +21,7 @@ namespace rt {
 namespace detail {
 
 /// The pointer-with-lock of an IORef, over reference-counted boxes.
-class RefSlot {
+class FAMILY_EXPORT RefSlot {
  public:
   struct Box {
     std::atomic<int> refs{1};
@@ -49,7 +50,7 @@ class RefSlot {
 
 /// After a lost compare-and-swap: waits a randomised number of pauses that grows with `attempt`,
 /// later yields, so that colliding updates spread out.
-void backOff(int attempt) noexcept;
+FAMILY_EXPORT void backOff(int attempt) noexcept;
 
 template <class T>
 struct ValueBox final : RefSlot::Box {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/export.hpp"
 #include "rt/detail/block.hpp"
 #include "rt/thread.hpp"
 
@@ -28,13 +29,13 @@ namespace detail {
 
 /// The type-independent cell: state, queues and waits. Values move through `void*` slots: a
 /// std::optional<T>* to receive, a T* to give.
-class MVarCore : public Blockable {
+class FAMILY_EXPORT MVarCore : public Blockable {
  public:
   MVarCore(const MVarCore&) = delete;
   MVarCore& operator=(const MVarCore&) = delete;
 
-  void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-  void release() noexcept;
+  FAMILY_EXPORT void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  FAMILY_EXPORT void release() noexcept;
 
   void take(void* dst);
   bool tryTake(void* dst);
@@ -256,6 +257,6 @@ T swapMVar(const MVar<T>& m, T x) {
 
 /// Test hook: ends the wait of t, when it is blocked on a cell or in a transaction, with the
 /// blocked-indefinitely report of that wait. Returns whether t was blocked.
-bool debugReportBlocked(const ThreadId& t);
+FAMILY_EXPORT bool debugReportBlocked(const ThreadId& t);
 
 }  // namespace rt

@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 
 namespace rt {
@@ -18,9 +19,9 @@ struct SparkCounters {
   std::uint64_t converted = 0;  // computed by a worker
   std::uint64_t fizzled = 0;    // already computed when a worker took it
 };
-SparkCounters sparkCounters();
+FAMILY_EXPORT SparkCounters sparkCounters();
 /// How many sparks one capability's queue holds.
-std::size_t sparkPoolCapacity() noexcept;
+FAMILY_EXPORT std::size_t sparkPoolCapacity() noexcept;
 
 namespace detail {
 /// A queued spark: a handle kept in `storage`, moved by copying its bytes (a handle is one pointer),
@@ -30,7 +31,7 @@ struct SparkJob {
   bool (*run)(unsigned char* storage) noexcept;
 };
 /// Queues the job. False when the queue is full (the job is then still the caller's).
-bool pushSpark(const SparkJob& job) noexcept;
+FAMILY_EXPORT bool pushSpark(const SparkJob& job) noexcept;
 
 template <class T>
 bool runSpark(unsigned char* storage) noexcept {

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "base/alternative.hpp"
+#include "base/export.hpp"
 #include "base/monad.hpp"
 #include "rt/detail/word.hpp"
 #include "rt/exception.hpp"
@@ -38,7 +39,7 @@ namespace detail {
 
 struct StmWaitEntry;
 
-class TVarCore {
+class FAMILY_EXPORT TVarCore {
  public:
   explicit TVarCore(std::shared_ptr<const void> v) noexcept : value(std::move(v)), inlined(false) {}
   explicit TVarCore(std::uint64_t w) noexcept : word(w), inlined(true) {}
@@ -67,24 +68,24 @@ class TVarCore {
 };
 
 /// Reads tv in the current transaction: copy(value, out) runs on the value seen.
-void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out));
+FAMILY_EXPORT void stmRead(TVarCore* tv, void* out, void (*copy)(const void* value, void* out));
 /// The same for an inlined value.
-std::uint64_t stmReadWord(TVarCore* tv);
+FAMILY_EXPORT std::uint64_t stmReadWord(TVarCore* tv);
 template <class T>
 void copyValueTo(const void* value, void* out) {
   static_cast<std::optional<T>*>(out)->emplace(*static_cast<const T*>(value));
 }
 /// Writes tv in the current transaction.
-void stmWrite(TVarCore* tv, std::shared_ptr<const void> v);
-void stmWriteWord(TVarCore* tv, std::uint64_t w);
+FAMILY_EXPORT void stmWrite(TVarCore* tv, std::shared_ptr<const void> v);
+FAMILY_EXPORT void stmWriteWord(TVarCore* tv, std::uint64_t w);
 /// The committed value, outside any transaction.
-std::shared_ptr<const void> stmReadCommitted(TVarCore* tv);
+FAMILY_EXPORT std::shared_ptr<const void> stmReadCommitted(TVarCore* tv);
 /// Runs body(ctx) as one transaction, again until it commits.
-void atomicallyRun(void (*body)(void*), void* ctx);
+FAMILY_EXPORT void atomicallyRun(void (*body)(void*), void* ctx);
 /// Nested scopes for orElse and catchSTM: a mark, and undoing the writes made since it.
-std::size_t stmMark();
-void stmUndo(std::size_t mark) noexcept;
-void stmLeave(std::size_t mark) noexcept;
+FAMILY_EXPORT std::size_t stmMark();
+FAMILY_EXPORT void stmUndo(std::size_t mark) noexcept;
+FAMILY_EXPORT void stmLeave(std::size_t mark) noexcept;
 /// The internal signal of retry (never seen outside the runtime).
 struct RetrySignal {};
 /// The internal signal that a transaction saw a conflict and starts again.
@@ -179,7 +180,7 @@ T swapTVar(const TVar<T>& tv, T v) {
 }
 
 /// Abandons the transaction until a TVar it read changes.
-[[noreturn]] void retry();
+[[noreturn]] FAMILY_EXPORT void retry();
 /// `check b`: retry unless b.
 inline void check(bool b) {
   if (!b) retry();

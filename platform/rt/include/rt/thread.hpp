@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/hashable.hpp"
 #include "base/show.hpp"
 #include "rt/exception.hpp"
@@ -27,9 +28,9 @@ namespace rt {
 
 namespace detail {
 struct ThreadState;
-void retain(ThreadState* t) noexcept;
-void release(ThreadState* t) noexcept;
-std::uint64_t threadNumber(const ThreadState* t) noexcept;
+FAMILY_EXPORT void retain(ThreadState* t) noexcept;
+FAMILY_EXPORT void release(ThreadState* t) noexcept;
+FAMILY_EXPORT std::uint64_t threadNumber(const ThreadState* t) noexcept;
 
 /// A move-only nullary task (closures may hold move-only values).
 class Task {
@@ -83,10 +84,10 @@ class ThreadId {
 };
 
 /// The calling thread's identity.
-ThreadId myThreadId();
+FAMILY_EXPORT ThreadId myThreadId();
 
 enum class MaskingState { Unmasked, MaskedInterruptible, MaskedUninterruptible };
-MaskingState getMaskingState() noexcept;
+FAMILY_EXPORT MaskingState getMaskingState() noexcept;
 
 /// Runs its argument in a fixed masking state (the state to go back to, or Unmasked for the
 /// WithUnmask forms), restoring the caller's state afterwards.
@@ -103,9 +104,9 @@ class Restore {
 
 namespace detail {
 /// Sets the calling thread's masking state; unmasking delivers what is pending.
-MaskingState setMaskingState(MaskingState s);
+FAMILY_EXPORT MaskingState setMaskingState(MaskingState s);
 /// Sets the state for a scope and puts the old one back (also when unwinding).
-class MaskScope {
+class FAMILY_EXPORT MaskScope {
  public:
   explicit MaskScope(MaskingState s) : old_(setMaskingState(s)) {}
   ~MaskScope() noexcept(false);
@@ -155,57 +156,57 @@ auto unmask(F&& f) -> std::invoke_result_t<F&> {
 
 /// Delivers a pending asynchronous exception when the thread is unmasked. Loops that run for long
 /// without blocking call it.
-void interruptionPoint();
+FAMILY_EXPORT void interruptionPoint();
 
 /// `throwTo t e`: raises e in thread t at its next interruption point and returns once it is raised
 /// there, or once t, blocked on an MVar where e may be raised, has been taken off that wait and can
 /// do nothing but raise e. To the calling thread it raises at once; to a thread that has ended it
 /// returns at once. The wait is itself an interruption point.
-void throwTo(const ThreadId& t, const SomeException& e);
+FAMILY_EXPORT void throwTo(const ThreadId& t, const SomeException& e);
 template <class E>
 void throwTo(const ThreadId& t, const E& e) {
   throwTo(t, toException(e));
 }
 /// `throwTo t ThreadKilled`.
-void killThread(const ThreadId& t);
+FAMILY_EXPORT void killThread(const ThreadId& t);
 
 /// `forkIO`: a new thread running f in the caller's masking state. What escapes f is printed on
 /// stderr as "<program>: <text>", except ThreadKilled and the blocked-indefinitely reports.
-ThreadId forkIO(detail::Task f);
+FAMILY_EXPORT ThreadId forkIO(detail::Task f);
 /// As forkIO without the handler: what escapes f ends the thread silently.
-ThreadId rawForkIO(detail::Task f);
+FAMILY_EXPORT ThreadId rawForkIO(detail::Task f);
 /// forkIO pinned to capability `cap` modulo the capability count.
-ThreadId forkOn(int cap, detail::Task f);
-ThreadId rawForkOn(int cap, detail::Task f);
+FAMILY_EXPORT ThreadId forkOn(int cap, detail::Task f);
+FAMILY_EXPORT ThreadId rawForkOn(int cap, detail::Task f);
 /// A bound thread: an operating-system thread of its own with a full-size stack.
-ThreadId forkOS(detail::Task f);
+FAMILY_EXPORT ThreadId forkOS(detail::Task f);
 /// The WithUnmask forms: f receives a Restore that runs its argument unmasked.
-ThreadId forkIOWithUnmask(std::function<void(Restore)> f);
-ThreadId forkOnWithUnmask(int cap, std::function<void(Restore)> f);
-ThreadId forkOSWithUnmask(std::function<void(Restore)> f);
+FAMILY_EXPORT ThreadId forkIOWithUnmask(std::function<void(Restore)> f);
+FAMILY_EXPORT ThreadId forkOnWithUnmask(int cap, std::function<void(Restore)> f);
+FAMILY_EXPORT ThreadId forkOSWithUnmask(std::function<void(Restore)> f);
 
 /// Suspends the calling thread for `us` microseconds (any non-negative count up to 2^63-1; negative
 /// counts return at once). An interruption point.
-void threadDelay(std::int64_t us);
+FAMILY_EXPORT void threadDelay(std::int64_t us);
 /// Lets other threads run.
-void yield();
+FAMILY_EXPORT void yield();
 
 /// The capability count: CPUs available to the process unless set.
-int getNumCapabilities() noexcept;
+FAMILY_EXPORT int getNumCapabilities() noexcept;
 /// Sets the capability count (at least 1).
-void setNumCapabilities(int n);
+FAMILY_EXPORT void setNumCapabilities(int n);
 /// The capability a thread was pinned to by forkOn, and whether it was.
-std::pair<int, bool> threadCapability(const ThreadId& t);
+FAMILY_EXPORT std::pair<int, bool> threadCapability(const ThreadId& t);
 
 namespace detail {
 /// Whether t is in a blocking rt call (for tests).
-bool isBlocked(const ThreadId& t);
+FAMILY_EXPORT bool isBlocked(const ThreadId& t);
 }  // namespace detail
 
 }  // namespace rt
 
 template <>
-struct base::Show<rt::ThreadId> {
+struct FAMILY_EXPORT base::Show<rt::ThreadId> {
   static void showsPrec(int d, const rt::ThreadId& t, std::string& out);
 };
 template <>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "promptloop/ledline.hpp"
 
 namespace promptloop {
@@ -23,14 +24,14 @@ class CompleterStyle {
   enum class Kind { Word, Word0, Cursor, File, Prefix, Combine, Custom };
   Kind kind() const noexcept { return kind_; }
 
-  friend CompleterStyle Word(WordFn f);
-  friend CompleterStyle Word0(WordFn f);
-  friend CompleterStyle Cursor(CursorFn f);
-  friend CompleterStyle File();
-  friend CompleterStyle Prefix(CompletionAction def, Matchers pairs);
-  friend CompleterStyle Combine(CompleterStyle a, CompleterStyle b);
-  friend CompleterStyle Custom(CompletionAction f);
-  friend CompletionAction completerFor(const CompleterStyle& style);
+  friend FAMILY_EXPORT CompleterStyle Word(WordFn f);
+  friend FAMILY_EXPORT CompleterStyle Word0(WordFn f);
+  friend FAMILY_EXPORT CompleterStyle Cursor(CursorFn f);
+  friend FAMILY_EXPORT CompleterStyle File();
+  friend FAMILY_EXPORT CompleterStyle Prefix(CompletionAction def, Matchers pairs);
+  friend FAMILY_EXPORT CompleterStyle Combine(CompleterStyle a, CompleterStyle b);
+  friend FAMILY_EXPORT CompleterStyle Custom(CompletionAction f);
+  friend FAMILY_EXPORT CompletionAction completerFor(const CompleterStyle& style);
 
  private:
   explicit CompleterStyle(Kind k) : kind_(k) {}
@@ -43,44 +44,45 @@ class CompleterStyle {
 };
 
 /// Word completion; each candidate a finished completion.
-CompleterStyle Word(WordFn f);
+FAMILY_EXPORT CompleterStyle Word(WordFn f);
 /// Word completion; each candidate unfinished, so that typing can go on.
-CompleterStyle Word0(WordFn f);
+FAMILY_EXPORT CompleterStyle Word0(WordFn f);
 /// Word completion that also sees the text before the word.
-CompleterStyle Cursor(CursorFn f);
+FAMILY_EXPORT CompleterStyle Cursor(CursorFn f);
 /// File-name completion.
-CompleterStyle File();
+FAMILY_EXPORT CompleterStyle File();
 /// The action of the first key that begins the line (cursor moved to its end), else `def`.
-CompleterStyle Prefix(CompletionAction def, Matchers pairs);
+FAMILY_EXPORT CompleterStyle Prefix(CompletionAction def, Matchers pairs);
 /// `a`, or `b` when `a` gives no completion.
-CompleterStyle Combine(CompleterStyle a, CompleterStyle b);
+FAMILY_EXPORT CompleterStyle Combine(CompleterStyle a, CompleterStyle b);
 /// `f` itself.
-CompleterStyle Custom(CompletionAction f);
+FAMILY_EXPORT CompleterStyle Custom(CompletionAction f);
 
 /// The completion action of a style.
-CompletionAction completerFor(const CompleterStyle& style);
+FAMILY_EXPORT CompletionAction completerFor(const CompleterStyle& style);
 /// Word completion over the names that begin with the word.
-CompletionAction listCompleter(std::vector<std::string> names);
+FAMILY_EXPORT CompletionAction listCompleter(std::vector<std::string> names);
 /// `completerFor(Word(f))`.
-CompletionAction wordCompleter(WordFn f);
+FAMILY_EXPORT CompletionAction wordCompleter(WordFn f);
 /// File-name completion: entries of the word's directory that begin with its last component;
 /// directories end in "/" and stay unfinished.
-CompletionAction fileCompleter();
+FAMILY_EXPORT CompletionAction fileCompleter();
 /// The names that begin with `word`, in list order.
-std::vector<std::string> listWordCompleter(const std::vector<std::string>& names, const std::string& word);
+FAMILY_EXPORT std::vector<std::string> listWordCompleter(const std::vector<std::string>& names,
+                                                         const std::string& word);
 /// The candidates of `f(word)` as finished completions, in order.
-std::vector<Completion> _simpleComplete(const WordFn& f, const std::string& word);
+FAMILY_EXPORT std::vector<Completion> _simpleComplete(const WordFn& f, const std::string& word);
 /// Matches the line (right text after the left text in reading order) against `pairs`.
-CompletionAction runMatcher(Matchers pairs, CompletionAction def);
+FAMILY_EXPORT CompletionAction runMatcher(Matchers pairs, CompletionAction def);
 /// The action of the first key that begins `s`, else `def` (also when `s` or `pairs` is empty).
-CompletionAction completeMatcher(CompletionAction def, std::string s, Matchers pairs);
+FAMILY_EXPORT CompletionAction completeMatcher(CompletionAction def, std::string s, Matchers pairs);
 /// `c` with the first (length of `prefix`) characters of its replacement removed.
-Completion trimComplete(const std::string& prefix, Completion c);
+FAMILY_EXPORT Completion trimComplete(const std::string& prefix, Completion c);
 
 /// The word-completion primitive: the word ending at the cursor (stopping at an unescaped
 /// " \t()[]", backslash escapes) goes to `f` with the reversed text before it; replacements have
 /// their break characters and backslashes escaped again.
-CompletionResult completeWord(
+FAMILY_EXPORT CompletionResult completeWord(
     const std::string& leftReversed,
     const std::function<std::vector<Completion>(const std::string& beforeReversed, const std::string& word)>& f);
 

@@ -7,12 +7,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "promptloop/ledline.hpp"
 
 namespace promptloop {
 
 /// The line input and output of a running line library.
-class Console {
+class FAMILY_EXPORT Console {
  public:
   explicit Console(ledline::Backend& backend) : backend_(&backend) {}
   /// A line read after `prompt`; absent at end of input. Raises Interrupt on Ctrl-C.
@@ -61,8 +62,8 @@ LedlineT<std::invoke_result_t<F&>> lift(F f) {
 namespace detail {
 /// One run of the line library made by `factory`, with Ctrl-C raising Interrupt in the calling
 /// thread throughout `body`; the SIGINT disposition found is back afterwards.
-void runLedlineT(const ledline::BackendFactory& factory, const ledline::Settings& settings,
-                 const std::function<void(Console&)>& body);
+FAMILY_EXPORT void runLedlineT(const ledline::BackendFactory& factory, const ledline::Settings& settings,
+                               const std::function<void(Console&)>& body);
 }  // namespace detail
 
 /// Runs `action` in one run of the line library made by `factory` from `settings`, with Ctrl-C

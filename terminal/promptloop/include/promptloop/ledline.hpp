@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 
 namespace promptloop {
 
 /// Ctrl-C, as the console sees it: raised while a line is read, and inside a run of the line
 /// library wherever the console thread next reaches an interruption point. Shown "Interrupt".
-class Interrupt : public base::Exception {
+class FAMILY_EXPORT Interrupt : public base::Exception {
  public:
   Interrupt();
 };
@@ -50,7 +51,7 @@ struct Settings {
 };
 
 /// A running line library: one per run, used by the thread that made it.
-class Backend {
+class FAMILY_EXPORT Backend {
  public:
   virtual ~Backend();
   /// One line without its newline, shown after `prompt`; absent at end of input. Raises
@@ -68,7 +69,7 @@ using BackendFactory = std::function<std::unique_ptr<Backend>(const Settings&)>;
 /// The library's default input behaviour on `in` and `out` (standard input and output when
 /// null): libedit when `in` is a terminal, plain reading of lines of any length and content
 /// otherwise.
-BackendFactory defaultBehavior(FILE* in = nullptr, FILE* out = nullptr);
+FAMILY_EXPORT BackendFactory defaultBehavior(FILE* in = nullptr, FILE* out = nullptr);
 
 /// One step of a scripted input.
 struct Step {
@@ -99,7 +100,7 @@ struct Transcript {
 };
 
 /// A backend that reads `steps` in order and records into `transcript`.
-BackendFactory scripted(std::vector<Step> steps, std::shared_ptr<Transcript> transcript);
+FAMILY_EXPORT BackendFactory scripted(std::vector<Step> steps, std::shared_ptr<Transcript> transcript);
 
 }  // namespace ledline
 }  // namespace promptloop

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "promptloop/complete.hpp"
 #include "promptloop/console.hpp"
@@ -42,22 +43,22 @@ struct ReplOpts {
 
 /// The settings a console starts the line library with: completion from `tabComplete`, the
 /// history file ".history" in the working directory, every line added.
-ledline::Settings replSettings(const CompleterStyle& tabComplete);
+FAMILY_EXPORT ledline::Settings replSettings(const CompleterStyle& tabComplete);
 
 /// Runs the console on the library's default input behaviour.
-void evalRepl(std::function<std::string(Console&, MultiLine)> banner,
-              std::function<void(Console&, const std::string&)> command,
-              std::vector<std::pair<std::string, OptionHandler>> options, std::optional<char32_t> prefix,
-              std::optional<std::string> multilineCommand, CompleterStyle tabComplete,
-              std::function<void(Console&)> initialiser, std::function<ExitDecision(Console&)> finaliser);
+FAMILY_EXPORT void evalRepl(std::function<std::string(Console&, MultiLine)> banner,
+                            std::function<void(Console&, const std::string&)> command,
+                            std::vector<std::pair<std::string, OptionHandler>> options, std::optional<char32_t> prefix,
+                            std::optional<std::string> multilineCommand, CompleterStyle tabComplete,
+                            std::function<void(Console&)> initialiser, std::function<ExitDecision(Console&)> finaliser);
 /// `evalRepl` with the record's fields.
-void evalReplOpts(const ReplOpts& opts);
+FAMILY_EXPORT void evalReplOpts(const ReplOpts& opts);
 /// The console on a line library made by `factory`.
-void evalReplOpts(const ledline::BackendFactory& factory, const ReplOpts& opts);
+FAMILY_EXPORT void evalReplOpts(const ledline::BackendFactory& factory, const ReplOpts& opts);
 
 namespace detail {
-void tryAction(Console& c, const std::function<void(Console&)>& action);
-void dontCrash(const std::function<void()>& action);
+FAMILY_EXPORT void tryAction(Console& c, const std::function<void(Console&)>& action);
+FAMILY_EXPORT void dontCrash(const std::function<void()>& action);
 }  // namespace detail
 
 /// `action`, started again from its beginning whenever Interrupt ends it.
@@ -86,7 +87,7 @@ auto dontCrash(F action) {
 
 /// Raises Interrupt: abandons a command, ends the console from a named command, restarts a
 /// tryAction.
-[[noreturn]] void abort();
+[[noreturn]] FAMILY_EXPORT void abort();
 
 }  // namespace promptloop
 

@@ -19,6 +19,7 @@
 #include "base/alternative.hpp"
 #include "base/applicative.hpp"
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/monad.hpp"
@@ -56,9 +57,9 @@ class SetupTermError : public base::Exception {
 
 /// Loads the description of that name; raises SetupTermError when it cannot. The terminal
 /// current before the call is current after it.
-Terminal setupTerm(const TermString& name);
+FAMILY_EXPORT Terminal setupTerm(const TermString& name);
 /// setupTerm of $TERM, or of "dumb" when TERM is unset or empty.
-Terminal setupTermFromEnv();
+FAMILY_EXPORT Terminal setupTermFromEnv();
 
 /// A lookup against a terminal yielding a value, or nothing when the terminal lacks the feature.
 template <class T>
@@ -215,13 +216,13 @@ struct CapabilityF {
 // ---- primitive lookups -----------------------------------------------------------------------
 
 /// A numeric capability; absent when the library answers with a negative number.
-Capability<int> tiGetNum(const TermString& name);
+FAMILY_EXPORT Capability<int> tiGetNum(const TermString& name);
 /// A flag; false when missing.
-Capability<bool> tiGetFlag(const TermString& name);
+FAMILY_EXPORT Capability<bool> tiGetFlag(const TermString& name);
 /// Present exactly when the flag is set.
-Capability<base::Unit> tiGuardFlag(const TermString& name);
+FAMILY_EXPORT Capability<base::Unit> tiGuardFlag(const TermString& name);
 /// The raw string of a string capability, markup untouched; absent when missing.
-Capability<TermString> tiGetStr(const TermString& name);
+FAMILY_EXPORT Capability<TermString> tiGetStr(const TermString& name);
 
 // ---- output ----------------------------------------------------------------------------------
 
@@ -263,9 +264,9 @@ inline bool strHasPadding(std::u32string_view s) noexcept { return detail::strHa
 /// Expands a capability string with parameters (at most nine, zeros after the given ones).
 using Expander = std::function<TermString(const std::vector<std::int64_t>&)>;
 /// Always present: the expander of the text against the terminal of the lookup.
-Capability<Expander> tParm(const TermString& cap);
+FAMILY_EXPORT Capability<Expander> tParm(const TermString& cap);
 /// A capability as a function of its parameters and the lines affected; no padding check.
-Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
+FAMILY_EXPORT Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
     const TermString& name);
 
 /// Writes the items to `out` (padded capabilities through the library, with a flush per
@@ -274,7 +275,7 @@ inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutpu
   detail::hRunTermOutput(out, t.handle(), o.node());
 }
 /// hRunTermOutput on standard output.
-void runTermOutput(const Terminal& t, const TermOutput& o);
+FAMILY_EXPORT void runTermOutput(const Terminal& t, const TermOutput& o);
 
 /// The result types a capability string can become: `hasOkPadding` says whether the type takes
 /// a string with padding; `outputCap` builds the result from the expander and the parameters

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "termcraft/base.hpp"
 
@@ -89,16 +90,20 @@ Capability<std::function<S(Color, S)>> withBackgroundColor() {
 }
 
 // Instantiated once in the library for the two output string types.
-extern template Capability<std::function<TermString(Color)>> setForegroundColor<TermString>();
-extern template Capability<std::function<TermString(Color)>> setBackgroundColor<TermString>();
-extern template Capability<TermString> restoreDefaultColors<TermString>();
-extern template Capability<std::function<TermString(Color, TermString)>> withForegroundColor<TermString>();
-extern template Capability<std::function<TermString(Color, TermString)>> withBackgroundColor<TermString>();
-extern template Capability<std::function<TermOutput(Color)>> setForegroundColor<TermOutput>();
-extern template Capability<std::function<TermOutput(Color)>> setBackgroundColor<TermOutput>();
-extern template Capability<TermOutput> restoreDefaultColors<TermOutput>();
-extern template Capability<std::function<TermOutput(Color, TermOutput)>> withForegroundColor<TermOutput>();
-extern template Capability<std::function<TermOutput(Color, TermOutput)>> withBackgroundColor<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Color)>> setForegroundColor<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Color)>> setBackgroundColor<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> restoreDefaultColors<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Color, TermString)>>
+withForegroundColor<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Color, TermString)>>
+withBackgroundColor<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Color)>> setForegroundColor<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Color)>> setBackgroundColor<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> restoreDefaultColors<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Color, TermOutput)>>
+withForegroundColor<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Color, TermOutput)>>
+withBackgroundColor<TermOutput>();
 
 }  // namespace termcraft
 

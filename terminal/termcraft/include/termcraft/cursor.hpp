@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/export.hpp"
 #include "termcraft/base.hpp"
 
 namespace termcraft {
@@ -157,49 +158,49 @@ CountedCap<S> rowAddress() {
 }
 
 // Instantiated once in the library for the two output string types.
-extern template Capability<TermString> cursorUp1<TermString>();
-extern template Capability<TermString> cursorDown1<TermString>();
-extern template Capability<TermString> cursorLeft1<TermString>();
-extern template Capability<TermString> cursorRight1<TermString>();
-extern template CountedCap<TermString> cursorUp<TermString>();
-extern template CountedCap<TermString> cursorDown<TermString>();
-extern template CountedCap<TermString> cursorLeft<TermString>();
-extern template CountedCap<TermString> cursorRight<TermString>();
-extern template Capability<TermString> downStep<TermString>();
-extern template CountedCap<TermString> moveUp<TermString>();
-extern template CountedCap<TermString> moveDown<TermString>();
-extern template CountedCap<TermString> moveLeft<TermString>();
-extern template CountedCap<TermString> moveRight<TermString>();
-extern template Capability<TermString> cursorHome<TermString>();
-extern template Capability<TermString> cursorToLL<TermString>();
-extern template Capability<TermString> carriageReturn<TermString>();
-extern template Capability<TermString> scrollForward<TermString>();
-extern template Capability<TermString> scrollReverse<TermString>();
-extern template Capability<TermString> newline<TermString>();
-extern template Capability<std::function<TermString(Point)>> cursorAddress<TermString>();
-extern template CountedCap<TermString> columnAddress<TermString>();
-extern template CountedCap<TermString> rowAddress<TermString>();
-extern template Capability<TermOutput> cursorUp1<TermOutput>();
-extern template Capability<TermOutput> cursorDown1<TermOutput>();
-extern template Capability<TermOutput> cursorLeft1<TermOutput>();
-extern template Capability<TermOutput> cursorRight1<TermOutput>();
-extern template CountedCap<TermOutput> cursorUp<TermOutput>();
-extern template CountedCap<TermOutput> cursorDown<TermOutput>();
-extern template CountedCap<TermOutput> cursorLeft<TermOutput>();
-extern template CountedCap<TermOutput> cursorRight<TermOutput>();
-extern template Capability<TermOutput> downStep<TermOutput>();
-extern template CountedCap<TermOutput> moveUp<TermOutput>();
-extern template CountedCap<TermOutput> moveDown<TermOutput>();
-extern template CountedCap<TermOutput> moveLeft<TermOutput>();
-extern template CountedCap<TermOutput> moveRight<TermOutput>();
-extern template Capability<TermOutput> cursorHome<TermOutput>();
-extern template Capability<TermOutput> cursorToLL<TermOutput>();
-extern template Capability<TermOutput> carriageReturn<TermOutput>();
-extern template Capability<TermOutput> scrollForward<TermOutput>();
-extern template Capability<TermOutput> scrollReverse<TermOutput>();
-extern template Capability<TermOutput> newline<TermOutput>();
-extern template Capability<std::function<TermOutput(Point)>> cursorAddress<TermOutput>();
-extern template CountedCap<TermOutput> columnAddress<TermOutput>();
-extern template CountedCap<TermOutput> rowAddress<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermString> cursorUp1<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> cursorDown1<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> cursorLeft1<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> cursorRight1<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> cursorUp<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> cursorDown<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> cursorLeft<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> cursorRight<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> downStep<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> moveUp<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> moveDown<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> moveLeft<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> moveRight<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> cursorHome<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> cursorToLL<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> carriageReturn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> scrollForward<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> scrollReverse<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> newline<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Point)>> cursorAddress<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> columnAddress<TermString>();
+extern template FAMILY_EXPORT CountedCap<TermString> rowAddress<TermString>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorUp1<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorDown1<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorLeft1<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorRight1<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> cursorUp<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> cursorDown<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> cursorLeft<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> cursorRight<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> downStep<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> moveUp<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> moveDown<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> moveLeft<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> moveRight<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorHome<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> cursorToLL<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> carriageReturn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> scrollForward<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> scrollReverse<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> newline<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Point)>> cursorAddress<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> columnAddress<TermOutput>();
+extern template FAMILY_EXPORT CountedCap<TermOutput> rowAddress<TermOutput>();
 
 }  // namespace termcraft

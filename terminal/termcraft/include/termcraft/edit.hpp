@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/export.hpp"
 #include "termcraft/base.hpp"
 
 namespace termcraft {
@@ -29,9 +30,9 @@ Capability<S> clearBOL() {
 }
 
 // Instantiated once in the library for the two output string types.
-extern template Capability<TermString> clearEOL<TermString>();
-extern template Capability<TermString> clearBOL<TermString>();
-extern template Capability<TermOutput> clearEOL<TermOutput>();
-extern template Capability<TermOutput> clearBOL<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermString> clearEOL<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> clearBOL<TermString>();
+extern template FAMILY_EXPORT Capability<TermOutput> clearEOL<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> clearBOL<TermOutput>();
 
 }  // namespace termcraft

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/export.hpp"
 #include "termcraft/base.hpp"
 
 namespace termcraft {
@@ -149,39 +150,41 @@ inline Capability<TermOutput> visualBell() {
 }
 
 // Instantiated once in the library for the two output string types.
-extern template Capability<TermString> enterStandoutMode<TermString>();
-extern template Capability<TermString> exitStandoutMode<TermString>();
-extern template Capability<TermString> enterUnderlineMode<TermString>();
-extern template Capability<TermString> exitUnderlineMode<TermString>();
-extern template Capability<TermString> reverseOn<TermString>();
-extern template Capability<TermString> blinkOn<TermString>();
-extern template Capability<TermString> boldOn<TermString>();
-extern template Capability<TermString> dimOn<TermString>();
-extern template Capability<TermString> invisibleOn<TermString>();
-extern template Capability<TermString> protectedOn<TermString>();
-extern template Capability<std::function<TermString(TermString)>> withStandout<TermString>();
-extern template Capability<std::function<TermString(TermString)>> withUnderline<TermString>();
-extern template Capability<std::function<TermString(Attributes)>> setAttributes<TermString>();
-extern template Capability<TermString> allAttributesOff<TermString>();
-extern template Capability<std::function<TermString(Attributes, TermString)>> withAttributes<TermString>();
-extern template Capability<std::function<TermString(TermString)>> withBold<TermString>();
-extern template Capability<TermString> bell<TermString>();
-extern template Capability<TermOutput> enterStandoutMode<TermOutput>();
-extern template Capability<TermOutput> exitStandoutMode<TermOutput>();
-extern template Capability<TermOutput> enterUnderlineMode<TermOutput>();
-extern template Capability<TermOutput> exitUnderlineMode<TermOutput>();
-extern template Capability<TermOutput> reverseOn<TermOutput>();
-extern template Capability<TermOutput> blinkOn<TermOutput>();
-extern template Capability<TermOutput> boldOn<TermOutput>();
-extern template Capability<TermOutput> dimOn<TermOutput>();
-extern template Capability<TermOutput> invisibleOn<TermOutput>();
-extern template Capability<TermOutput> protectedOn<TermOutput>();
-extern template Capability<std::function<TermOutput(TermOutput)>> withStandout<TermOutput>();
-extern template Capability<std::function<TermOutput(TermOutput)>> withUnderline<TermOutput>();
-extern template Capability<std::function<TermOutput(Attributes)>> setAttributes<TermOutput>();
-extern template Capability<TermOutput> allAttributesOff<TermOutput>();
-extern template Capability<std::function<TermOutput(Attributes, TermOutput)>> withAttributes<TermOutput>();
-extern template Capability<std::function<TermOutput(TermOutput)>> withBold<TermOutput>();
-extern template Capability<TermOutput> bell<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermString> enterStandoutMode<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> exitStandoutMode<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> enterUnderlineMode<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> exitUnderlineMode<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> reverseOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> blinkOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> boldOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> dimOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> invisibleOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> protectedOn<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(TermString)>> withStandout<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(TermString)>> withUnderline<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Attributes)>> setAttributes<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> allAttributesOff<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(Attributes, TermString)>>
+withAttributes<TermString>();
+extern template FAMILY_EXPORT Capability<std::function<TermString(TermString)>> withBold<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> bell<TermString>();
+extern template FAMILY_EXPORT Capability<TermOutput> enterStandoutMode<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> exitStandoutMode<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> enterUnderlineMode<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> exitUnderlineMode<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> reverseOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> blinkOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> boldOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> dimOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> invisibleOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> protectedOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(TermOutput)>> withStandout<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(TermOutput)>> withUnderline<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Attributes)>> setAttributes<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> allAttributesOff<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(Attributes, TermOutput)>>
+withAttributes<TermOutput>();
+extern template FAMILY_EXPORT Capability<std::function<TermOutput(TermOutput)>> withBold<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> bell<TermOutput>();
 
 }  // namespace termcraft

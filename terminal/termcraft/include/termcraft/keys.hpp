@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/export.hpp"
 #include "termcraft/base.hpp"
 
 namespace termcraft {
@@ -33,9 +34,9 @@ inline Capability<TermString> keyPageDown() { return tiGetOutput1<TermString>(U"
 inline Capability<TermString> keyEnter() { return tiGetOutput1<TermString>(U"kent"); }
 
 // Instantiated once in the library for the two output string types.
-extern template Capability<TermString> keypadOn<TermString>();
-extern template Capability<TermString> keypadOff<TermString>();
-extern template Capability<TermOutput> keypadOn<TermOutput>();
-extern template Capability<TermOutput> keypadOff<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermString> keypadOn<TermString>();
+extern template FAMILY_EXPORT Capability<TermString> keypadOff<TermString>();
+extern template FAMILY_EXPORT Capability<TermOutput> keypadOn<TermOutput>();
+extern template FAMILY_EXPORT Capability<TermOutput> keypadOff<TermOutput>();
 
 }  // namespace termcraft

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "rt/exception.hpp"
 #include "rt/stm.hpp"
@@ -30,17 +31,17 @@ struct Spawned {
 
 /// Forks (masked) a child that runs `action` in the masking state `caller` and stores its outcome
 /// in a fresh slot; `fork` null means the plain fork primitive.
-Spawned asyncUsing(const Fork& fork, RawAction action, rt::MaskingState caller);
+FAMILY_EXPORT Spawned asyncUsing(const Fork& fork, RawAction action, rt::MaskingState caller);
 /// Inside a transaction: the slot's outcome, retrying while there is none.
-RawOutcome readSlot(const Slot& slot);
+FAMILY_EXPORT RawOutcome readSlot(const Slot& slot);
 
 /// The one AsyncCancelled exception, made once.
-const rt::SomeException& cancelledException();
+FAMILY_EXPORT const rt::SomeException& cancelledException();
 /// Whether e is a wrapped AsyncCancelled.
-bool isCancel(const rt::SomeException& e);
+FAMILY_EXPORT bool isCancel(const rt::SomeException& e);
 
 /// Starts a thread that runs `action` until a run returns without an exception.
-rt::ThreadId forkRepeat(std::function<void()> action);
+FAMILY_EXPORT rt::ThreadId forkRepeat(std::function<void()> action);
 
 /// What a pair's child reports: failure, or success from the left (true) or right side.
 struct PairOutcome {
@@ -52,10 +53,10 @@ struct PairOutcome {
 using NextOutcome = std::function<PairOutcome()>;
 /// Runs left and right as a concurrent pair and `collect` on the next-outcome action; returns or
 /// raises only after both children have reported.
-void concurrentlyPrime(std::function<Value()> left, std::function<Value()> right,
-                       const std::function<void(const NextOutcome&)>& collect);
+FAMILY_EXPORT void concurrentlyPrime(std::function<Value()> left, std::function<Value()> right,
+                                     const std::function<void(const NextOutcome&)>& collect);
 
 /// Sleeps for ever, in steps of 2^63-1 microseconds.
-[[noreturn]] void sleepForever();
+[[noreturn]] FAMILY_EXPORT void sleepForever();
 
 }  // namespace async::detail

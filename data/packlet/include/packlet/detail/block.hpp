@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/export.hpp"
+
 namespace packlet::detail {
 
 struct Block {
@@ -18,13 +20,13 @@ struct Block {
 };
 
 /// A fresh block of n bytes, counted once, its bytes still to be written.
-Block* allocBlock(std::size_t n);
+FAMILY_EXPORT Block* allocBlock(std::size_t n);
 /// Frees a block whose count reached zero.
-void freeBlock(Block* b) noexcept;
+FAMILY_EXPORT void freeBlock(Block* b) noexcept;
 /// The shared empty block.
-Block* emptyBlock() noexcept;
+FAMILY_EXPORT Block* emptyBlock() noexcept;
 /// Raises base::ErrorCall with the message (kept out of line, off the fast paths).
-[[noreturn]] void raise(const char* message);
+[[noreturn]] FAMILY_EXPORT void raise(const char* message);
 
 inline void retain(const Block* b) noexcept {
   if (!(b->refs.load(std::memory_order_relaxed) & Block::kStatic)) b->refs.fetch_add(1, std::memory_order_relaxed);

@@ -3,28 +3,30 @@
 // Each raises base::ErrorCall with its exact message and never returns.
 #include <string_view>
 
+#include "base/export.hpp"
+
 namespace lineform::render::util::panic {
 
 /// A failure left in a stream that is being rendered.
-[[noreturn]] void panicUncaughtFail();
+[[noreturn]] FAMILY_EXPORT void panicUncaughtFail();
 /// A pop while no annotation is open.
-[[noreturn]] void panicUnpairedPop();
+[[noreturn]] FAMILY_EXPORT void panicUnpairedPop();
 /// A stream that cannot be put into tree form at all.
-[[noreturn]] void panicSimpleDocTreeConversionFailed();
+[[noreturn]] FAMILY_EXPORT void panicSimpleDocTreeConversionFailed();
 /// Elements left over after the tree form is complete.
-[[noreturn]] void panicInputNotFullyConsumed();
+[[noreturn]] FAMILY_EXPORT void panicInputNotFullyConsumed();
 /// Reading the top of an empty style stack.
-[[noreturn]] void panicPeekedEmpty();
+[[noreturn]] FAMILY_EXPORT void panicPeekedEmpty();
 /// Removing the top of an empty style stack.
-[[noreturn]] void panicPoppedEmpty();
+[[noreturn]] FAMILY_EXPORT void panicPoppedEmpty();
 
 /// The message texts, for callers that compare or re-raise them.
-std::string_view panicUncaughtFailMessage() noexcept;
-std::string_view panicUnpairedPopMessage() noexcept;
-std::string_view panicSimpleDocTreeConversionFailedMessage() noexcept;
-std::string_view panicInputNotFullyConsumedMessage() noexcept;
-std::string_view panicPeekedEmptyMessage() noexcept;
-std::string_view panicPoppedEmptyMessage() noexcept;
+FAMILY_EXPORT std::string_view panicUncaughtFailMessage() noexcept;
+FAMILY_EXPORT std::string_view panicUnpairedPopMessage() noexcept;
+FAMILY_EXPORT std::string_view panicSimpleDocTreeConversionFailedMessage() noexcept;
+FAMILY_EXPORT std::string_view panicInputNotFullyConsumedMessage() noexcept;
+FAMILY_EXPORT std::string_view panicPeekedEmptyMessage() noexcept;
+FAMILY_EXPORT std::string_view panicPoppedEmptyMessage() noexcept;
 
 }  // namespace lineform::render::util::panic
 

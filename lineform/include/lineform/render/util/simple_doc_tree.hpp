@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/applicative.hpp"
+#include "base/export.hpp"
 #include "base/foldable.hpp"
 #include "base/generic.hpp"
 #include "base/traversable.hpp"
@@ -20,7 +21,7 @@ enum class TreeKind : std::uint8_t { STEmpty, STChar, STText, STLine, STAnn, STC
 namespace detail {
 struct TreeNode;
 using TreeP = std::shared_ptr<const TreeNode>;
-struct TreeNode {
+struct FAMILY_EXPORT TreeNode {
   TreeKind kind;
   char32_t ch = 0;
   std::int64_t n = 0;
@@ -30,12 +31,12 @@ struct TreeNode {
   explicit TreeNode(TreeKind k) noexcept : kind(k) {}
   ~TreeNode();
 };
-TreeP treeForm(const lineform::detail::CellP& s);
-TreeP alterST(const std::function<std::vector<lineform::detail::AnnP>(const lineform::detail::AnnP&)>& f,
-              const TreeP& t);
-TreeP leaf(TreeKind k, char32_t c, std::int64_t n, base::Text t);
-TreeP annNode(lineform::detail::AnnP a, TreeP t);
-TreeP concatNode(std::vector<TreeP> ts);
+FAMILY_EXPORT TreeP treeForm(const lineform::detail::CellP& s);
+FAMILY_EXPORT TreeP alterST(const std::function<std::vector<lineform::detail::AnnP>(const lineform::detail::AnnP&)>& f,
+                            const TreeP& t);
+FAMILY_EXPORT TreeP leaf(TreeKind k, char32_t c, std::int64_t n, base::Text t);
+FAMILY_EXPORT TreeP annNode(lineform::detail::AnnP a, TreeP t);
+FAMILY_EXPORT TreeP concatNode(std::vector<TreeP> ts);
 }  // namespace detail
 
 template <class A>

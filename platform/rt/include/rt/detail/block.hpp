@@ -24,16 +24,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/export.hpp"
+
 namespace rt::detail {
 
 struct ThreadState;
 
 /// The calling thread's record (created on first use for threads rt did not start).
-ThreadState& self();
+FAMILY_EXPORT ThreadState& self();
 
 using Clock = std::chrono::steady_clock;
 /// A deadline `us` microseconds from now; none when it lies beyond what the clock can hold.
-std::optional<Clock::time_point> deadlineAfter(std::int64_t us) noexcept;
+FAMILY_EXPORT std::optional<Clock::time_point> deadlineAfter(std::int64_t us) noexcept;
 
 enum WaitState : int {
   Waiting = 0,
@@ -69,25 +71,25 @@ class Blockable {
 };
 /// Marks the calling thread as blocked on b, or (nullptr) no longer blocked. Clear it before the
 /// thing blocked on can go away.
-void setBlockedOn(Blockable* b) noexcept;
+FAMILY_EXPORT void setBlockedOn(Blockable* b) noexcept;
 
 /// Blocks until w is completed, an asynchronous exception is deliverable, or the deadline passes.
-int park(Waiter& w, std::optional<Clock::time_point> deadline = std::nullopt);
+FAMILY_EXPORT int park(Waiter& w, std::optional<Clock::time_point> deadline = std::nullopt);
 /// Finishes w's wait with `state` and wakes its thread.
-void complete(Waiter& w, int state) noexcept;
+FAMILY_EXPORT void complete(Waiter& w, int state) noexcept;
 /// Raises the first pending asynchronous exception of the calling thread when the masking state
 /// allows it (`blocked`: the thread is in a blocking call, so interruptible masking allows it).
-void deliverPending(bool blocked);
+FAMILY_EXPORT void deliverPending(bool blocked);
 /// True when the calling thread has an exception that a blocking call would deliver now.
-bool interruptible() noexcept;
+FAMILY_EXPORT bool interruptible() noexcept;
 
 /// Waits for fd to become ready for `events`; returns the revents (0 on timeout). An interruption
 /// point. Raises IOError("waitFd") when poll fails for another reason than EINTR.
-short waitFd(int fd, short events, std::optional<Clock::time_point> deadline = std::nullopt);
+FAMILY_EXPORT short waitFd(int fd, short events, std::optional<Clock::time_point> deadline = std::nullopt);
 
 /// rt threads (started by fork*) still running; tests wait for it to fall back.
-int liveThreads() noexcept;
+FAMILY_EXPORT int liveThreads() noexcept;
 /// Blocks (uninterruptibly) until at most n rt threads run.
-void awaitLiveThreadsAtMost(int n);
+FAMILY_EXPORT void awaitLiveThreadsAtMost(int n);
 
 }  // namespace rt::detail

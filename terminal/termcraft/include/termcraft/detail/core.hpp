@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
+
 namespace termcraft::detail {
 
 /// One loaded description; released with del_curterm when the last holder lets go.
@@ -19,12 +21,12 @@ using TermP = std::shared_ptr<const TermHandle>;
 
 /// Loads the description of `name`; null when the library reports anything but success. The
 /// current terminal is the same after the call as before it.
-TermP setupTerm(const std::string& name);
+FAMILY_EXPORT TermP setupTerm(const std::string& name);
 
 /// Makes a terminal current for as long as it lives, then puts the previous one back. Holds the
 /// process-wide lock of the current terminal throughout (recursive: an expansion may run inside
 /// an output run). The caller keeps `t` alive meanwhile.
-class CurrentTerminal {
+class FAMILY_EXPORT CurrentTerminal {
  public:
   explicit CurrentTerminal(const TermP& t);
   ~CurrentTerminal();
@@ -38,25 +40,25 @@ class CurrentTerminal {
 };
 
 /// The address of the library's current terminal (null when there is none); for tests.
-const void* currentTerminal();
+FAMILY_EXPORT const void* currentTerminal();
 /// The raw description pointer of a handle; for tests.
-const void* descriptionOf(const TermP& t);
+FAMILY_EXPORT const void* descriptionOf(const TermP& t);
 
 // The primitive lookups read the current terminal.
-int tiGetNum(const std::string& name);
-int tiGetFlag(const std::string& name);
+FAMILY_EXPORT int tiGetNum(const std::string& name);
+FAMILY_EXPORT int tiGetFlag(const std::string& name);
 /// The string decoded from the locale encoding; absent when missing.
-std::optional<std::u32string> tiGetStr(const std::string& name);
+FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name);
 
 /// A capability string ready for expansion: its bytes, and which parameters the library reads
 /// as C strings, scanned once.
-struct ParamString {
+struct FAMILY_EXPORT ParamString {
   explicit ParamString(std::string cap);
   std::string bytes;
   unsigned stringParams;
 };
 /// tparm with nine parameters, decoded at once (the library's buffer is static).
-std::u32string tparm(const ParamString& cap, const long (&params)[9]);
+FAMILY_EXPORT std::u32string tparm(const ParamString& cap, const long (&params)[9]);
 
 /// One output item: a capability text (with its lines-affected count) or plain text.
 struct TOCmd {
@@ -71,7 +73,7 @@ struct TOStr {
 using TermOutputType = std::variant<TOCmd, TOStr>;
 
 /// A node of an output sequence: one item, or the items of two sequences in a row.
-struct OutNode {
+struct FAMILY_EXPORT OutNode {
   std::optional<TermOutputType> item;
   mutable std::shared_ptr<const OutNode> left, right;
   ~OutNode();  // iterative: long chains of appends are released without recursion
@@ -79,12 +81,12 @@ struct OutNode {
 using OutP = std::shared_ptr<const OutNode>;
 
 /// The items in order, copied.
-std::vector<TermOutputType> flatten(const OutP& o);
+FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutP& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
 /// directly; then flushes.
-void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
+FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
 
 /// A dollar sign directly followed by a less-than sign.
-bool strHasPadding(std::u32string_view s) noexcept;
+FAMILY_EXPORT bool strHasPadding(std::u32string_view s) noexcept;
 
 }  // namespace termcraft::detail

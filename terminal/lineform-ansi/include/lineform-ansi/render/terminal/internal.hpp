@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/monoid.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
@@ -78,7 +79,7 @@ constexpr SgrColor convertColor(Color c) { return static_cast<SgrColor>(c); }
 /// The kinds of SGR command a style is written with.
 enum class SgrCommand : std::uint8_t { Reset, SetColor, SetBold, SetItalicized, SetUnderlining };
 /// One SGR command; layer, intensity and colour are read only by SetColor.
-struct SGR {
+struct FAMILY_EXPORT SGR {
   SgrCommand command = SgrCommand::Reset;
   Layer layer = Layer::Foreground;
   Intensity intensity = Intensity::Vivid;
@@ -90,15 +91,15 @@ struct SGR {
 
 /// The commands that put a terminal into the style: reset first, then whichever of foreground,
 /// background, bold, italics and underline the style sets, in that order.
-std::vector<SGR> stylesToSgrs(const AnsiStyle& s);
+FAMILY_EXPORT std::vector<SGR> stylesToSgrs(const AnsiStyle& s);
 /// The SGR escape text of stylesToSgrs of the style, e.g. ESC "[0;91;1m".
-base::Text styleToRawText(const AnsiStyle& s);
+FAMILY_EXPORT base::Text styleToRawText(const AnsiStyle& s);
 
 /// Raises "There is no empty style left at the end of rendering (but there should be). Please
 /// report this as a bug."
-[[noreturn]] void panicStyleStackFullyConsumed();
+[[noreturn]] FAMILY_EXPORT void panicStyleStackFullyConsumed();
 /// Raises the error for `n` styles left on the stack at the end of renderIO.
-[[noreturn]] void panicStylesLeftAtEnd(std::int64_t n);
+[[noreturn]] FAMILY_EXPORT void panicStylesLeftAtEnd(std::int64_t n);
 
 /// Chunked text, produced chunk by chunk as it is read; the chunks before a broken element can
 /// be read before it raises. Styles left open at the end are not checked.
