@@ -201,9 +201,9 @@ inline Builder fixedLE(W w) noexcept {
 }
 // The count of a list of n fixed-width integers of `width` bytes at `data`, then each of them
 // big-endian, all written at once (the output never splits a value).
-Builder putFixedList(const void* data, std::size_t n, std::size_t width);
+FAMILY_EXPORT Builder putFixedList(const void* data, std::size_t n, std::size_t width);
 // n values of `width` (1, 2, 4 or 8) bytes each from src to dst, each one's bytes reversed.
-void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept;
+FAMILY_EXPORT void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept;
 // UTF-8 form of a code point (1 to 4 bytes, surrogates like any other); returns the end.
 inline std::uint8_t* encodeUtf8(std::uint8_t* p, char32_t c) noexcept {
   const std::uint32_t u = static_cast<std::uint32_t>(c);
@@ -226,7 +226,7 @@ inline std::uint8_t* encodeUtf8(std::uint8_t* p, char32_t c) noexcept {
 }
 // The UTF-8 forms of n code points, as encodeUtf8 writes each. Stores 4 bytes for every
 // character, so p needs room for 4 a character, the room each one asks for anyway.
-std::uint8_t* encodeUtf8Run(std::uint8_t* p, const char32_t* s, std::size_t n) noexcept;
+FAMILY_EXPORT std::uint8_t* encodeUtf8Run(std::uint8_t* p, const char32_t* s, std::size_t n) noexcept;
 }  // namespace detail
 
 namespace builder {

@@ -62,7 +62,7 @@ AlignInfo deriveAlignInfo(const OccSpec& o, const C& c) {
 namespace detail {
 /// The decision of one column, fed its cells' measures one at a time: the measure at the
 /// alignment character when the column aligns, else the width unless the column is fixed.
-class ColumnMeasure {
+class FAMILY_EXPORT ColumnMeasure {
  public:
   explicit ColumnMeasure(const std::pair<LenSpec, AlignSpec>& la);
   /// The predicate cells are measured at, or null when the column does not align.

@@ -111,9 +111,10 @@ base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std
 
 // The common grids are compiled into the library once: string or packed-text cells into
 // character strings, packed text and its builder.
-#define GRIDSET_DETAIL_GRID(PREFIX, B, C)                                                                        \
-  PREFIX template std::vector<B> gridLinesB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&); \
-  PREFIX template B gridStringB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&);
+#define GRIDSET_DETAIL_GRID(PREFIX, B, C)                                                         \
+  PREFIX template FAMILY_EXPORT std::vector<B> gridLinesB<B>(const std::vector<ColSpec>&,         \
+                                                             const std::vector<std::vector<C>>&); \
+  PREFIX template FAMILY_EXPORT B gridStringB<B>(const std::vector<ColSpec>&, const std::vector<std::vector<C>>&);
 #define GRIDSET_DETAIL_GRIDS(PREFIX)                           \
   GRIDSET_DETAIL_GRID(PREFIX, base::String, base::String)      \
   GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::String)        \

@@ -179,7 +179,7 @@ struct TableCore {
 };
 /// Draws the table into `lines` and gives the final column decisions. Frame lines are made once
 /// as strings; body cells are written straight into the line, none copied.
-std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& k, void* lines);
+FAMILY_EXPORT std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& k, void* lines);
 
 /// The typed face of the core for one table.
 template <class R, class C, class RH, class CH, class A>

@@ -108,12 +108,12 @@ struct GroupSource {
   GroupRows (*group)(const void* face, std::size_t i);
 };
 /// The most slots of any row.
-std::size_t rowsWidth(const GroupSource& groups);
+FAMILY_EXPORT std::size_t rowsWidth(const GroupSource& groups);
 /// The decisions of columns laid out by `specs` over the present cells, in one pass over the rows.
-std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
-                                       const GroupSource& groups);
+FAMILY_EXPORT std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
+                                                     const GroupSource& groups);
 /// The rows of a grid laid out into `lines`, cells joined by one space, and the column decisions.
-std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
-                                       const LinesKind& out, void* lines);
+FAMILY_EXPORT std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows,
+                                                     const CellKind& cell, const LinesKind& out, void* lines);
 
 }  // namespace gridset::detail
