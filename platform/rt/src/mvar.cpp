@@ -64,7 +64,8 @@ void MVarCore::reportAllLocked() noexcept {
     }
 }
 
-void MVarCore::reportBlocked(ThreadState& t) noexcept {
+// Completes t's waiter with `how`, if t waits here.
+bool MVarCore::completeWaiterOf(ThreadState& t, int how) noexcept {
   std::lock_guard<std::mutex> g(lock_);
   for (Waiter** q : {&takers_, &putters_}) {
     Waiter* w = *q;
@@ -72,23 +73,7 @@ void MVarCore::reportBlocked(ThreadState& t) noexcept {
     do {
       if (w->thread == &t) {
         unlink(*q, *w);
-        complete(*w, BlockedIndefinitely);
-        return;
-      }
-      w = w->next;
-    } while (w != *q);
-  }
-}
-
-bool MVarCore::withdraw(ThreadState& t) noexcept {
-  std::lock_guard<std::mutex> g(lock_);
-  for (Waiter** q : {&takers_, &putters_}) {
-    Waiter* w = *q;
-    if (!w) continue;
-    do {
-      if (w->thread == &t) {
-        unlink(*q, *w);
-        complete(*w, Raised);
+        complete(*w, how);
         return true;
       }
       w = w->next;
@@ -96,6 +81,10 @@ bool MVarCore::withdraw(ThreadState& t) noexcept {
   }
   return false;
 }
+
+void MVarCore::reportBlocked(ThreadState& t) noexcept { completeWaiterOf(t, BlockedIndefinitely); }
+
+bool MVarCore::withdraw(ThreadState& t) noexcept { return completeWaiterOf(t, Raised); }
 
 // Blocks on w (already queued, lock released) until completed; withdraws it when interrupted.
 void MVarCore::wait(Waiter& w) {

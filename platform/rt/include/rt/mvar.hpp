@@ -66,6 +66,7 @@ class FAMILY_EXPORT MVarCore : public Blockable {
   void push(Waiter*& head, Waiter& w) noexcept;
   void unlink(Waiter*& head, Waiter& w) noexcept;
   void reportAllLocked() noexcept;
+  bool completeWaiterOf(ThreadState& t, int how) noexcept;
 
   std::atomic<int> refs_{1};
   std::atomic<int> waiters_{0};
