@@ -45,6 +45,7 @@
 #include "tessel/detail/node.hpp"
 #include "tessel/detail/prims.hpp"
 #include "tessel/detail/repeat.hpp"
+#include "tessel/detail/run_io.hpp"
 #include "tessel/detail/sequence.hpp"
 #include "tessel/detail/stream.hpp"
 #include "tessel/detail/tokens.hpp"
@@ -263,13 +264,6 @@ Either<ParseError, A> parse(const Tessel<S, Unit, A>& p, SourceNameArg name, std
   return runPT(p, unit, std::move(name), std::move(input));
 }
 
-namespace detail {
-// The standard streams stay in the library, so that no parser header includes <iostream>.
-FAMILY_EXPORT std::ostream& standardOutput();
-// Writes text to os and flushes it.
-FAMILY_EXPORT void writeFlushed(std::ostream& os, const std::string& text);
-}  // namespace detail
-
 /// Writes the result's text form, or "parse error at " and the error, and a line feed, to os
 /// (standard output when not given).
 template <class S, class A>
@@ -294,23 +288,6 @@ void parseTest(const Tessel<S, Unit, A>& p, std::type_identity_t<S> input) {
 // maximal ill-formed subpart becoming one U+FFFD, so positions count code points and the same
 // compiled parsers serve both forms. The decoded input lives until the run ends: a result must
 // not keep views into it (`getInput`). Text passes its bytes: `parse(p, name, text.utf8())`.
-
-namespace detail {
-// UTF-8 decoded for one run, into a buffer of its own.
-class FAMILY_EXPORT Utf8Input {
- public:
-  explicit Utf8Input(std::string_view utf8);
-  ~Utf8Input();
-  Utf8Input(const Utf8Input&) = delete;
-  Utf8Input& operator=(const Utf8Input&) = delete;
-  std::u32string_view view() const noexcept { return {buf_.get(), size_}; }
-
- private:
-  std::unique_ptr<char32_t[]> buf_;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
-};
-}  // namespace detail
 
 /// `runPT` over UTF-8 input.
 template <class U, class M, class A>
