@@ -96,7 +96,7 @@ void dropCallback(F& f) noexcept {
   if (depth < 32) {
     ++depth;
     {
-      F gone(std::move(f));
+      [[maybe_unused]] F gone(std::move(f));
       f = nullptr;
     }
     --depth;
