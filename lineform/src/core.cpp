@@ -1,6 +1,7 @@
 #include "lineform/detail/core.hpp"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -17,16 +18,10 @@ namespace lineform::detail {
 
 // ---- iterative destruction -------------------------------------------------------------------
 
-PairNode::~PairNode() {
-  reclaim(a);
-  reclaim(b);
-}
-NestNode::~NestNode() { reclaim(d); }
-AnnNode::~AnnNode() { reclaim(d); }
-IntFnNode::~IntFnNode() {
-  reclaim(aligned);
-  dropCallback(f);
-}
+PairNode::~PairNode() = default;
+NestNode::~NestNode() = default;
+AnnNode::~AnnNode() = default;
+IntFnNode::~IntFnNode() { dropCallback(f); }
 PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
 
 void dropShared(std::shared_ptr<const void>&& p) noexcept {
@@ -122,26 +117,33 @@ struct ThreadEnd {
 
 }  // namespace
 
-void* nodeAllocate(std::size_t bytes) {
-  bytes = rounded(bytes);
-  if (bytes > kLargest) return ::operator new(bytes);
-  const std::size_t need = bytes + sizeof(Chunk*);
+namespace {
+/// `bytes` (rounded) from the chunk the thread fills, or from a chunk of its own once the thread
+/// is ending.
+inline char* carve(std::size_t bytes, Chunk*& c) {
   Filling& f = filling;
   char* p;
-  Chunk* c;
   if (f.gone) [[unlikely]] {
-    // The thread is ending: the node gets a chunk of its own, dropped with it.
     c = newChunk(1);
     p = reinterpret_cast<char*>(c) + kChunkHead;
   } else {
-    if (static_cast<std::size_t>(f.end - f.next) < need) [[unlikely]]
+    if (static_cast<std::size_t>(f.end - f.next) < bytes) [[unlikely]]
       refill(f);
     c = f.chunk;
     p = f.next;
-    f.next += need;
+    f.next += bytes;
     ++f.made;
   }
-  ASAN_UNPOISON_MEMORY_REGION(p, need);
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+  return p;
+}
+}  // namespace
+
+void* nodeAllocate(std::size_t bytes) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) return ::operator new(bytes);
+  Chunk* c;
+  char* p = carve(bytes + sizeof(Chunk*), c);
   *reinterpret_cast<Chunk**>(p) = c;
   return p + sizeof(Chunk*);
 }
@@ -158,6 +160,106 @@ void nodeDeallocate(void* p, std::size_t bytes) noexcept {
   dropChunk(c, 1);
 }
 
+static_assert(kChunk / 8 <= 0xFFFF, "a node's place in its chunk fits its header");
+
+void* nodeMemory(std::size_t bytes, std::uint16_t& at) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) {
+    at = 0;
+    return ::operator new(bytes);
+  }
+  Chunk* c;
+  char* p = carve(bytes, c);
+  at = static_cast<std::uint16_t>((p - reinterpret_cast<char*>(c)) / 8);
+  return p;
+}
+
+void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+  if (at == 0) {
+    ::operator delete(p);
+    return;
+  }
+  auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
+  ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
+  dropChunk(c, 1);
+}
+
+namespace {
+// Nodes whose last reference went and that are still to be taken apart, linked through their
+// headers; plain data, so it is there for as long as the thread runs.
+struct Dying {
+  const Node* head = nullptr;
+  bool draining = false;
+};
+[[gnu::tls_model("initial-exec")]] thread_local Dying dying;
+
+inline void linkDying(const Node* n, const Node* next) noexcept {
+  static_assert(offsetof(Node, refs) == 8, "the count heads the header's second word");
+  ::new (const_cast<void*>(static_cast<const void*>(&n->refs))) const Node*(next);
+}
+inline const Node* nextDying(const Node* n) noexcept {
+  return *std::launder(reinterpret_cast<const Node* const*>(&n->refs));
+}
+
+template <class T>
+void takeApart(const Node* n) noexcept {
+  const std::uint16_t at = n->chunkAt;
+  auto* t = const_cast<T*>(static_cast<const T*>(n));
+  t->~T();
+  freeNodeMemory(t, sizeof(T), at);
+}
+
+void takeApart(const Node* n) noexcept {
+  switch (static_cast<Shape>(n->shape)) {
+    case Shape::Plain:
+      return takeApart<Node>(n);
+    case Shape::Char:
+      return takeApart<CharNode>(n);
+    case Shape::Text:
+      return takeApart<TextNode>(n);
+    case Shape::WideText:
+      return takeApart<WideTextNode>(n);
+    case Shape::Pair:
+      return takeApart<PairNode>(n);
+    case Shape::Nest:
+      return takeApart<NestNode>(n);
+    case Shape::IntFn:
+      return takeApart<IntFnNode>(n);
+    case Shape::PageWidthFn:
+      return takeApart<PageWidthFnNode>(n);
+    case Shape::Ann:
+      return takeApart<AnnNode>(n);
+    case Shape::FnDelay:
+      return takeApart<FnDelayNode>(n);
+    case Shape::View:
+      return takeApart<ViewNode>(n);
+    case Shape::Join:
+      return takeApart<JoinNode>(n);
+  }
+}
+}  // namespace
+
+void destroyNode(const Node* n) noexcept {
+  // The nodes that taking one apart lets go of are queued, and the outermost call takes them
+  // apart in turn: the depth stays constant however deep the document is.
+  Dying& d = dying;
+  linkDying(n, d.head);
+  d.head = n;
+  if (d.draining) return;
+  d.draining = true;
+  while (d.head != nullptr) {
+    const Node* x = d.head;
+    d.head = nextDying(x);
+    takeApart(x);
+  }
+  d.draining = false;
+}
+
+NodeP immortalNode(NodeP n) noexcept {
+  const_cast<Node*>(n.get())->immortal = 1;
+  return n;
+}
+
 // ---- nodes -----------------------------------------------------------------------------------
 
 NodeP resolve(const NodeP& p) {
@@ -168,15 +270,15 @@ NodeP resolve(const NodeP& p) {
 }
 
 const NodeP& failNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Fail));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Fail)));
   return n;
 }
 const NodeP& emptyNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Empty));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Empty)));
   return n;
 }
 const NodeP& lineNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Line));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Line)));
   return n;
 }
 NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
@@ -188,9 +290,7 @@ NodeP pairNode(DocKind k, NodeP a, NodeP b) { return makeNode<PairNode>(k, std::
 NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
 NodeP columnNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Column, std::move(f)); }
 NodeP nestingNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Nesting, std::move(f)); }
-NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
-  return std::make_shared<const PageWidthFnNode>(std::move(f));
-}
+NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) { return makeNode<PageWidthFnNode>(std::move(f)); }
 NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
 FnDelayNode::FnDelayNode(std::function<NodeP()> fn)
     : DelayNode([](const DelayNode& d) {
@@ -204,7 +304,7 @@ FnDelayNode::FnDelayNode(std::function<NodeP()> fn)
       }),
       f(std::move(fn)) {}
 
-NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const FnDelayNode>(std::move(f)); }
+NodeP delayNode(std::function<NodeP()> f) { return makeNode<FnDelayNode>(std::move(f)); }
 
 ViewNode::ViewNode(std::uint8_t v, NodeP x)
     : DelayNode([](const DelayNode& d) {
@@ -215,7 +315,7 @@ ViewNode::ViewNode(std::uint8_t v, NodeP x)
   view = v;
   setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);
 }
-ViewNode::~ViewNode() { reclaim(src); }
+ViewNode::~ViewNode() = default;
 
 NodeP flattenNode(const NodeP& x) {
   switch (x->kind) {

@@ -276,7 +276,7 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   struct Digits {
     char c[24];
   };
-  auto own = makeNode<Digits>();
+  auto own = makeShared<Digits>();
   std::memcpy(own->c, p, n);
   const char* text = own->c;
   return textNode(static_cast<std::int64_t>(n), base::Text::unsafeFromUtf8(std::move(own), text, n, n));
@@ -353,23 +353,23 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
 // ---- constants -------------------------------------------------------------------------------
 
 const NodeP& spaceDoc() {
-  static const NodeP n = charNode(U' ');
+  static const NodeP n = immortalNode(charNode(U' '));
   return n;
 }
 const NodeP& lineDoc() {
-  static const NodeP n = pairNode(DocKind::FlatAlt, lineNode(), spaceDoc());
+  static const NodeP n = immortalNode(pairNode(DocKind::FlatAlt, lineNode(), spaceDoc()));
   return n;
 }
 const NodeP& linePrimeDoc() {
-  static const NodeP n = pairNode(DocKind::FlatAlt, lineNode(), emptyNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::FlatAlt, lineNode(), emptyNode()));
   return n;
 }
 const NodeP& softlineDoc() {
-  static const NodeP n = pairNode(DocKind::Union, spaceDoc(), lineNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::Union, spaceDoc(), lineNode()));
   return n;
 }
 const NodeP& softlinePrimeDoc() {
-  static const NodeP n = pairNode(DocKind::Union, emptyNode(), lineNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::Union, emptyNode(), lineNode()));
   return n;
 }
 
@@ -380,6 +380,11 @@ const NodeP& literal(Literal l) {
       textRule(base::Text("(")),    textRule(base::Text(" )")),    textRule(base::Text(")")),
       textRule(base::Text("True")), textRule(base::Text("False")), textRule(base::Text("()")),
   };
+  static const bool constants = [] {
+    for (const NodeP& d : docs) immortalNode(d);
+    return true;
+  }();
+  (void)constants;
   return docs[static_cast<std::size_t>(l)];
 }
 
@@ -491,14 +496,18 @@ NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<Nod
 }
 
 NodeP list(std::vector<NodeP> ds) {
-  static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket));
-  static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket));
+  static const NodeP open =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket)));
+  static const NodeP close =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket)));
   return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
 NodeP tupled(std::vector<NodeP> ds) {
-  static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen));
-  static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen));
+  static const NodeP open =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen)));
+  static const NodeP close =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen)));
   return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
