@@ -1,10 +1,13 @@
 #include "lineform/detail/core.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,7 +24,7 @@ namespace lineform::detail {
 PairNode::~PairNode() = default;
 NestNode::~NestNode() = default;
 AnnNode::~AnnNode() = default;
-IntFnNode::~IntFnNode() { dropCallback(f); }
+CallbackIntFnNode::~CallbackIntFnNode() { dropCallback(f); }
 PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
 
 void dropShared(std::shared_ptr<const void>&& p) noexcept {
@@ -160,7 +163,7 @@ void nodeDeallocate(void* p, std::size_t bytes) noexcept {
   dropChunk(c, 1);
 }
 
-static_assert(kChunk / 8 <= 0xFFFF, "a node's place in its chunk fits its header");
+static_assert(kChunk / 8 < 4096, "a node's place in its chunk fits its header");
 
 void* nodeMemory(std::size_t bytes, std::uint16_t& at) {
   bytes = rounded(bytes);
@@ -194,19 +197,19 @@ struct Dying {
 [[gnu::tls_model("initial-exec")]] thread_local Dying dying;
 
 inline void linkDying(const Node* n, const Node* next) noexcept {
-  static_assert(offsetof(Node, refs) == 8, "the count heads the header's second word");
-  ::new (const_cast<void*>(static_cast<const void*>(&n->refs))) const Node*(next);
+  static_assert(offsetof(Node, flatW) == 8, "the link takes the header's second word");
+  ::new (const_cast<void*>(static_cast<const void*>(&n->flatW))) const Node*(next);
 }
 inline const Node* nextDying(const Node* n) noexcept {
-  return *std::launder(reinterpret_cast<const Node* const*>(&n->refs));
+  return *std::launder(reinterpret_cast<const Node* const*>(&n->flatW));
 }
 
 template <class T>
-void takeApart(const Node* n) noexcept {
+void takeApart(const Node* n, std::size_t bytes = sizeof(T)) noexcept {
   const std::uint16_t at = n->chunkAt;
   auto* t = const_cast<T*>(static_cast<const T*>(n));
   t->~T();
-  freeNodeMemory(t, sizeof(T), at);
+  freeNodeMemory(t, bytes, at);
 }
 
 void takeApart(const Node* n) noexcept {
@@ -225,6 +228,8 @@ void takeApart(const Node* n) noexcept {
       return takeApart<NestNode>(n);
     case Shape::IntFn:
       return takeApart<IntFnNode>(n);
+    case Shape::IntFnCallback:
+      return takeApart<CallbackIntFnNode>(n);
     case Shape::PageWidthFn:
       return takeApart<PageWidthFnNode>(n);
     case Shape::Ann:
@@ -234,7 +239,7 @@ void takeApart(const Node* n) noexcept {
     case Shape::View:
       return takeApart<ViewNode>(n);
     case Shape::Join:
-      return takeApart<JoinNode>(n);
+      return takeApart<JoinNode>(n, sizeof(JoinNode) + static_cast<const JoinNode*>(n)->count * sizeof(NodeP));
   }
 }
 }  // namespace
@@ -265,7 +270,7 @@ NodeP immortalNode(NodeP n) noexcept {
 NodeP resolve(const NodeP& p) {
   if (p->kind != kDelay) return p;
   const NodeP* q = &p;
-  while ((*q)->kind == kDelay) q = &static_cast<const DelayNode*>(q->get())->memo.get();
+  while ((*q)->kind == kDelay) q = &static_cast<const DelayNode*>(q->get())->value();
   return *q;
 }
 
@@ -288,34 +293,87 @@ NodeP textNode(std::int64_t n, base::Text t) {
 }
 NodeP pairNode(DocKind k, NodeP a, NodeP b) { return makeNode<PairNode>(k, std::move(a), std::move(b)); }
 NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
-NodeP columnNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Column, std::move(f)); }
-NodeP nestingNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Nesting, std::move(f)); }
+NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
+  return makeNode<CallbackIntFnNode>(DocKind::Column, std::move(f));
+}
+NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
+  return makeNode<CallbackIntFnNode>(DocKind::Nesting, std::move(f));
+}
 NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) { return makeNode<PageWidthFnNode>(std::move(f)); }
 NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
-FnDelayNode::FnDelayNode(std::function<NodeP()> fn)
-    : DelayNode([](const DelayNode& d) {
-        // The callback runs once: what it holds goes as soon as it returns or raises.
-        auto& fn = static_cast<const FnDelayNode&>(d).f;
-        struct Drop {
-          std::function<NodeP()>& f;
-          ~Drop() { dropCallback(f); }
-        } drop{fn};
-        return fn();
-      }),
-      f(std::move(fn)) {}
-
 NodeP delayNode(std::function<NodeP()> f) { return makeNode<FnDelayNode>(std::move(f)); }
 
-ViewNode::ViewNode(std::uint8_t v, NodeP x)
-    : DelayNode([](const DelayNode& d) {
-        auto& n = static_cast<const ViewNode&>(d);
-        return n.view == kFlattenView ? flatten(n.src) : changesUponFlattening(n.src).value;
-      }),
-      src(std::move(x)) {
+ViewNode::ViewNode(std::uint8_t v, NodeP x) noexcept : src(std::move(x)) {
   view = v;
   setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);
 }
-ViewNode::~ViewNode() = default;
+
+NodeP ViewNode::build() const { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }
+
+namespace {
+// The documents of tabled nodes that were asked for. Nodes outlive any static, so the table is
+// never taken down.
+struct Computed {
+  enum : std::uint8_t { kRunning, kDone, kFailed } state = kRunning;
+  NodeP value;
+  std::exception_ptr error;
+};
+struct Table {
+  std::mutex m;
+  std::condition_variable changed;
+  std::unordered_map<const TabledNode*, Computed> docs;
+};
+Table& table() {
+  static Table* t = new Table;
+  return *t;
+}
+}  // namespace
+
+const NodeP& tabledValue(const TabledNode& d) {
+  Table& t = table();
+  std::unique_lock<std::mutex> lock(t.m);
+  // Elements of the map keep their place while others come and go.
+  auto [it, fresh] = t.docs.try_emplace(&d);
+  Computed& c = it->second;
+  if (fresh) {
+    d.asked = 1;
+    lock.unlock();
+    NodeP v;
+    std::exception_ptr e;
+    try {
+      v = d.shape == static_cast<std::uint8_t>(Shape::View) ? static_cast<const ViewNode&>(d).build()
+                                                            : static_cast<const JoinNode&>(d).build();
+    } catch (...) {
+      e = std::current_exception();
+    }
+    lock.lock();
+    if (e) {
+      c.error = std::move(e);
+      c.state = Computed::kFailed;
+    } else {
+      c.value = std::move(v);
+      c.state = Computed::kDone;
+    }
+    t.changed.notify_all();
+  } else {
+    t.changed.wait(lock, [&c] { return c.state != Computed::kRunning; });
+  }
+  if (c.state == Computed::kFailed) std::rethrow_exception(c.error);
+  return c.value;
+}
+
+TabledNode::~TabledNode() {
+  if (asked == 0) return;
+  Table& t = table();
+  Computed gone;
+  {
+    std::lock_guard<std::mutex> lock(t.m);
+    auto it = t.docs.find(this);
+    gone = std::move(it->second);
+    t.docs.erase(it);
+  }
+  // Let go of outside the lock: it may take other tabled nodes apart.
+}
 
 NodeP flattenNode(const NodeP& x) {
   switch (x->kind) {

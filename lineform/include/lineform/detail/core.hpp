@@ -247,6 +247,7 @@ enum class Shape : std::uint8_t {
   Pair,
   Nest,
   IntFn,
+  IntFnCallback,
   PageWidthFn,
   Ann,
   FnDelay,
@@ -264,12 +265,16 @@ struct Node {
   std::uint8_t immortal : 1 = 0;
   std::uint8_t shape : 4 = 0;
   /// Where the node sits in its chunk of node memory, in 8-byte steps; 0: the general heap.
-  std::uint16_t chunkAt = 0;
+  std::uint16_t chunkAt : 12 = 0;
+  /// A TabledNode whose document was asked for, which is then in the table. Written once, under
+  /// the table's lock, and read when the node is taken apart: nothing else reads these bits
+  /// while the node is shared.
+  mutable std::uint16_t asked : 1 = 0;
+  mutable std::atomic<std::uint32_t> refs{1};
+  // Once the references are gone, the second word links the node into the queue of nodes being
+  // taken apart: nothing in it is needed to take a node apart.
   /// Width of the flattened form, kFlatFails or kFlatUnknown.
-  std::int32_t flatW = kFlatUnknown;
-  /// The references; once they are gone, these 8 bytes link the node into the queue of nodes
-  /// being taken apart.
-  alignas(8) mutable std::atomic<std::uint32_t> refs{1};
+  alignas(8) std::int32_t flatW = kFlatUnknown;
   /// Flattened, the width after the last place where a check looks for room: a check without
   /// room for the rest runs out inside.
   std::uint16_t flatTail = kTailUnknown;
@@ -427,12 +432,20 @@ struct FAMILY_EXPORT NestNode : Node {
 /// Column and Nesting.
 struct FAMILY_EXPORT IntFnNode : Node {
   static constexpr Shape kShape = Shape::IntFn;
-  std::function<NodeP(std::int64_t)> f;
-  /// Set by align: the document that f lays out with its nesting at the column, where the
-  /// layouts put it directly instead of calling f.
+  /// An IntFnNode itself is made by align: `aligned` is the document laid out with its nesting
+  /// at the column, which the layouts put there directly; the function only stands for that.
+  /// Other callbacks are CallbackIntFnNodes, `aligned` null.
   NodeP aligned;
-  IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn) : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
-  ~IntFnNode();
+  IntFnNode(DocKind k, NodeP d) noexcept : Node(static_cast<std::uint8_t>(k)), aligned(std::move(d)) {}
+  /// The document for v.
+  NodeP call(std::int64_t v) const;
+};
+
+struct FAMILY_EXPORT CallbackIntFnNode : IntFnNode {
+  static constexpr Shape kShape = Shape::IntFnCallback;
+  std::function<NodeP(std::int64_t)> f;
+  CallbackIntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn) : IntFnNode(k, nullptr), f(std::move(fn)) {}
+  ~CallbackIntFnNode();
 };
 
 struct FAMILY_EXPORT PageWidthFnNode : Node {
@@ -505,33 +518,33 @@ class Memo {
   mutable std::exception_ptr error_;
 };
 
-struct DelayNode;
-
-/// How an on-demand node computes its document: a function of the node itself, so the node
-/// carries two words for it instead of a general callback.
-struct NodeThunk {
-  NodeP (*run)(const DelayNode&) = nullptr;
-  const DelayNode* self = nullptr;
-  NodeP operator()() const { return run(*self); }
-  explicit operator bool() const noexcept { return run != nullptr; }
-  NodeThunk& operator=(std::nullptr_t) noexcept {
-    run = nullptr;
-    return *this;
-  }
-};
-
+/// A node that stands for a document computed on first demand.
 struct DelayNode : Node {
-  Memo<NodeP, NodeThunk> memo;
-  explicit DelayNode(NodeP (*run)(const DelayNode&)) noexcept : Node(kDelay), memo(NodeThunk{run, this}) {}
+  DelayNode() noexcept : Node(kDelay) {}
+  DelayNode(const DelayNode&) = delete;
+  DelayNode& operator=(const DelayNode&) = delete;
+  /// The document, computed at most once and shared (one thread computes, the others wait); a
+  /// failure is kept and raised again.
+  inline const NodeP& value() const;
 };
 
 /// A sub-document produced on demand by a callback, dropped once it has run.
 struct FnDelayNode final : DelayNode {
   static constexpr Shape kShape = Shape::FnDelay;
-  mutable std::function<NodeP()> f;
-  explicit FnDelayNode(std::function<NodeP()> fn);
-  ~FnDelayNode() { dropCallback(f); }
+  Memo<NodeP> memo;
+  explicit FnDelayNode(std::function<NodeP()> fn) : memo(std::move(fn)) {}
 };
+
+/// A node whose document is computed only if someone inspects it, which is rare: the layouts
+/// walk its parts instead. The computed document is kept in a table beside the nodes, so the
+/// node carries one flag for it instead of a memo.
+struct FAMILY_EXPORT TabledNode : DelayNode {
+  TabledNode() noexcept = default;
+  ~TabledNode();
+};
+
+/// The document of a TabledNode, from the table.
+FAMILY_EXPORT const NodeP& tabledValue(const TabledNode& d);
 
 inline constexpr std::uint8_t kFlattenView = 1;  // flatten src
 inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that group builds for src
@@ -539,11 +552,12 @@ inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that grou
 /// A form of `src` built only when inspected: the layouts walk `src` in the matching mode
 /// instead, so laying out a flattened side allocates nothing and reads the same nodes as the
 /// side that is not flattened.
-struct FAMILY_EXPORT ViewNode : DelayNode {
+struct FAMILY_EXPORT ViewNode : TabledNode {
   static constexpr Shape kShape = Shape::View;
   NodeP src;
-  ViewNode(std::uint8_t v, NodeP x);
-  ~ViewNode();
+  ViewNode(std::uint8_t v, NodeP x) noexcept;
+  /// The form itself.
+  NodeP build() const;
 };
 
 inline constexpr std::uint8_t kJoinView = 3;
@@ -552,27 +566,40 @@ inline constexpr std::uint8_t kJoinView = 3;
 ///   Cat (Cat l d0) (Cat line' (Cat (Cat s d1) (Cat line' ... (Cat s dn)))),
 /// held as its parts: the layouts walk them in order, and the chain itself is built only when
 /// inspected. A long list then costs one reference per element instead of three nodes.
-struct FAMILY_EXPORT JoinNode : DelayNode {
+struct FAMILY_EXPORT JoinNode : TabledNode {
   static constexpr Shape kShape = Shape::Join;
-  NodeP l, s;
-  const NodeP* brk;                                // line'
-  std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
   /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
   bool nested = false;
-  JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
+  const std::uint32_t count;  // of elements, at least two, held right after the node
+  NodeP l, s;
+  static const NodeP* const brk;  // line'
+  /// Made by joinNode only, which places the elements.
+  JoinNode(NodeP open, NodeP sep, std::uint32_t n) noexcept;
   ~JoinNode();
+  const NodeP* items() const noexcept { return reinterpret_cast<const NodeP*>(this + 1); }
+  /// The chain itself.
+  NodeP build() const;
   /// The parts in layout order: l d0 (line' s dk)...
-  std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
+  std::uint32_t parts() const noexcept { return 3 * count - 1; }
   const NodeP& part(std::uint32_t k) const noexcept {
-    if (k < 2) return k == 0 ? l : items[0];
+    if (k < 2) return k == 0 ? l : items()[0];
     const std::uint32_t q = (k - 2) / 3, r = (k - 2) % 3;
-    return r == 0 ? *brk : r == 1 ? s : items[q + 1];
+    return r == 0 ? *brk : r == 1 ? s : items()[q + 1];
   }
 };
+static_assert(sizeof(JoinNode) % alignof(NodeP) == 0, "the elements follow the node");
+
+/// The join of two or more documents, in one block of node memory with them.
+FAMILY_EXPORT NodeP joinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
+
+inline const NodeP& DelayNode::value() const {
+  if (shape == static_cast<std::uint8_t>(Shape::FnDelay)) return static_cast<const FnDelayNode*>(this)->memo.get();
+  return tabledValue(static_cast<const TabledNode&>(*this));
+}
 
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
-  while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
+  while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->value().get();
   return p;
 }
 FAMILY_EXPORT NodeP resolve(const NodeP& p);
