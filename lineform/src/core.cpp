@@ -204,42 +204,67 @@ inline const Node* nextDying(const Node* n) noexcept {
   return *std::launder(reinterpret_cast<const Node* const*>(&n->flatW));
 }
 
+/// Nodes taken apart whose memory is still to go back: runs of them share a chunk, which then
+/// hears of them once.
+struct Freed {
+  Chunk* chunk = nullptr;
+  std::int64_t n = 0;
+  void flush() noexcept {
+    if (chunk != nullptr) dropChunk(chunk, n);
+    chunk = nullptr;
+    n = 0;
+  }
+  void add(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+    if (at == 0) {
+      ::operator delete(p);
+      return;
+    }
+    auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
+    ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
+    if (c != chunk) {
+      flush();
+      chunk = c;
+    }
+    ++n;
+  }
+};
+
 template <class T>
-void takeApart(const Node* n, std::size_t bytes = sizeof(T)) noexcept {
+void takeApart(const Node* n, Freed& freed, std::size_t bytes = sizeof(T)) noexcept {
   const std::uint16_t at = n->chunkAt;
   auto* t = const_cast<T*>(static_cast<const T*>(n));
   t->~T();
-  freeNodeMemory(t, bytes, at);
+  freed.add(t, bytes, at);
 }
 
-void takeApart(const Node* n) noexcept {
+void takeApart(const Node* n, Freed& freed) noexcept {
   switch (static_cast<Shape>(n->shape)) {
     case Shape::Plain:
-      return takeApart<Node>(n);
+      return takeApart<Node>(n, freed);
     case Shape::Char:
-      return takeApart<CharNode>(n);
+      return takeApart<CharNode>(n, freed);
     case Shape::Text:
-      return takeApart<TextNode>(n);
+      return takeApart<TextNode>(n, freed);
     case Shape::WideText:
-      return takeApart<WideTextNode>(n);
+      return takeApart<WideTextNode>(n, freed);
     case Shape::Pair:
-      return takeApart<PairNode>(n);
+      return takeApart<PairNode>(n, freed);
     case Shape::Nest:
-      return takeApart<NestNode>(n);
+      return takeApart<NestNode>(n, freed);
     case Shape::IntFn:
-      return takeApart<IntFnNode>(n);
+      return takeApart<IntFnNode>(n, freed);
     case Shape::IntFnCallback:
-      return takeApart<CallbackIntFnNode>(n);
+      return takeApart<CallbackIntFnNode>(n, freed);
     case Shape::PageWidthFn:
-      return takeApart<PageWidthFnNode>(n);
+      return takeApart<PageWidthFnNode>(n, freed);
     case Shape::Ann:
-      return takeApart<AnnNode>(n);
+      return takeApart<AnnNode>(n, freed);
     case Shape::FnDelay:
-      return takeApart<FnDelayNode>(n);
+      return takeApart<FnDelayNode>(n, freed);
     case Shape::View:
-      return takeApart<ViewNode>(n);
+      return takeApart<ViewNode>(n, freed);
     case Shape::Join:
-      return takeApart<JoinNode>(n, sizeof(JoinNode) + static_cast<const JoinNode*>(n)->count * sizeof(NodeP));
+      return takeApart<JoinNode>(n, freed, sizeof(JoinNode) + static_cast<const JoinNode*>(n)->count * sizeof(NodeP));
   }
 }
 }  // namespace
@@ -252,11 +277,13 @@ void destroyNode(const Node* n) noexcept {
   d.head = n;
   if (d.draining) return;
   d.draining = true;
+  Freed freed;
   while (d.head != nullptr) {
     const Node* x = d.head;
     d.head = nextDying(x);
-    takeApart(x);
+    takeApart(x, freed);
   }
+  freed.flush();
   d.draining = false;
 }
 
