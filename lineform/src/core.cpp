@@ -1,9 +1,13 @@
 #include "lineform/detail/core.hpp"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,16 +21,10 @@ namespace lineform::detail {
 
 // ---- iterative destruction -------------------------------------------------------------------
 
-PairNode::~PairNode() {
-  reclaim(a);
-  reclaim(b);
-}
-NestNode::~NestNode() { reclaim(d); }
-AnnNode::~AnnNode() { reclaim(d); }
-IntFnNode::~IntFnNode() {
-  reclaim(aligned);
-  dropCallback(f);
-}
+PairNode::~PairNode() = default;
+NestNode::~NestNode() = default;
+AnnNode::~AnnNode() = default;
+CallbackIntFnNode::~CallbackIntFnNode() { dropCallback(f); }
 PageWidthFnNode::~PageWidthFnNode() { dropCallback(f); }
 
 void dropShared(std::shared_ptr<const void>&& p) noexcept {
@@ -122,26 +120,33 @@ struct ThreadEnd {
 
 }  // namespace
 
-void* nodeAllocate(std::size_t bytes) {
-  bytes = rounded(bytes);
-  if (bytes > kLargest) return ::operator new(bytes);
-  const std::size_t need = bytes + sizeof(Chunk*);
+namespace {
+/// `bytes` (rounded) from the chunk the thread fills, or from a chunk of its own once the thread
+/// is ending.
+inline char* carve(std::size_t bytes, Chunk*& c) {
   Filling& f = filling;
   char* p;
-  Chunk* c;
   if (f.gone) [[unlikely]] {
-    // The thread is ending: the node gets a chunk of its own, dropped with it.
     c = newChunk(1);
     p = reinterpret_cast<char*>(c) + kChunkHead;
   } else {
-    if (static_cast<std::size_t>(f.end - f.next) < need) [[unlikely]]
+    if (static_cast<std::size_t>(f.end - f.next) < bytes) [[unlikely]]
       refill(f);
     c = f.chunk;
     p = f.next;
-    f.next += need;
+    f.next += bytes;
     ++f.made;
   }
-  ASAN_UNPOISON_MEMORY_REGION(p, need);
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+  return p;
+}
+}  // namespace
+
+void* nodeAllocate(std::size_t bytes) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) return ::operator new(bytes);
+  Chunk* c;
+  char* p = carve(bytes + sizeof(Chunk*), c);
   *reinterpret_cast<Chunk**>(p) = c;
   return p + sizeof(Chunk*);
 }
@@ -158,25 +163,154 @@ void nodeDeallocate(void* p, std::size_t bytes) noexcept {
   dropChunk(c, 1);
 }
 
+static_assert(kChunk / 8 < 4096, "a node's place in its chunk fits its header");
+
+void* nodeMemory(std::size_t bytes, std::uint16_t& at) {
+  bytes = rounded(bytes);
+  if (bytes > kLargest) {
+    at = 0;
+    return ::operator new(bytes);
+  }
+  Chunk* c;
+  char* p = carve(bytes, c);
+  at = static_cast<std::uint16_t>((p - reinterpret_cast<char*>(c)) / 8);
+  return p;
+}
+
+void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+  if (at == 0) {
+    ::operator delete(p);
+    return;
+  }
+  auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
+  ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
+  dropChunk(c, 1);
+}
+
+namespace {
+// Nodes whose last reference went and that are still to be taken apart, linked through their
+// headers; plain data, so it is there for as long as the thread runs.
+struct Dying {
+  const Node* head = nullptr;
+  bool draining = false;
+};
+[[gnu::tls_model("initial-exec")]] thread_local Dying dying;
+
+inline void linkDying(const Node* n, const Node* next) noexcept {
+  static_assert(offsetof(Node, flatW) == 8, "the link takes the header's second word");
+  ::new (const_cast<void*>(static_cast<const void*>(&n->flatW))) const Node*(next);
+}
+inline const Node* nextDying(const Node* n) noexcept {
+  return *std::launder(reinterpret_cast<const Node* const*>(&n->flatW));
+}
+
+/// Nodes taken apart whose memory is still to go back: runs of them share a chunk, which then
+/// hears of them once.
+struct Freed {
+  Chunk* chunk = nullptr;
+  std::int64_t n = 0;
+  void flush() noexcept {
+    if (chunk != nullptr) dropChunk(chunk, n);
+    chunk = nullptr;
+    n = 0;
+  }
+  void add(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+    if (at == 0) {
+      ::operator delete(p);
+      return;
+    }
+    auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
+    ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
+    if (c != chunk) {
+      flush();
+      chunk = c;
+    }
+    ++n;
+  }
+};
+
+template <class T>
+void takeApart(const Node* n, Freed& freed, std::size_t bytes = sizeof(T)) noexcept {
+  const std::uint16_t at = n->chunkAt;
+  auto* t = const_cast<T*>(static_cast<const T*>(n));
+  t->~T();
+  freed.add(t, bytes, at);
+}
+
+void takeApart(const Node* n, Freed& freed) noexcept {
+  switch (static_cast<Shape>(n->shape)) {
+    case Shape::Plain:
+      return takeApart<Node>(n, freed);
+    case Shape::Char:
+      return takeApart<CharNode>(n, freed);
+    case Shape::Text:
+      return takeApart<TextNode>(n, freed);
+    case Shape::WideText:
+      return takeApart<WideTextNode>(n, freed);
+    case Shape::Pair:
+      return takeApart<PairNode>(n, freed);
+    case Shape::Nest:
+      return takeApart<NestNode>(n, freed);
+    case Shape::IntFn:
+      return takeApart<IntFnNode>(n, freed);
+    case Shape::IntFnCallback:
+      return takeApart<CallbackIntFnNode>(n, freed);
+    case Shape::PageWidthFn:
+      return takeApart<PageWidthFnNode>(n, freed);
+    case Shape::Ann:
+      return takeApart<AnnNode>(n, freed);
+    case Shape::FnDelay:
+      return takeApart<FnDelayNode>(n, freed);
+    case Shape::View:
+      return takeApart<ViewNode>(n, freed);
+    case Shape::Join:
+      return takeApart<JoinNode>(n, freed, sizeof(JoinNode) + static_cast<const JoinNode*>(n)->count * sizeof(NodeP));
+  }
+}
+}  // namespace
+
+void destroyNode(const Node* n) noexcept {
+  // The nodes that taking one apart lets go of are queued, and the outermost call takes them
+  // apart in turn: the depth stays constant however deep the document is.
+  Dying& d = dying;
+  linkDying(n, d.head);
+  d.head = n;
+  if (d.draining) return;
+  d.draining = true;
+  Freed freed;
+  while (d.head != nullptr) {
+    const Node* x = d.head;
+    d.head = nextDying(x);
+    takeApart(x, freed);
+  }
+  freed.flush();
+  d.draining = false;
+}
+
+NodeP immortalNode(NodeP n) noexcept {
+  const_cast<Node*>(n.get())->immortal = 1;
+  return n;
+}
+
 // ---- nodes -----------------------------------------------------------------------------------
 
 NodeP resolve(const NodeP& p) {
   if (p->kind != kDelay) return p;
   const NodeP* q = &p;
-  while ((*q)->kind == kDelay) q = &static_cast<const DelayNode*>(q->get())->memo.get();
+  while ((*q)->kind == kDelay) q = &static_cast<const DelayNode*>(q->get())->value();
   return *q;
 }
 
 const NodeP& failNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Fail));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Fail)));
   return n;
 }
 const NodeP& emptyNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Empty));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Empty)));
   return n;
 }
 const NodeP& lineNode() {
-  static const NodeP n = std::make_shared<const Node>(static_cast<std::uint8_t>(DocKind::Line));
+  static const NodeP n = immortalNode(makeNode<Node>(static_cast<std::uint8_t>(DocKind::Line)));
   return n;
 }
 NodeP charNode(char32_t c) { return makeNode<CharNode>(c); }
@@ -186,36 +320,87 @@ NodeP textNode(std::int64_t n, base::Text t) {
 }
 NodeP pairNode(DocKind k, NodeP a, NodeP b) { return makeNode<PairNode>(k, std::move(a), std::move(b)); }
 NodeP nestNode(std::int64_t i, NodeP d) { return makeNode<NestNode>(i, std::move(d)); }
-NodeP columnNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Column, std::move(f)); }
-NodeP nestingNode(std::function<NodeP(std::int64_t)> f) { return makeNode<IntFnNode>(DocKind::Nesting, std::move(f)); }
-NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) {
-  return std::make_shared<const PageWidthFnNode>(std::move(f));
+NodeP columnNode(std::function<NodeP(std::int64_t)> f) {
+  return makeNode<CallbackIntFnNode>(DocKind::Column, std::move(f));
 }
+NodeP nestingNode(std::function<NodeP(std::int64_t)> f) {
+  return makeNode<CallbackIntFnNode>(DocKind::Nesting, std::move(f));
+}
+NodeP pageWidthNode(std::function<NodeP(const PageWidth&)> f) { return makeNode<PageWidthFnNode>(std::move(f)); }
 NodeP annNode(AnnP a, NodeP d) { return makeNode<AnnNode>(std::move(a), std::move(d)); }
-FnDelayNode::FnDelayNode(std::function<NodeP()> fn)
-    : DelayNode([](const DelayNode& d) {
-        // The callback runs once: what it holds goes as soon as it returns or raises.
-        auto& fn = static_cast<const FnDelayNode&>(d).f;
-        struct Drop {
-          std::function<NodeP()>& f;
-          ~Drop() { dropCallback(f); }
-        } drop{fn};
-        return fn();
-      }),
-      f(std::move(fn)) {}
+NodeP delayNode(std::function<NodeP()> f) { return makeNode<FnDelayNode>(std::move(f)); }
 
-NodeP delayNode(std::function<NodeP()> f) { return std::make_shared<const FnDelayNode>(std::move(f)); }
-
-ViewNode::ViewNode(std::uint8_t v, NodeP x)
-    : DelayNode([](const DelayNode& d) {
-        auto& n = static_cast<const ViewNode&>(d);
-        return n.view == kFlattenView ? flatten(n.src) : changesUponFlattening(n.src).value;
-      }),
-      src(std::move(x)) {
+ViewNode::ViewNode(std::uint8_t v, NodeP x) noexcept : src(std::move(x)) {
   view = v;
   setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);
 }
-ViewNode::~ViewNode() { reclaim(src); }
+
+NodeP ViewNode::build() const { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }
+
+namespace {
+// The documents of tabled nodes that were asked for. Nodes outlive any static, so the table is
+// never taken down.
+struct Computed {
+  enum : std::uint8_t { kRunning, kDone, kFailed } state = kRunning;
+  NodeP value;
+  std::exception_ptr error;
+};
+struct Table {
+  std::mutex m;
+  std::condition_variable changed;
+  std::unordered_map<const TabledNode*, Computed> docs;
+};
+Table& table() {
+  static Table* t = new Table;
+  return *t;
+}
+}  // namespace
+
+const NodeP& tabledValue(const TabledNode& d) {
+  Table& t = table();
+  std::unique_lock<std::mutex> lock(t.m);
+  // Elements of the map keep their place while others come and go.
+  auto [it, fresh] = t.docs.try_emplace(&d);
+  Computed& c = it->second;
+  if (fresh) {
+    d.asked = 1;
+    lock.unlock();
+    NodeP v;
+    std::exception_ptr e;
+    try {
+      v = d.shape == static_cast<std::uint8_t>(Shape::View) ? static_cast<const ViewNode&>(d).build()
+                                                            : static_cast<const JoinNode&>(d).build();
+    } catch (...) {
+      e = std::current_exception();
+    }
+    lock.lock();
+    if (e) {
+      c.error = std::move(e);
+      c.state = Computed::kFailed;
+    } else {
+      c.value = std::move(v);
+      c.state = Computed::kDone;
+    }
+    t.changed.notify_all();
+  } else {
+    t.changed.wait(lock, [&c] { return c.state != Computed::kRunning; });
+  }
+  if (c.state == Computed::kFailed) std::rethrow_exception(c.error);
+  return c.value;
+}
+
+TabledNode::~TabledNode() {
+  if (asked == 0) return;
+  Table& t = table();
+  Computed gone;
+  {
+    std::lock_guard<std::mutex> lock(t.m);
+    auto it = t.docs.find(this);
+    gone = std::move(it->second);
+    t.docs.erase(it);
+  }
+  // Let go of outside the lock: it may take other tabled nodes apart.
+}
 
 NodeP flattenNode(const NodeP& x) {
   switch (x->kind) {

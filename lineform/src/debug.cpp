@@ -45,7 +45,7 @@ DiagP convert(const std::shared_ptr<const Samples>& samples, const NodeP& d0) {
     case DocKind::Nesting: {
       auto f = static_cast<const IntFnNode*>(d.get());
       out->intSamples = d->docKind() == DocKind::Column ? samples->columns : samples->nestings;
-      for (std::int64_t v : out->intSamples) out->kids.push_back(later(samples, f->f(v)));
+      for (std::int64_t v : out->intSamples) out->kids.push_back(later(samples, f->call(v)));
       break;
     }
     case DocKind::WithPageWidth: {

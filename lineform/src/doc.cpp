@@ -56,9 +56,9 @@ NodeP flatten(const NodeP& d0) {
       }
       // The callbacks capture the original node (one pointer) rather than copying its function.
       case DocKind::Column:
-        return columnNode([d](std::int64_t c) { return flatten(static_cast<const IntFnNode*>(d.get())->f(c)); });
+        return columnNode([d](std::int64_t c) { return flatten(static_cast<const IntFnNode*>(d.get())->call(c)); });
       case DocKind::Nesting:
-        return nestingNode([d](std::int64_t c) { return flatten(static_cast<const IntFnNode*>(d.get())->f(c)); });
+        return nestingNode([d](std::int64_t c) { return flatten(static_cast<const IntFnNode*>(d.get())->call(c)); });
       case DocKind::WithPageWidth:
         return pageWidthNode(
             [d](const PageWidth& w) { return flatten(static_cast<const PageWidthFnNode*>(d.get())->f(w)); });
@@ -224,9 +224,10 @@ NodeP group(const NodeP& d0) {
       changes = changes || r == FlattenRes::Flattened;
       return r != FlattenRes::NeverFlat;
     };
-    if (!flattens(j->l) || !flattens(j->items[0]) || !flattens(*j->brk) || !flattens(j->s)) return d0;
-    for (std::size_t k = 1; k < j->items.size(); ++k)
-      if (!flattens(j->items[k])) return d0;
+    const NodeP* items = j->items();
+    if (!flattens(j->l) || !flattens(items[0]) || !flattens(*j->brk) || !flattens(j->s)) return d0;
+    for (std::uint32_t k = 1; k < j->count; ++k)
+      if (!flattens(items[k])) return d0;
     return changes ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
   }
   const NodeP d = resolve(d0);
@@ -276,7 +277,7 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   struct Digits {
     char c[24];
   };
-  auto own = makeNode<Digits>();
+  auto own = makeShared<Digits>();
   std::memcpy(own->c, p, n);
   const char* text = own->c;
   return textNode(static_cast<std::int64_t>(n), base::Text::unsafeFromUtf8(std::move(own), text, n, n));
@@ -353,23 +354,23 @@ NodeP stimes(std::int64_t n, const NodeP& d0) {
 // ---- constants -------------------------------------------------------------------------------
 
 const NodeP& spaceDoc() {
-  static const NodeP n = charNode(U' ');
+  static const NodeP n = immortalNode(charNode(U' '));
   return n;
 }
 const NodeP& lineDoc() {
-  static const NodeP n = pairNode(DocKind::FlatAlt, lineNode(), spaceDoc());
+  static const NodeP n = immortalNode(pairNode(DocKind::FlatAlt, lineNode(), spaceDoc()));
   return n;
 }
 const NodeP& linePrimeDoc() {
-  static const NodeP n = pairNode(DocKind::FlatAlt, lineNode(), emptyNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::FlatAlt, lineNode(), emptyNode()));
   return n;
 }
 const NodeP& softlineDoc() {
-  static const NodeP n = pairNode(DocKind::Union, spaceDoc(), lineNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::Union, spaceDoc(), lineNode()));
   return n;
 }
 const NodeP& softlinePrimeDoc() {
-  static const NodeP n = pairNode(DocKind::Union, emptyNode(), lineNode());
+  static const NodeP n = immortalNode(pairNode(DocKind::Union, emptyNode(), lineNode()));
   return n;
 }
 
@@ -380,6 +381,11 @@ const NodeP& literal(Literal l) {
       textRule(base::Text("(")),    textRule(base::Text(" )")),    textRule(base::Text(")")),
       textRule(base::Text("True")), textRule(base::Text("False")), textRule(base::Text("()")),
   };
+  static const bool constants = [] {
+    for (const NodeP& d : docs) immortalNode(d);
+    return true;
+  }();
+  (void)constants;
   return docs[static_cast<std::size_t>(l)];
 }
 
@@ -388,17 +394,16 @@ const NodeP& literal(Literal l) {
 NodeP nest(std::int64_t i, const NodeP& d) { return i == 0 ? d : nestNode(i, d); }
 
 NodeP align(const NodeP& d) {
-  auto n = makeNode<IntFnNode>(DocKind::Column, nullptr);
-  n->aligned = d;
+  auto n = makeNode<IntFnNode>(DocKind::Column, d);
   n->setFlat(d->flatW, true, d->flatTail);  // flattened, the document is placed as it is
-  // The callback reads the document from its node, so long chains of aligned documents are
-  // released by the node's own iterative destruction.
-  n->f = [slot = &n->aligned](std::int64_t k) {
-    return nestingNode([d = *slot, k](std::int64_t i) {
-      return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(i)), d);
-    });
-  };
   return n;
+}
+
+NodeP IntFnNode::call(std::int64_t k) const {
+  if (!aligned) return static_cast<const CallbackIntFnNode*>(this)->f(k);
+  return nestingNode([d = aligned, k](std::int64_t i) {
+    return nest(static_cast<std::int64_t>(static_cast<std::uint64_t>(k) - static_cast<std::uint64_t>(i)), d);
+  });
 }
 
 NodeP hang(std::int64_t i, const NodeP& d) { return align(nest(i, d)); }
@@ -447,17 +452,30 @@ NodeP separatedChain(const NodeP& l, const NodeP& s, const std::vector<NodeP>& d
 }
 }  // namespace
 
-JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
-    : DelayNode([](const DelayNode& d) {
-        auto& j = static_cast<const JoinNode&>(d);
-        return separatedChain(j.l, j.s, std::vector<NodeP>(j.items.begin(), j.items.end()));
-      }),
-      l(std::move(open)),
-      s(std::move(sep)),
-      brk(&linePrimeDoc()),
-      items(std::make_move_iterator(ds.begin()), std::make_move_iterator(ds.end())) {
+const NodeP* const JoinNode::brk = &linePrimeDoc();
+
+NodeP JoinNode::build() const { return separatedChain(l, s, std::vector<NodeP>(items(), items() + count)); }
+
+JoinNode::JoinNode(NodeP open, NodeP sep, std::uint32_t n) noexcept : count(n), l(std::move(open)), s(std::move(sep)) {
   view = kJoinView;
-  nested = !isLeafKind(items[0]->kind) || !isLeafKind(items[1]->kind);
+}
+
+JoinNode::~JoinNode() {
+  NodeP* it = const_cast<NodeP*>(items());
+  for (std::uint32_t k = count; k-- > 0;) it[k].~NodeP();
+}
+
+NodeP joinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds) {
+  const auto n = static_cast<std::uint32_t>(ds.size());
+  const std::size_t bytes = sizeof(JoinNode) + n * sizeof(NodeP);
+  std::uint16_t at = 0;
+  void* m = nodeMemory(bytes, at);
+  auto* j = ::new (m) JoinNode(std::move(open), std::move(sep), n);
+  NodeP* it = const_cast<NodeP*>(j->items());
+  for (std::uint32_t k = 0; k < n; ++k) ::new (it + k) NodeP(std::move(ds[k]));
+  j->chunkAt = at;
+  j->shape = static_cast<std::uint8_t>(Shape::Join);
+  j->nested = !isLeafKind(it[0]->kind) || !isLeafKind(it[1]->kind);
   // What the nodes of the chain would record, computed as they would be built.
   struct Flat {
     std::int32_t w;
@@ -466,39 +484,38 @@ JoinNode::JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds)
   };
   auto of = [](const NodeP& x) { return Flat{x->flatW, x->groupSame != 0, x->flatTail}; };
   auto cat = [](Flat a, Flat b) {
-    const std::int32_t w = flatSum(a.w, b.w);
+    const std::int32_t w = Node::flatSum(a.w, b.w);
     return Flat{w, a.same && b.same && w != kFlatUnknown, w >= 0 ? b.tail : kTailUnknown};
   };
-  Flat acc = cat(of(s), of(items.back()));
-  for (std::size_t k = items.size() - 1; k-- > 0;) {
-    acc = cat(of(*brk), acc);
-    acc = cat(k == 0 ? cat(of(l), of(items[0])) : cat(of(s), of(items[k])), acc);
+  Flat acc = cat(of(j->s), of(it[n - 1]));
+  for (std::uint32_t k = n - 1; k-- > 0;) {
+    acc = cat(of(*j->brk), acc);
+    acc = cat(k == 0 ? cat(of(j->l), of(it[0])) : cat(of(j->s), of(it[k])), acc);
   }
-  setFlat(acc.w, acc.same, acc.tail);
-}
-
-JoinNode::~JoinNode() {
-  reclaim(l);
-  reclaim(s);
-  for (NodeP& p : items) reclaim(p);
+  j->setFlat(acc.w, acc.same, acc.tail);
+  return NodeP::adopt(j);
 }
 
 NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<NodeP> ds) {
   if (ds.empty()) return cat2(l, r);
   if (ds.size() == 1) return cat2(l, cat2(ds[0], r));
-  NodeP acc = ds.size() < (std::size_t{1} << 30) ? makeNode<JoinNode>(l, s, std::move(ds)) : separatedChain(l, s, ds);
+  NodeP acc = ds.size() < (std::size_t{1} << 30) ? joinNode(l, s, std::move(ds)) : separatedChain(l, s, ds);
   return cat2(group(acc), r);
 }
 
 NodeP list(std::vector<NodeP> ds) {
-  static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket));
-  static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket));
+  static const NodeP open =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket)));
+  static const NodeP close =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket)));
   return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
 NodeP tupled(std::vector<NodeP> ds) {
-  static const NodeP open = pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen));
-  static const NodeP close = pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen));
+  static const NodeP open =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen)));
+  static const NodeP close =
+      immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen)));
   return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
 }
 
@@ -536,7 +553,7 @@ NodeP alterImpl(const AlterFn& f, const NodeP& d0) {
     case DocKind::Column:
     case DocKind::Nesting: {
       // Called through the node: a callback may refer to its own node (align's does).
-      auto h = [f, d](std::int64_t v) { return alterImpl(f, static_cast<const IntFnNode*>(d.get())->f(v)); };
+      auto h = [f, d](std::int64_t v) { return alterImpl(f, static_cast<const IntFnNode*>(d.get())->call(v)); };
       return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
     }
     case DocKind::WithPageWidth: {
@@ -608,7 +625,7 @@ NodeP fuse(FusionDepth depth, const NodeP& d0) {
       case DocKind::Column:
       case DocKind::Nesting: {
         if (depth == FusionDepth::Shallow) return d;
-        auto h = [depth, d](std::int64_t v) { return fuse(depth, static_cast<const IntFnNode*>(d.get())->f(v)); };
+        auto h = [depth, d](std::int64_t v) { return fuse(depth, static_cast<const IntFnNode*>(d.get())->call(v)); };
         return d->docKind() == DocKind::Column ? columnNode(h) : nestingNode(h);
       }
       case DocKind::WithPageWidth: {

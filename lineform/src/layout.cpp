@@ -137,7 +137,7 @@ inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
       if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
       d = static_cast<const ViewNode*>(d)->src.get();
     } else {
-      d = static_cast<const DelayNode*>(d)->memo.get().get();
+      d = static_cast<const DelayNode*>(d)->value().get();
     }
   }
   return d;
@@ -431,10 +431,10 @@ struct Walk {
         auto c = static_cast<const IntFnNode*>(d);
         // align: the document with its nesting at the column (i + (col - i)).
         if (c->aligned) return push(false, col, c->aligned.get(), next, mode);
-        return push(false, i, adopt(c->f(col)), next, mode);
+        return push(false, i, adopt(c->call(col)), next, mode);
       }
       case DocKind::Nesting:
-        return push(false, i, adopt(static_cast<const IntFnNode*>(d)->f(i)), next, mode);
+        return push(false, i, adopt(static_cast<const IntFnNode*>(d)->call(i)), next, mode);
       default:
         return push(false, i, adopt(static_cast<const PageWidthFnNode*>(d)->f(ctx.pw)), next, mode);
     }
@@ -1622,14 +1622,14 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             st.stack.push_back(Entry{&c->aligned, std::move(keep), compact ? i : st.col, false, flatOf(mode)});
             break;
           }
-          st.stack.push_back(Entry{nullptr, c->f(st.col), i, false, flatOf(mode)});
+          st.stack.push_back(Entry{nullptr, c->call(st.col), i, false, flatOf(mode)});
           break;
         }
         case DocKind::WithPageWidth:
           st.stack.push_back(Entry{nullptr, static_cast<const PageWidthFnNode*>(d)->f(ctx.pw), i, false, flatOf(mode)});
           break;
         case DocKind::Nesting:
-          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->f(i), i, false, flatOf(mode)});
+          st.stack.push_back(Entry{nullptr, static_cast<const IntFnNode*>(d)->call(i), i, false, flatOf(mode)});
           break;
         case DocKind::Annotated: {
           auto p = static_cast<const AnnNode*>(d);

@@ -91,4 +91,33 @@ TEST(LayoutPretty, OneStreamReadOnSeveralThreadsAtOnce) {
   }
 }
 
+// A list's chain of concatenations and the flattened form that its group builds are made only
+// when someone inspects them: threads inspecting them together all get the one document, and
+// the list still lays out as before.
+TEST(Doc, ListPartsInspectedOnSeveralThreadsAtOnce) {
+  std::vector<Doc<>> items;
+  for (int k = 0; k < 40; ++k) items.push_back(pretty(k));
+  const Doc<> d = list(items);
+  const std::string want = renderAt(d, apl(30));
+  ASSERT_EQ(d.kind(), DocKind::Union);
+  const Doc<> chosen = d.second().first();  // the group around the chain itself
+  ASSERT_EQ(chosen.kind(), DocKind::Union);
+  std::vector<Doc<>> flat(kThreads), chain(kThreads);
+  ASSERT_TRUE(onThreads([&](int k) {
+    Doc<> f = d.first();
+    Doc<> c = chosen.second();
+    (void)f.kind();
+    (void)c.kind();
+    flat[static_cast<std::size_t>(k)] = f;
+    chain[static_cast<std::size_t>(k)] = c;
+  }));
+  for (int k = 1; k < kThreads; ++k) {
+    EXPECT_TRUE(flat[static_cast<std::size_t>(k)].sameNode(flat[0])) << k;
+    EXPECT_TRUE(chain[static_cast<std::size_t>(k)].sameNode(chain[0])) << k;
+  }
+  EXPECT_EQ(chain[0].kind(), DocKind::Cat);
+  EXPECT_EQ(renderAt(flat[0], apl(30)), renderAt(d, Unbounded{}));
+  EXPECT_EQ(renderAt(d, apl(30)), want);
+}
+
 }  // namespace

@@ -110,7 +110,7 @@ class Doc {
   Doc apply(std::int64_t v) const {
     const detail::Node* n = r();
     if (n->docKind() != DocKind::Column && n->docKind() != DocKind::Nesting) wrongKind();
-    return Doc(static_cast<const detail::IntFnNode*>(n)->f(v));
+    return Doc(static_cast<const detail::IntFnNode*>(n)->call(v));
   }
   /// WithPageWidth: the document the callback gives for w.
   Doc apply(const PageWidth& w) const { return Doc(as<detail::PageWidthFnNode>(DocKind::WithPageWidth)->f(w)); }

@@ -2,6 +2,8 @@
 // The annotation-erased core of documents and laid-out streams. The typed surface in
 // lineform/internal.hpp wraps these nodes; everything that other libraries must call as
 // compiled code (the layouts, the panics) works on this level.
+#include <sys/single_threaded.h>
+
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -68,13 +71,13 @@ inline void reclaimErased(std::shared_ptr<const void>&& p) noexcept { base::deta
 /// Drops a reference that others still held a moment ago (see reclaim).
 FAMILY_EXPORT void dropShared(std::shared_ptr<const void>&& p) noexcept;
 
-/// Drops a reference to a node of a document or stream. The count only says where the drop
-/// happens, never whether the node may be taken apart: both branches just let go of `p`, so a
-/// count that is stale by the time it is used is harmless. It can be stale one way only: a node
-/// has no weak references (a block's own is used by holders of its cells), so nobody can take a
-/// new reference to a node whose only one is `p`, while another thread may let go of its own
-/// after the count was read. Then the node is freed in `dropShared`, inside the release of its
-/// parent; dropShared bounds how deep such frees nest.
+/// Drops a reference to a cell of a stream. The count only says where the drop happens, never
+/// whether the cell may be taken apart: both branches just let go of `p`, so a count that is
+/// stale by the time it is used is harmless. It can be stale one way only: a cell has no weak
+/// references (a block's own is used by holders of its cells), so nobody can take a new
+/// reference to a cell whose only one is `p`, while another thread may let go of its own after
+/// the count was read. Then the cell is freed in `dropShared`, inside the release of its parent;
+/// dropShared bounds how deep such frees nest.
 template <class T>
 inline void reclaim(std::shared_ptr<T>& p) noexcept {
   if (!p) return;
@@ -114,8 +117,13 @@ void dropCallback(F& f) noexcept {
 /// Nodes come from per-thread chunks in the order they are made, whatever the state of the
 /// general heap: a document is then laid out in memory roughly in the order it is walked, and a
 /// node is smaller by the heap's own header. A chunk goes back when its last node does.
+/// Memory for anything but a node: preceded by its chunk's address.
 FAMILY_EXPORT void* nodeAllocate(std::size_t bytes);
 FAMILY_EXPORT void nodeDeallocate(void* p, std::size_t bytes) noexcept;
+/// Memory for a node, which records `at` in its header to find its chunk again (0: the general
+/// heap).
+FAMILY_EXPORT void* nodeMemory(std::size_t bytes, std::uint16_t& at);
+FAMILY_EXPORT void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept;
 
 template <class T>
 struct NodeAllocator {
@@ -131,9 +139,9 @@ struct NodeAllocator {
   friend bool operator==(const NodeAllocator&, const NodeAllocator&) noexcept { return true; }
 };
 
-/// A node made in node memory.
+/// A shared object other than a node, made in node memory.
 template <class T, class... Args>
-std::shared_ptr<T> makeNode(Args&&... args) {
+std::shared_ptr<T> makeShared(Args&&... args) {
   return std::allocate_shared<T>(NodeAllocator<T>(), std::forward<Args>(args)...);
 }
 
@@ -142,7 +150,82 @@ std::shared_ptr<T> makeNode(Args&&... args) {
 using AnnP = std::shared_ptr<const void>;
 
 struct Node;
-using NodeP = std::shared_ptr<const Node>;
+
+/// Takes apart a node whose last reference went: from a loop, so long chains never nest
+/// destructor calls.
+FAMILY_EXPORT void destroyNode(const Node* n) noexcept;
+
+/// A counted reference to a node; the count lives in the node's header.
+template <class T>
+class Ref {
+ public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}  // NOLINT: as a null pointer
+  Ref(const Ref& o) noexcept : p_(o.p_) { retain(p_); }
+  Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  template <class U>
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+  noexcept : p_(o.get()) {  // NOLINT: upcast
+    retain(p_);
+  }
+  template <class U>
+  requires std::is_convertible_v<U*, T*> Ref(Ref<U>&& o)
+  noexcept : p_(o.release()) {}  // NOLINT: upcast
+  ~Ref() { drop(p_); }
+  Ref& operator=(const Ref& o) noexcept {
+    retain(o.p_);
+    T* old = p_;
+    p_ = o.p_;
+    drop(old);
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    if (this != &o) {
+      T* old = p_;
+      p_ = o.p_;
+      o.p_ = nullptr;
+      drop(old);
+    }
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+
+  /// Takes over a reference already counted in p.
+  static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
+  /// Gives up the reference uncounted.
+  T* release() noexcept {
+    T* p = p_;
+    p_ = nullptr;
+    return p;
+  }
+  void reset() noexcept {
+    T* p = p_;
+    p_ = nullptr;
+    drop(p);
+  }
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  /// The number of references (a large one for a constant).
+  long use_count() const noexcept;
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+ private:
+  static void retain(T* p) noexcept;
+  static void drop(T* p) noexcept;
+  T* p_ = nullptr;
+};
+
+using NodeP = Ref<const Node>;
 
 /// Kind 13 marks a sub-document produced on demand; it is never seen by users.
 inline constexpr std::uint8_t kDelay = 13;
@@ -155,16 +238,47 @@ inline constexpr std::int32_t kFlatFails = -2;
 /// No tail known (none, or too wide to record).
 inline constexpr std::uint16_t kTailUnknown = 0xFFFF;
 
+/// Which struct a node is, for taking it apart.
+enum class Shape : std::uint8_t {
+  Plain,
+  Char,
+  Text,
+  WideText,
+  Pair,
+  Nest,
+  IntFn,
+  IntFnCallback,
+  PageWidthFn,
+  Ann,
+  FnDelay,
+  View,
+  Join
+};
+
 struct Node {
+  static constexpr Shape kShape = Shape::Plain;
   std::uint8_t kind;
   std::uint8_t view : 2 = 0;  // a ViewNode (kFlattenView or kGroupView) or a JoinNode (kJoinView)
   /// The flattened form that group builds has the same width (or fails the same way).
   std::uint8_t groupSame : 1 = 0;
+  /// A constant, never counted nor freed: shared by every document, touched by no thread.
+  std::uint8_t immortal : 1 = 0;
+  std::uint8_t shape : 4 = 0;
+  /// Where the node sits in its chunk of node memory, in 8-byte steps; 0: the general heap.
+  std::uint16_t chunkAt : 12 = 0;
+  /// A TabledNode whose document was asked for, which is then in the table. Written once, under
+  /// the table's lock, and read when the node is taken apart: nothing else reads these bits
+  /// while the node is shared.
+  mutable std::uint16_t asked : 1 = 0;
+  mutable std::atomic<std::uint32_t> refs{1};
+  // Once the references are gone, the second word links the node into the queue of nodes being
+  // taken apart: nothing in it is needed to take a node apart.
+  /// Width of the flattened form, kFlatFails or kFlatUnknown.
+  alignas(8) std::int32_t flatW = kFlatUnknown;
   /// Flattened, the width after the last place where a check looks for room: a check without
   /// room for the rest runs out inside.
   std::uint16_t flatTail = kTailUnknown;
-  /// Width of the flattened form, kFlatFails or kFlatUnknown.
-  std::int32_t flatW = kFlatUnknown;
+
   explicit Node(std::uint8_t k) noexcept : kind(k) {
     if (k == static_cast<std::uint8_t>(DocKind::Empty)) setFlat(0, true);
     if (k == static_cast<std::uint8_t>(DocKind::Fail) || k == static_cast<std::uint8_t>(DocKind::Line))
@@ -191,7 +305,60 @@ struct Node {
   }
 };
 
+static_assert(sizeof(Node) == 16, "a node's header is two words");
+
+// While the program runs one thread, the count is kept without locked instructions, as the
+// standard library does for its own shared pointers.
+template <class T>
+inline void Ref<T>::retain(T* p) noexcept {
+  if (p == nullptr || p->immortal) return;
+  if (__libc_single_threaded)
+    p->refs.store(p->refs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  else
+    p->refs.fetch_add(1, std::memory_order_relaxed);
+}
+template <class T>
+inline void Ref<T>::drop(T* p) noexcept {
+  if (p == nullptr || p->immortal) return;
+  if (__libc_single_threaded) {
+    const std::uint32_t n = p->refs.load(std::memory_order_relaxed);
+    if (n != 1) {
+      p->refs.store(n - 1, std::memory_order_relaxed);
+      return;
+    }
+  } else if (p->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    return;
+  }
+  destroyNode(p);
+}
+template <class T>
+inline long Ref<T>::use_count() const noexcept {
+  if (p_ == nullptr) return 0;
+  return p_->immortal ? LONG_MAX : static_cast<long>(p_->refs.load(std::memory_order_relaxed));
+}
+
+/// A node made in node memory.
+template <class T, class... Args>
+Ref<T> makeNode(Args&&... args) {
+  std::uint16_t at = 0;
+  void* m = nodeMemory(sizeof(T), at);
+  T* n;
+  try {
+    n = ::new (m) T(std::forward<Args>(args)...);
+  } catch (...) {
+    freeNodeMemory(m, sizeof(T), at);
+    throw;
+  }
+  n->chunkAt = at;
+  n->shape = static_cast<std::uint8_t>(T::kShape);
+  return Ref<T>::adopt(n);
+}
+
+/// Makes a node a constant: it lives as long as the program, and its count is never touched.
+FAMILY_EXPORT NodeP immortalNode(NodeP n) noexcept;
+
 struct CharNode : Node {
+  static constexpr Shape kShape = Shape::Char;
   char32_t c;
   explicit CharNode(char32_t ch) noexcept : Node(static_cast<std::uint8_t>(DocKind::Char)), c(ch) {
     setFlat(1, true, 1);
@@ -200,6 +367,7 @@ struct CharNode : Node {
 
 /// A text whose length is its flattened width; one of another length is a WideTextNode.
 struct TextNode : Node {
+  static constexpr Shape kShape = Shape::Text;
   base::Text text;
   TextNode(std::int64_t n, base::Text t) noexcept : Node(static_cast<std::uint8_t>(DocKind::Text)), text(std::move(t)) {
     setFlat(flatLen(n), true, tailOf(n));
@@ -209,6 +377,7 @@ struct TextNode : Node {
 
 /// A text whose length is negative or wider than a flattened width records.
 struct WideTextNode : TextNode {
+  static constexpr Shape kShape = Shape::WideText;
   std::int64_t n;
   WideTextNode(std::int64_t w, base::Text t) noexcept : TextNode(w, std::move(t)), n(w) {}
 };
@@ -217,23 +386,13 @@ inline std::int64_t TextNode::len() const noexcept {
   return flatW >= 0 ? flatW : static_cast<const WideTextNode*>(this)->n;
 }
 
-/// A node whose destruction frees nothing that could hold another node: a character, or a text
-/// held in itself (or in no buffer).
-inline bool isBareLeaf(const Node* d) noexcept {
-  if (d->kind == static_cast<std::uint8_t>(DocKind::Char)) return true;
-  return d->kind == static_cast<std::uint8_t>(DocKind::Text) && !static_cast<const TextNode*>(d)->text.owner();
-}
-
-/// As reclaim, and a bare leaf, the commonest node by far, is let go of in place: nothing nests.
-inline void reclaim(NodeP& p) noexcept {
-  if (p && isBareLeaf(p.get()))
-    p.reset();
-  else
-    reclaim<const Node>(p);
-}
+/// Drops a reference to a node: the node, once its last reference goes, is taken apart from a
+/// loop.
+inline void reclaim(NodeP& p) noexcept { p.reset(); }
 
 /// FlatAlt, Cat and Union.
 struct FAMILY_EXPORT PairNode : Node {
+  static constexpr Shape kShape = Shape::Pair;
   NodeP a, b;
   PairNode(DocKind k, NodeP x, NodeP y) noexcept
       : Node(static_cast<std::uint8_t>(k)), a(std::move(x)), b(std::move(y)) {
@@ -260,6 +419,7 @@ struct FAMILY_EXPORT PairNode : Node {
 };
 
 struct FAMILY_EXPORT NestNode : Node {
+  static constexpr Shape kShape = Shape::Nest;
   std::int64_t i;
   NodeP d;
   NestNode(std::int64_t amount, NodeP x) noexcept
@@ -271,15 +431,25 @@ struct FAMILY_EXPORT NestNode : Node {
 
 /// Column and Nesting.
 struct FAMILY_EXPORT IntFnNode : Node {
-  std::function<NodeP(std::int64_t)> f;
-  /// Set by align: the document that f lays out with its nesting at the column, where the
-  /// layouts put it directly instead of calling f.
+  static constexpr Shape kShape = Shape::IntFn;
+  /// An IntFnNode itself is made by align: `aligned` is the document laid out with its nesting
+  /// at the column, which the layouts put there directly; the function only stands for that.
+  /// Other callbacks are CallbackIntFnNodes, `aligned` null.
   NodeP aligned;
-  IntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn) : Node(static_cast<std::uint8_t>(k)), f(std::move(fn)) {}
-  ~IntFnNode();
+  IntFnNode(DocKind k, NodeP d) noexcept : Node(static_cast<std::uint8_t>(k)), aligned(std::move(d)) {}
+  /// The document for v.
+  NodeP call(std::int64_t v) const;
+};
+
+struct FAMILY_EXPORT CallbackIntFnNode : IntFnNode {
+  static constexpr Shape kShape = Shape::IntFnCallback;
+  std::function<NodeP(std::int64_t)> f;
+  CallbackIntFnNode(DocKind k, std::function<NodeP(std::int64_t)> fn) : IntFnNode(k, nullptr), f(std::move(fn)) {}
+  ~CallbackIntFnNode();
 };
 
 struct FAMILY_EXPORT PageWidthFnNode : Node {
+  static constexpr Shape kShape = Shape::PageWidthFn;
   std::function<NodeP(const PageWidth&)> f;
   explicit PageWidthFnNode(std::function<NodeP(const PageWidth&)> fn)
       : Node(static_cast<std::uint8_t>(DocKind::WithPageWidth)), f(std::move(fn)) {}
@@ -287,6 +457,7 @@ struct FAMILY_EXPORT PageWidthFnNode : Node {
 };
 
 struct FAMILY_EXPORT AnnNode : Node {
+  static constexpr Shape kShape = Shape::Ann;
   AnnP ann;
   NodeP d;
   AnnNode(AnnP a, NodeP x) noexcept
@@ -347,32 +518,33 @@ class Memo {
   mutable std::exception_ptr error_;
 };
 
-struct DelayNode;
-
-/// How an on-demand node computes its document: a function of the node itself, so the node
-/// carries two words for it instead of a general callback.
-struct NodeThunk {
-  NodeP (*run)(const DelayNode&) = nullptr;
-  const DelayNode* self = nullptr;
-  NodeP operator()() const { return run(*self); }
-  explicit operator bool() const noexcept { return run != nullptr; }
-  NodeThunk& operator=(std::nullptr_t) noexcept {
-    run = nullptr;
-    return *this;
-  }
-};
-
+/// A node that stands for a document computed on first demand.
 struct DelayNode : Node {
-  Memo<NodeP, NodeThunk> memo;
-  explicit DelayNode(NodeP (*run)(const DelayNode&)) noexcept : Node(kDelay), memo(NodeThunk{run, this}) {}
+  DelayNode() noexcept : Node(kDelay) {}
+  DelayNode(const DelayNode&) = delete;
+  DelayNode& operator=(const DelayNode&) = delete;
+  /// The document, computed at most once and shared (one thread computes, the others wait); a
+  /// failure is kept and raised again.
+  inline const NodeP& value() const;
 };
 
 /// A sub-document produced on demand by a callback, dropped once it has run.
 struct FnDelayNode final : DelayNode {
-  mutable std::function<NodeP()> f;
-  explicit FnDelayNode(std::function<NodeP()> fn);
-  ~FnDelayNode() { dropCallback(f); }
+  static constexpr Shape kShape = Shape::FnDelay;
+  Memo<NodeP> memo;
+  explicit FnDelayNode(std::function<NodeP()> fn) : memo(std::move(fn)) {}
 };
+
+/// A node whose document is computed only if someone inspects it, which is rare: the layouts
+/// walk its parts instead. The computed document is kept in a table beside the nodes, so the
+/// node carries one flag for it instead of a memo.
+struct FAMILY_EXPORT TabledNode : DelayNode {
+  TabledNode() noexcept = default;
+  ~TabledNode();
+};
+
+/// The document of a TabledNode, from the table.
+FAMILY_EXPORT const NodeP& tabledValue(const TabledNode& d);
 
 inline constexpr std::uint8_t kFlattenView = 1;  // flatten src
 inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that group builds for src
@@ -380,10 +552,12 @@ inline constexpr std::uint8_t kGroupView = 2;    // the flattened form that grou
 /// A form of `src` built only when inspected: the layouts walk `src` in the matching mode
 /// instead, so laying out a flattened side allocates nothing and reads the same nodes as the
 /// side that is not flattened.
-struct FAMILY_EXPORT ViewNode : DelayNode {
+struct FAMILY_EXPORT ViewNode : TabledNode {
+  static constexpr Shape kShape = Shape::View;
   NodeP src;
-  ViewNode(std::uint8_t v, NodeP x);
-  ~ViewNode();
+  ViewNode(std::uint8_t v, NodeP x) noexcept;
+  /// The form itself.
+  NodeP build() const;
 };
 
 inline constexpr std::uint8_t kJoinView = 3;
@@ -392,26 +566,40 @@ inline constexpr std::uint8_t kJoinView = 3;
 ///   Cat (Cat l d0) (Cat line' (Cat (Cat s d1) (Cat line' ... (Cat s dn)))),
 /// held as its parts: the layouts walk them in order, and the chain itself is built only when
 /// inspected. A long list then costs one reference per element instead of three nodes.
-struct FAMILY_EXPORT JoinNode : DelayNode {
-  NodeP l, s;
-  const NodeP* brk;                                // line'
-  std::vector<NodeP, NodeAllocator<NodeP>> items;  // at least two, beside the node
+struct FAMILY_EXPORT JoinNode : TabledNode {
+  static constexpr Shape kShape = Shape::Join;
   /// The elements are documents of their own nodes (not texts): the layout reads ahead more.
   bool nested = false;
-  JoinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
+  const std::uint32_t count;  // of elements, at least two, held right after the node
+  NodeP l, s;
+  static const NodeP* const brk;  // line'
+  /// Made by joinNode only, which places the elements.
+  JoinNode(NodeP open, NodeP sep, std::uint32_t n) noexcept;
   ~JoinNode();
+  const NodeP* items() const noexcept { return reinterpret_cast<const NodeP*>(this + 1); }
+  /// The chain itself.
+  NodeP build() const;
   /// The parts in layout order: l d0 (line' s dk)...
-  std::uint32_t parts() const noexcept { return static_cast<std::uint32_t>(3 * items.size() - 1); }
+  std::uint32_t parts() const noexcept { return 3 * count - 1; }
   const NodeP& part(std::uint32_t k) const noexcept {
-    if (k < 2) return k == 0 ? l : items[0];
+    if (k < 2) return k == 0 ? l : items()[0];
     const std::uint32_t q = (k - 2) / 3, r = (k - 2) % 3;
-    return r == 0 ? *brk : r == 1 ? s : items[q + 1];
+    return r == 0 ? *brk : r == 1 ? s : items()[q + 1];
   }
 };
+static_assert(sizeof(JoinNode) % alignof(NodeP) == 0, "the elements follow the node");
+
+/// The join of two or more documents, in one block of node memory with them.
+FAMILY_EXPORT NodeP joinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
+
+inline const NodeP& DelayNode::value() const {
+  if (shape == static_cast<std::uint8_t>(Shape::FnDelay)) return static_cast<const FnDelayNode*>(this)->memo.get();
+  return tabledValue(static_cast<const TabledNode&>(*this));
+}
 
 /// The document itself with every on-demand layer computed.
 inline const Node* resolvePtr(const Node* p) {
-  while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->memo.get().get();
+  while (p->kind == kDelay) p = static_cast<const DelayNode*>(p)->value().get();
   return p;
 }
 FAMILY_EXPORT NodeP resolve(const NodeP& p);
