@@ -264,6 +264,9 @@ struct Node {
   /// A constant, never counted nor freed: shared by every document, touched by no thread.
   std::uint8_t immortal : 1 = 0;
   std::uint8_t shape : 4 = 0;
+  // The bits above are read by every thread that counts a reference; those below may be written
+  // while the node is shared, so they are a memory location of their own.
+  std::uint16_t : 0;
   /// Where the node sits in its chunk of node memory, in 8-byte steps; 0: the general heap.
   std::uint16_t chunkAt : 12 = 0;
   /// A TabledNode whose document was asked for, which is then in the table. Written once, under
