@@ -10,6 +10,7 @@
 // the parser yields one deferred value that runs it when first resolved.
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -27,7 +28,10 @@ using attotessel::detail::Frame;
 using attotessel::detail::Machine;
 using attotessel::detail::Mode;
 using attotessel::detail::Node;
+using attotessel::detail::Prim;
 using attotessel::detail::Starts;
+using attotessel::detail::StringNode;
+using attotessel::detail::TakeWhile1Node;
 
 enum class Code : unsigned char { Push, Apply1, Apply2 };
 struct Item {
@@ -41,11 +45,15 @@ struct Item {
 class Program {
  public:
   Program() = default;
-  Program(const Program& o) : nested_(o.nested_) {
+  Program(const Program& o) : nested_(o.nested_), keep_(o.keep_) {
     o.each([&](const Item& it) { push_back(Item{it.v, it.op}); });
   }
   Program(Program&& o) noexcept
-      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)), nested_(std::exchange(o.nested_, false)) {}
+      : blocks_(std::move(o.blocks_)),
+        size_(std::exchange(o.size_, 0)),
+        nested_(std::exchange(o.nested_, false)),
+        owned_(std::exchange(o.owned_, false)),
+        keep_(std::move(o.keep_)) {}
   Program& operator=(const Program&) = delete;
   ~Program() { clear(); }
 
@@ -53,6 +61,7 @@ class Program {
     if (blocks_.empty() || blocks_.back()->n == blocks_.back()->cap) [[unlikely]]
       blocks_.push_back(Block::make(blocks_.empty() ? kFirst : kFull));
     Block& b = *blocks_.back();
+    owned_ = owned_ || it.v.owns();
     ::new (static_cast<void*>(b.items() + b.n)) Item(std::move(it));
     ++b.n;
     ++size_;
@@ -61,12 +70,29 @@ class Program {
   /// True when an operand may be a fold: the only case that needs a look at each operand.
   bool nested() const noexcept { return nested_; }
   void setNested() noexcept { nested_ = true; }
+  /// Keeps what borrowed values in the program refer to alive as long as the program.
+  void keep(std::shared_ptr<const void> owner) {
+    for (const auto& k : keep_)
+      if (k == owner) return;
+    keep_.push_back(std::move(owner));
+  }
+  /// Moves o's items to the end of this program.
+  void splice(Program& o) {
+    if (o.nested()) setNested();
+    for (auto& k : o.keep_) keep(std::move(k));
+    o.each([&](Item& it) { push_back(std::move(it)); });
+    o.clear();
+  }
   Item& front() { return *blocks_.front()->items(); }
+  // Items that own nothing need no destructor run: a program of inline operands and borrowed
+  // operators is freed a block at a time.
   void clear() noexcept {
-    for (Block* b : blocks_) Block::release(b);
+    for (Block* b : blocks_) Block::release(b, owned_);
     blocks_.clear();
     size_ = 0;
     nested_ = false;
+    owned_ = false;
+    keep_.clear();
   }
   template <class F>
   void each(F&& f) {
@@ -113,8 +139,9 @@ class Program {
       b->cap = cap;
       return b;
     }
-    static void release(Block* b) noexcept {
-      for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
+    static void release(Block* b, bool owned) noexcept {
+      if (owned)
+        for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
       b->n = 0;
       if (auto* k = b->cap == kFull ? kept() : nullptr; k && k->size() < kKept) {
         try {
@@ -131,6 +158,8 @@ class Program {
   std::vector<Block*> blocks_;
   std::size_t size_ = 0;
   bool nested_ = false;
+  bool owned_ = false;  // some item's value owns a box
+  std::vector<std::shared_ptr<const void>> keep_;
 };
 
 // A value computed on first demand from operator functions and operands, kept as a program for
@@ -165,9 +194,7 @@ class Fold final : public Box {
   static void operand(Program& code, Value x) {
     Fold* f = of(x);
     if (f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed) && f->code_.size() <= kSplice) {
-      if (f->code_.nested()) code.setNested();
-      f->code_.each([&](Item& it) { code.push_back(std::move(it)); });
-      f->code_.clear();
+      code.splice(f->code_);
       return;
     }
     if (f) code.setNested();
@@ -359,7 +386,7 @@ Run& runOf(Value& v) {
   return const_cast<Run&>(static_cast<const Run&>(*v.box()));
 }
 
-class ExprNode final : public Node {
+class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode> {
  public:
   ExprNode(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) : term_(std::move(term)), ap_(ap) {
     rows_.reserve(table.size());
@@ -605,13 +632,30 @@ class ExprNode final : public Node {
       switch (ev) {
         case Ev::Call: {
           const Node* n = r.calling;
+          // A literal operator yields its node's own value, which the program borrows (the
+          // fold keeps this node alive): no count taken and released per application.
+          if (n->prim == Prim::Literal && !r.callingTerm) {
+            const auto* lit = static_cast<const StringNode*>(n);
+            const std::size_t len = lit->s.size();
+            if (m.available() >= len) {
+              if (std::memcmp(m.buf.data() + m.pos, lit->s.data(), len) == 0) {
+                m.pos += len;
+                m.val = Value::borrowed(lit->v);
+                ev = Ev::OkFn;
+              } else {
+                m.fail("string");
+                ev = Ev::Bad;
+              }
+              break;
+            }
+          }
           if (!n->leaf) {
             m.push(this, 0, r.callingTerm ? CalledTerm : CalledOp, std::move(v));
             m.next = n;
             m.mode = Mode::Run;
             return;
           }
-          n->run(m, &resume_);
+          runLeaf(m, n);
           switch (m.mode) {
             case Mode::Ok:
               ev = r.callingTerm ? termDone(m, r) : Ev::OkFn;
@@ -649,9 +693,23 @@ class ExprNode final : public Node {
     }
   }
 
+  // The primitives are known here, so their runs are direct calls.
+  void runLeaf(Machine& m, const Node* n) const {
+    switch (n->prim) {
+      case Prim::Run:
+        return static_cast<const TakeWhile1Node*>(n)->run(m, &resume_);
+      case Prim::Literal:
+        return static_cast<const StringNode*>(n)->run(m, &resume_);
+      case Prim::Other:
+        break;
+    }
+    n->run(m, &resume_);
+  }
+
   // The whole expression: its one operand as it is, or the program as one deferred value.
   void finish(Machine& m, Run& r) const {
     if (r.code.size() == 1 && r.code.front().op == Code::Push) return m.succeed(std::move(r.code.front().v));
+    r.code.keep(shared_from_this());
     m.succeed(Value(std::make_shared<Fold>(ap_, std::move(r.code))));
   }
 
@@ -665,7 +723,7 @@ class ExprNode final : public Node {
 
 NodeP buildExpressionParser(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) {
   if (table.empty()) return term;
-  return std::make_shared<const ExprNode>(std::move(table), std::move(term), ap);
+  return std::make_shared<ExprNode>(std::move(table), std::move(term), ap);
 }
 
 }  // namespace attotessel_expr::detail

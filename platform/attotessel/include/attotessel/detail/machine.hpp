@@ -85,6 +85,16 @@ class Value {
   }
   ~Value() { reset(); }
 
+  /// A value that refers to x's box without holding it: the caller keeps x alive, unchanged,
+  /// while this value or any copy of it is used. An inline x is copied.
+  static Value borrowed(const Value& x) noexcept {
+    if (x.kind_ != Boxed) return x;
+    Value v;
+    const Box* b = x.box_.get();
+    std::memcpy(v.bytes_, &b, sizeof b);
+    v.kind_ = Borrowed;
+    return v;
+  }
   template <class T>
   static Value inlined(const T& x) noexcept {
     Value v;
@@ -94,8 +104,14 @@ class Value {
   }
   explicit operator bool() const noexcept { return kind_ != Empty; }
   bool deferred() const noexcept { return kind_ == Boxed && box_->deferred(); }
-  const Box* box() const noexcept { return kind_ == Boxed ? box_.get() : nullptr; }
-  /// The holders of the box (0 for an inline value).
+  const Box* box() const noexcept {
+    if (kind_ == Boxed) return box_.get();
+    if (kind_ == Borrowed) return *std::launder(reinterpret_cast<const Box* const*>(bytes_));
+    return nullptr;
+  }
+  /// True when the value holds a box, which freeing it may free.
+  bool owns() const noexcept { return kind_ == Boxed; }
+  /// The holders of the box (0 for an inline or borrowed value).
   long useCount() const noexcept { return kind_ == Boxed ? box_.use_count() : 0; }
   template <class T>
   const T& inlineAs() const noexcept {
@@ -103,7 +119,7 @@ class Value {
   }
 
  private:
-  enum : unsigned char { Empty, Inline, Boxed };
+  enum : unsigned char { Empty, Inline, Boxed, Borrowed };
   void reset() noexcept {
     if (kind_ == Boxed) box_.~shared_ptr();
     kind_ = Empty;
@@ -111,7 +127,7 @@ class Value {
   void copyFrom(const Value& o) noexcept {
     if (o.kind_ == Boxed)
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
-    else if (o.kind_ == Inline)  // an empty one has no bytes to copy
+    else if (o.kind_ != Empty)  // an empty one has no bytes to copy
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     kind_ = o.kind_;
   }
@@ -119,7 +135,7 @@ class Value {
     if (o.kind_ == Boxed) {
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
       o.box_.~shared_ptr();
-    } else if (o.kind_ == Inline) {
+    } else if (o.kind_ != Empty) {
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     }
     kind_ = std::exchange(o.kind_, Empty);
@@ -179,6 +195,10 @@ struct Starts {
   bool excludes(unsigned char c) const noexcept { return known && !bytes[c]; }
 };
 
+/// The primitives an engine built over parsers may run itself, picked by a switch instead of a
+/// virtual call: a `StringNode` or a `TakeWhile1Node`.
+enum class Prim : unsigned char { Other, Literal, Run };
+
 struct Node {
   virtual ~Node() = default;
   virtual void run(Machine& m, const Node* self) const = 0;
@@ -188,6 +208,7 @@ struct Node {
   /// True when run() pushes no frame and, where it waits for input, waits on the `self` it was
   /// given: a node above may then run it in place, as part of its own step.
   bool leaf = false;
+  Prim prim = Prim::Other;
 };
 
 /// True when a parser starting on s, run at the machine's position, would fail at once on the
@@ -424,12 +445,13 @@ struct StringNode final : Node {
   Value v;  // what a match yields: always the same bytes, so made once
   StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
     leaf = true;
+    prim = Prim::Literal;
     if (!s.empty()) {
       starts.known = true;
       starts.bytes.set(static_cast<unsigned char>(s[0]));
     }
   }
-  void run(Machine& m, const Node* self) const override {
+  void run(Machine& m, const Node* self) const final {
     if (s.size() == 1 && m.available() > 0) {  // the common one-byte operator
       if (m.buf[m.pos] != s[0]) return m.fail("string");
       ++m.pos;
@@ -444,19 +466,44 @@ struct StringNode final : Node {
   }
 };
 
+/// A predicate's answers for single bytes, asked once when a parser is made (a predicate is a
+/// plain function of the unit): a byte's, or for a text an ASCII character's. Scanning then reads
+/// a table, not an indirect call a unit.
+struct ByteClass {
+  bool accept[256] = {};
+  ByteClass(const Pred& pred, bool utf8) {
+    for (unsigned c = 0; c < (utf8 ? 0x80u : 0x100u); ++c) accept[c] = pred(c);
+  }
+  /// The bytes a unit that pred accepts may start with.
+  Starts starts(bool utf8) const {
+    Starts st;
+    st.known = true;
+    for (unsigned c = 0; c < 256; ++c) st.bytes[c] = accept[c] || (utf8 && c >= 0x80);
+    return st;
+  }
+};
+
 struct TakeWhile1Node final : Node {
   Pred pred;
   bool utf8;
   SliceFn make;
   bool raw;  // make rebuilds the matched input itself, so a map may take its place
-  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r) {
-    leaf = true;
-  }
-  void run(Machine& m, const Node* self) const override {
+  std::shared_ptr<const ByteClass> table;
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : TakeWhile1Node(std::move(p), u, std::move(f), r, nullptr) {}
+  /// The same run as o, its value made by f.
+  TakeWhile1Node(const TakeWhile1Node& o, SliceFn f) : TakeWhile1Node(o.pred, o.utf8, std::move(f), false, o.table) {}
+  void run(Machine& m, const Node* self) const final {
     const std::size_t start = m.pos;
     // What this node already scanned from here before waiting for more input still holds.
     std::size_t end = m.scanNode == this && m.scanStart == start ? m.scanEnd : start;
+    const bool* accept = table->accept;
     for (;;) {
+      if (!utf8) {
+        const std::size_t n = m.buf.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(m.buf.data());
+        while (end < n && accept[p[end]]) ++end;
+        if (end < n) break;
+      }
       if (end == m.buf.size()) {
         if (!m.more) break;
         // The run may go on in the next chunk: wait for it.
@@ -467,6 +514,12 @@ struct TakeWhile1Node final : Node {
         m.mode = Mode::Wait;
         return;
       }
+      const auto b = static_cast<unsigned char>(m.buf[end]);
+      if (b < 0x80) {
+        if (!accept[b]) break;
+        ++end;
+        continue;
+      }
       char32_t c;
       std::size_t len = unitAt(m, end, utf8, c);
       if (!pred(c)) break;
@@ -475,6 +528,15 @@ struct TakeWhile1Node final : Node {
     if (end == start) return m.fail("takeWhile1");
     m.pos = end;
     m.succeed(make(m.buf.owner(), std::string_view(m.buf).substr(start, end - start)));
+  }
+
+ private:
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r, std::shared_ptr<const ByteClass> t)
+      : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r), table(std::move(t)) {
+    if (!table) table = std::make_shared<const ByteClass>(pred, utf8);
+    leaf = true;
+    prim = Prim::Run;
+    starts = table->starts(utf8);
   }
 };
 
