@@ -33,11 +33,6 @@ using attotessel::detail::Starts;
 using attotessel::detail::StringNode;
 using attotessel::detail::TakeWhile1Node;
 
-enum class Code : unsigned char { Push, Apply1, Apply2 };
-struct Item {
-  [[no_unique_address]] Value v;  // the code takes the value's tail padding: 24 bytes in all
-  Code op;
-};
 // Items in blocks. A long expression's program is megabytes: fresh memory for it costs a page
 // fault a page each parse (the allocator gives freed memory back to the system), so full-size
 // blocks are kept for the next parse by the thread that freed them, up to a bound. The first
@@ -93,6 +88,13 @@ class Program {
     nested_ = false;
     owned_ = false;
     keep_.clear();
+  }
+  /// The items, a span a block.
+  std::vector<Span> spans() const {
+    std::vector<Span> out;
+    out.reserve(blocks_.size());
+    for (const Block* b : blocks_) out.push_back({b->items(), b->n});
+    return out;
   }
   template <class F>
   void each(F&& f) {
@@ -256,25 +258,8 @@ class Fold final : public Box {
   }
 
   Value compute() const {
-    std::vector<Value> st;
-    st.reserve(64);
-    code_.each([&](const Item& it) {
-      switch (it.op) {
-        case Code::Push:
-          st.push_back(it.v);
-          break;
-        case Code::Apply1:
-          st.back() = ap_->apply1(it.v, st.back());
-          break;
-        case Code::Apply2: {
-          Value y = std::move(st.back());
-          st.pop_back();
-          st.back() = ap_->apply2(it.v, st.back(), y);
-          break;
-        }
-      }
-    });
-    return std::move(st.back());
+    const std::vector<Span> spans = code_.spans();
+    return ap_->fold(spans.data(), spans.size());
   }
 
   const Apply* ap_;
@@ -341,12 +326,15 @@ struct Step {
   Tag tag;
   unsigned char k;
   bool rec;          // the chain applied an operator already
-  std::size_t idx;   // the operator being tried in its list
+  std::size_t idx;   // the operator being tried in its list, or found
   std::size_t pos;   // where it started (before the operator, for a chain's operand)
   std::size_t base;  // the chain's first function waiting in `later`
+  // The function an operand or its lower parser applies (the infix operator, the prefix) is the
+  // literal operator idx's own: not kept on `fns`.
+  bool lit = false;
   // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
   // to apply, or the prefix (none where there is none).
-  bool holdsFn() const noexcept { return tag == Operand || tag == Lower || tag == Post; }
+  bool holdsFn() const noexcept { return (tag == Operand || tag == Lower || tag == Post) && !lit; }
 };
 
 // One run of the parser: the program so far, the right chains' functions waiting for their
@@ -363,11 +351,25 @@ struct Run final : Box {
     std::size_t n = 0;
     bool empty() const noexcept { return n == 0; }
     Step& back() noexcept { return v[n - 1]; }
-    void pop_back() noexcept { --n; }
+    // Copied field by field both ways: a step is read back soon after it is written, and a
+    // wide load of what narrow stores just wrote waits for them to reach the cache.
     [[gnu::always_inline]] void push_back(const Step& s) {
       if (n == v.size()) [[unlikely]]
         grow();
-      v[n++] = s;
+      Step& d = v[n++];
+      d.ls = s.ls;
+      d.row = s.row;
+      d.tag = s.tag;
+      d.k = s.k;
+      d.rec = s.rec;
+      d.idx = s.idx;
+      d.pos = s.pos;
+      d.base = s.base;
+      d.lit = s.lit;
+    }
+    [[gnu::always_inline]] Step pop() noexcept {
+      const Step& t = v[--n];
+      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit};
     }
     [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
   } steps;
@@ -430,6 +432,12 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     }
     return row;
   }
+
+  // What operator op yielded: a literal's is its node's own value, borrowed by the program (the
+  // fold keeps this node alive), so no count is taken and released per application.
+  static bool isLit(const NodeP& op) noexcept { return op->prim == Prim::Literal; }
+  static Value litValue(const NodeP& op) noexcept { return Value::borrowed(static_cast<const StringNode&>(*op).v); }
+  static Value opValue(Machine& m, const NodeP& op) { return isLit(op) ? litValue(op) : std::move(m.val); }
 
   static Ev call(Run& r, const Node* n, bool term) {
     r.calling = n;
@@ -568,11 +576,15 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       case RowOp: {
         // An operator that consumed nothing ends the chain: it would otherwise match forever.
         if (m.pos == s.pos) return end(m, r, ls, s);
-        r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
+        if (isLit(ls.chain[s.k].ops[s.idx]))
+          r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
+        else
+          r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
         return operand(m, r, s.row, ls);
       }
       case Operand: {
         const int k = s.k;
+        if (s.lit) fn = litValue(ls.chain[k].ops[s.idx]);
         if (k == 0)
           r.later.push_back(std::move(fn));
         else
@@ -586,12 +598,15 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       case Look:  // given back whatever it found: the next kind
         return look(m, r, s.row, ls, s.pos, s.base, s.k + 1, 0);
       case Pre:
-        r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
+        if (isLit(ls.prefix.ops[s.idx]))
+          r.push(Step{&ls, s.row, Lower, 0, false, s.idx, m.pos, 0, true});
+        else
+          r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
         return lower(m, r, s.row);
       case Lower:
-        return tryPostfix(m, r, s.row, ls, std::move(fn), 0);
+        return tryPostfix(m, r, s.row, ls, s.lit ? litValue(ls.prefix.ops[s.idx]) : std::move(fn), 0);
       case Post:
-        return unary(r, std::move(fn), std::move(m.val));
+        return unary(r, std::move(fn), opValue(m, ls.postfix.ops[s.idx]));
     }
     return Ev::Bad;
   }
@@ -632,15 +647,15 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       switch (ev) {
         case Ev::Call: {
           const Node* n = r.calling;
-          // A literal operator yields its node's own value, which the program borrows (the
-          // fold keeps this node alive): no count taken and released per application.
+          // A literal operator: matched here. Its value is its node's own, which the step
+          // takes from the node (see opValue).
           if (n->prim == Prim::Literal && !r.callingTerm) {
             const auto* lit = static_cast<const StringNode*>(n);
             const std::size_t len = lit->s.size();
             if (m.available() >= len) {
-              if (std::memcmp(m.buf.data() + m.pos, lit->s.data(), len) == 0) {
+              const char* at = m.buf.data() + m.pos;
+              if (len == 1 ? *at == lit->s[0] : std::memcmp(at, lit->s.data(), len) == 0) {
                 m.pos += len;
-                m.val = Value::borrowed(lit->v);
                 ev = Ev::OkFn;
               } else {
                 m.fail("string");
@@ -676,16 +691,14 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         case Ev::OkSeg:
         case Ev::OkFn: {
           if (r.steps.empty()) return finish(m, r);
-          const Step s = r.steps.back();
-          r.steps.pop_back();
+          const Step s = r.steps.pop();
           ev = ok(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }
         case Ev::Bad: {
           // m holds the failure; with no step left it is the parser's.
           if (r.steps.empty()) return;
-          const Step s = r.steps.back();
-          r.steps.pop_back();
+          const Step s = r.steps.pop();
           ev = bad(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }

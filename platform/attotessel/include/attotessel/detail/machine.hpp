@@ -19,6 +19,10 @@
 
 #include "base/utf8.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace attotessel::detail {
 
 class Value;
@@ -91,14 +95,14 @@ class Value {
     if (x.kind_ != Boxed) return x;
     Value v;
     const Box* b = x.box_.get();
-    std::memcpy(v.bytes_, &b, sizeof b);
+    v.setBytes(&b, sizeof b);
     v.kind_ = Borrowed;
     return v;
   }
   template <class T>
   static Value inlined(const T& x) noexcept {
     Value v;
-    std::memcpy(v.bytes_, &x, sizeof(T));
+    v.setBytes(&x, sizeof(T));
     v.kind_ = Inline;
     return v;
   }
@@ -120,6 +124,18 @@ class Value {
 
  private:
   enum : unsigned char { Empty, Inline, Boxed, Borrowed };
+  // All the bytes in one store: a copy soon after reads them in one load, which a narrower
+  // store could not hand on directly (the load would wait for the store to reach the cache).
+  void setBytes(const void* p, std::size_t n) noexcept {
+    std::uint64_t w[2] = {0, 0};
+    std::memcpy(w, p, n);
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_),
+                     _mm_set_epi64x(static_cast<long long>(w[1]), static_cast<long long>(w[0])));
+#else
+    std::memcpy(bytes_, w, sizeof bytes_);
+#endif
+  }
   void reset() noexcept {
     if (kind_ == Boxed) box_.~shared_ptr();
     kind_ = Empty;
