@@ -33,18 +33,19 @@ using attotessel::detail::Starts;
 using attotessel::detail::StringNode;
 using attotessel::detail::TakeWhile1Node;
 
-// Items in blocks. A long expression's program is megabytes: fresh memory for it costs a page
-// fault a page each parse (the allocator gives freed memory back to the system), so full-size
-// blocks are kept for the next parse by the thread that freed them, up to a bound. The first
-// block is small: nested expressions each start one.
+// Items in a list of blocks. A long expression's program is megabytes: fresh memory for it costs
+// a page fault a page each parse (the allocator gives freed memory back to the system), so
+// full-size blocks are kept for the next parse by the thread that freed them, up to a bound. The
+// first block is small: nested expressions each start one.
 class Program {
  public:
   Program() = default;
   Program(const Program& o) : nested_(o.nested_), keep_(o.keep_) {
-    o.each([&](const Item& it) { push_back(Item{it.v, it.op}); });
+    o.each([&](const Item& it) { push(Value(it.v), it.op); });
   }
   Program(Program&& o) noexcept
-      : blocks_(std::move(o.blocks_)),
+      : head_(std::exchange(o.head_, nullptr)),
+        tail_(std::exchange(o.tail_, nullptr)),
         size_(std::exchange(o.size_, 0)),
         nested_(std::exchange(o.nested_, false)),
         owned_(std::exchange(o.owned_, false)),
@@ -52,13 +53,12 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program() { clear(); }
 
-  void push_back(Item it) {
-    if (blocks_.empty() || blocks_.back()->n == blocks_.back()->cap) [[unlikely]]
-      blocks_.push_back(Block::make(blocks_.empty() ? kFirst : kFull));
-    Block& b = *blocks_.back();
-    owned_ = owned_ || it.v.owns();
-    ::new (static_cast<void*>(b.items() + b.n)) Item(std::move(it));
-    ++b.n;
+  void push(Value&& v, Code op) {
+    if (!tail_ || tail_->n == tail_->cap) [[unlikely]]
+      grow();
+    owned_ = owned_ || v.owns();
+    ::new (static_cast<void*>(tail_->items() + tail_->n)) Item{std::move(v), op};
+    ++tail_->n;
     ++size_;
   }
   std::size_t size() const noexcept { return size_; }
@@ -75,15 +75,19 @@ class Program {
   void splice(Program& o) {
     if (o.nested()) setNested();
     for (auto& k : o.keep_) keep(std::move(k));
-    o.each([&](Item& it) { push_back(std::move(it)); });
+    o.each([&](Item& it) { push(std::move(it.v), it.op); });
     o.clear();
   }
-  Item& front() { return *blocks_.front()->items(); }
+  Item& front() { return *head_->items(); }
   // Items that own nothing need no destructor run: a program of inline operands and borrowed
   // operators is freed a block at a time.
   void clear() noexcept {
-    for (Block* b : blocks_) Block::release(b, owned_);
-    blocks_.clear();
+    for (Block* b = head_; b;) {
+      Block* next = b->next;
+      Block::release(b, owned_);
+      b = next;
+    }
+    head_ = tail_ = nullptr;
     size_ = 0;
     nested_ = false;
     owned_ = false;
@@ -92,48 +96,52 @@ class Program {
   /// The items, a span a block.
   std::vector<Span> spans() const {
     std::vector<Span> out;
-    out.reserve(blocks_.size());
-    for (const Block* b : blocks_) out.push_back({b->items(), b->n});
+    for (const Block* b = head_; b; b = b->next) out.push_back({b->items(), b->n});
     return out;
   }
   template <class F>
   void each(F&& f) {
-    for (Block* b : blocks_)
+    for (Block* b = head_; b; b = b->next)
       for (std::size_t i = 0; i < b->n; ++i) f(b->items()[i]);
   }
   template <class F>
   void each(F&& f) const {
-    for (const Block* b : blocks_)
+    for (const Block* b = head_; b; b = b->next)
       for (std::size_t i = 0; i < b->n; ++i) f(static_cast<const Item&>(b->items()[i]));
   }
 
  private:
-  static constexpr std::size_t kFirst = 8, kFull = 170;
+  static constexpr std::size_t kFirst = 8, kFull = 169;  // a full block is 4 KiB
   // Blocks kept by a thread: 16 MiB.
   static constexpr std::size_t kKept = 4096;
 
   struct Block {
-    std::size_t n = 0, cap;
+    Block* next = nullptr;
+    std::size_t n = 0, cap = 0;
     Item* items() const { return std::launder(reinterpret_cast<Item*>(const_cast<Block*>(this) + 1)); }
 
-    // None once the thread's is gone: a result a static holds may be freed after that.
-    static std::vector<Block*>* kept() {
+    // A thread's freed full blocks, a list. None once the thread's is gone: a result a static
+    // holds may be freed after that.
+    struct Cache {
+      Block* top = nullptr;
+      std::size_t count = 0;
+      bool* gone;
+      ~Cache() {
+        while (top) ::operator delete(std::exchange(top, top->next));
+        *gone = true;
+      }
+    };
+    static Cache* kept() {
       thread_local bool gone = false;  // plain data: still there while the thread's objects go
       if (gone) return nullptr;
-      thread_local struct Cache {
-        std::vector<Block*> free;
-        bool* gone;
-        ~Cache() {
-          for (Block* b : free) ::operator delete(b);
-          *gone = true;
-        }
-      } cache{{}, &gone};
-      return &cache.free;
+      thread_local Cache cache{nullptr, 0, &gone};
+      return &cache;
     }
     static Block* make(std::size_t cap) {
-      if (auto* k = cap == kFull ? kept() : nullptr; k && !k->empty()) {
-        Block* b = k->back();
-        k->pop_back();
+      if (Cache* k = cap == kFull ? kept() : nullptr; k && k->top) {
+        Block* b = std::exchange(k->top, k->top->next);
+        --k->count;
+        b->next = nullptr;
         return b;
       }
       void* p = ::operator new(sizeof(Block) + cap * sizeof(Item));
@@ -145,19 +153,24 @@ class Program {
       if (owned)
         for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
       b->n = 0;
-      if (auto* k = b->cap == kFull ? kept() : nullptr; k && k->size() < kKept) {
-        try {
-          k->push_back(b);
-          return;
-        } catch (...) {
-        }
+      if (Cache* k = b->cap == kFull ? kept() : nullptr; k && k->count < kKept) {
+        b->next = std::exchange(k->top, b);
+        ++k->count;
+        return;
       }
       ::operator delete(b);
     }
   };
   static_assert(sizeof(Block) % alignof(Item) == 0);
 
-  std::vector<Block*> blocks_;
+  [[gnu::noinline]] void grow() {
+    Block* b = Block::make(tail_ ? kFull : kFirst);
+    (tail_ ? tail_->next : head_) = b;
+    tail_ = b;
+  }
+
+  Block* head_ = nullptr;
+  Block* tail_ = nullptr;
   std::size_t size_ = 0;
   bool nested_ = false;
   bool owned_ = false;  // some item's value owns a box
@@ -200,7 +213,7 @@ class Fold final : public Box {
       return;
     }
     if (f) code.setNested();
-    code.push_back({std::move(x), Code::Push});
+    code.push(std::move(x), Code::Push);
   }
 
   const Value& resolve() const override {
@@ -320,6 +333,7 @@ Lists derive(const std::vector<Op>& ops) {
 // its operators (k the chain kind), the operand after it, an operator looked at and given back
 // after a non-associative application; an operand's prefix, its lower parser, its postfix.
 enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
+constexpr unsigned kNoRow = ~0u;
 struct Step {
   const Lists* ls;
   unsigned row;  // index in the table, tightest first
@@ -332,6 +346,9 @@ struct Step {
   // The function an operand or its lower parser applies (the infix operator, the prefix) is the
   // literal operator idx's own: not kept on `fns`.
   bool lit = false;
+  // For an operand entered as the bare lower parser of its row: the lowest of the rows below
+  // that wait on it for their own chains (see enterRow), as a First step would; kNoRow for none.
+  unsigned low = kNoRow;
   // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
   // to apply, or the prefix (none where there is none).
   bool holdsFn() const noexcept { return (tag == Operand || tag == Lower || tag == Post) && !lit; }
@@ -366,10 +383,11 @@ struct Run final : Box {
       d.pos = s.pos;
       d.base = s.base;
       d.lit = s.lit;
+      d.low = s.low;
     }
     [[gnu::always_inline]] Step pop() noexcept {
       const Step& t = v[--n];
-      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit};
+      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.low};
     }
     [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
   } steps;
@@ -426,11 +444,33 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   };
 
   const Lists& lists(unsigned row) const { return rows_[row].force(); }
-  // The first row above row with infix operators (one of the rows a First step covers).
-  unsigned nextInfixRow(unsigned row) const {
-    while (lists(++row).noInfix()) {
+  // The first row above row with infix operators, below limit; limit for none.
+  unsigned nextInfixRow(unsigned row, unsigned limit) const {
+    while (++row < limit && lists(row).noInfix()) {
     }
     return row;
+  }
+  // An infix operator that may start here, in the first of the waiting rows from row (one with
+  // infix operators) below limit that has one: the operand just done is that row's first.
+  struct Found {
+    const Lists* at;
+    unsigned row;
+    unsigned char k;
+    std::size_t i;
+  };
+  bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
+    for (;;) {
+      const Lists& at = lists(row);
+      for (int k = attotessel::detail::cannotStart(m, at.infix) ? 3 : 0; k < 3; ++k) {
+        const std::size_t i = at.chain[k].pick(m, 0);
+        if (i < at.chain[k].size()) {
+          f = {&at, row, static_cast<unsigned char>(k), i};
+          return true;
+        }
+      }
+      row = nextInfixRow(row, limit);
+      if (row >= limit) return false;
+    }
   }
 
   // What operator op yielded: a literal's is its node's own value, borrowed by the program (the
@@ -462,13 +502,16 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
     const Lists& ls = lists(row);
     // With no infix operators the row's outcome is its operand's. Rows entered each as the
-    // bare operand of the one above wait in one step, from this row up to `idx`.
+    // bare operand of the one above wait in one step, from this row up to below `idx`; where
+    // they are a chain's operand, in the operand's step.
     if (!ls.noInfix()) {
       if (!r.steps.empty() && r.steps.back().tag == First) {
         r.steps.back().row = row;
         r.steps.back().ls = &ls;
+      } else if (!r.steps.empty() && r.steps.back().tag == Operand) {
+        r.steps.back().low = row;
       } else {
-        r.push(Step{&ls, row, First, 0, false, row, 0, r.later.size()});
+        r.push(Step{&ls, row, First, 0, false, row + 1, 0, r.later.size()});
       }
     }
     return operand(m, r, row, ls);
@@ -499,8 +542,8 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
 
   // post(pre(x)) for the operand x just recorded, as far as the operators were found.
   static Ev unary(Run& r, Value pre, Value post) {
-    if (pre) r.code.push_back({std::move(pre), Code::Apply1});
-    if (post) r.code.push_back({std::move(post), Code::Apply1});
+    if (pre) r.code.push(std::move(pre), Code::Apply1);
+    if (post) r.code.push(std::move(post), Code::Apply1);
     return Ev::OkSeg;
   }
 
@@ -510,12 +553,41 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     m.pos = pos;
     for (; k < 3; ++k) {
       const std::size_t i = ls.chain[k].pick(m, 0);
-      if (i < ls.chain[k].size()) {
-        r.push(Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
-        return call(r, ls.chain[k].ops[i].get(), false);
-      }
+      if (i < ls.chain[k].size())
+        return rowOp(m, r, Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
     }
     return Ev::OkSeg;
+  }
+
+  // Operator s.idx of chain s.k at s.pos: a literal wholly there is matched here and its operand
+  // started at once, with no step to wait in; any other operator is called.
+  Ev rowOp(Machine& m, Run& r, const Step& s) const {
+    const NodeP& op = s.ls->chain[s.k].ops[s.idx];
+    if (isLit(op)) {
+      const std::string& lit = static_cast<const StringNode&>(*op).s;
+      const std::size_t len = lit.size();
+      if (len > 0 && m.available() >= len) {
+        const char* at = m.buf.data() + m.pos;
+        if (len == 1 ? *at == lit[0] : std::memcmp(at, lit.data(), len) == 0) {
+          m.pos += len;
+          return operatorFound(m, r, s);
+        }
+      }
+    }
+    r.push(s);
+    return call(r, op.get(), false);
+  }
+
+  // The operator of RowOp step s matched, its value in m.val unless a literal's: its operand.
+  Ev operatorFound(Machine& m, Run& r, const Step& s) const {
+    const Lists& ls = *s.ls;
+    // An operator that consumed nothing ends the chain: it would otherwise match forever.
+    if (m.pos == s.pos) return end(m, r, ls, s);
+    if (isLit(ls.chain[s.k].ops[s.idx]))
+      r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
+    else
+      r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
+    return operand(m, r, s.row, ls);
   }
 
   // The operator at s.pos, or its operand, is not there: back to s.pos. A chain with nothing
@@ -543,7 +615,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
 
   // The chain complete: a right chain's functions apply last to first.
   static Ev yield(Run& r, std::size_t base) {
-    for (auto i = r.later.size(); i-- > base;) r.code.push_back({std::move(r.later[i]), Code::Apply2});
+    for (auto i = r.later.size(); i-- > base;) r.code.push(std::move(r.later[i]), Code::Apply2);
     r.later.resize(base);
     return Ev::OkSeg;
   }
@@ -555,45 +627,37 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       case First: {
         // The operand's chain in the lowest waiting row, or the operand is that row's value
         // and the next row up takes it.
-        unsigned row = s.row;
-        const Lists* at = &ls;
-        for (;;) {
-          for (int k = attotessel::detail::cannotStart(m, at->infix) ? 3 : 0; k < 3; ++k) {
-            const std::size_t i = at->chain[k].pick(m, 0);
-            if (i == at->chain[k].size()) continue;
-            if (row < s.idx) {
-              const unsigned up = nextInfixRow(row);
-              r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
-            }
-            r.push(Step{at, row, RowOp, static_cast<unsigned char>(k), false, i, m.pos, s.base});
-            return call(r, at->chain[k].ops[i].get(), false);
-          }
-          if (row == s.idx) return Ev::OkSeg;
-          row = nextInfixRow(row);
-          at = &lists(row);
-        }
+        Found f;
+        if (!findOp(m, s.row, s.idx, f)) return Ev::OkSeg;
+        const unsigned up = nextInfixRow(f.row, s.idx);
+        if (up < s.idx) r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
+        return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, s.base});
       }
-      case RowOp: {
-        // An operator that consumed nothing ends the chain: it would otherwise match forever.
-        if (m.pos == s.pos) return end(m, r, ls, s);
-        if (isLit(ls.chain[s.k].ops[s.idx]))
-          r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
-        else
-          r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
-        return operand(m, r, s.row, ls);
-      }
+      case RowOp:
+        return operatorFound(m, r, s);
       case Operand: {
+        // The rows below waiting on the operand first, as a First step above this one would.
+        Found f;
+        if (s.low != kNoRow && findOp(m, s.low, s.row, f)) {
+          Step again = s;
+          again.low = nextInfixRow(f.row, s.row);
+          if (again.low >= s.row) again.low = kNoRow;
+          if (again.holdsFn())
+            r.push(again, std::move(fn));
+          else
+            r.push(again);
+          return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, r.later.size()});
+        }
         const int k = s.k;
         if (s.lit) fn = litValue(ls.chain[k].ops[s.idx]);
         if (k == 0)
           r.later.push_back(std::move(fn));
         else
-          r.code.push_back({std::move(fn), Code::Apply2});
+          r.code.push(std::move(fn), Code::Apply2);
         if (k == 2) return look(m, r, s.row, ls, m.pos, s.base, 0, 0);
         const std::size_t i = ls.chain[k].pick(m, 0);
         if (i == ls.chain[k].size()) return yield(r, s.base);
-        r.push(Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
-        return call(r, ls.chain[k].ops[i].get(), false);
+        return rowOp(m, r, Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
       }
       case Look:  // given back whatever it found: the next kind
         return look(m, r, s.row, ls, s.pos, s.base, s.k + 1, 0);

@@ -65,7 +65,7 @@ class Value {
   }
   Value(const Value& o) noexcept { copyFrom(o); }
   // A value moved from is empty, whichever form it had.
-  Value(Value&& o) noexcept { moveFrom(o); }
+  [[gnu::always_inline]] Value(Value&& o) noexcept { moveFrom(o); }
   Value& operator=(const Value& o) noexcept {
     if (kind_ != Boxed) {
       copyFrom(o);
@@ -76,7 +76,7 @@ class Value {
     }
     return *this;
   }
-  Value& operator=(Value&& o) noexcept {
+  [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
     if (kind_ != Boxed) {
       // Nothing to free: o cannot be lost.
       moveFrom(o);
@@ -136,18 +136,18 @@ class Value {
     std::memcpy(bytes_, w, sizeof bytes_);
 #endif
   }
-  void reset() noexcept {
+  [[gnu::always_inline]] void reset() noexcept {
     if (kind_ == Boxed) box_.~shared_ptr();
     kind_ = Empty;
   }
-  void copyFrom(const Value& o) noexcept {
+  [[gnu::always_inline]] void copyFrom(const Value& o) noexcept {
     if (o.kind_ == Boxed)
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
     else if (o.kind_ != Empty)  // an empty one has no bytes to copy
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     kind_ = o.kind_;
   }
-  void moveFrom(Value& o) noexcept {
+  [[gnu::always_inline]] void moveFrom(Value& o) noexcept {
     if (o.kind_ == Boxed) {
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
       o.box_.~shared_ptr();
@@ -178,12 +178,20 @@ Value hold(A&&... a) {
     return Value(std::make_shared<const Held<T>>(std::forward<A>(a)...));
 }
 template <class T>
+const T& get(const Value& v);
+template <class T>
+[[gnu::noinline]] const T& getDeferred(const Box& b) {
+  return get<T>(b.resolve());
+}
+template <class T>
 const T& get(const Value& v) {
   if constexpr (kInline<T>) {
     if (!v.box()) return v.inlineAs<T>();
   }
-  if (v.box()->deferred()) return get<T>(v.box()->resolve());
-  return static_cast<const Held<T>*>(v.box())->v;
+  const Box* b = v.box();
+  if (b->deferred()) [[unlikely]]
+    return getDeferred<T>(*b);
+  return static_cast<const Held<T>*>(b)->v;
 }
 
 struct Node;
