@@ -61,6 +61,14 @@ class Program {
     ++tail_->n;
     ++size_;
   }
+  /// x itself, borrowed (see keep()).
+  void pushBorrowed(const Value& x, Code op) {
+    if (!tail_ || tail_->n == tail_->cap) [[unlikely]]
+      grow();
+    ::new (static_cast<void*>(tail_->items() + tail_->n)) Item{Value::borrowed(x), op};
+    ++tail_->n;
+    ++size_;
+  }
   std::size_t size() const noexcept { return size_; }
   /// True when an operand may be a fold: the only case that needs a look at each operand.
   bool nested() const noexcept { return nested_; }
@@ -329,11 +337,18 @@ Lists derive(const std::vector<Op>& ops) {
   return ls;
 }
 
+constexpr unsigned kNoRow = ~0u;
+
+// The rows a descent from a row enters (see ExprNode::descend).
+struct Descent {
+  unsigned stop = kNoRow, low = kNoRow, high = kNoRow;
+  Starts below;
+};
+
 // A row's step waiting on the outcome of what it started. Tags: a row's first operand, one of
 // its operators (k the chain kind), the operand after it, an operator looked at and given back
 // after a non-associative application; an operand's prefix, its lower parser, its postfix.
 enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
-constexpr unsigned kNoRow = ~0u;
 struct Step {
   const Lists* ls;
   unsigned row;  // index in the table, tightest first
@@ -411,6 +426,8 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   ExprNode(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) : term_(std::move(term)), ap_(ap) {
     rows_.reserve(table.size());
     for (auto& ops : table) rows_.emplace_back([ops = std::move(ops)] { return derive(ops); });
+    descents_.reserve(rows_.size());
+    for (unsigned row = 0; row < rows_.size(); ++row) descents_.emplace_back([this, row] { return descend(row); });
     resume_.owner = this;
   }
 
@@ -459,6 +476,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     std::size_t i;
   };
   bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
+    if (attotessel::detail::cannotStart(m, descents_[limit - 1].force().below)) return false;
     for (;;) {
       const Lists& at = lists(row);
       for (int k = attotessel::detail::cannotStart(m, at.infix) ? 3 : 0; k < 3; ++k) {
@@ -476,7 +494,8 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   // What operator op yielded: a literal's is its node's own value, borrowed by the program (the
   // fold keeps this node alive), so no count is taken and released per application.
   static bool isLit(const NodeP& op) noexcept { return op->prim == Prim::Literal; }
-  static Value litValue(const NodeP& op) noexcept { return Value::borrowed(static_cast<const StringNode&>(*op).v); }
+  static const Value& litOf(const NodeP& op) noexcept { return static_cast<const StringNode&>(*op).v; }
+  static Value litValue(const NodeP& op) noexcept { return Value::borrowed(litOf(op)); }
   static Value opValue(Machine& m, const NodeP& op) { return isLit(op) ? litValue(op) : std::move(m.val); }
 
   static Ev call(Run& r, const Node* n, bool term) {
@@ -499,22 +518,50 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     return row == 0 ? call(r, term_.get(), true) : enterRow(m, r, row - 1);
   }
 
+  // The rows from row down, each entered as the bare operand of the one above, at once.
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
-    const Lists& ls = lists(row);
-    // With no infix operators the row's outcome is its operand's. Rows entered each as the
-    // bare operand of the one above wait in one step, from this row up to below `idx`; where
-    // they are a chain's operand, in the operand's step.
-    if (!ls.noInfix()) {
-      if (!r.steps.empty() && r.steps.back().tag == First) {
-        r.steps.back().row = row;
-        r.steps.back().ls = &ls;
-      } else if (!r.steps.empty() && r.steps.back().tag == Operand) {
-        r.steps.back().low = row;
+    const Descent& d = descents_[row].force();
+    // With no infix operators a row's outcome is its operand's. Rows with them wait on the
+    // operand in one step, from the lowest up to below `idx`; where they are a chain's operand,
+    // in the operand's step.
+    if (d.low != kNoRow) {
+      Step* top = r.steps.empty() ? nullptr : &r.steps.back();
+      if (top && top->tag == First) {
+        top->row = d.low;
+        top->ls = &lists(d.low);
+      } else if (top && top->tag == Operand) {
+        top->low = d.low;
       } else {
-        r.push(Step{&ls, row, First, 0, false, row + 1, 0, r.later.size()});
+        r.push(Step{&lists(d.low), d.low, First, 0, false, d.high + 1, 0, r.later.size()});
       }
     }
-    return operand(m, r, row, ls);
+    if (d.stop == kNoRow) return call(r, term_.get(), true);
+    return tryPrefix(m, r, d.stop, lists(d.stop), m.pos, 0);
+  }
+
+  // From row down: the first row that is not bare (kNoRow: all are, down to the term), the
+  // lowest and highest with infix operators among those entered, and what any infix operator of
+  // the rows from row down can start on.
+  Descent descend(unsigned row) const {
+    Descent d;
+    d.below.known = true;
+    for (unsigned at = row + 1; at-- > 0;) {
+      const Lists& ls = lists(at);
+      d.below.known = d.below.known && ls.infix.known;
+      d.below.bytes |= ls.infix.bytes;
+    }
+    for (unsigned at = row;; --at) {
+      const Lists& ls = lists(at);
+      if (!ls.noInfix()) {
+        if (d.high == kNoRow) d.high = at;
+        d.low = at;
+      }
+      if (!ls.bare()) {
+        d.stop = at;
+        return d;
+      }
+      if (at == 0) return d;
+    }
   }
   Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
     // A bare operand is the lower parser itself.
@@ -649,9 +696,10 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
           return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, r.later.size()});
         }
         const int k = s.k;
-        if (s.lit) fn = litValue(ls.chain[k].ops[s.idx]);
         if (k == 0)
-          r.later.push_back(std::move(fn));
+          r.later.push_back(s.lit ? litValue(ls.chain[k].ops[s.idx]) : std::move(fn));
+        else if (s.lit)
+          r.code.pushBorrowed(litOf(ls.chain[k].ops[s.idx]), Code::Apply2);
         else
           r.code.push(std::move(fn), Code::Apply2);
         if (k == 2) return look(m, r, s.row, ls, m.pos, s.base, 0, 0);
@@ -791,6 +839,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   }
 
   std::vector<base::Lazy<Lists>> rows_;
+  std::vector<base::Lazy<Descent>> descents_;
   NodeP term_;
   const Apply* ap_;
   Resume resume_;

@@ -91,7 +91,7 @@ class Value {
 
   /// A value that refers to x's box without holding it: the caller keeps x alive, unchanged,
   /// while this value or any copy of it is used. An inline x is copied.
-  static Value borrowed(const Value& x) noexcept {
+  [[gnu::always_inline]] static Value borrowed(const Value& x) noexcept {
     if (x.kind_ != Boxed) return x;
     Value v;
     const Box* b = x.box_.get();
