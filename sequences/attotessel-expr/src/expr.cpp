@@ -46,6 +46,7 @@ class Program {
   Program(Program&& o) noexcept
       : head_(std::exchange(o.head_, nullptr)),
         tail_(std::exchange(o.tail_, nullptr)),
+        blocks_(std::exchange(o.blocks_, 0)),
         size_(std::exchange(o.size_, 0)),
         nested_(std::exchange(o.nested_, false)),
         owned_(std::exchange(o.owned_, false)),
@@ -96,6 +97,7 @@ class Program {
       b = next;
     }
     head_ = tail_ = nullptr;
+    blocks_ = 0;
     size_ = 0;
     nested_ = false;
     owned_ = false;
@@ -104,6 +106,7 @@ class Program {
   /// The items, a span a block.
   std::vector<Span> spans() const {
     std::vector<Span> out;
+    out.reserve(blocks_);
     for (const Block* b = head_; b; b = b->next) out.push_back({b->items(), b->n});
     return out;
   }
@@ -175,10 +178,12 @@ class Program {
     Block* b = Block::make(tail_ ? kFull : kFirst);
     (tail_ ? tail_->next : head_) = b;
     tail_ = b;
+    ++blocks_;
   }
 
   Block* head_ = nullptr;
   Block* tail_ = nullptr;
+  std::size_t blocks_ = 0;
   std::size_t size_ = 0;
   bool nested_ = false;
   bool owned_ = false;  // some item's value owns a box

@@ -59,6 +59,12 @@ Value fold(const Span* spans, std::size_t count) {
   for (const Span* s = spans; s != spans + count; ++s)
     for (const Item *it = s->items, *end = it + s->n; it != end; ++it) switch (it->op) {
         case Code::Push:
+          // An operand an infix function takes at once (the common left chain) skips the stack.
+          if (it + 1 != end && it[1].op == Code::Apply2) {
+            st.back() = get<Binary<B>>(it[1].v)(st.back(), get<B>(it->v));
+            ++it;
+            break;
+          }
           st.push_back(get<B>(it->v));
           break;
         case Code::Apply1:

@@ -113,6 +113,8 @@ class Value {
     if (kind_ == Borrowed) return *std::launder(reinterpret_cast<const Box* const*>(bytes_));
     return nullptr;
   }
+  /// True when the value is kept in place.
+  bool isInline() const noexcept { return kind_ == Inline; }
   /// True when the value holds a box, which freeing it may free.
   bool owns() const noexcept { return kind_ == Boxed; }
   /// The holders of the box (0 for an inline or borrowed value).
@@ -186,7 +188,9 @@ template <class T>
 template <class T>
 const T& get(const Value& v) {
   if constexpr (kInline<T>) {
-    if (!v.box()) return v.inlineAs<T>();
+    if (v.isInline()) [[likely]]
+      return v.inlineAs<T>();
+    if (!v.box()) return v.inlineAs<T>();  // an empty one
   }
   const Box* b = v.box();
   if (b->deferred()) [[unlikely]]
