@@ -431,6 +431,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   ExprNode(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) : term_(std::move(term)), ap_(ap) {
     rows_.reserve(table.size());
     for (auto& ops : table) rows_.emplace_back([ops = std::move(ops)] { return derive(ops); });
+    ready_ = std::make_unique<Ready[]>(rows_.size());
     descents_.reserve(rows_.size());
     for (unsigned row = 0; row < rows_.size(); ++row) descents_.emplace_back([this, row] { return descend(row); });
     resume_.owner = this;
@@ -465,7 +466,27 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     }
   };
 
-  const Lists& lists(unsigned row) const { return rows_[row].force(); }
+  // A row's lists and descent, derived through their Lazy once, then read from plain pointers.
+  const Lists& lists(unsigned row) const {
+    if (const Lists* l = ready_[row].lists.load(std::memory_order_acquire)) [[likely]]
+      return *l;
+    return derivedLists(row);
+  }
+  const Descent& descent(unsigned row) const {
+    if (const Descent* d = ready_[row].descent.load(std::memory_order_acquire)) [[likely]]
+      return *d;
+    return derivedDescent(row);
+  }
+  [[gnu::noinline]] const Lists& derivedLists(unsigned row) const {
+    const Lists& l = rows_[row].force();
+    ready_[row].lists.store(&l, std::memory_order_release);
+    return l;
+  }
+  [[gnu::noinline]] const Descent& derivedDescent(unsigned row) const {
+    const Descent& d = descents_[row].force();
+    ready_[row].descent.store(&d, std::memory_order_release);
+    return d;
+  }
   // The first row above row with infix operators, below limit; limit for none.
   unsigned nextInfixRow(unsigned row, unsigned limit) const {
     while (++row < limit && lists(row).noInfix()) {
@@ -481,7 +502,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     std::size_t i;
   };
   bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
-    if (attotessel::detail::cannotStart(m, descents_[limit - 1].force().below)) return false;
+    if (attotessel::detail::cannotStart(m, descent(limit - 1).below)) return false;
     for (;;) {
       const Lists& at = lists(row);
       for (int k = attotessel::detail::cannotStart(m, at.infix) ? 3 : 0; k < 3; ++k) {
@@ -525,7 +546,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
 
   // The rows from row down, each entered as the bare operand of the one above, at once.
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
-    const Descent& d = descents_[row].force();
+    const Descent& d = descent(row);
     // With no infix operators a row's outcome is its operand's. Rows with them wait on the
     // operand in one step, from the lowest up to below `idx`; where they are a chain's operand,
     // in the operand's step.
@@ -845,6 +866,11 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
 
   std::vector<base::Lazy<Lists>> rows_;
   std::vector<base::Lazy<Descent>> descents_;
+  struct Ready {
+    std::atomic<const Lists*> lists{nullptr};
+    std::atomic<const Descent*> descent{nullptr};
+  };
+  std::unique_ptr<Ready[]> ready_;
   NodeP term_;
   const Apply* ap_;
   Resume resume_;

@@ -358,7 +358,7 @@ class Machine {
   void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
     stack.emplace_back(Frame{self, p, state, std::move(a), std::move(b)});
   }
-  void succeed(Value v) {
+  [[gnu::always_inline]] void succeed(Value v) {
     val = std::move(v);
     mode = Mode::Ok;
   }
