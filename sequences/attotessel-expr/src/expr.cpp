@@ -547,6 +547,11 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   // The rows from row down, each entered as the bare operand of the one above, at once.
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
     const Descent& d = descent(row);
+    waitBelow(r, d);
+    if (d.stop == kNoRow) return call(r, term_.get(), true);
+    return operandFrom(m, r, d.stop, 0);
+  }
+  void waitBelow(Run& r, const Descent& d) const {
     // With no infix operators a row's outcome is its operand's. Rows with them wait on the
     // operand in one step, from the lowest up to below `idx`; where they are a chain's operand,
     // in the operand's step.
@@ -561,8 +566,6 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         r.push(Step{&lists(d.low), d.low, First, 0, false, d.high + 1, 0, r.later.size()});
       }
     }
-    if (d.stop == kNoRow) return call(r, term_.get(), true);
-    return tryPrefix(m, r, d.stop, lists(d.stop), m.pos, 0);
   }
 
   // From row down: the first row that is not bare (kNoRow: all are, down to the term), the
@@ -589,21 +592,28 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       if (at == 0) return d;
     }
   }
-  Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
-    // A bare operand is the lower parser itself.
-    return ls.bare() ? lower(m, r, row) : tryPrefix(m, r, row, ls, m.pos, 0);
-  }
-
-  Ev tryPrefix(Machine& m, Run& r, unsigned row, const Lists& ls, std::size_t pos, std::size_t from) const {
-    const std::size_t i = ls.prefix.pick(m, from);
-    if (i < ls.prefix.size()) {
-      r.push(Step{&ls, row, Pre, 0, false, i, pos, 0});
-      return call(r, ls.prefix.ops[i].get(), false);
+  // The operand of row: a prefix from the from-th on, else the lower parser, and the rows below
+  // it enters, in one loop down to what is called.
+  Ev operandFrom(Machine& m, Run& r, unsigned row, std::size_t from) const {
+    for (;;) {
+      const Lists& ls = lists(row);
+      // A bare operand is the lower parser itself.
+      if (!ls.bare()) {
+        const std::size_t i = ls.prefix.pick(m, from);
+        if (i < ls.prefix.size()) {
+          r.push(Step{&ls, row, Pre, 0, false, i, m.pos, 0});
+          return call(r, ls.prefix.ops[i].get(), false);
+        }
+        // With nothing to apply afterwards, the lower parser's outcome is the operand's.
+        if (!ls.postfix.empty()) r.push(Step{&ls, row, Lower, 0, false, 0, m.pos, 0}, Value());
+      }
+      if (row == 0) return call(r, term_.get(), true);
+      const Descent& d = descent(row - 1);
+      waitBelow(r, d);
+      if (d.stop == kNoRow) return call(r, term_.get(), true);
+      row = d.stop;
+      from = 0;
     }
-    // With nothing to apply afterwards, the lower parser's outcome is the operand's.
-    if (ls.postfix.empty()) return lower(m, r, row);
-    r.push(Step{&ls, row, Lower, 0, false, 0, pos, 0}, Value());
-    return lower(m, r, row);
   }
 
   Ev tryPostfix(Machine& m, Run& r, unsigned row, const Lists& ls, Value pre, std::size_t from) const {
@@ -660,7 +670,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
     else
       r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
-    return operand(m, r, s.row, ls);
+    return operandFrom(m, r, s.row, 0);
   }
 
   // The operator at s.pos, or its operand, is not there: back to s.pos. A chain with nothing
@@ -770,7 +780,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         return look(m, r, s.row, ls, s.pos, s.base, s.k, s.idx + 1);
       case Pre:  // the next prefix, or none: the lower parser from the start
         m.pos = s.pos;
-        return tryPrefix(m, r, s.row, ls, s.pos, s.idx + 1);
+        return operandFrom(m, r, s.row, s.idx + 1);
       case Post:
         m.pos = s.pos;
         return tryPostfix(m, r, s.row, ls, std::move(fn), s.idx + 1);
