@@ -501,8 +501,10 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     unsigned char k;
     std::size_t i;
   };
-  bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
-    if (attotessel::detail::cannotStart(m, descent(limit - 1).below)) return false;
+  [[gnu::always_inline]] bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
+    return !attotessel::detail::cannotStart(m, descent(limit - 1).below) && scanOps(m, row, limit, f);
+  }
+  bool scanOps(const Machine& m, unsigned row, unsigned limit, Found& f) const {
     for (;;) {
       const Lists& at = lists(row);
       for (int k = attotessel::detail::cannotStart(m, at.infix) ? 3 : 0; k < 3; ++k) {
