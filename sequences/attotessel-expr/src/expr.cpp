@@ -9,7 +9,9 @@
 // operands are in, is appended to one program for a stack (postfix order), which the rows share;
 // the parser yields one deferred value that runs it when first resolved.
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -299,14 +301,28 @@ class Fold final : public Box {
 struct OpList {
   std::vector<NodeP> ops;
   Starts starts;
+  // For each byte, the first operator that may start on it (size() for none); not made for a
+  // list too long to index so.
+  std::array<std::uint16_t, 256> first{};
+  bool indexed = false;
 
   void add(const NodeP& p) {
     starts.known = (ops.empty() || starts.known) && p->starts.known;
     starts.bytes |= p->starts.bytes;
     ops.push_back(p);
   }
+  void index() {
+    if (ops.size() >= 0xFFFF) return;
+    first.fill(static_cast<std::uint16_t>(ops.size()));
+    for (std::size_t i = ops.size(); i-- > 0;)
+      for (unsigned c = 0; c < 256; ++c)
+        if (!ops[i]->starts.known || ops[i]->starts.bytes[c]) first[c] = static_cast<std::uint16_t>(i);
+    indexed = true;
+  }
   // The first operator from i on that may match at the machine's position; size() for none.
   [[gnu::always_inline]] std::size_t pick(const Machine& m, std::size_t i) const {
+    if (i == 0 && indexed)  // at the end of the input so far any may: more may come
+      return m.pos < m.buf.size() ? first[static_cast<unsigned char>(m.buf[m.pos])] : 0;
     if (i == 0 && attotessel::detail::cannotStart(m, starts)) return ops.size();
     while (i < ops.size() && attotessel::detail::cannotStart(m, *ops[i])) ++i;
     return i;
@@ -334,6 +350,7 @@ Lists derive(const std::vector<Op>& ops) {
     else
       ls.chain[op.assoc == 2 ? 0 : op.assoc == 1 ? 1 : 2].add(op.parser);
   }
+  for (OpList* l : {&ls.chain[0], &ls.chain[1], &ls.chain[2], &ls.prefix, &ls.postfix}) l->index();
   ls.infix.known = true;
   for (const OpList& c : ls.chain) {
     ls.infix.known = ls.infix.known && (c.empty() || c.starts.known);
