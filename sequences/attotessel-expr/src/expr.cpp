@@ -663,7 +663,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
 
   // Operator s.idx of chain s.k at s.pos: a literal wholly there is matched here and its operand
   // started at once, with no step to wait in; any other operator is called.
-  Ev rowOp(Machine& m, Run& r, const Step& s) const {
+  [[gnu::always_inline]] Ev rowOp(Machine& m, Run& r, const Step& s) const {
     const NodeP& op = s.ls->chain[s.k].ops[s.idx];
     if (isLit(op)) {
       const std::string& lit = static_cast<const StringNode&>(*op).s;
@@ -681,7 +681,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   }
 
   // The operator of RowOp step s matched, its value in m.val unless a literal's: its operand.
-  Ev operatorFound(Machine& m, Run& r, const Step& s) const {
+  [[gnu::always_inline]] Ev operatorFound(Machine& m, Run& r, const Step& s) const {
     const Lists& ls = *s.ls;
     // An operator that consumed nothing ends the chain: it would otherwise match forever.
     if (m.pos == s.pos) return end(m, r, ls, s);
