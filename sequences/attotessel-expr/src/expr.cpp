@@ -56,7 +56,7 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program() { clear(); }
 
-  void push(Value&& v, Code op) {
+  [[gnu::always_inline]] void push(Value&& v, Code op) {
     if (!tail_ || tail_->n == tail_->cap) [[unlikely]]
       grow();
     owned_ = owned_ || v.owns();
