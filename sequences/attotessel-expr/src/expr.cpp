@@ -554,7 +554,11 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     return fn;
   }
   static Ev termDone(Machine& m, Run& r) {
-    Fold::operand(r.code, std::move(m.val));
+    // A plain value cannot be a fold: straight into the record.
+    if (m.val.isInline())
+      r.code.push(std::move(m.val), Code::Push);
+    else
+      Fold::operand(r.code, std::move(m.val));
     return Ev::OkSeg;
   }
 
