@@ -9,7 +9,10 @@
 // operands are in, is appended to one program for a stack (postfix order), which the rows share;
 // the parser yields one deferred value that runs it when first resolved.
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -27,85 +30,131 @@ using attotessel::detail::Frame;
 using attotessel::detail::Machine;
 using attotessel::detail::Mode;
 using attotessel::detail::Node;
+using attotessel::detail::Prim;
 using attotessel::detail::Starts;
+using attotessel::detail::StringNode;
+using attotessel::detail::TakeWhile1Node;
 
-enum class Code : unsigned char { Push, Apply1, Apply2 };
-struct Item {
-  [[no_unique_address]] Value v;  // the code takes the value's tail padding: 24 bytes in all
-  Code op;
-};
-// Items in blocks. A long expression's program is megabytes: fresh memory for it costs a page
-// fault a page each parse (the allocator gives freed memory back to the system), so full-size
-// blocks are kept for the next parse by the thread that freed them, up to a bound. The first
-// block is small: nested expressions each start one.
+// Items in a list of blocks. A long expression's program is megabytes: fresh memory for it costs
+// a page fault a page each parse (the allocator gives freed memory back to the system), so
+// full-size blocks are kept for the next parse by the thread that freed them, up to a bound. The
+// first block is small: nested expressions each start one.
 class Program {
  public:
   Program() = default;
-  Program(const Program& o) : nested_(o.nested_) {
-    o.each([&](const Item& it) { push_back(Item{it.v, it.op}); });
+  Program(const Program& o) : nested_(o.nested_), keep_(o.keep_) {
+    o.each([&](const Item& it) { push(Value(it.v), it.op); });
   }
   Program(Program&& o) noexcept
-      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)), nested_(std::exchange(o.nested_, false)) {}
+      : head_(std::exchange(o.head_, nullptr)),
+        tail_(std::exchange(o.tail_, nullptr)),
+        blocks_(std::exchange(o.blocks_, 0)),
+        size_(std::exchange(o.size_, 0)),
+        nested_(std::exchange(o.nested_, false)),
+        owned_(std::exchange(o.owned_, false)),
+        keep_(std::move(o.keep_)) {}
   Program& operator=(const Program&) = delete;
   ~Program() { clear(); }
 
-  void push_back(Item it) {
-    if (blocks_.empty() || blocks_.back()->n == blocks_.back()->cap) [[unlikely]]
-      blocks_.push_back(Block::make(blocks_.empty() ? kFirst : kFull));
-    Block& b = *blocks_.back();
-    ::new (static_cast<void*>(b.items() + b.n)) Item(std::move(it));
-    ++b.n;
+  [[gnu::always_inline]] void push(Value&& v, Code op) {
+    if (!tail_ || tail_->n == tail_->cap) [[unlikely]]
+      grow();
+    owned_ = owned_ || v.owns();
+    ::new (static_cast<void*>(tail_->items() + tail_->n)) Item{std::move(v), op};
+    ++tail_->n;
+    ++size_;
+  }
+  /// x itself, borrowed (see keep()).
+  void pushBorrowed(const Value& x, Code op) {
+    if (!tail_ || tail_->n == tail_->cap) [[unlikely]]
+      grow();
+    ::new (static_cast<void*>(tail_->items() + tail_->n)) Item{Value::borrowed(x), op};
+    ++tail_->n;
     ++size_;
   }
   std::size_t size() const noexcept { return size_; }
   /// True when an operand may be a fold: the only case that needs a look at each operand.
   bool nested() const noexcept { return nested_; }
   void setNested() noexcept { nested_ = true; }
-  Item& front() { return *blocks_.front()->items(); }
+  /// Keeps what borrowed values in the program refer to alive as long as the program.
+  void keep(std::shared_ptr<const void> owner) {
+    for (const auto& k : keep_)
+      if (k == owner) return;
+    keep_.push_back(std::move(owner));
+  }
+  /// Moves o's items to the end of this program.
+  void splice(Program& o) {
+    if (o.nested()) setNested();
+    for (auto& k : o.keep_) keep(std::move(k));
+    o.each([&](Item& it) { push(std::move(it.v), it.op); });
+    o.clear();
+  }
+  Item& front() { return *head_->items(); }
+  // Items that own nothing need no destructor run: a program of inline operands and borrowed
+  // operators is freed a block at a time.
   void clear() noexcept {
-    for (Block* b : blocks_) Block::release(b);
-    blocks_.clear();
+    for (Block* b = head_; b;) {
+      Block* next = b->next;
+      Block::release(b, owned_);
+      b = next;
+    }
+    head_ = tail_ = nullptr;
+    blocks_ = 0;
     size_ = 0;
     nested_ = false;
+    owned_ = false;
+    keep_.clear();
+  }
+  /// The items, a span a block.
+  std::vector<Span> spans() const {
+    std::vector<Span> out;
+    out.reserve(blocks_);
+    for (const Block* b = head_; b; b = b->next) out.push_back({b->items(), b->n});
+    return out;
   }
   template <class F>
   void each(F&& f) {
-    for (Block* b : blocks_)
+    for (Block* b = head_; b; b = b->next)
       for (std::size_t i = 0; i < b->n; ++i) f(b->items()[i]);
   }
   template <class F>
   void each(F&& f) const {
-    for (const Block* b : blocks_)
+    for (const Block* b = head_; b; b = b->next)
       for (std::size_t i = 0; i < b->n; ++i) f(static_cast<const Item&>(b->items()[i]));
   }
 
  private:
-  static constexpr std::size_t kFirst = 8, kFull = 170;
+  static constexpr std::size_t kFirst = 8, kFull = 169;  // a full block is 4 KiB
   // Blocks kept by a thread: 16 MiB.
   static constexpr std::size_t kKept = 4096;
 
   struct Block {
-    std::size_t n = 0, cap;
+    Block* next = nullptr;
+    std::size_t n = 0, cap = 0;
     Item* items() const { return std::launder(reinterpret_cast<Item*>(const_cast<Block*>(this) + 1)); }
 
-    // None once the thread's is gone: a result a static holds may be freed after that.
-    static std::vector<Block*>* kept() {
+    // A thread's freed full blocks, a list. None once the thread's is gone: a result a static
+    // holds may be freed after that.
+    struct Cache {
+      Block* top = nullptr;
+      std::size_t count = 0;
+      bool* gone;
+      ~Cache() {
+        while (top) ::operator delete(std::exchange(top, top->next));
+        *gone = true;
+      }
+    };
+    static Cache* kept() {
       thread_local bool gone = false;  // plain data: still there while the thread's objects go
       if (gone) return nullptr;
-      thread_local struct Cache {
-        std::vector<Block*> free;
-        bool* gone;
-        ~Cache() {
-          for (Block* b : free) ::operator delete(b);
-          *gone = true;
-        }
-      } cache{{}, &gone};
-      return &cache.free;
+      thread_local Cache cache{nullptr, 0, &gone};
+      return &cache;
     }
     static Block* make(std::size_t cap) {
-      if (auto* k = cap == kFull ? kept() : nullptr; k && !k->empty()) {
-        Block* b = k->back();
-        k->pop_back();
+      if (Cache* k = cap == kFull ? kept() : nullptr; k && k->top) {
+        Block* b = std::exchange(k->top, k->top->next);
+        --k->count;
+        b->next = nullptr;
         return b;
       }
       void* p = ::operator new(sizeof(Block) + cap * sizeof(Item));
@@ -113,24 +162,34 @@ class Program {
       b->cap = cap;
       return b;
     }
-    static void release(Block* b) noexcept {
-      for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
+    static void release(Block* b, bool owned) noexcept {
+      if (owned)
+        for (std::size_t i = 0; i < b->n; ++i) b->items()[i].~Item();
       b->n = 0;
-      if (auto* k = b->cap == kFull ? kept() : nullptr; k && k->size() < kKept) {
-        try {
-          k->push_back(b);
-          return;
-        } catch (...) {
-        }
+      if (Cache* k = b->cap == kFull ? kept() : nullptr; k && k->count < kKept) {
+        b->next = std::exchange(k->top, b);
+        ++k->count;
+        return;
       }
       ::operator delete(b);
     }
   };
   static_assert(sizeof(Block) % alignof(Item) == 0);
 
-  std::vector<Block*> blocks_;
+  [[gnu::noinline]] void grow() {
+    Block* b = Block::make(tail_ ? kFull : kFirst);
+    (tail_ ? tail_->next : head_) = b;
+    tail_ = b;
+    ++blocks_;
+  }
+
+  Block* head_ = nullptr;
+  Block* tail_ = nullptr;
+  std::size_t blocks_ = 0;
   std::size_t size_ = 0;
   bool nested_ = false;
+  bool owned_ = false;  // some item's value owns a box
+  std::vector<std::shared_ptr<const void>> keep_;
 };
 
 // A value computed on first demand from operator functions and operands, kept as a program for
@@ -165,13 +224,11 @@ class Fold final : public Box {
   static void operand(Program& code, Value x) {
     Fold* f = of(x);
     if (f && x.useCount() == 1 && !f->done_.load(std::memory_order_relaxed) && f->code_.size() <= kSplice) {
-      if (f->code_.nested()) code.setNested();
-      f->code_.each([&](Item& it) { code.push_back(std::move(it)); });
-      f->code_.clear();
+      code.splice(f->code_);
       return;
     }
     if (f) code.setNested();
-    code.push_back({std::move(x), Code::Push});
+    code.push(std::move(x), Code::Push);
   }
 
   const Value& resolve() const override {
@@ -229,25 +286,8 @@ class Fold final : public Box {
   }
 
   Value compute() const {
-    std::vector<Value> st;
-    st.reserve(64);
-    code_.each([&](const Item& it) {
-      switch (it.op) {
-        case Code::Push:
-          st.push_back(it.v);
-          break;
-        case Code::Apply1:
-          st.back() = ap_->apply1(it.v, st.back());
-          break;
-        case Code::Apply2: {
-          Value y = std::move(st.back());
-          st.pop_back();
-          st.back() = ap_->apply2(it.v, st.back(), y);
-          break;
-        }
-      }
-    });
-    return std::move(st.back());
+    const std::vector<Span> spans = code_.spans();
+    return ap_->fold(spans.data(), spans.size());
   }
 
   const Apply* ap_;
@@ -261,14 +301,28 @@ class Fold final : public Box {
 struct OpList {
   std::vector<NodeP> ops;
   Starts starts;
+  // For each byte, the first operator that may start on it (size() for none); not made for a
+  // list too long to index so.
+  std::array<std::uint16_t, 256> first{};
+  bool indexed = false;
 
   void add(const NodeP& p) {
     starts.known = (ops.empty() || starts.known) && p->starts.known;
     starts.bytes |= p->starts.bytes;
     ops.push_back(p);
   }
+  void index() {
+    if (ops.size() >= 0xFFFF) return;
+    first.fill(static_cast<std::uint16_t>(ops.size()));
+    for (std::size_t i = ops.size(); i-- > 0;)
+      for (unsigned c = 0; c < 256; ++c)
+        if (!ops[i]->starts.known || ops[i]->starts.bytes[c]) first[c] = static_cast<std::uint16_t>(i);
+    indexed = true;
+  }
   // The first operator from i on that may match at the machine's position; size() for none.
   [[gnu::always_inline]] std::size_t pick(const Machine& m, std::size_t i) const {
+    if (i == 0 && indexed)  // at the end of the input so far any may: more may come
+      return m.pos < m.buf.size() ? first[static_cast<unsigned char>(m.buf[m.pos])] : 0;
     if (i == 0 && attotessel::detail::cannotStart(m, starts)) return ops.size();
     while (i < ops.size() && attotessel::detail::cannotStart(m, *ops[i])) ++i;
     return i;
@@ -296,6 +350,7 @@ Lists derive(const std::vector<Op>& ops) {
     else
       ls.chain[op.assoc == 2 ? 0 : op.assoc == 1 ? 1 : 2].add(op.parser);
   }
+  for (OpList* l : {&ls.chain[0], &ls.chain[1], &ls.chain[2], &ls.prefix, &ls.postfix}) l->index();
   ls.infix.known = true;
   for (const OpList& c : ls.chain) {
     ls.infix.known = ls.infix.known && (c.empty() || c.starts.known);
@@ -303,6 +358,14 @@ Lists derive(const std::vector<Op>& ops) {
   }
   return ls;
 }
+
+constexpr unsigned kNoRow = ~0u;
+
+// The rows a descent from a row enters (see ExprNode::descend).
+struct Descent {
+  unsigned stop = kNoRow, low = kNoRow, high = kNoRow;
+  Starts below;
+};
 
 // A row's step waiting on the outcome of what it started. Tags: a row's first operand, one of
 // its operators (k the chain kind), the operand after it, an operator looked at and given back
@@ -314,12 +377,18 @@ struct Step {
   Tag tag;
   unsigned char k;
   bool rec;          // the chain applied an operator already
-  std::size_t idx;   // the operator being tried in its list
+  std::size_t idx;   // the operator being tried in its list, or found
   std::size_t pos;   // where it started (before the operator, for a chain's operand)
   std::size_t base;  // the chain's first function waiting in `later`
+  // The function an operand or its lower parser applies (the infix operator, the prefix) is the
+  // literal operator idx's own: not kept on `fns`.
+  bool lit = false;
+  // For an operand entered as the bare lower parser of its row: the lowest of the rows below
+  // that wait on it for their own chains (see enterRow), as a First step would; kNoRow for none.
+  unsigned low = kNoRow;
   // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
   // to apply, or the prefix (none where there is none).
-  bool holdsFn() const noexcept { return tag == Operand || tag == Lower || tag == Post; }
+  bool holdsFn() const noexcept { return (tag == Operand || tag == Lower || tag == Post) && !lit; }
 };
 
 // One run of the parser: the program so far, the right chains' functions waiting for their
@@ -336,11 +405,26 @@ struct Run final : Box {
     std::size_t n = 0;
     bool empty() const noexcept { return n == 0; }
     Step& back() noexcept { return v[n - 1]; }
-    void pop_back() noexcept { --n; }
+    // Copied field by field both ways: a step is read back soon after it is written, and a
+    // wide load of what narrow stores just wrote waits for them to reach the cache.
     [[gnu::always_inline]] void push_back(const Step& s) {
       if (n == v.size()) [[unlikely]]
         grow();
-      v[n++] = s;
+      Step& d = v[n++];
+      d.ls = s.ls;
+      d.row = s.row;
+      d.tag = s.tag;
+      d.k = s.k;
+      d.rec = s.rec;
+      d.idx = s.idx;
+      d.pos = s.pos;
+      d.base = s.base;
+      d.lit = s.lit;
+      d.low = s.low;
+    }
+    [[gnu::always_inline]] Step pop() noexcept {
+      const Step& t = v[--n];
+      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.low};
     }
     [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
   } steps;
@@ -359,11 +443,14 @@ Run& runOf(Value& v) {
   return const_cast<Run&>(static_cast<const Run&>(*v.box()));
 }
 
-class ExprNode final : public Node {
+class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode> {
  public:
   ExprNode(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) : term_(std::move(term)), ap_(ap) {
     rows_.reserve(table.size());
     for (auto& ops : table) rows_.emplace_back([ops = std::move(ops)] { return derive(ops); });
+    ready_ = std::make_unique<Ready[]>(rows_.size());
+    descents_.reserve(rows_.size());
+    for (unsigned row = 0; row < rows_.size(); ++row) descents_.emplace_back([this, row] { return descend(row); });
     resume_.owner = this;
   }
 
@@ -396,13 +483,65 @@ class ExprNode final : public Node {
     }
   };
 
-  const Lists& lists(unsigned row) const { return rows_[row].force(); }
-  // The first row above row with infix operators (one of the rows a First step covers).
-  unsigned nextInfixRow(unsigned row) const {
-    while (lists(++row).noInfix()) {
+  // A row's lists and descent, derived through their Lazy once, then read from plain pointers.
+  const Lists& lists(unsigned row) const {
+    if (const Lists* l = ready_[row].lists.load(std::memory_order_acquire)) [[likely]]
+      return *l;
+    return derivedLists(row);
+  }
+  const Descent& descent(unsigned row) const {
+    if (const Descent* d = ready_[row].descent.load(std::memory_order_acquire)) [[likely]]
+      return *d;
+    return derivedDescent(row);
+  }
+  [[gnu::noinline]] const Lists& derivedLists(unsigned row) const {
+    const Lists& l = rows_[row].force();
+    ready_[row].lists.store(&l, std::memory_order_release);
+    return l;
+  }
+  [[gnu::noinline]] const Descent& derivedDescent(unsigned row) const {
+    const Descent& d = descents_[row].force();
+    ready_[row].descent.store(&d, std::memory_order_release);
+    return d;
+  }
+  // The first row above row with infix operators, below limit; limit for none.
+  unsigned nextInfixRow(unsigned row, unsigned limit) const {
+    while (++row < limit && lists(row).noInfix()) {
     }
     return row;
   }
+  // An infix operator that may start here, in the first of the waiting rows from row (one with
+  // infix operators) below limit that has one: the operand just done is that row's first.
+  struct Found {
+    const Lists* at;
+    unsigned row;
+    unsigned char k;
+    std::size_t i;
+  };
+  [[gnu::always_inline]] bool findOp(const Machine& m, unsigned row, unsigned limit, Found& f) const {
+    return !attotessel::detail::cannotStart(m, descent(limit - 1).below) && scanOps(m, row, limit, f);
+  }
+  bool scanOps(const Machine& m, unsigned row, unsigned limit, Found& f) const {
+    for (;;) {
+      const Lists& at = lists(row);
+      for (int k = attotessel::detail::cannotStart(m, at.infix) ? 3 : 0; k < 3; ++k) {
+        const std::size_t i = at.chain[k].pick(m, 0);
+        if (i < at.chain[k].size()) {
+          f = {&at, row, static_cast<unsigned char>(k), i};
+          return true;
+        }
+      }
+      row = nextInfixRow(row, limit);
+      if (row >= limit) return false;
+    }
+  }
+
+  // What operator op yielded: a literal's is its node's own value, borrowed by the program (the
+  // fold keeps this node alive), so no count is taken and released per application.
+  static bool isLit(const NodeP& op) noexcept { return op->prim == Prim::Literal; }
+  static const Value& litOf(const NodeP& op) noexcept { return static_cast<const StringNode&>(*op).v; }
+  static Value litValue(const NodeP& op) noexcept { return Value::borrowed(litOf(op)); }
+  static Value opValue(Machine& m, const NodeP& op) { return isLit(op) ? litValue(op) : std::move(m.val); }
 
   static Ev call(Run& r, const Node* n, bool term) {
     r.calling = n;
@@ -415,7 +554,11 @@ class ExprNode final : public Node {
     return fn;
   }
   static Ev termDone(Machine& m, Run& r) {
-    Fold::operand(r.code, std::move(m.val));
+    // A plain value cannot be a fold: straight into the record.
+    if (m.val.isInline())
+      r.code.push(std::move(m.val), Code::Push);
+    else
+      Fold::operand(r.code, std::move(m.val));
     return Ev::OkSeg;
   }
 
@@ -424,35 +567,76 @@ class ExprNode final : public Node {
     return row == 0 ? call(r, term_.get(), true) : enterRow(m, r, row - 1);
   }
 
+  // The rows from row down, each entered as the bare operand of the one above, at once.
   Ev enterRow(Machine& m, Run& r, unsigned row) const {
-    const Lists& ls = lists(row);
-    // With no infix operators the row's outcome is its operand's. Rows entered each as the
-    // bare operand of the one above wait in one step, from this row up to `idx`.
-    if (!ls.noInfix()) {
-      if (!r.steps.empty() && r.steps.back().tag == First) {
-        r.steps.back().row = row;
-        r.steps.back().ls = &ls;
+    const Descent& d = descent(row);
+    waitBelow(r, d);
+    if (d.stop == kNoRow) return call(r, term_.get(), true);
+    return operandFrom(m, r, d.stop, 0);
+  }
+  void waitBelow(Run& r, const Descent& d) const {
+    // With no infix operators a row's outcome is its operand's. Rows with them wait on the
+    // operand in one step, from the lowest up to below `idx`; where they are a chain's operand,
+    // in the operand's step.
+    if (d.low != kNoRow) {
+      Step* top = r.steps.empty() ? nullptr : &r.steps.back();
+      if (top && top->tag == First) {
+        top->row = d.low;
+        top->ls = &lists(d.low);
+      } else if (top && top->tag == Operand) {
+        top->low = d.low;
       } else {
-        r.push(Step{&ls, row, First, 0, false, row, 0, r.later.size()});
+        r.push(Step{&lists(d.low), d.low, First, 0, false, d.high + 1, 0, r.later.size()});
       }
     }
-    return operand(m, r, row, ls);
-  }
-  Ev operand(Machine& m, Run& r, unsigned row, const Lists& ls) const {
-    // A bare operand is the lower parser itself.
-    return ls.bare() ? lower(m, r, row) : tryPrefix(m, r, row, ls, m.pos, 0);
   }
 
-  Ev tryPrefix(Machine& m, Run& r, unsigned row, const Lists& ls, std::size_t pos, std::size_t from) const {
-    const std::size_t i = ls.prefix.pick(m, from);
-    if (i < ls.prefix.size()) {
-      r.push(Step{&ls, row, Pre, 0, false, i, pos, 0});
-      return call(r, ls.prefix.ops[i].get(), false);
+  // From row down: the first row that is not bare (kNoRow: all are, down to the term), the
+  // lowest and highest with infix operators among those entered, and what any infix operator of
+  // the rows from row down can start on.
+  Descent descend(unsigned row) const {
+    Descent d;
+    d.below.known = true;
+    for (unsigned at = row + 1; at-- > 0;) {
+      const Lists& ls = lists(at);
+      d.below.known = d.below.known && ls.infix.known;
+      d.below.bytes |= ls.infix.bytes;
     }
-    // With nothing to apply afterwards, the lower parser's outcome is the operand's.
-    if (ls.postfix.empty()) return lower(m, r, row);
-    r.push(Step{&ls, row, Lower, 0, false, 0, pos, 0}, Value());
-    return lower(m, r, row);
+    for (unsigned at = row;; --at) {
+      const Lists& ls = lists(at);
+      if (!ls.noInfix()) {
+        if (d.high == kNoRow) d.high = at;
+        d.low = at;
+      }
+      if (!ls.bare()) {
+        d.stop = at;
+        return d;
+      }
+      if (at == 0) return d;
+    }
+  }
+  // The operand of row: a prefix from the from-th on, else the lower parser, and the rows below
+  // it enters, in one loop down to what is called.
+  Ev operandFrom(Machine& m, Run& r, unsigned row, std::size_t from) const {
+    for (;;) {
+      const Lists& ls = lists(row);
+      // A bare operand is the lower parser itself.
+      if (!ls.bare()) {
+        const std::size_t i = ls.prefix.pick(m, from);
+        if (i < ls.prefix.size()) {
+          r.push(Step{&ls, row, Pre, 0, false, i, m.pos, 0});
+          return call(r, ls.prefix.ops[i].get(), false);
+        }
+        // With nothing to apply afterwards, the lower parser's outcome is the operand's.
+        if (!ls.postfix.empty()) r.push(Step{&ls, row, Lower, 0, false, 0, m.pos, 0}, Value());
+      }
+      if (row == 0) return call(r, term_.get(), true);
+      const Descent& d = descent(row - 1);
+      waitBelow(r, d);
+      if (d.stop == kNoRow) return call(r, term_.get(), true);
+      row = d.stop;
+      from = 0;
+    }
   }
 
   Ev tryPostfix(Machine& m, Run& r, unsigned row, const Lists& ls, Value pre, std::size_t from) const {
@@ -464,8 +648,8 @@ class ExprNode final : public Node {
 
   // post(pre(x)) for the operand x just recorded, as far as the operators were found.
   static Ev unary(Run& r, Value pre, Value post) {
-    if (pre) r.code.push_back({std::move(pre), Code::Apply1});
-    if (post) r.code.push_back({std::move(post), Code::Apply1});
+    if (pre) r.code.push(std::move(pre), Code::Apply1);
+    if (post) r.code.push(std::move(post), Code::Apply1);
     return Ev::OkSeg;
   }
 
@@ -475,12 +659,41 @@ class ExprNode final : public Node {
     m.pos = pos;
     for (; k < 3; ++k) {
       const std::size_t i = ls.chain[k].pick(m, 0);
-      if (i < ls.chain[k].size()) {
-        r.push(Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
-        return call(r, ls.chain[k].ops[i].get(), false);
-      }
+      if (i < ls.chain[k].size())
+        return rowOp(m, r, Step{&ls, row, RowOp, static_cast<unsigned char>(k), false, i, pos, base});
     }
     return Ev::OkSeg;
+  }
+
+  // Operator s.idx of chain s.k at s.pos: a literal wholly there is matched here and its operand
+  // started at once, with no step to wait in; any other operator is called.
+  [[gnu::always_inline]] Ev rowOp(Machine& m, Run& r, const Step& s) const {
+    const NodeP& op = s.ls->chain[s.k].ops[s.idx];
+    if (isLit(op)) {
+      const std::string& lit = static_cast<const StringNode&>(*op).s;
+      const std::size_t len = lit.size();
+      if (len > 0 && m.available() >= len) {
+        const char* at = m.buf.data() + m.pos;
+        if (len == 1 ? *at == lit[0] : std::memcmp(at, lit.data(), len) == 0) {
+          m.pos += len;
+          return operatorFound(m, r, s);
+        }
+      }
+    }
+    r.push(s);
+    return call(r, op.get(), false);
+  }
+
+  // The operator of RowOp step s matched, its value in m.val unless a literal's: its operand.
+  [[gnu::always_inline]] Ev operatorFound(Machine& m, Run& r, const Step& s) const {
+    const Lists& ls = *s.ls;
+    // An operator that consumed nothing ends the chain: it would otherwise match forever.
+    if (m.pos == s.pos) return end(m, r, ls, s);
+    if (isLit(ls.chain[s.k].ops[s.idx]))
+      r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
+    else
+      r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
+    return operandFrom(m, r, s.row, 0);
   }
 
   // The operator at s.pos, or its operand, is not there: back to s.pos. A chain with nothing
@@ -508,7 +721,7 @@ class ExprNode final : public Node {
 
   // The chain complete: a right chain's functions apply last to first.
   static Ev yield(Run& r, std::size_t base) {
-    for (auto i = r.later.size(); i-- > base;) r.code.push_back({std::move(r.later[i]), Code::Apply2});
+    for (auto i = r.later.size(); i-- > base;) r.code.push(std::move(r.later[i]), Code::Apply2);
     r.later.resize(base);
     return Ev::OkSeg;
   }
@@ -520,51 +733,51 @@ class ExprNode final : public Node {
       case First: {
         // The operand's chain in the lowest waiting row, or the operand is that row's value
         // and the next row up takes it.
-        unsigned row = s.row;
-        const Lists* at = &ls;
-        for (;;) {
-          for (int k = attotessel::detail::cannotStart(m, at->infix) ? 3 : 0; k < 3; ++k) {
-            const std::size_t i = at->chain[k].pick(m, 0);
-            if (i == at->chain[k].size()) continue;
-            if (row < s.idx) {
-              const unsigned up = nextInfixRow(row);
-              r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
-            }
-            r.push(Step{at, row, RowOp, static_cast<unsigned char>(k), false, i, m.pos, s.base});
-            return call(r, at->chain[k].ops[i].get(), false);
-          }
-          if (row == s.idx) return Ev::OkSeg;
-          row = nextInfixRow(row);
-          at = &lists(row);
-        }
+        Found f;
+        if (!findOp(m, s.row, s.idx, f)) return Ev::OkSeg;
+        const unsigned up = nextInfixRow(f.row, s.idx);
+        if (up < s.idx) r.push(Step{&lists(up), up, First, 0, false, s.idx, 0, s.base});
+        return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, s.base});
       }
-      case RowOp: {
-        // An operator that consumed nothing ends the chain: it would otherwise match forever.
-        if (m.pos == s.pos) return end(m, r, ls, s);
-        r.push(Step{&ls, s.row, Operand, s.k, s.rec, 0, s.pos, s.base}, std::move(m.val));
-        return operand(m, r, s.row, ls);
-      }
+      case RowOp:
+        return operatorFound(m, r, s);
       case Operand: {
+        // The rows below waiting on the operand first, as a First step above this one would.
+        Found f;
+        if (s.low != kNoRow && findOp(m, s.low, s.row, f)) {
+          Step again = s;
+          again.low = nextInfixRow(f.row, s.row);
+          if (again.low >= s.row) again.low = kNoRow;
+          if (again.holdsFn())
+            r.push(again, std::move(fn));
+          else
+            r.push(again);
+          return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, r.later.size()});
+        }
         const int k = s.k;
         if (k == 0)
-          r.later.push_back(std::move(fn));
+          r.later.push_back(s.lit ? litValue(ls.chain[k].ops[s.idx]) : std::move(fn));
+        else if (s.lit)
+          r.code.pushBorrowed(litOf(ls.chain[k].ops[s.idx]), Code::Apply2);
         else
-          r.code.push_back({std::move(fn), Code::Apply2});
+          r.code.push(std::move(fn), Code::Apply2);
         if (k == 2) return look(m, r, s.row, ls, m.pos, s.base, 0, 0);
         const std::size_t i = ls.chain[k].pick(m, 0);
         if (i == ls.chain[k].size()) return yield(r, s.base);
-        r.push(Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
-        return call(r, ls.chain[k].ops[i].get(), false);
+        return rowOp(m, r, Step{&ls, s.row, RowOp, s.k, true, i, m.pos, s.base});
       }
       case Look:  // given back whatever it found: the next kind
         return look(m, r, s.row, ls, s.pos, s.base, s.k + 1, 0);
       case Pre:
-        r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
+        if (isLit(ls.prefix.ops[s.idx]))
+          r.push(Step{&ls, s.row, Lower, 0, false, s.idx, m.pos, 0, true});
+        else
+          r.push(Step{&ls, s.row, Lower, 0, false, 0, m.pos, 0}, std::move(m.val));
         return lower(m, r, s.row);
       case Lower:
-        return tryPostfix(m, r, s.row, ls, std::move(fn), 0);
+        return tryPostfix(m, r, s.row, ls, s.lit ? litValue(ls.prefix.ops[s.idx]) : std::move(fn), 0);
       case Post:
-        return unary(r, std::move(fn), std::move(m.val));
+        return unary(r, std::move(fn), opValue(m, ls.postfix.ops[s.idx]));
     }
     return Ev::Bad;
   }
@@ -590,7 +803,7 @@ class ExprNode final : public Node {
         return look(m, r, s.row, ls, s.pos, s.base, s.k, s.idx + 1);
       case Pre:  // the next prefix, or none: the lower parser from the start
         m.pos = s.pos;
-        return tryPrefix(m, r, s.row, ls, s.pos, s.idx + 1);
+        return operandFrom(m, r, s.row, s.idx + 1);
       case Post:
         m.pos = s.pos;
         return tryPostfix(m, r, s.row, ls, std::move(fn), s.idx + 1);
@@ -605,13 +818,30 @@ class ExprNode final : public Node {
       switch (ev) {
         case Ev::Call: {
           const Node* n = r.calling;
+          // A literal operator: matched here. Its value is its node's own, which the step
+          // takes from the node (see opValue).
+          if (n->prim == Prim::Literal && !r.callingTerm) {
+            const auto* lit = static_cast<const StringNode*>(n);
+            const std::size_t len = lit->s.size();
+            if (m.available() >= len) {
+              const char* at = m.buf.data() + m.pos;
+              if (len == 1 ? *at == lit->s[0] : std::memcmp(at, lit->s.data(), len) == 0) {
+                m.pos += len;
+                ev = Ev::OkFn;
+              } else {
+                m.fail("string");
+                ev = Ev::Bad;
+              }
+              break;
+            }
+          }
           if (!n->leaf) {
             m.push(this, 0, r.callingTerm ? CalledTerm : CalledOp, std::move(v));
             m.next = n;
             m.mode = Mode::Run;
             return;
           }
-          n->run(m, &resume_);
+          runLeaf(m, n);
           switch (m.mode) {
             case Mode::Ok:
               ev = r.callingTerm ? termDone(m, r) : Ev::OkFn;
@@ -632,16 +862,14 @@ class ExprNode final : public Node {
         case Ev::OkSeg:
         case Ev::OkFn: {
           if (r.steps.empty()) return finish(m, r);
-          const Step s = r.steps.back();
-          r.steps.pop_back();
+          const Step s = r.steps.pop();
           ev = ok(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }
         case Ev::Bad: {
           // m holds the failure; with no step left it is the parser's.
           if (r.steps.empty()) return;
-          const Step s = r.steps.back();
-          r.steps.pop_back();
+          const Step s = r.steps.pop();
           ev = bad(m, r, s, s.holdsFn() ? popFn(r) : Value());
           break;
         }
@@ -649,13 +877,33 @@ class ExprNode final : public Node {
     }
   }
 
+  // The primitives are known here, so their runs are direct calls.
+  void runLeaf(Machine& m, const Node* n) const {
+    switch (n->prim) {
+      case Prim::Run:
+        return static_cast<const TakeWhile1Node*>(n)->run(m, &resume_);
+      case Prim::Literal:
+        return static_cast<const StringNode*>(n)->run(m, &resume_);
+      case Prim::Other:
+        break;
+    }
+    n->run(m, &resume_);
+  }
+
   // The whole expression: its one operand as it is, or the program as one deferred value.
   void finish(Machine& m, Run& r) const {
     if (r.code.size() == 1 && r.code.front().op == Code::Push) return m.succeed(std::move(r.code.front().v));
+    r.code.keep(shared_from_this());
     m.succeed(Value(std::make_shared<Fold>(ap_, std::move(r.code))));
   }
 
   std::vector<base::Lazy<Lists>> rows_;
+  std::vector<base::Lazy<Descent>> descents_;
+  struct Ready {
+    std::atomic<const Lists*> lists{nullptr};
+    std::atomic<const Descent*> descent{nullptr};
+  };
+  std::unique_ptr<Ready[]> ready_;
   NodeP term_;
   const Apply* ap_;
   Resume resume_;
@@ -665,7 +913,7 @@ class ExprNode final : public Node {
 
 NodeP buildExpressionParser(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap) {
   if (table.empty()) return term;
-  return std::make_shared<const ExprNode>(std::move(table), std::move(term), ap);
+  return std::make_shared<ExprNode>(std::move(table), std::move(term), ap);
 }
 
 }  // namespace attotessel_expr::detail

@@ -153,6 +153,19 @@ TEST(BuildExpressionParser, OperatorFunctionsRunWhenTheValueIsForced) {
   EXPECT_THROW(std::get<D>(bad).result.force(), std::runtime_error);
 }
 
+TEST(BuildExpressionParser, AValueForcedAfterItsParsersAreGone) {
+  // The record refers to the operators' own values, also where a nested expression of another
+  // table was taken into it: the unforced result keeps them alive.
+  std::optional<IResult<BS, S>> r;
+  {
+    const auto inner = buildExpressionParser(Table{{infix("*", AssocLeft)}}, term());
+    const auto parens = apRight(string(bs("(")), apLeft(inner, string(bs(")"))));
+    const auto outer = buildExpressionParser(Table{{prefix("-")}, {infix("+", AssocLeft)}}, alt(term(), parens));
+    r = parse(outer, bs("a+(b*c)+-d;"));
+  }
+  EXPECT_EQ(describe(*r), "Done +(+(a,*(b,c)),-(d))|;");
+}
+
 TEST(BuildExpressionParser, LongChainsAndDeepNestingInConstantStack) {
   using L = long;
   auto num = fmap([](const BS& b) { return std::stol(S(b.view())); },

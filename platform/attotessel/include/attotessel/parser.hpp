@@ -257,7 +257,9 @@ Parser<In, In> string(const In& s) {
       std::make_shared<detail::StringNode>(std::string(InputTraits<In>::bytes(s)), detail::hold<In>(s)));
 }
 
-/// The longest non-empty run of units for which pred holds.
+/// The longest non-empty run of units for which pred holds. pred, a plain function of the unit,
+/// is asked here once about every byte (every ASCII character, for a text); a run then reads its
+/// answers from a table.
 template <class In, class Pred>
 Parser<In, In> takeWhile1(Pred pred) {
   using U = typename InputTraits<In>::Unit;
@@ -310,11 +312,9 @@ auto fmap(Fn f, const Parser<In, T>& p) {
     // Over a run of units, f takes the matched bytes directly: no value in between.
     if (auto* t = dynamic_cast<const detail::TakeWhile1Node*>(p.node().get()); t && t->raw)
       return Parser<In, U>::fromNode(std::make_shared<detail::TakeWhile1Node>(
-          t->pred, t->utf8,
-          [f = std::move(f)](const std::shared_ptr<const void>& owner, std::string_view b) {
+          *t, [f = std::move(f)](const std::shared_ptr<const void>& owner, std::string_view b) {
             return detail::hold<U>(f(InputTraits<In>::fromShared(owner, b)));
-          },
-          false));
+          }));
   }
   return Parser<In, U>::fromNode(std::make_shared<detail::MapNode>(
       p.node(), [f = std::move(f)](const detail::Value& v) { return detail::hold<U>(f(detail::get<T>(v))); }));

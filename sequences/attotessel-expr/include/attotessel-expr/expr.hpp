@@ -52,17 +52,35 @@ using OperatorTable = std::vector<std::vector<Operator<In, B>>>;
 
 namespace detail {
 template <class B>
-Value apply1(const Value& f, const Value& x) {
+Value fold(const Span* spans, std::size_t count) {
   using attotessel::detail::get;
-  return attotessel::detail::hold<B>(get<Unary<B>>(f)(get<B>(x)));
+  std::vector<B> st;
+  st.reserve(64);
+  for (const Span* s = spans; s != spans + count; ++s)
+    for (const Item *it = s->items, *end = it + s->n; it != end; ++it) switch (it->op) {
+        case Code::Push:
+          // An operand an infix function takes at once (the common left chain) skips the stack.
+          if (it + 1 != end && it[1].op == Code::Apply2) {
+            st.back() = get<Binary<B>>(it[1].v)(st.back(), get<B>(it->v));
+            ++it;
+            break;
+          }
+          st.push_back(get<B>(it->v));
+          break;
+        case Code::Apply1:
+          st.back() = get<Unary<B>>(it->v)(st.back());
+          break;
+        case Code::Apply2: {
+          B y = std::move(st.back());
+          st.pop_back();
+          st.back() = get<Binary<B>>(it->v)(st.back(), y);
+          break;
+        }
+      }
+  return attotessel::detail::hold<B>(std::move(st.back()));
 }
 template <class B>
-Value apply2(const Value& f, const Value& x, const Value& y) {
-  using attotessel::detail::get;
-  return attotessel::detail::hold<B>(get<Binary<B>>(f)(get<B>(x), get<B>(y)));
-}
-template <class B>
-inline constexpr Apply applyOf{&apply1<B>, &apply2<B>};
+inline constexpr Apply applyOf{&fold<B>};
 }  // namespace detail
 
 /// The parser of whole expressions over term. It fails only where its first operand fails, with

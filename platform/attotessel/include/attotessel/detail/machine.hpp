@@ -19,6 +19,10 @@
 
 #include "base/utf8.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace attotessel::detail {
 
 class Value;
@@ -61,7 +65,7 @@ class Value {
   }
   Value(const Value& o) noexcept { copyFrom(o); }
   // A value moved from is empty, whichever form it had.
-  Value(Value&& o) noexcept { moveFrom(o); }
+  [[gnu::always_inline]] Value(Value&& o) noexcept { moveFrom(o); }
   Value& operator=(const Value& o) noexcept {
     if (kind_ != Boxed) {
       copyFrom(o);
@@ -72,7 +76,7 @@ class Value {
     }
     return *this;
   }
-  Value& operator=(Value&& o) noexcept {
+  [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
     if (kind_ != Boxed) {
       // Nothing to free: o cannot be lost.
       moveFrom(o);
@@ -85,17 +89,35 @@ class Value {
   }
   ~Value() { reset(); }
 
+  /// A value that refers to x's box without holding it: the caller keeps x alive, unchanged,
+  /// while this value or any copy of it is used. An inline x is copied.
+  [[gnu::always_inline]] static Value borrowed(const Value& x) noexcept {
+    if (x.kind_ != Boxed) return x;
+    Value v;
+    const Box* b = x.box_.get();
+    v.setBytes(&b, sizeof b);
+    v.kind_ = Borrowed;
+    return v;
+  }
   template <class T>
   static Value inlined(const T& x) noexcept {
     Value v;
-    std::memcpy(v.bytes_, &x, sizeof(T));
+    v.setBytes(&x, sizeof(T));
     v.kind_ = Inline;
     return v;
   }
   explicit operator bool() const noexcept { return kind_ != Empty; }
   bool deferred() const noexcept { return kind_ == Boxed && box_->deferred(); }
-  const Box* box() const noexcept { return kind_ == Boxed ? box_.get() : nullptr; }
-  /// The holders of the box (0 for an inline value).
+  const Box* box() const noexcept {
+    if (kind_ == Boxed) return box_.get();
+    if (kind_ == Borrowed) return *std::launder(reinterpret_cast<const Box* const*>(bytes_));
+    return nullptr;
+  }
+  /// True when the value is kept in place.
+  bool isInline() const noexcept { return kind_ == Inline; }
+  /// True when the value holds a box, which freeing it may free.
+  bool owns() const noexcept { return kind_ == Boxed; }
+  /// The holders of the box (0 for an inline or borrowed value).
   long useCount() const noexcept { return kind_ == Boxed ? box_.use_count() : 0; }
   template <class T>
   const T& inlineAs() const noexcept {
@@ -103,23 +125,35 @@ class Value {
   }
 
  private:
-  enum : unsigned char { Empty, Inline, Boxed };
-  void reset() noexcept {
+  enum : unsigned char { Empty, Inline, Boxed, Borrowed };
+  // All the bytes in one store: a copy soon after reads them in one load, which a narrower
+  // store could not hand on directly (the load would wait for the store to reach the cache).
+  void setBytes(const void* p, std::size_t n) noexcept {
+    std::uint64_t w[2] = {0, 0};
+    std::memcpy(w, p, n);
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes_),
+                     _mm_set_epi64x(static_cast<long long>(w[1]), static_cast<long long>(w[0])));
+#else
+    std::memcpy(bytes_, w, sizeof bytes_);
+#endif
+  }
+  [[gnu::always_inline]] void reset() noexcept {
     if (kind_ == Boxed) box_.~shared_ptr();
     kind_ = Empty;
   }
-  void copyFrom(const Value& o) noexcept {
+  [[gnu::always_inline]] void copyFrom(const Value& o) noexcept {
     if (o.kind_ == Boxed)
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(o.box_);
-    else if (o.kind_ == Inline)  // an empty one has no bytes to copy
+    else if (o.kind_ != Empty)  // an empty one has no bytes to copy
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     kind_ = o.kind_;
   }
-  void moveFrom(Value& o) noexcept {
+  [[gnu::always_inline]] void moveFrom(Value& o) noexcept {
     if (o.kind_ == Boxed) {
       ::new (static_cast<void*>(&box_)) std::shared_ptr<const Box>(std::move(o.box_));
       o.box_.~shared_ptr();
-    } else if (o.kind_ == Inline) {
+    } else if (o.kind_ != Empty) {
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
     }
     kind_ = std::exchange(o.kind_, Empty);
@@ -146,12 +180,22 @@ Value hold(A&&... a) {
     return Value(std::make_shared<const Held<T>>(std::forward<A>(a)...));
 }
 template <class T>
+const T& get(const Value& v);
+template <class T>
+[[gnu::noinline]] const T& getDeferred(const Box& b) {
+  return get<T>(b.resolve());
+}
+template <class T>
 const T& get(const Value& v) {
   if constexpr (kInline<T>) {
-    if (!v.box()) return v.inlineAs<T>();
+    if (v.isInline()) [[likely]]
+      return v.inlineAs<T>();
+    if (!v.box()) return v.inlineAs<T>();  // an empty one
   }
-  if (v.box()->deferred()) return get<T>(v.box()->resolve());
-  return static_cast<const Held<T>*>(v.box())->v;
+  const Box* b = v.box();
+  if (b->deferred()) [[unlikely]]
+    return getDeferred<T>(*b);
+  return static_cast<const Held<T>*>(b)->v;
 }
 
 struct Node;
@@ -179,6 +223,10 @@ struct Starts {
   bool excludes(unsigned char c) const noexcept { return known && !bytes[c]; }
 };
 
+/// The primitives an engine built over parsers may run itself, picked by a switch instead of a
+/// virtual call: a `StringNode` or a `TakeWhile1Node`.
+enum class Prim : unsigned char { Other, Literal, Run };
+
 struct Node {
   virtual ~Node() = default;
   virtual void run(Machine& m, const Node* self) const = 0;
@@ -188,6 +236,7 @@ struct Node {
   /// True when run() pushes no frame and, where it waits for input, waits on the `self` it was
   /// given: a node above may then run it in place, as part of its own step.
   bool leaf = false;
+  Prim prim = Prim::Other;
 };
 
 /// True when a parser starting on s, run at the machine's position, would fail at once on the
@@ -309,7 +358,7 @@ class Machine {
   void push(const Node* self, std::size_t p, int state, Value a = {}, Value b = {}) {
     stack.emplace_back(Frame{self, p, state, std::move(a), std::move(b)});
   }
-  void succeed(Value v) {
+  [[gnu::always_inline]] void succeed(Value v) {
     val = std::move(v);
     mode = Mode::Ok;
   }
@@ -424,12 +473,13 @@ struct StringNode final : Node {
   Value v;  // what a match yields: always the same bytes, so made once
   StringNode(std::string x, Value y) : s(std::move(x)), v(std::move(y)) {
     leaf = true;
+    prim = Prim::Literal;
     if (!s.empty()) {
       starts.known = true;
       starts.bytes.set(static_cast<unsigned char>(s[0]));
     }
   }
-  void run(Machine& m, const Node* self) const override {
+  void run(Machine& m, const Node* self) const final {
     if (s.size() == 1 && m.available() > 0) {  // the common one-byte operator
       if (m.buf[m.pos] != s[0]) return m.fail("string");
       ++m.pos;
@@ -444,19 +494,44 @@ struct StringNode final : Node {
   }
 };
 
+/// A predicate's answers for single bytes, asked once when a parser is made (a predicate is a
+/// plain function of the unit): a byte's, or for a text an ASCII character's. Scanning then reads
+/// a table, not an indirect call a unit.
+struct ByteClass {
+  bool accept[256] = {};
+  ByteClass(const Pred& pred, bool utf8) {
+    for (unsigned c = 0; c < (utf8 ? 0x80u : 0x100u); ++c) accept[c] = pred(c);
+  }
+  /// The bytes a unit that pred accepts may start with.
+  Starts starts(bool utf8) const {
+    Starts st;
+    st.known = true;
+    for (unsigned c = 0; c < 256; ++c) st.bytes[c] = accept[c] || (utf8 && c >= 0x80);
+    return st;
+  }
+};
+
 struct TakeWhile1Node final : Node {
   Pred pred;
   bool utf8;
   SliceFn make;
   bool raw;  // make rebuilds the matched input itself, so a map may take its place
-  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r) {
-    leaf = true;
-  }
-  void run(Machine& m, const Node* self) const override {
+  std::shared_ptr<const ByteClass> table;
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r) : TakeWhile1Node(std::move(p), u, std::move(f), r, nullptr) {}
+  /// The same run as o, its value made by f.
+  TakeWhile1Node(const TakeWhile1Node& o, SliceFn f) : TakeWhile1Node(o.pred, o.utf8, std::move(f), false, o.table) {}
+  void run(Machine& m, const Node* self) const final {
     const std::size_t start = m.pos;
     // What this node already scanned from here before waiting for more input still holds.
     std::size_t end = m.scanNode == this && m.scanStart == start ? m.scanEnd : start;
+    const bool* accept = table->accept;
     for (;;) {
+      if (!utf8) {
+        const std::size_t n = m.buf.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(m.buf.data());
+        while (end < n && accept[p[end]]) ++end;
+        if (end < n) break;
+      }
       if (end == m.buf.size()) {
         if (!m.more) break;
         // The run may go on in the next chunk: wait for it.
@@ -467,6 +542,12 @@ struct TakeWhile1Node final : Node {
         m.mode = Mode::Wait;
         return;
       }
+      const auto b = static_cast<unsigned char>(m.buf[end]);
+      if (b < 0x80) {
+        if (!accept[b]) break;
+        ++end;
+        continue;
+      }
       char32_t c;
       std::size_t len = unitAt(m, end, utf8, c);
       if (!pred(c)) break;
@@ -475,6 +556,15 @@ struct TakeWhile1Node final : Node {
     if (end == start) return m.fail("takeWhile1");
     m.pos = end;
     m.succeed(make(m.buf.owner(), std::string_view(m.buf).substr(start, end - start)));
+  }
+
+ private:
+  TakeWhile1Node(Pred p, bool u, SliceFn f, bool r, std::shared_ptr<const ByteClass> t)
+      : pred(std::move(p)), utf8(u), make(std::move(f)), raw(r), table(std::move(t)) {
+    if (!table) table = std::make_shared<const ByteClass>(pred, utf8);
+    leaf = true;
+    prim = Prim::Run;
+    starts = table->starts(utf8);
   }
 };
 
