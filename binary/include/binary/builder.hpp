@@ -95,6 +95,8 @@ class FAMILY_EXPORT Builder {
   bool isEmpty() const noexcept { return !node_ && len_ == 0; }
   bool isInline() const noexcept { return !node_; }
   const detail::BNode* node() const noexcept { return node_.get(); }
+  // The handle that keeps the node alive (for strings that share its storage).
+  const std::shared_ptr<const detail::BNode>& nodeHandle() const noexcept { return node_; }
   std::size_t inlineSize() const noexcept { return len_; }
   const std::uint8_t* inlineBytes() const noexcept { return bytes_; }
   // Bit i set: a value starts at inline byte i (values are never split across buffers).
