@@ -399,8 +399,13 @@ struct BuilderRun::Frame {
   std::shared_ptr<const base::LazyByteString> lazyRest;  // progress inside a Lazy node
 };
 
-BuilderRun::BuilderRun(Builder b) { stack_.push_back(Frame{std::move(b), 0, nullptr}); }
+BuilderRun::BuilderRun(Builder b) {
+  // Room for the nesting of a usual record, so the stack is allocated once.
+  stack_.reserve(16);
+  stack_.push_back(Frame{std::move(b), 0, nullptr});
+}
 BuilderRun::~BuilderRun() = default;
+BuilderRun::BuilderRun(BuilderRun&&) noexcept = default;
 
 void BuilderRun::cut() {
   if (cur_ != start_) {
@@ -412,7 +417,7 @@ void BuilderRun::cut() {
 void BuilderRun::newBuffer(std::size_t atLeast) {
   cut();
   const std::size_t size = std::max(atLeast, buffers_ == 0 ? kFirstBuffer : kBuffer);
-  buf_ = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+  buf_ = std::make_shared_for_overwrite<std::uint8_t[]>(size);
   ++buffers_;
   start_ = cur_ = buf_.get();
   end_ = cur_ + size;
@@ -475,8 +480,11 @@ bool BuilderRun::next(ByteString& out) {
       continue;
     }
     if (stack_.empty()) {
-      cut();
-      return emitPending(out);
+      // Nothing is waiting in the ready list here: the last bytes go out without it.
+      if (cur_ == start_) return false;
+      out = ByteString::fromOwned(buf_, start_, static_cast<std::size_t>(cur_ - start_));
+      start_ = cur_;
+      return true;
     }
     Frame& f = stack_.back();
     const Builder& b = f.b;
@@ -645,11 +653,26 @@ std::optional<ByteString> laidOut(const Builder& b) {
 }
 }  // namespace
 
+namespace {
+// The chunks still to come, each made when the list is walked to it; the last has no tail to force.
+base::LazyList<ByteString> chunksOf(const std::shared_ptr<detail::BuilderRun>& run) {
+  ByteString c;
+  if (!run->next(c)) return {};
+  if (run->finished()) return base::LazyList<ByteString>::singleton(std::move(c));
+  return base::LazyList<ByteString>::cons(std::move(c), [run] { return chunksOf(run); });
+}
+}  // namespace
+
 LazyByteString toLazyByteString(const Builder& b) {
   if (auto one = laidOut(b)) return LazyByteString::fromStrict(*one);
-  auto run = std::make_shared<detail::BuilderRun>(b);
-  return lazyGenerate(
-      std::make_shared<std::function<bool(ByteString&)>>([run](ByteString& out) { return run->next(out); }));
+  // The first chunk is made at once; the run moves to the heap only when more follow.
+  detail::BuilderRun run(b);
+  ByteString first;
+  if (!run.next(first)) return LazyByteString();
+  if (run.finished()) return LazyByteString::fromStrict(first);
+  auto rest = std::make_shared<detail::BuilderRun>(std::move(run));
+  return LazyByteString::unsafeFromChunks(
+      base::LazyList<ByteString>::cons(std::move(first), [rest] { return chunksOf(rest); }));
 }
 
 ByteString toStrictByteString(const Builder& b) {

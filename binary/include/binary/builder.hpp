@@ -295,8 +295,13 @@ class FAMILY_EXPORT BuilderRun {
   ~BuilderRun();
   BuilderRun(const BuilderRun&) = delete;
   BuilderRun& operator=(const BuilderRun&) = delete;
+  // Chunks already handed out stay valid (the buffer is shared, not moved).
+  BuilderRun(BuilderRun&&) noexcept;
+  BuilderRun& operator=(BuilderRun&&) = delete;
   // The next non-empty chunk, or false when the builder is finished.
   bool next(ByteString& out);
+  // Every byte handed out: the next call to next answers false, running nothing.
+  bool finished() const noexcept { return stack_.empty() && !pending_ && readyPos_ == ready_.size() && cur_ == start_; }
 
  private:
   struct Frame;
