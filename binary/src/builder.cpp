@@ -77,7 +77,8 @@ __attribute__((target("avx512bw"))) void swapWidest(std::uint8_t* dst, const std
     order[i] = static_cast<std::uint8_t>(i / sizeof(W) * sizeof(W) + sizeof(W) - 1 - i % sizeof(W));
   const __m512i mask = _mm512_load_si512(order);
   constexpr std::size_t kStep = 64 / sizeof(W);
-  // A store across two cache lines costs two: the loop stores to whole lines where it can.
+  // An access across two cache lines costs two: the loop reads whole lines, and writes them
+  // where the destination has the source's offset within a line (the encoder places it so).
   std::size_t i = 0;
   const auto misaligned = reinterpret_cast<std::uintptr_t>(src) % 64;
   if (misaligned % sizeof(W) == 0 && misaligned != 0) {
