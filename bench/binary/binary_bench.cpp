@@ -208,6 +208,9 @@ void BM_Records_Encode_Ours(benchmark::State& st) { encodeOurs(st, records()); }
 void BM_Records_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, records(), 0); }
 void BM_Records_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, records(), 4096); }
 void BM_Records_Encode_Cereal(benchmark::State& st) { encodeCereal(st, records()); }
+// One record alone: the fixed cost of a run.
+void BM_Record_Encode_Ours(benchmark::State& st) { encodeOurs(st, records()[5]); }
+void BM_Record_Encode_Cereal(benchmark::State& st) { encodeCereal(st, records()[5]); }
 void BM_Records_Decode_Cereal(benchmark::State& st) { decodeCereal(st, records()); }
 
 }  // namespace
@@ -236,6 +239,8 @@ BENCHMARK(BM_Strings_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strings_Decode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Records_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Records_Encode_Cereal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Record_Encode_Ours)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Record_Encode_Cereal)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Records_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Records_Decode_Ours_4KiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Records_Decode_Cereal)->Unit(benchmark::kMillisecond);

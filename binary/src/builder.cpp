@@ -3,6 +3,9 @@
 #include <immintrin.h>
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <new>
+#include <optional>
 
 #include "binary/lazy_chunks.hpp"
 
@@ -12,11 +15,34 @@ namespace detail {
 BNode::~BNode() = default;
 
 // Bytes the library wrote ahead, made of whole values: copied when they fit, otherwise handed
-// out as a chunk of their own, so no value is ever split.
+// out as a chunk of their own, so no value is ever split. The bytes follow the node in the same
+// allocation.
 struct WrittenNode final : BNode {
-  ByteString bytes;
-  explicit WrittenNode(ByteString b) : BNode(Kind::Written), bytes(std::move(b)) {}
+  const std::uint8_t* at;
+  std::size_t size;
+  WrittenNode(const std::uint8_t* p, std::size_t n) : BNode(Kind::Written), at(p), size(n) {}
+  // The bytes as a string that keeps `self`, the node's handle, alive.
+  ByteString bytes(const std::shared_ptr<const BNode>& self) const { return ByteString::fromOwned(self, at, size); }
 };
+
+namespace {
+// A written node of n bytes, stored by fill: one allocation for the node and its bytes. The
+// bytes start `skew` bytes past a 64-byte line (so that a copy from a source at that offset
+// reads and writes whole lines alike). The node's destructor does nothing, so the block is
+// released as plain storage.
+template <class Fill>
+std::shared_ptr<const BNode> makeWritten(std::size_t n, std::size_t skew, Fill&& fill) {
+  using Unit = std::max_align_t;
+  constexpr std::size_t kLine = 64;
+  auto block =
+      std::make_shared_for_overwrite<Unit[]>((sizeof(WrittenNode) + kLine + n + sizeof(Unit) - 1) / sizeof(Unit));
+  auto* bytes = reinterpret_cast<std::uint8_t*>(block.get()) + sizeof(WrittenNode);
+  bytes += (skew - reinterpret_cast<std::uintptr_t>(bytes)) % kLine;
+  auto* node = ::new (static_cast<void*>(block.get())) WrittenNode(bytes, n);
+  std::forward<Fill>(fill)(bytes);
+  return std::shared_ptr<const BNode>(std::move(block), node);
+}
+}  // namespace
 
 namespace {
 template <class W>
@@ -42,13 +68,48 @@ __attribute__((target("avx2"))) void swapWide(std::uint8_t* dst, const std::uint
   }
   swapPlain<W>(dst + i * sizeof(W), src + i * sizeof(W), n - i);
 }
+// 64 bytes a step with AVX-512 (twice the bytes a store, where memcpy uses them too).
+template <class W>
+__attribute__((target("avx512bw"))) void swapWidest(std::uint8_t* dst, const std::uint8_t* src,
+                                                    std::size_t n) noexcept {
+  alignas(64) std::uint8_t order[64];
+  for (std::size_t i = 0; i < 64; ++i)
+    order[i] = static_cast<std::uint8_t>(i / sizeof(W) * sizeof(W) + sizeof(W) - 1 - i % sizeof(W));
+  const __m512i mask = _mm512_load_si512(order);
+  constexpr std::size_t kStep = 64 / sizeof(W);
+  // An access across two cache lines costs two: the loop reads whole lines, and writes them
+  // where the destination has the source's offset within a line (the encoder places it so).
+  std::size_t i = 0;
+  const auto misaligned = reinterpret_cast<std::uintptr_t>(src) % 64;
+  if (misaligned % sizeof(W) == 0 && misaligned != 0) {
+    i = std::min(n, (64 - misaligned) / sizeof(W));
+    swapPlain<W>(dst, src, i);
+  }
+  for (; n - i >= kStep; i += kStep) {
+    const __m512i v = _mm512_loadu_si512(src + i * sizeof(W));
+    _mm512_storeu_si512(dst + i * sizeof(W), _mm512_shuffle_epi8(v, mask));
+  }
+  swapPlain<W>(dst + i * sizeof(W), src + i * sizeof(W), n - i);
+}
+enum class Vector : std::uint8_t { None, Avx2, Avx512 };
+Vector vectorLevel() noexcept {
+  static const Vector level = __builtin_cpu_supports("avx512bw") ? Vector::Avx512
+                              : __builtin_cpu_supports("avx2")   ? Vector::Avx2
+                                                                 : Vector::None;
+  return level;
+}
 template <class W>
 void swapAll(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) {
-    swapWide<W>(dst, src, n);
-  } else {
-    swapPlain<W>(dst, src, n);
+  switch (vectorLevel()) {
+    case Vector::Avx512:
+      swapWidest<W>(dst, src, n);
+      break;
+    case Vector::Avx2:
+      swapWide<W>(dst, src, n);
+      break;
+    default:
+      swapPlain<W>(dst, src, n);
+      break;
   }
 }
 }  // namespace
@@ -105,7 +166,70 @@ inline std::uint32_t orOf(const char32_t* s, std::size_t n) noexcept {
 }
 }  // namespace
 
+namespace {
+// For each set of one-byte characters among 8 (bit k: character k), the shuffle that keeps the
+// low byte of every character's 16-bit form and the high byte of the two-byte ones.
+struct NarrowShuffles {
+  alignas(16) std::uint8_t at[256][16];
+  constexpr NarrowShuffles() : at{} {
+    for (unsigned m = 0; m < 256; ++m) {
+      unsigned o = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        at[m][o++] = static_cast<std::uint8_t>(2 * k);
+        if (!((m >> k) & 1u)) at[m][o++] = static_cast<std::uint8_t>(2 * k + 1);
+      }
+      while (o < 16) at[m][o++] = 0x80;
+    }
+  }
+};
+constexpr NarrowShuffles kNarrowShuffles;
+
+// Eight characters below U+0800 from their 32-bit lanes; `k` of them are real (the rest are
+// zero lanes past the end, written as one byte each and dropped). Stores 16 bytes.
+__attribute__((target("avx2"))) inline std::uint8_t* narrow8(std::uint8_t* p, __m256i u, std::size_t k) noexcept {
+  const __m256i one = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), u);
+  const __m256i lead = _mm256_or_si256(_mm256_srli_epi32(u, 6), _mm256_set1_epi32(0xC0));
+  const __m256i cont = _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi32(0x3F)), _mm256_set1_epi32(0x80));
+  const __m256i w = _mm256_blendv_epi8(_mm256_or_si256(lead, _mm256_slli_epi32(cont, 8)), u, one);
+  const __m256i packed = _mm256_packus_epi32(w, w);  // per half: its 4 forms, twice
+  const __m128i forms = _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+  const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(one)));
+  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kNarrowShuffles.at[m]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(forms, order));
+  return p + 16 - static_cast<std::size_t>(__builtin_popcount(m)) - (8 - k);
+}
+
+// Groups of 8 below U+0800 (ASCII among them) in vector registers; a group of 4 to 7 at the end
+// too, read without touching memory past it.
+__attribute__((target("avx2"))) std::uint8_t* encodeUtf8Vector(std::uint8_t* p, const char32_t* s,
+                                                               std::size_t n) noexcept {
+  const __m256i high = _mm256_set1_epi32(~0x7FF);
+  std::size_t i = 0;
+  for (; i < n; i += 8) {
+    const std::size_t k = std::min<std::size_t>(8, n - i);
+    if (k < 4) break;
+    __m256i u;
+    if (k == 8) {
+      u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    } else {
+      const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(k)), lanes);
+      u = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), live);
+    }
+    if (_mm256_testz_si256(u, high)) {
+      p = narrow8(p, u, k);
+    } else {
+      for (std::size_t j = 0; j < k; ++j) p = encodeUtf8Wide(p, static_cast<std::uint32_t>(s[i + j]));
+    }
+  }
+  for (; i < n; ++i) p = encodeUtf8Wide(p, static_cast<std::uint32_t>(s[i]));
+  return p;
+}
+}  // namespace
+
 std::uint8_t* encodeUtf8Run(std::uint8_t* p, const char32_t* s, std::size_t n) noexcept {
+  // 4 bytes of room a character cover the 16 bytes a vector group stores from 4 characters on.
+  if (vectorLevel() != Vector::None) return encodeUtf8Vector(p, s, n);
   // Groups of 8 take the narrowest form that holds all of them.
   for (std::size_t i = 0; i < n; i += 8) {
     const std::size_t k = std::min<std::size_t>(8, n - i);
@@ -134,7 +258,9 @@ Builder putFixedList(const void* data, std::size_t n, std::size_t width) {
     fill(b);
     return Builder::fromBytes(b, total);
   }
-  return Builder::fromNode(std::make_shared<WrittenNode>(ByteString::create(total, fill)));
+  // The values land at the offset within a line that they have in `data`.
+  const std::size_t skew = (reinterpret_cast<std::uintptr_t>(data) - 8) % 64;
+  return Builder::fromNode(makeWritten(total, skew, fill));
 }
 
 // Long right-leaning append chains would otherwise be freed recursively.
@@ -274,8 +400,13 @@ struct BuilderRun::Frame {
   std::shared_ptr<const base::LazyByteString> lazyRest;  // progress inside a Lazy node
 };
 
-BuilderRun::BuilderRun(Builder b) { stack_.push_back(Frame{std::move(b), 0, nullptr}); }
+BuilderRun::BuilderRun(Builder b) {
+  // Room for the nesting of a usual record, so the stack is allocated once.
+  stack_.reserve(16);
+  stack_.push_back(Frame{std::move(b), 0, nullptr});
+}
 BuilderRun::~BuilderRun() = default;
+BuilderRun::BuilderRun(BuilderRun&&) noexcept = default;
 
 void BuilderRun::cut() {
   if (cur_ != start_) {
@@ -287,7 +418,7 @@ void BuilderRun::cut() {
 void BuilderRun::newBuffer(std::size_t atLeast) {
   cut();
   const std::size_t size = std::max(atLeast, buffers_ == 0 ? kFirstBuffer : kBuffer);
-  buf_ = std::shared_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+  buf_ = std::make_shared_for_overwrite<std::uint8_t[]>(size);
   ++buffers_;
   start_ = cur_ = buf_.get();
   end_ = cur_ + size;
@@ -350,8 +481,11 @@ bool BuilderRun::next(ByteString& out) {
       continue;
     }
     if (stack_.empty()) {
-      cut();
-      return emitPending(out);
+      // Nothing is waiting in the ready list here: the last bytes go out without it.
+      if (cur_ == start_) return false;
+      out = ByteString::fromOwned(buf_, start_, static_cast<std::size_t>(cur_ - start_));
+      start_ = cur_;
+      return true;
     }
     Frame& f = stack_.back();
     const Builder& b = f.b;
@@ -420,18 +554,18 @@ bool BuilderRun::next(ByteString& out) {
         break;
       }
       case BNode::Kind::Written: {
-        const ByteString& s = static_cast<const WrittenNode*>(node)->bytes;
+        const auto* w = static_cast<const WrittenNode*>(node);
         constexpr std::size_t kSmall = 256;
-        if (s.size() <= static_cast<std::size_t>(end_ - cur_)) {
-          std::memcpy(cur_, s.data(), s.size());
-          cur_ += s.size();
-        } else if (s.size() <= kSmall) {
-          newBuffer(s.size());
-          std::memcpy(cur_, s.data(), s.size());
-          cur_ += s.size();
+        if (w->size <= static_cast<std::size_t>(end_ - cur_)) {
+          std::memcpy(cur_, w->at, w->size);
+          cur_ += w->size;
+        } else if (w->size <= kSmall) {
+          newBuffer(w->size);
+          std::memcpy(cur_, w->at, w->size);
+          cur_ += w->size;
         } else {
           cut();
-          ready_.push_back(s);
+          ready_.push_back(w->bytes(b.nodeHandle()));
         }
         stack_.pop_back();
         break;
@@ -500,13 +634,50 @@ bool BuilderRun::next(ByteString& out) {
 
 }  // namespace detail
 
+namespace {
+// The bytes of a builder that is one piece laid out already (inline bytes, a strict string,
+// bytes written ahead), the one chunk a run would make of it; nullopt for any other builder.
+std::optional<ByteString> laidOut(const Builder& b) {
+  if (b.isInline()) {
+    if (b.isEmpty()) return ByteString();
+    return ByteString::create(b.inlineSize(),
+                              [&b](std::uint8_t* p) { std::memcpy(p, b.inlineBytes(), b.inlineSize()); });
+  }
+  switch (b.node()->kind) {
+    case detail::BNode::Kind::Written:
+      return static_cast<const detail::WrittenNode*>(b.node())->bytes(b.nodeHandle());
+    case detail::BNode::Kind::Strict:
+      return static_cast<const detail::StrictNode*>(b.node())->bytes;
+    default:
+      return std::nullopt;
+  }
+}
+}  // namespace
+
+namespace {
+// The chunks still to come, each made when the list is walked to it; the last has no tail to force.
+base::LazyList<ByteString> chunksOf(const std::shared_ptr<detail::BuilderRun>& run) {
+  ByteString c;
+  if (!run->next(c)) return {};
+  if (run->finished()) return base::LazyList<ByteString>::singleton(std::move(c));
+  return base::LazyList<ByteString>::cons(std::move(c), [run] { return chunksOf(run); });
+}
+}  // namespace
+
 LazyByteString toLazyByteString(const Builder& b) {
-  auto run = std::make_shared<detail::BuilderRun>(b);
-  return lazyGenerate(
-      std::make_shared<std::function<bool(ByteString&)>>([run](ByteString& out) { return run->next(out); }));
+  if (auto one = laidOut(b)) return LazyByteString::fromStrict(*one);
+  // The first chunk is made at once; the run moves to the heap only when more follow.
+  detail::BuilderRun run(b);
+  ByteString first;
+  if (!run.next(first)) return LazyByteString();
+  if (run.finished()) return LazyByteString::fromStrict(first);
+  auto rest = std::make_shared<detail::BuilderRun>(std::move(run));
+  return LazyByteString::unsafeFromChunks(
+      base::LazyList<ByteString>::cons(std::move(first), [rest] { return chunksOf(rest); }));
 }
 
 ByteString toStrictByteString(const Builder& b) {
+  if (auto one = laidOut(b)) return std::move(*one);
   detail::BuilderRun run(b);
   std::vector<ByteString> chunks;
   ByteString c;

@@ -168,6 +168,35 @@ TEST(Builder, CharacterRunsGiveEachCharactersOwnForm) {
   }
 }
 
+// Groups of one- and two-byte characters are laid out together: any mix of the two (and a wider
+// character among them), in strings of every length around the group size, gives each
+// character's own form.
+TEST(Builder, MixedCharacterWidthsGiveEachCharactersOwnForm) {
+  const char32_t pool[] = {U'a', U'\x7F', U'\x80', U'\xE9', U'\u03B1', U'\u07FF', U'\u0800', U'\U0001F600'};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (std::size_t len = 0; len <= 40; ++len) {
+    for (int round = 0; round < 20; ++round) {
+      std::u32string s;
+      // The wide characters stay rare, so most groups are all narrow.
+      for (std::size_t i = 0; i < len; ++i) s += pool[next() % (round % 4 == 0 ? 8 : 6)];
+      Bytes utf8;
+      for (char32_t x : s) {
+        std::uint8_t b[4];
+        utf8.insert(utf8.end(), b, detail::encodeUtf8(b, x));
+      }
+      ASSERT_EQ(bytesOf(putStringUtf8(s)), utf8) << len << " " << round;
+      Bytes listed = bytesOf(putInt64be(2));
+      for (int k = 0; k < 2; ++k) {
+        const Bytes count = bytesOf(putInt64be(static_cast<std::int64_t>(s.size())));
+        listed.insert(listed.end(), count.begin(), count.end());
+        listed.insert(listed.end(), utf8.begin(), utf8.end());
+      }
+      ASSERT_EQ(bytesOf(put(std::vector<std::u32string>{s, s})), listed) << len << " " << round;
+    }
+  }
+}
+
 TEST(Builder, CopyThresholdDecidesBetweenCopyAndOwnChunk) {
   struct Case {
     std::size_t len;

@@ -95,6 +95,8 @@ class FAMILY_EXPORT Builder {
   bool isEmpty() const noexcept { return !node_ && len_ == 0; }
   bool isInline() const noexcept { return !node_; }
   const detail::BNode* node() const noexcept { return node_.get(); }
+  // The handle that keeps the node alive (for strings that share its storage).
+  const std::shared_ptr<const detail::BNode>& nodeHandle() const noexcept { return node_; }
   std::size_t inlineSize() const noexcept { return len_; }
   const std::uint8_t* inlineBytes() const noexcept { return bytes_; }
   // Bit i set: a value starts at inline byte i (values are never split across buffers).
@@ -293,8 +295,13 @@ class FAMILY_EXPORT BuilderRun {
   ~BuilderRun();
   BuilderRun(const BuilderRun&) = delete;
   BuilderRun& operator=(const BuilderRun&) = delete;
+  // Chunks already handed out stay valid (the buffer is shared, not moved).
+  BuilderRun(BuilderRun&&) noexcept;
+  BuilderRun& operator=(BuilderRun&&) = delete;
   // The next non-empty chunk, or false when the builder is finished.
   bool next(ByteString& out);
+  // Every byte handed out: the next call to next answers false, running nothing.
+  bool finished() const noexcept { return stack_.empty() && !pending_ && readyPos_ == ready_.size() && cur_ == start_; }
 
  private:
   struct Frame;
