@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <new>
@@ -92,11 +93,12 @@ __attribute__((target("avx512bw"))) void swapWidest(std::uint8_t* dst, const std
   swapPlain<W>(dst + i * sizeof(W), src + i * sizeof(W), n - i);
 }
 enum class Vector : std::uint8_t { None, Avx2, Avx512 };
+std::atomic<int> vectorCap{2};
 Vector vectorLevel() noexcept {
   static const Vector level = __builtin_cpu_supports("avx512bw") ? Vector::Avx512
                               : __builtin_cpu_supports("avx2")   ? Vector::Avx2
                                                                  : Vector::None;
-  return level;
+  return static_cast<Vector>(std::min(static_cast<int>(level), vectorCap.load(std::memory_order_relaxed)));
 }
 template <class W>
 void swapAll(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
@@ -113,6 +115,8 @@ void swapAll(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept
   }
 }
 }  // namespace
+
+void capVectorLevel(int level) noexcept { vectorCap.store(level, std::memory_order_relaxed); }
 
 void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept {
   switch (width) {

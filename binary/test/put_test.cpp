@@ -171,7 +171,45 @@ TEST(Builder, CharacterRunsGiveEachCharactersOwnForm) {
 // Groups of one- and two-byte characters are laid out together: any mix of the two (and a wider
 // character among them), in strings of every length around the group size, gives each
 // character's own form.
+// Runs the body once at each vector level the writers may use (those the processor lacks fall
+// back to the plain code), so every path is checked on any machine.
+template <class Body>
+void atEveryVectorLevel(Body body) {
+  struct Restore {
+    ~Restore() { detail::capVectorLevel(2); }
+  } restore;
+  for (int level = 0; level <= 2; ++level) {
+    SCOPED_TRACE(level);
+    detail::capVectorLevel(level);
+    body();
+  }
+}
+
+TEST(Builder, ByteSwapsAgreeAtEveryVectorLevel) {
+  atEveryVectorLevel([] {
+    std::vector<std::uint8_t> src(8 * 200 + 64), dst(src.size() + 64);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::size_t width : {1u, 2u, 4u, 8u})
+      for (std::size_t offset : {0u, 1u, 8u, 24u, 40u})
+        for (std::size_t n : {0u, 1u, 3u, 7u, 8u, 15u, 16u, 31u, 32u, 63u, 64u, 65u, 200u}) {
+          std::fill(dst.begin(), dst.end(), 0xAA);
+          const std::uint8_t* from = src.data() + offset;
+          detail::copyBE(dst.data() + offset, from, n, width);
+          for (std::size_t i = 0; i < n * width; ++i)
+            ASSERT_EQ(dst[offset + i], from[i / width * width + width - 1 - i % width])
+                << width << " " << offset << " " << n << " " << i;
+          ASSERT_EQ(dst[offset + n * width], 0xAA) << "wrote past the end";
+        }
+  });
+}
+
+void mixedCharacterWidths();
+
 TEST(Builder, MixedCharacterWidthsGiveEachCharactersOwnForm) {
+  atEveryVectorLevel([] { mixedCharacterWidths(); });
+}
+
+void mixedCharacterWidths() {
   const char32_t pool[] = {U'a', U'\x7F', U'\x80', U'\xE9', U'\u03B1', U'\u07FF', U'\u0800', U'\U0001F600'};
   std::uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };

@@ -206,6 +206,9 @@ inline Builder fixedLE(W w) noexcept {
 FAMILY_EXPORT Builder putFixedList(const void* data, std::size_t n, std::size_t width);
 // n values of `width` (1, 2, 4 or 8) bytes each from src to dst, each one's bytes reversed.
 FAMILY_EXPORT void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t width) noexcept;
+// Caps the vector instructions the byte swaps and the UTF-8 writer may use (0: none, 1: AVX2,
+// 2: whatever the processor has, the default), so that every path can be checked on any machine.
+FAMILY_EXPORT void capVectorLevel(int level) noexcept;
 // UTF-8 form of a code point (1 to 4 bytes, surrogates like any other); returns the end.
 inline std::uint8_t* encodeUtf8(std::uint8_t* p, char32_t c) noexcept {
   const std::uint32_t u = static_cast<std::uint32_t>(c);
