@@ -180,6 +180,9 @@ struct SkipChars {
   bool bytes[256] = {};
   bool allHigh = false;  // it takes every character from 256 up
   bool tabled = false;
+  // Its error always has messages, so that a lexeme may run it without the final return of
+  // the sequencing rules (which only changes a message-less error).
+  bool alwaysMessages = true;
   std::shared_ptr<const std::vector<Message>> parts;
 };
 

@@ -63,6 +63,26 @@ Tag repeatInto(const Node<S, U, A>& p, Frame<S, U>& f, List<A>* into) {
   return repeatLoop(p, f, [](A&&) {});
 }
 
+// skipMany of any other parser, known to sequences as a skip so that they run its loop without
+// the calls in between.
+template <class S, class U, class A>
+struct SkipManyNode final : Node<S, U, Unit>, SkipChars<S, U> {
+  explicit SkipManyNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(true), p(std::move(p)) {
+    this->alwaysMessages = false;
+  }
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = repeatInto(*p, f, static_cast<List<A>*>(nullptr));
+    if (isOk(t)) out.emplace(unit);
+    return t;
+  }
+  bool acceptsHigh(char32_t) const override { return false; }
+  Tag skipSlow(Frame<S, U>& f) const override {
+    f.setHere();
+    return repeatInto(*p, f, static_cast<List<A>*>(nullptr));
+  }
+  std::shared_ptr<const Node<S, U, A>> p;
+};
+
 template <class S, class U, class A>
 struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
   explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
@@ -211,13 +231,7 @@ TesselT<S, U, M, Unit> skipManyParser(const TesselT<S, U, M, A>& p) {
     if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
       return TesselT<S, U, M, Unit>(std::make_shared<const SkipCharsNode<S, U, A>>(std::move(c)));
   }
-  return make<S, U, M, Unit>(
-      [p = p.nodePtr()](Frame<S, U>& f, std::optional<Unit>& out) {
-        const Tag t = repeatInto(*p, f, static_cast<List<A>*>(nullptr));
-        if (isOk(t)) out.emplace(unit);
-        return t;
-      },
-      true);
+  return TesselT<S, U, M, Unit>(std::make_shared<const SkipManyNode<S, U, A>>(p.nodePtr()));
 }
 
 template <class S, class U, class M, class A>

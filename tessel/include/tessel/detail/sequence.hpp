@@ -502,7 +502,8 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
     // error merged in front when the skip takes nothing. A p1 that a flat sequence would run
     // in place, or that is one already, goes there instead.
     auto sk = std::dynamic_pointer_cast<const SkipChars<S, U>>(p2.nodePtr());
-    if (sk && stepCount(p1.nodePtr()) == 1 && stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
+    if (sk && sk->alwaysMessages && stepCount(p1.nodePtr()) == 1 &&
+        stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
       return make<S, U, M, A>(
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);
