@@ -112,6 +112,11 @@ const StackBounds& stackBoundsOfThisThread() noexcept {
   return bounds;
 }
 
+void learnStackBounds() noexcept {
+  stackBoundsHere = stackBoundsOfThisThread();
+  stackBoundsKnown = true;
+}
+
 void deepRecursion(std::size_t depth) {
   base::error("tessel.fix: input nested too deep for the stack (" + std::to_string(depth) + " levels of recursion)");
 }

@@ -26,6 +26,28 @@ TEST(SourcePos, UpdateOverCharacters) {
   EXPECT_EQ(s.column(), 2);
 }
 
+// The move over a run held in memory (white space, a string's body) lands where stepping over
+// its characters one by one does: line breaks counted, the column from the last of them, tabs
+// after it stepped to their stops.
+TEST(SourcePos, RunMovesAsCharacterByCharacter) {
+  const std::u32string runs[] = {
+      U"",     U"abc",        U"\n",          U"a\nb",  U"\n\n  ",         U"\t",     U"x\t", U"\n\t",
+      U"\t\n", U"ab\n\tc\td", U"\t\t\n\n\tx", U"\ty\n", U"\u00e9\n\u6771", U"  \n   "};
+  const SourcePos starts[] = {initialPos(U"f"), newPos(U"f", 7, 5), newPos(U"f", INT64_MAX, INT64_MAX - 1),
+                              newPos(U"f", 3, -2)};
+  for (const auto& run : runs)
+    for (const auto& start : starts) {
+      SourcePos p = start;
+      p.advanceRun(run.data(), run.data() + run.size(), false);
+      EXPECT_EQ(p, updatePosString(start, run)) << show(start) << " " << run.size();
+      if (run.find_first_of(U"\n\t") == std::u32string::npos) {
+        SourcePos q = start;
+        q.advanceRun(run.data(), run.data() + run.size(), true);
+        EXPECT_EQ(q, updatePosString(start, run)) << show(start) << " " << run.size();
+      }
+    }
+}
+
 TEST(SourcePos, ArithmeticWrapsAndKeepsOtherFields) {
   const SourcePos p = incSourceLine(newPos(U"", 4, 9), 2);
   EXPECT_EQ(p.line(), 6);

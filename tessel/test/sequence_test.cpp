@@ -140,6 +140,20 @@ const std::vector<Grammar>& grammars() {
                      s.right(s.opt(char_(U'-')), s.left(inner, eof<In, Unit, Identity>())));
        },
        {U"", U"abcd", U"-abc d", U"abc", U"abcdx", U"ab", U"-", U"a"}},
+      {"symbols followed by white space, strings with escapes and other scripts",
+       [](const Seq& s) {
+         auto ws = skipMany(oneOf(U" \n\t"));
+         auto lex = [&](auto p) { return s.left(p, ws); };
+         auto sym = [&](char32_t c) { return lex(char_(c)); };
+         auto escape = s.right(char_(U'\\'), oneOf(U"\"\\n"));
+         auto str = lex(s.around(char_(U'"'), char_(U'"'), skipMany(parserPlus(noneOf(U"\"\\"), escape))));
+         // Constant values over whole sequences, kept by sequences around them.
+         auto item = choice({one(str), s.right(sym(U'('), s.left(one(str), sym(U')'))),
+                             s.left(one(s.right(sym(U'<'), sym(U'>'))), s.opt(sym(U'!')))});
+         return s.right(ws, s.left(item, s.right(s.opt(sym(U';')), eof<In, Unit, Identity>())));
+       },
+       {U"", U"\"a\"", U" \n\t\"a\\\"b\"  ;", U"( \"\u03bb\u20ac\U0001F642\"\n\t)", U"(\"x\"", U"\"a\\q\"",
+        U"\"\t\n\"\t\tx", U"(  \n  ", U"\"", U"\"\u00e9\n", U"< \n>\t! ;", U"<>;x", U"<\t", U"\"a\" \t;\n"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

@@ -14,13 +14,14 @@ namespace detail {
 // satisfy, with its label fused in so that a character step is one virtual call.
 template <class S, class U, class F>
 struct SatisfyNode final : CharNode<S, U> {
-  SatisfyNode(F pred, std::optional<std::u32string> l, bool mayHigh) : pred(std::move(pred)) {
+  SatisfyNode(F pred, std::optional<std::u32string> l, bool mayHigh, bool allHigh) : pred(std::move(pred)) {
     if (l) label = Expect(std::move(*l));
     auto ps = std::make_shared<std::vector<Message>>();
     if (label) ps->push_back(*label);
     ps->emplace_back();  // the unexpected character
     this->parts = std::move(ps);
     this->charValue = true;
+    this->takesAllHigh = allHigh;
     this->initFirst(mayHigh);
   }
   // The predicate itself: inlined here, it costs less than a table.
@@ -90,10 +91,12 @@ struct SatisfyNode final : CharNode<S, U> {
   std::optional<Message> label;
 };
 
+// allHigh: pred holds for every character from 256 up.
 template <class S, class U, class M, class F>
-TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label, bool mayHigh = true) {
+TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label, bool mayHigh = true,
+                                           bool allHigh = false) {
   return TesselT<S, U, M, char32_t>(
-      std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label), mayHigh));
+      std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label), mayHigh, allHigh));
 }
 }  // namespace detail
 
@@ -109,7 +112,7 @@ TesselT<S, U, M, char32_t> char_(char32_t c) {
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, char32_t> anyChar() {
-  return satisfy<S, U, M>([](char32_t) { return true; });
+  return detail::satisfyLabelled<S, U, M>([](char32_t) { return true; }, std::nullopt, true, true);
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, char32_t> oneOf(std::u32string cs) {
@@ -117,7 +120,10 @@ TesselT<S, U, M, char32_t> oneOf(std::u32string cs) {
 }
 template <class S = std::u32string_view, class U = Unit, class M = Identity>
 TesselT<S, U, M, char32_t> noneOf(std::u32string cs) {
-  return satisfy<S, U, M>([cs = std::move(cs)](char32_t x) { return cs.find(x) == std::u32string::npos; });
+  bool allHigh = true;
+  for (char32_t c : cs) allHigh = allHigh && c < 256;
+  return detail::satisfyLabelled<S, U, M>(
+      [cs = std::move(cs)](char32_t x) { return cs.find(x) == std::u32string::npos; }, std::nullopt, true, allHigh);
 }
 
 #define TESSEL_CLASS_PARSER(name, pred, text)                                  \

@@ -173,8 +173,10 @@ namespace detail {
 // optional(p): `(p >> return ()) <|> return ()` in one node; a p known to fail at once on the
 // next character is not run, its failure left pending as running it would leave it.
 template <class S, class U, class A>
-struct OptionalNode final : Node<S, U, Unit> {
-  explicit OptionalNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(p->stable), p(std::move(p)) {}
+struct OptionalNode final : Node<S, U, Unit>, OptionalStart {
+  explicit OptionalNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(p->stable), p(std::move(p)) {
+    innerFirst = this->p->first.get();
+  }
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
     bool atEnd = false;
     char32_t c = 0;
@@ -226,7 +228,7 @@ TesselT<S, U, M, List<A>> sepBy1(const TesselT<S, U, M, A>& p, const TesselT<S, 
         const Tag t = p->run(f, x);
         if (!detail::isOk(t)) return t;
         L xs;
-        xs.push_back(std::move(*x));
+        detail::startList(xs, std::move(*x));
         std::optional<Unit> none;
         const Tag t2 = detail::runSecondWith(
             f, t, [&](detail::Frame<S, U>& fr, std::optional<Unit>&) { return detail::repeatInto(*q, fr, &xs); }, none,
@@ -270,7 +272,7 @@ TesselT<S, U, M, List<A>> sepEndByImpl(const TesselT<S, U, M, A>& p, const Tesse
         SeqAcc sa;
         sa.okStep(f, t);
         L xs;
-        xs.push_back(std::move(*x));
+        startList(xs, std::move(*x));
         bool anySep = false;
         for (;;) {
           std::optional<B> s;

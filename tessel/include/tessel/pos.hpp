@@ -45,10 +45,28 @@ class FAMILY_EXPORT SourcePos {
       column_ = wrapAdd(column_, e - b);
       return;
     }
+    // Only the characters after the last line break decide the column: those before it count
+    // for their line breaks alone. Tabs are stepped over one by one, after that break.
+    const char32_t* from = b;
+    std::int64_t breaks = 0;
+    bool tabs = false;
+    for (const char32_t* p = b; p != e; ++p) {
+      const bool lf = *p == U'\n';
+      breaks += lf;
+      from = lf ? p + 1 : from;
+      tabs = tabs || *p == U'\t';
+    }
+    if (breaks != 0) {
+      line_ = wrapAdd(line_, breaks);
+      column_ = 1;
+    }
+    if (!tabs) {
+      column_ = wrapAdd(column_, e - from);
+      return;
+    }
     Line line = line_;
     Column column = column_;
-    for (; b != e; ++b) step(*b, line, column);
-    line_ = line;
+    for (; from != e; ++from) step(*from, line, column);
     column_ = column;
   }
   void setLine(Line l) noexcept { line_ = l; }

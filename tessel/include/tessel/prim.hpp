@@ -238,10 +238,12 @@ struct SourceNameArg {
 /// Runs p on input from the start of source `name` with user state u: the value or the error.
 template <class S, class U, class M, class A>
 Either<ParseError, A> runPT(const TesselT<S, U, M, A>& p, U u, SourceNameArg name, std::type_identity_t<S> input) {
-  Consumed<Reply<S, U, A>> c =
-      runTesselT(p, State<S, U>{std::move(input), initialPos(std::move(name.value)), std::move(u)});
-  if (auto* ok = std::get_if<0>(&c.reply)) return base::Right(std::move(ok->value));
-  return base::Left(std::move(std::get<1>(c.reply).error));
+  // As runTesselT, without building the error a success carries, which is dropped here.
+  detail::ErrPool pool;
+  detail::Frame<S, U> f(State<S, U>{std::move(input), initialPos(std::move(name.value)), std::move(u)}, &pool);
+  std::optional<A> out;
+  if (detail::isOk(p.node().run(f, out))) return base::Right(std::move(*out));
+  return base::Left(f.built());
 }
 /// `runPT`.
 template <class S, class U, class M, class A>

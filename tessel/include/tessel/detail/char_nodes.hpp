@@ -31,6 +31,8 @@ struct CharAltNode : Node<S, U, A> {
   bool tabled = false;
   // Whether value(c) is c itself, so that a map over the node may skip asking.
   bool charValue = false;
+  // Whether test accepts every character from 256 up, so that loops need not ask it there.
+  bool takesAllHigh = false;
   // When set, constantFor(c) for every c below 256, read without a call.
   const A* const* constants = nullptr;
 

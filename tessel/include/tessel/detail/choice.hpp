@@ -65,7 +65,8 @@ struct PlusNode final : Node<S, U, A> {
       auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(this->m);
       if (c && c->tabled) {
         run1 = std::move(c);
-        plainColumns = !run1->table.test(U'\n') && !run1->table.test(U'\t');
+        for (std::size_t i = 0; i < 256; ++i) run1Bytes[i] = run1->table.test(i);
+        plainColumns = !run1Bytes[U'\n'] && !run1Bytes[U'\t'];
       }
     }
   }
@@ -144,7 +145,7 @@ struct PlusNode final : Node<S, U, A> {
         const char32_t* const b = f.st.stateInput.data();
         const char32_t* const e = b + f.st.stateInput.size();
         const char32_t* q = b;
-        while (q != e && *q < 256 && run1->table[*q]) ++q;
+        while (q != e && (*q < 256 ? run1Bytes[*q] : run1->takesAllHigh)) ++q;
         if (q != b) {
           if constexpr (std::is_same_v<A, char32_t>) {
             if (into) into->append(b, q);
@@ -179,6 +180,7 @@ struct PlusNode final : Node<S, U, A> {
   PlusPlan plan;
   // m when it reads one character by a table, for the loop above.
   std::shared_ptr<const CharAltNode<S, U, A>> run1;
+  bool run1Bytes[256] = {};  // its table, a byte a character
   bool plainColumns = false;
 };
 

@@ -22,10 +22,16 @@ struct StackBounds {
 FAMILY_EXPORT const StackBounds& stackBoundsOfThisThread() noexcept;
 [[noreturn]] FAMILY_EXPORT void deepRecursion(std::size_t depth);
 FAMILY_EXPORT inline thread_local std::size_t recursionDepth = 0;
+// The thread's bounds, copied where a step reads them without a call (learnt on its first step).
+FAMILY_EXPORT inline thread_local StackBounds stackBoundsHere;
+FAMILY_EXPORT inline thread_local bool stackBoundsKnown = false;
+FAMILY_EXPORT void learnStackBounds() noexcept;
 
 struct RecursionStep {
   RecursionStep() {
-    const StackBounds& b = stackBoundsOfThisThread();
+    if (!stackBoundsKnown) [[unlikely]]
+      learnStackBounds();
+    const StackBounds& b = stackBoundsHere;
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     if (here < b.floor && here >= b.low) deepRecursion(recursionDepth);
     ++recursionDepth;

@@ -29,14 +29,16 @@ struct PendingErr {
   bool atEnd = false;
   char32_t c = 0;
 
-  // A copy field by field: a description read back right after its fields were stored one by
-  // one would otherwise wait for those stores in a wide copy. Every slot is copied, used or
-  // not, so that the copy is four moves rather than a call.
+  // A copy read with the widths the fields were stored with: a description is mostly read back
+  // right after `set` stored it, and a wider load spanning several of those stores waits for
+  // them to reach the cache. The loop keeps the compiler from pairing the slots (its stores may
+  // alias o, so atEnd and c are read after it, apart from n).
   void assign(const PendingErr& o) noexcept {
     n = o.n;
+    parts[0] = o.parts[0];
+    for (std::uint8_t i = 1; i < n; ++i) parts[i] = o.parts[i];
     atEnd = o.atEnd;
     c = o.c;
-    for (std::uint8_t i = 0; i < kMax; ++i) parts[i] = o.parts[i];
   }
 
   explicit operator bool() const noexcept { return n != 0; }

@@ -11,6 +11,7 @@
 #include "tessel/detail/char_nodes.hpp"
 #include "tessel/detail/node.hpp"
 #include "tessel/detail/repeat.hpp"
+#include "tessel/detail/sequence.hpp"
 
 namespace tessel::detail {
 
@@ -58,6 +59,9 @@ auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
       return TesselT<S, U, M, B>(std::make_shared<const ConstCharNode<S, U, B>>(std::move(c), B(std::move(v))));
     }
   }
+  // A flat sequence keeps its steps, dropping every value, and gives v: one node fewer to run.
+  if (const auto* seq = dynamic_cast<const SeqNode<S, U, A>*>(p.nodePtr().get()))
+    return TesselT<S, U, M, std::decay_t<V>>(constantSeq(*seq, std::decay_t<V>(std::move(v))));
   return mapParser([v = std::move(v)](A&&) { return v; }, p);
 }
 

@@ -28,7 +28,7 @@ struct FirstInfo {
   bool mayEnd = false;   // whether it may at the end of input
   std::shared_ptr<const std::vector<Message>> parts;
 
-  bool excludes(bool atEnd, char32_t c) const noexcept {
+  [[gnu::always_inline]] bool excludes(bool atEnd, char32_t c) const noexcept {
     if (atEnd) return !mayEnd;
     return c < 256 ? !may[c] : !mayHigh;
   }
@@ -131,7 +131,7 @@ template <class S, class U>
 struct SkipChars {
   virtual ~SkipChars() = default;
   // skipMany's outcome (COk or EOk; CErr only for white space) and error.
-  Tag skip(Frame<S, U>& f) const {
+  [[gnu::always_inline]] Tag skip(Frame<S, U>& f) const {
     if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
       if constexpr (std::is_same_v<S, std::u32string_view>) {
         if (tabled) return skipContiguous(f);
@@ -142,7 +142,7 @@ struct SkipChars {
         Line line = f.st.statePos.line();
         Column column = f.st.statePos.column();
         bool consumed = false;
-        while (Stream<S>::peek(in, c) && (c < 256 ? table[c] : acceptsHigh(c))) {
+        while (Stream<S>::peek(in, c) && (c < 256 ? bytes[c] : acceptsHigh(c))) {
           Stream<S>::advance(in);
           SourcePos::step(c, line, column);
           consumed = true;
@@ -161,23 +161,28 @@ struct SkipChars {
   }
   // The same over characters in one array: the run is found first, then the position moves
   // over it at once.
-  Tag skipContiguous(Frame<S, U>& f) const {
+  [[gnu::always_inline]] Tag skipContiguous(Frame<S, U>& f) const {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
     const char32_t* q = b;
-    while (q != e && (*q < 256 ? table[*q] : acceptsHigh(*q))) ++q;
+    while (q != e && (*q < 256 ? bytes[*q] : allHigh || acceptsHigh(*q))) ++q;
     if (q != b) {
       f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
-      f.st.statePos.advanceRun(b, q, !table[U'\n'] && !table[U'\t']);
+      f.st.statePos.advanceRun(b, q, !bytes[U'\n'] && !bytes[U'\t']);
     }
     f.setPending(parts, q == e, q == e ? 0 : *q);
     return q != b ? Tag::COk : Tag::EOk;
   }
   virtual bool acceptsHigh(char32_t c) const = 0;
   virtual Tag skipSlow(Frame<S, U>& f) const = 0;
-  std::bitset<256> table;
+  // Which characters below 256 the loop takes, one byte each (a load, where a bit costs shifts).
+  bool bytes[256] = {};
+  bool allHigh = false;  // it takes every character from 256 up
   bool tabled = false;
+  // Its error always has messages, so that a lexeme may run it without the final return of
+  // the sequencing rules (which only changes a message-less error).
+  bool alwaysMessages = true;
   std::shared_ptr<const std::vector<Message>> parts;
 };
 

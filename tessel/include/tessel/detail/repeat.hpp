@@ -14,6 +14,19 @@
 
 namespace tessel::detail {
 
+// The first element of a list that is about to grow: room for a few more at once, so that a
+// short list (most are) costs one allocation instead of one per doubling. The room is bounded
+// in bytes, so that a list of large values does not hold much it never uses.
+template <class L, class A>
+void startList(L& xs, A&& x) {
+  if constexpr (!std::is_same_v<L, std::u32string>) {
+    constexpr std::size_t kBytes = 256, kMost = 8;
+    constexpr std::size_t n = kBytes / sizeof(x) < 1 ? 1 : kBytes / sizeof(x) > kMost ? kMost : kBytes / sizeof(x);
+    xs.reserve(n);
+  }
+  xs.push_back(std::forward<A>(x));
+}
+
 // Repeats p while it consumes; each result goes to sink. Returns the tag of the whole.
 template <class S, class U, class A, class Sink>
 Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
@@ -50,10 +63,31 @@ Tag repeatInto(const Node<S, U, A>& p, Frame<S, U>& f, List<A>* into) {
   return repeatLoop(p, f, [](A&&) {});
 }
 
+// skipMany of any other parser, known to sequences as a skip so that they run its loop without
+// the calls in between.
+template <class S, class U, class A>
+struct SkipManyNode final : Node<S, U, Unit>, SkipChars<S, U> {
+  explicit SkipManyNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(true), p(std::move(p)) {
+    this->alwaysMessages = false;
+  }
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = repeatInto(*p, f, static_cast<List<A>*>(nullptr));
+    if (isOk(t)) out.emplace(unit);
+    return t;
+  }
+  bool acceptsHigh(char32_t) const override { return false; }
+  Tag skipSlow(Frame<S, U>& f) const override {
+    f.setHere();
+    return repeatInto(*p, f, static_cast<List<A>*>(nullptr));
+  }
+  std::shared_ptr<const Node<S, U, A>> p;
+};
+
 template <class S, class U, class A>
 struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
   explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
-    this->table = this->c->table;
+    for (std::size_t i = 0; i < 256; ++i) this->bytes[i] = this->c->table.test(i);
+    this->allHigh = this->c->takesAllHigh;
     this->tabled = this->c->tabled;
     this->parts = this->c->parts;
   }
@@ -197,13 +231,7 @@ TesselT<S, U, M, Unit> skipManyParser(const TesselT<S, U, M, A>& p) {
     if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
       return TesselT<S, U, M, Unit>(std::make_shared<const SkipCharsNode<S, U, A>>(std::move(c)));
   }
-  return make<S, U, M, Unit>(
-      [p = p.nodePtr()](Frame<S, U>& f, std::optional<Unit>& out) {
-        const Tag t = repeatInto(*p, f, static_cast<List<A>*>(nullptr));
-        if (isOk(t)) out.emplace(unit);
-        return t;
-      },
-      true);
+  return TesselT<S, U, M, Unit>(std::make_shared<const SkipManyNode<S, U, A>>(p.nodePtr()));
 }
 
 template <class S, class U, class M, class A>
@@ -221,7 +249,7 @@ TesselT<S, U, M, List<A>> many1Parser(const TesselT<S, U, M, A>& p) {
         const Tag t = p->run(f, x);
         if (!isOk(t)) return t;
         L xs;
-        xs.push_back(std::move(*x));
+        startList(xs, std::move(*x));
         // The repetition's empty success leaves the state as it was: a pending error stands.
         const bool e1msgs = f.hasMsgs();
         Err e1;

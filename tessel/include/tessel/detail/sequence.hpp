@@ -181,19 +181,28 @@ struct SeqAcc {
   }
 };
 
+// What `optional` shows of itself to a sequence: the start of the parser it makes optional, so
+// that a step that would fail at once (and succeed empty) is decided without running it.
+struct OptionalStart {
+  virtual ~OptionalStart() = default;
+  const FirstInfo* innerFirst = nullptr;  // the parser's; null when unknown
+};
+
 // One step of a flattened sequence whose value is dropped. A one-character parser whose value
-// is the character and a skipped run of characters run in place; any other step through its
-// node.
+// is the character, a skipped run of characters and the two in a row (a symbol and the white
+// space after it) run in place; an optional parser that cannot start here succeeds in place;
+// any other step runs through its node.
 template <class S, class U>
 struct SeqStep {
-  enum class Kind : std::uint8_t { Node, Char, Skip };
+  enum class Kind : std::uint8_t { Node, Char, Skip, CharSkip, Optional };
   Kind kind = Kind::Node;
   bool stable = false;
   const void* node = nullptr;
   Tag (*runDropped)(const void*, Frame<S, U>&) = nullptr;
   const CharNode<S, U>* ch = nullptr;
   const SkipChars<S, U>* skip = nullptr;
-  std::shared_ptr<const void> owner;
+  const FirstInfo* optFirst = nullptr;
+  std::shared_ptr<const void> owner, owner2;
 };
 
 template <class S, class U, class A>
@@ -204,23 +213,67 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
 
 template <class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
+  using Kind = typename SeqStep<S, U>::Kind;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
-    if (s.kind == SeqStep<S, U>::Kind::Char) {
+    bool afterChar = false;
+    if (s.kind == Kind::Char || s.kind == Kind::CharSkip) {
       char32_t c = 0;
-      if (Stream<S>::peek(f.st.stateInput, c) && s.ch->accepts(c)) {
-        Stream<S>::advance(f.st.stateInput);
-        f.st.statePos.advance(c);
-        f.setHere();
-        return Tag::COk;
+      if (!Stream<S>::peek(f.st.stateInput, c) || !s.ch->accepts(c)) {
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        f.setPending(s.ch->parts, atEnd, c);
+        return Tag::EErr;
       }
-      const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-      f.setPending(s.ch->parts, atEnd, c);
-      return Tag::EErr;
+      Stream<S>::advance(f.st.stateInput);
+      f.st.statePos.advance(c);
+      f.setHere();
+      if (s.kind == Kind::Char) return Tag::COk;
+      afterChar = true;
     }
-    if (s.kind == SeqStep<S, U>::Kind::Skip) return s.skip->skip(f);
+    if (s.kind == Kind::Skip || afterChar) {
+      // After the character, what the skip reports counts as a consumed-ok step would, its
+      // error included; only its failure (a comment left open) stands.
+      const Tag t = s.skip->skip(f);
+      return afterChar && t != Tag::CErr ? Tag::COk : t;
+    }
+    if (s.kind == Kind::Optional) {
+      // As the optional node does: a parser that cannot start here leaves its failure pending.
+      char32_t c = 0;
+      const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+      if (s.optFirst->excludes(atEnd, c)) {
+        f.setPending(s.optFirst->parts, atEnd, c);
+        return Tag::EOk;
+      }
+    }
   }
   f.setHere();
   return s.runDropped(s.node, f);
+}
+
+// A step that reads one character followed by one that skips characters, as one step: the pair
+// reports consumed-ok with the skip's error, or the failure of either, which is what the
+// sequence makes of the two steps run one after the other.
+template <class S, class U>
+void fuseSymbols(std::vector<SeqStep<S, U>>& steps, std::size_t& kept) {
+  using Kind = typename SeqStep<S, U>::Kind;
+  std::vector<SeqStep<S, U>> out;
+  out.reserve(steps.size());
+  std::size_t newKept = kept;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i == kept) newKept = out.size();
+    if (steps[i].kind == Kind::Char && i + 1 < steps.size() && steps[i + 1].kind == Kind::Skip && i != kept &&
+        i + 1 != kept) {
+      SeqStep<S, U> both = steps[i];
+      both.kind = Kind::CharSkip;
+      both.skip = steps[i + 1].skip;
+      both.owner2 = steps[i + 1].owner;
+      out.push_back(std::move(both));
+      ++i;
+      continue;
+    }
+    out.push_back(steps[i]);
+  }
+  steps = std::move(out);
+  kept = newKept;
 }
 
 // The steps of a flattened sequence, all but one of them with their values dropped.
@@ -248,6 +301,9 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
       if (const auto* k = dynamic_cast<const SkipChars<S, U>*>(n.get())) {
         s.kind = SeqStep<S, U>::Kind::Skip;
         s.skip = k;
+      } else if (const auto* o = dynamic_cast<const OptionalStart*>(n.get()); o && o->innerFirst) {
+        s.kind = SeqStep<S, U>::Kind::Optional;
+        s.optFirst = o->innerFirst;
       }
     }
   }
@@ -266,6 +322,9 @@ std::size_t stepCount(const std::shared_ptr<const Node<S, U, A>>& n) {
   if (const auto* q = dynamic_cast<const SeqSteps<S, U>*>(n.get())) return q->steps.size();
   return 1;
 }
+
+// The kept index of a sequence whose value is a constant.
+inline constexpr std::size_t kNoKept = static_cast<std::size_t>(-1);
 
 // Steps run in sequence as nested binary sequences run them, in one loop: one step's value is
 // the result; with normEnd a message-less error of a success becomes the one at the final
@@ -304,7 +363,10 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
       if (i == last) {
         const Tag r = sa.succeed(f, t);
         if (normEnd && !f.hasMsgs()) f.setHere();
-        if (kept != last) out.emplace(std::move(*held));
+        if (constant)
+          out.emplace(*constant);
+        else if (kept != last)
+          out.emplace(std::move(*held));
         return r;
       }
       if (t == Tag::COk)
@@ -316,7 +378,20 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
   std::size_t kept = 0;
   std::shared_ptr<const Node<S, U, B>> keptNode;
   bool normEnd = false;
+  // When set, every step's value is dropped (kept is kNoKept) and this is the value.
+  std::optional<B> constant;
 };
+
+// The steps of seq, with the value replaced by v: the same outcome and error, v given on success.
+template <class S, class U, class B, class A>
+std::shared_ptr<const Node<S, U, B>> constantSeq(const SeqNode<S, U, A>& seq, B v) {
+  auto out = std::make_shared<SeqNode<S, U, B>>(seq.stable, seq.first);
+  out->steps = seq.steps;
+  out->kept = kNoKept;
+  out->normEnd = seq.normEnd;
+  out->constant.emplace(std::move(v));
+  return out;
+}
 
 // Longer sequences nest: flattening copies the steps, which a long chain built one link at a
 // time would do for every link.
@@ -337,7 +412,11 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
   for (const auto& s : seq->steps) inPlace = inPlace || s.kind != SeqStep<S, U>::Kind::Node;
   if (!inPlace) return nullptr;
   const auto keep = [&](const std::shared_ptr<const Node<S, U, V>>& p, std::size_t offset) {
-    if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get())) {
+    if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get()); q && q->constant) {
+      seq->kept = kNoKept;
+      seq->constant = q->constant;
+      seq->normEnd = q->normEnd;
+    } else if (q) {
       seq->kept = offset + q->kept;
       seq->keptNode = q->keptNode;
       seq->normEnd = q->normEnd;
@@ -352,6 +431,7 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
   } else {
     keep(p2, n1);
   }
+  fuseSymbols(seq->steps, seq->kept);
   return seq;
 }
 
@@ -422,7 +502,8 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
     // error merged in front when the skip takes nothing. A p1 that a flat sequence would run
     // in place, or that is one already, goes there instead.
     auto sk = std::dynamic_pointer_cast<const SkipChars<S, U>>(p2.nodePtr());
-    if (sk && stepCount(p1.nodePtr()) == 1 && stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
+    if (sk && sk->alwaysMessages && stepCount(p1.nodePtr()) == 1 &&
+        stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
       return make<S, U, M, A>(
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);
