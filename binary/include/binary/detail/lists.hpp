@@ -401,16 +401,22 @@ struct FixedList {
   }
 };
 
+// n elements read with g from i on.
+template <class T, bool Direct>
+internal::Decoder runElements(std::int64_t n, const Get<T>& g, ByteString i,
+                              const internal::Success<std::vector<T>>& ks) {
+  if (n < 0) return detail::failNegativeCount(std::move(i));
+  if (n == 0) return internal::callK<std::vector<T>>(ks, std::move(i), std::vector<T>{});
+  if constexpr (Direct && FixedReaderOf<T>::value) {
+    return FixedList<T>::from(n, n, nullptr, ByteString(), std::move(i), ks);
+  } else {
+    return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks, nullptr);
+  }
+}
 template <class T, bool Direct>
 Get<std::vector<T>> elements(std::int64_t n, const Get<T>& g) {
-  return Get<std::vector<T>>([n, g](ByteString i, const internal::Success<std::vector<T>>& ks) -> internal::Decoder {
-    if (n < 0) return detail::failNegativeCount(std::move(i));
-    if (n == 0) return internal::callK<std::vector<T>>(ks, std::move(i), std::vector<T>{});
-    if constexpr (Direct && FixedReaderOf<T>::value) {
-      return FixedList<T>::from(n, n, nullptr, ByteString(), std::move(i), ks);
-    } else {
-      return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks, nullptr);
-    }
+  return Get<std::vector<T>>([n, g](ByteString i, const internal::Success<std::vector<T>>& ks) {
+    return runElements<T, Direct>(n, g, std::move(i), ks);
   });
 }
 }  // namespace binary::detail

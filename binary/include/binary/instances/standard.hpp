@@ -240,9 +240,25 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
 };
 
 // Out of the class, so that the common instances compiled in the library are not made again.
+namespace detail {
+// The count, then the elements: read in one step where the chunk holds the count, so that a run
+// builds no decoder for the elements.
+template <class T>
+struct ListReader {
+  internal::Decoder operator()(ByteString i, const internal::Success<std::vector<T>>& ks) const {
+    if (i.size() >= 8) {
+      const auto n = loadBE<std::int64_t>(i.data());
+      return runElements<T, HasReadDirect<T>>(n, Binary<T>::get(), i.drop(8), ks);
+    }
+    return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); }).runCont(std::move(i), ks);
+  }
+};
+}  // namespace detail
+
 template <class T>
 Get<std::vector<T>> Binary<std::vector<T>>::get() {
-  return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
+  static const Get<std::vector<T>> g{detail::ListReader<T>{}};
+  return g;
 }
 
 // A non-empty list has the wire form of the list of its elements.
