@@ -253,12 +253,17 @@ struct ListReader {
     return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); }).runCont(std::move(i), ks);
   }
 };
+// Made once per type, here and not in the exported member, which would export the value too.
+template <class T>
+const Get<std::vector<T>>& listDecoder() {
+  static const Get<std::vector<T>> g{ListReader<T>{}};
+  return g;
+}
 }  // namespace detail
 
 template <class T>
 Get<std::vector<T>> Binary<std::vector<T>>::get() {
-  static const Get<std::vector<T>> g{detail::ListReader<T>{}};
-  return g;
+  return detail::listDecoder<T>();
 }
 
 // A non-empty list has the wire form of the list of its elements.
