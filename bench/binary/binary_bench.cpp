@@ -145,6 +145,17 @@ void BM_IntsN_Encode_Ours(benchmark::State& st) { encodeOurs(st, ints(countOf(st
 void BM_IntsN_Encode_Cereal(benchmark::State& st) { encodeCereal(st, ints(countOf(st))); }
 void BM_IntsN_Decode_Ours(benchmark::State& st) { decodeOurs(st, ints(countOf(st)), 0); }
 void BM_IntsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints(countOf(st))); }
+// The decoder's own run (runGet of the instance's decoder), which decode skips when the value
+// lies whole in the first chunk: what a decoder a user composes pays per run.
+void BM_IntsN_RunGet_Ours(benchmark::State& st) {
+  auto enc = binary::encode(ints(countOf(st)));
+  const auto input = binary::lazyFromChunks({enc.toStrict()});
+  for (auto _ : st) {
+    auto back = binary::runGet(binary::get<std::vector<std::int64_t>>(), input);
+    benchmark::DoNotOptimize(back);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * enc.length()));
+}
 void BM_Ints_Encode_Raw(benchmark::State& st) {
   const auto& v = ints();
   std::vector<std::uint8_t> out(8 + v.size() * 8);
@@ -225,6 +236,7 @@ BENCHMARK(BM_Ints_Decode_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntsN_Encode_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntsN_Encode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntsN_Decode_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntsN_RunGet_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntsN_Decode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bytes_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Encode_Cereal)->Unit(benchmark::kMillisecond);

@@ -56,4 +56,14 @@ ByteString ChunkReader::next() {
   });
 }
 
+namespace {
+std::optional<ByteString> nextOfFile(void* reader) {
+  ByteString c = static_cast<ChunkReader*>(reader)->next();
+  if (c.null()) return std::nullopt;
+  return c;
+}
+}  // namespace
+
+ChunkSource ChunkReader::source() { return ChunkSource{&nextOfFile, this}; }
+
 }  // namespace binary::detail

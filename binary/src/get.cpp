@@ -38,15 +38,28 @@ ErasedDecoder publicRun(internal::Decoder d, std::int64_t total) {
   }
 }
 
-ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
-                         const std::function<std::optional<ByteString>()>& next) {
+namespace {
+std::optional<ByteString> nextOfLazy(void* s) {
+  auto& rest = *static_cast<LazyByteString*>(s);
+  const auto& cs = rest.toChunks();
+  if (cs.isNil()) return std::nullopt;
+  ByteString c = cs.head();
+  rest = LazyByteString::unsafeFromChunks(cs.tail());
+  return c;
+}
+}  // namespace
+
+ChunkSource chunksOf(LazyByteString& s) { return ChunkSource{&nextOfLazy, &s}; }
+
+ErasedDecoder oneShotRun(Starter start, ChunkSource source) {
+  const auto next = [&source] { return source.next(source.ctx); };
   // The first chunk is taken before the decoder starts: a decoder meets the input the same
   // whichever way it arrives, and a start on no bytes would only ask for it at once.
   std::optional<ByteString> first = next();
   bool ended = !first;
   std::int64_t total = first ? static_cast<std::int64_t>(first->size()) : 0;
   internal::Decoder d = internal::detail::startOneShot(
-      [&start, &first](ByteString) { return start(first ? std::move(*first) : ByteString()); });
+      [&start, &first](ByteString) { return start.run(start.g, first ? std::move(*first) : ByteString()); });
   for (;;) {
     if (auto* f = std::get_if<internal::Fail>(&d.v)) {
       const std::int64_t off = total - static_cast<std::int64_t>(f->input.size());

@@ -25,6 +25,82 @@ TEST(OneCall, DecodeReportsPositions) {
   }
 }
 
+// Every cut of `input` into two chunks, and every prefix of it, decodes as the decoder's own run
+// over one-byte chunks does: the same value or message, offset and input left over.
+template <class T>
+void agreesWithTheRun(const Bytes& input, const char* what) {
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    const Bytes head(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(cut));
+    const Bytes tail(input.begin() + static_cast<std::ptrdiff_t>(cut), input.end());
+    for (const bool truncated : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (truncated ? ", prefix of " : ", cut at ") + std::to_string(cut));
+      const std::vector<Bytes> parts = truncated ? std::vector<Bytes>{head} : std::vector<Bytes>{head, tail};
+      std::vector<Bytes> ones;
+      for (const Bytes& part : parts)
+        for (std::uint8_t b : part) ones.push_back({b});
+      const auto expected = runGetOrFail(binary::get<T>(), lazyOf(ones));
+      const auto got = decodeOrFail<T>(lazyOf(parts));
+      ASSERT_EQ(got.isLeft(), expected.isLeft());
+      if (expected.isLeft()) {
+        const auto& [rest, offset, message] = expected.left();
+        EXPECT_EQ(std::get<1>(got.left()), offset);
+        EXPECT_EQ(std::get<2>(got.left()), message);
+        EXPECT_EQ(bytesOf(std::get<0>(got.left())), bytesOf(rest));
+        try {
+          decode<T>(lazyOf(parts));
+          ADD_FAILURE() << "decode succeeded";
+        } catch (const base::ErrorCall& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    "Data.Binary.Get.runGet at position " + std::to_string(offset) + ": " + message);
+        }
+      } else {
+        const auto& [rest, offset, value] = expected.right();
+        EXPECT_EQ(std::get<1>(got.right()), offset);
+        EXPECT_EQ(bytesOf(std::get<0>(got.right())), bytesOf(rest));
+        EXPECT_EQ(std::get<2>(got.right()), value);
+        EXPECT_EQ(decode<T>(lazyOf(parts)), value);
+      }
+    }
+  }
+}
+
+Bytes withTrailer(const base::LazyByteString& encoded) {
+  Bytes b = bytesOf(encoded);
+  b.push_back(0xAA);
+  return b;
+}
+
+// A value read straight from the first chunk where it lies there whole, otherwise by the
+// decoder: the two must not differ wherever the input is cut or ends.
+TEST(OneCall, DecodeIsTheRunWhereverTheInputIsCut) {
+  const Bytes count2 = {0, 0, 0, 0, 0, 0, 0, 2};
+  const Bytes count3 = {0, 0, 0, 0, 0, 0, 0, 3};
+  agreesWithTheRun<std::vector<std::int64_t>>(withTrailer(encode(std::vector<std::int64_t>{1, -2, 0x0102030405060708})),
+                                              "int64 list");
+  agreesWithTheRun<std::vector<std::int64_t>>(Bytes(9, 0xFF), "negative count");
+  agreesWithTheRun<std::vector<std::int64_t>>({0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 3}, "count beyond the input");
+  agreesWithTheRun<std::vector<std::u32string>>(
+      withTrailer(encode(std::vector<std::u32string>{U"", U"a\u00e9\u20ac\U0001F600", U"abcdefghij\U0010FFFF"})),
+      "string list");
+  agreesWithTheRun<std::u32string>(
+      withTrailer(encode(std::u32string{U'\u00e9', U't', U' ', U'\u20ac', char32_t{0xD800}, U'\U00010000', U'!'})),
+      "mixed widths");
+  // Lead bytes as the reader takes them: C3 41, 80 80 and a surrogate's form.
+  Bytes lenient = count3;
+  lenient.insert(lenient.end(), {0xC3, 0x41, 0x80, 0x80, 0xED, 0xA0, 0x80, 0x61});
+  agreesWithTheRun<std::u32string>(lenient, "lenient forms");
+  Bytes tooHigh = count2;
+  tooHigh.insert(tooHigh.end(), {0x41, 0xF4, 0x90, 0x80, 0x80, 0x41});
+  agreesWithTheRun<std::u32string>(tooHigh, "above U+10FFFF");
+  Bytes lastIsLong = count2;
+  lastIsLong.insert(lastIsLong.end(), {0x41, 0xF0, 0x90, 0x80, 0x80});
+  agreesWithTheRun<std::u32string>(lastIsLong, "four-byte form at the end");
+  agreesWithTheRun<std::pair<std::u32string, std::int64_t>>(
+      withTrailer(encode(std::pair<std::u32string, std::int64_t>(U"\u03b1\u03b2", -5))), "pair");
+  agreesWithTheRun<std::optional<std::u32string>>(withTrailer(encode(std::optional<std::u32string>(U"x\u00ff"))),
+                                                  "optional");
+}
+
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -4,6 +4,8 @@
 //   LazyByteString bytes = binary::encode(std::vector<std::int64_t>{1, 2, 3});
 //   auto xs = binary::decode<std::vector<std::int64_t>>(bytes);
 //   binary::encodeFile("out.bin", value);  auto v = binary::decodeFile<T>("out.bin");
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,13 +29,48 @@ LazyByteString encode(const T& x) {
   return runPut(Binary<T>::put(x));
 }
 
+namespace detail {
+// A value whose bytes all lie in the first chunk is read there by the instance's direct reader,
+// which reads them as its decoder would; anything else (a value across chunks, a fault) goes the
+// decoder's way, from the start. Gives the bytes read, or false.
+template <class T>
+bool decodeFirstChunk(const LazyByteString& input, T& out, std::size_t& used) {
+  if constexpr (HasReadDirect<T> && std::default_initializable<T>) {
+    const auto& cs = input.toChunks();
+    const std::uint8_t* const b = cs.isNil() ? nullptr : cs.head().data();
+    const std::uint8_t* p = b;
+    if (!Binary<T>::readDirect(p, cs.isNil() ? b : b + cs.head().size(), out)) return false;
+    used = static_cast<std::size_t>(p - b);
+    return true;
+  } else {
+    (void)input, (void)out, (void)used;
+    return false;
+  }
+}
+}  // namespace detail
+
 template <class T>
 T decode(const LazyByteString& input) {
+  if constexpr (HasReadDirect<T> && std::default_initializable<T>) {
+    T x;
+    std::size_t used = 0;
+    if (detail::decodeFirstChunk(input, x, used)) return x;
+  }
   return runGet(Binary<T>::get(), input);
 }
 
 template <class T>
 RunResult<T> decodeOrFail(const LazyByteString& input) {
+  if constexpr (HasReadDirect<T> && std::default_initializable<T>) {
+    T x;
+    std::size_t used = 0;
+    if (detail::decodeFirstChunk(input, x, used)) {
+      const auto& cs = input.toChunks();
+      LazyByteString rest = cs.isNil() ? LazyByteString() : LazyByteString::unsafeFromChunks(cs.tail());
+      return base::Right(std::tuple<LazyByteString, std::int64_t, T>{
+          cs.isNil() ? rest : lazyCons(cs.head().drop(used), rest), static_cast<std::int64_t>(used), std::move(x)});
+    }
+  }
   return runGetOrFail(Binary<T>::get(), input);
 }
 
@@ -49,6 +86,8 @@ class FAMILY_EXPORT ChunkReader {
   ChunkReader& operator=(const ChunkReader&) = delete;
   // The next chunk; empty at the end of the file.
   ByteString next();
+  // The chunks to the end of the file, for a decoder's run.
+  ChunkSource source();
 
  private:
   std::string path_;
@@ -65,10 +104,8 @@ void encodeFile(const std::string& path, const T& x) {
 template <class T>
 base::Either<std::pair<std::int64_t, std::string>, T> decodeFileOrFail(const std::string& path) {
   detail::ChunkReader reader(path);
-  Decoder<T> d = detail::typed<T>(detail::oneShotRun(detail::starter(Binary<T>::get()), [&reader] {
-    ByteString c = reader.next();
-    return c.null() ? std::nullopt : std::optional<ByteString>(std::move(c));
-  }));
+  const Get<T> g = Binary<T>::get();
+  Decoder<T> d = detail::typed<T>(detail::oneShotRun(detail::starter(g), reader.source()));
   if (auto* x = std::get_if<Done<T>>(&d.v)) return base::Right(std::move(x->value));
   const Fail& f = std::get<Fail>(d.v);
   return base::Left(std::pair<std::int64_t, std::string>{f.offset, f.message});

@@ -86,11 +86,42 @@ struct ErasedDecoder {
 };
 // The run d, `total` bytes having been pushed so far, as the caller sees it.
 FAMILY_EXPORT ErasedDecoder publicRun(internal::Decoder d, std::int64_t total);
-// A run of start over the chunks `next` gives (nullopt: the end) until it finishes. No Partial
-// of it ever reaches a caller, so each is resumed once: the run is one-shot.
-FAMILY_EXPORT ErasedDecoder oneShotRun(const std::function<internal::Decoder(ByteString)>& start,
-                                       const std::function<std::optional<ByteString>()>& next);
 
+// The code here that the common instances compile into the library uses named functions and
+// types, not lambdas: a closure inside an exported function would be exported with it.
+
+// How a run starts: its decoder, given its final continuation by a function of its type.
+struct Starter {
+  internal::Decoder (*run)(const void* g, ByteString i);
+  const void* g;
+};
+template <class A>
+internal::Decoder startTyped(const void* g, ByteString i) {
+  return static_cast<const Get<A>*>(g)->runCont(std::move(i), internal::doneK<A>());
+}
+/// g's start; g must outlive the run.
+template <class A>
+Starter starter(const Get<A>& g) {
+  return Starter{&startTyped<A>, &g};
+}
+// Where a one-shot run takes its chunks from: next(ctx), nullopt at the end.
+struct ChunkSource {
+  std::optional<ByteString> (*next)(void* ctx);
+  void* ctx;
+};
+// The chunks of a chunked string, which is left holding those not taken.
+FAMILY_EXPORT ChunkSource chunksOf(LazyByteString& s);
+// A run of start over the chunks of `source` until it finishes. No Partial of it ever reaches
+// a caller, so each is resumed once: the run is one-shot.
+FAMILY_EXPORT ErasedDecoder oneShotRun(Starter start, ChunkSource source);
+
+template <class A>
+Decoder<A> typed(ErasedDecoder e);
+template <class A>
+struct TypedResume {
+  ErasedResume k;
+  Decoder<A> operator()(std::optional<ByteString> c) const { return typed<A>(k(std::move(c))); }
+};
 // The one place where a run's value gets its type back.
 template <class A>
 Decoder<A> typed(ErasedDecoder e) {
@@ -98,12 +129,7 @@ Decoder<A> typed(ErasedDecoder e) {
     return Done<A>{std::move(d->input), d->offset, internal::takeValue<A>(d->value)};
   }
   if (auto* f = std::get_if<Fail>(&e.v)) return std::move(*f);
-  return Partial<A>{
-      [k = std::move(std::get<ErasedResume>(e.v))](std::optional<ByteString> c) { return typed<A>(k(std::move(c))); }};
-}
-template <class A>
-std::function<internal::Decoder(ByteString)> starter(const Get<A>& g) {
-  return [g](ByteString i) { return g.runCont(std::move(i), internal::doneK<A>()); };
+  return Partial<A>{TypedResume<A>{std::move(std::get<ErasedResume>(e.v))}};
 }
 }  // namespace detail
 
@@ -160,12 +186,7 @@ namespace detail {
 // Feeds s to the decoder until it finishes; returns it with the input it did not get.
 template <class A>
 std::pair<Decoder<A>, LazyByteString> feed(const Get<A>& g, LazyByteString s) {
-  Decoder<A> d = typed<A>(oneShotRun(starter(g), [&s]() -> std::optional<ByteString> {
-    auto u = lazyUncons(s);
-    if (!u) return std::nullopt;
-    s = std::move(u->second);
-    return std::move(u->first);
-  }));
+  Decoder<A> d = typed<A>(oneShotRun(starter(g), chunksOf(s)));
   return {std::move(d), std::move(s)};
 }
 [[noreturn]] FAMILY_EXPORT void raiseRunError(const char* who, std::int64_t offset, const std::string& message);
@@ -244,7 +265,8 @@ struct FixedReader {
 };
 template <class W, bool BigEndian>
 Get<W> getFixed() {
-  return Get<W>(FixedReader<W, BigEndian>{});
+  static const Get<W> g{FixedReader<W, BigEndian>{}};
+  return g;
 }
 }  // namespace detail
 

@@ -38,24 +38,22 @@ using PairStringInt = std::pair<std::u32string, std::int64_t>;
 
 // Everything a type T is put, got and run with; EXTERN is `extern` for the declarations that
 // the headers make and empty for the definitions in the library.
-#define BINARY_DETAIL_VALUE_INSTANCES(EXTERN, T)                                                                       \
-  EXTERN template struct binary::Decoder<T>;                                                                           \
-  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::detail::typed<T>(binary::detail::ErasedDecoder);            \
-  EXTERN template FAMILY_EXPORT std::function<binary::internal::Decoder(base::ByteString)> binary::detail::starter<T>( \
-      const binary::Get<T>&);                                                                                          \
-  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::runGetIncremental<T>(const binary::Get<T>&);                \
-  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::pushChunk<T>(const binary::Decoder<T>&,                     \
-                                                                        const base::ByteString&);                      \
-  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::pushEndOfInput<T>(const binary::Decoder<T>&);               \
-  EXTERN template FAMILY_EXPORT binary::RunResult<T> binary::runGetOrFail<T>(const binary::Get<T>&,                    \
-                                                                             const base::LazyByteString&);             \
-  EXTERN template FAMILY_EXPORT T binary::runGet<T>(const binary::Get<T>&, const base::LazyByteString&);               \
-  EXTERN template FAMILY_EXPORT std::pair<binary::Decoder<T>, base::LazyByteString> binary::detail::feed<T>(           \
-      const binary::Get<T>&, base::LazyByteString);                                                                    \
-  EXTERN template FAMILY_EXPORT binary::Put binary::put<T>(const T&);                                                  \
-  EXTERN template FAMILY_EXPORT binary::Get<T> binary::get<T>();                                                       \
-  EXTERN template FAMILY_EXPORT base::LazyByteString binary::encode<T>(const T&);                                      \
-  EXTERN template FAMILY_EXPORT T binary::decode<T>(const base::LazyByteString&);                                      \
+#define BINARY_DETAIL_VALUE_INSTANCES(EXTERN, T)                                                             \
+  EXTERN template struct binary::Decoder<T>;                                                                 \
+  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::detail::typed<T>(binary::detail::ErasedDecoder);  \
+  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::runGetIncremental<T>(const binary::Get<T>&);      \
+  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::pushChunk<T>(const binary::Decoder<T>&,           \
+                                                                        const base::ByteString&);            \
+  EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::pushEndOfInput<T>(const binary::Decoder<T>&);     \
+  EXTERN template FAMILY_EXPORT binary::RunResult<T> binary::runGetOrFail<T>(const binary::Get<T>&,          \
+                                                                             const base::LazyByteString&);   \
+  EXTERN template FAMILY_EXPORT T binary::runGet<T>(const binary::Get<T>&, const base::LazyByteString&);     \
+  EXTERN template FAMILY_EXPORT std::pair<binary::Decoder<T>, base::LazyByteString> binary::detail::feed<T>( \
+      const binary::Get<T>&, base::LazyByteString);                                                          \
+  EXTERN template FAMILY_EXPORT binary::Put binary::put<T>(const T&);                                        \
+  EXTERN template FAMILY_EXPORT binary::Get<T> binary::get<T>();                                             \
+  EXTERN template FAMILY_EXPORT base::LazyByteString binary::encode<T>(const T&);                            \
+  EXTERN template FAMILY_EXPORT T binary::decode<T>(const base::LazyByteString&);                            \
   EXTERN template FAMILY_EXPORT binary::RunResult<T> binary::decodeOrFail<T>(const base::LazyByteString&);
 // The list machinery of an element type S.
 #define BINARY_DETAIL_LIST_MACHINERY(EXTERN, S)                                               \

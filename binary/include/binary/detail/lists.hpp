@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -160,6 +161,28 @@ void appendOne(SegmentPtr<T>& seg, std::size_t& len, T x) {
 [[noreturn]] FAMILY_EXPORT void negativeCount();
 FAMILY_EXPORT internal::Decoder failNegativeCount(ByteString i);
 
+// The fewest bytes a value of T takes on the wire where that is known, else 0: how many values
+// the bytes at hand can hold at most, so that a vector is sized once without trusting a count.
+template <class T>
+struct IsVector : std::false_type {};
+template <class U>
+struct IsVector<std::vector<U>> : std::true_type {};
+template <class T>
+constexpr std::size_t minEncodedSize() {
+  if constexpr (requires { Binary<T>::kWidth; }) {
+    return Binary<T>::kWidth;
+  } else if constexpr (std::is_same_v<T, std::u32string> || std::is_same_v<T, std::string> ||
+                       std::is_same_v<T, ByteString>) {
+    return 8;  // the count
+  } else if constexpr (IsVector<T>::value) {
+    return 8;
+  } else {
+    return 0;
+  }
+}
+template <class T>
+inline constexpr std::size_t kMinEncoded = minEncodedSize<T>();
+
 // The functor of T's own fixed-width decoder, where T has one.
 template <class T, class Enable = void>
 struct FixedReaderOf : std::false_type {};
@@ -240,10 +263,10 @@ internal::Decoder elementsFrom(std::int64_t left, SegmentPtr<T> seg, std::size_t
     if (left > 0 && p != end) {
       std::vector<T>* sink = sinkOf(seg, len);
       if (!sink) sink = &batch;
-      if constexpr (requires { Binary<T>::kWidth; }) {
+      if constexpr (kMinEncoded < T >> 0) {
         // Bounded by the bytes at hand, never by the count alone.
-        const std::size_t fit = std::min<std::size_t>(static_cast<std::size_t>(end - p) / Binary<T>::kWidth,
-                                                      static_cast<std::size_t>(left));
+        const std::size_t fit =
+            std::min<std::size_t>(static_cast<std::size_t>(end - p) / kMinEncoded<T>, static_cast<std::size_t>(left));
         if (sink->capacity() - sink->size() < fit) sink->reserve(std::max(sink->size() + fit, 2 * sink->capacity()));
       }
       const std::size_t before = sink->size();
@@ -378,16 +401,22 @@ struct FixedList {
   }
 };
 
+// n elements read with g from i on.
+template <class T, bool Direct>
+internal::Decoder runElements(std::int64_t n, const Get<T>& g, ByteString i,
+                              const internal::Success<std::vector<T>>& ks) {
+  if (n < 0) return detail::failNegativeCount(std::move(i));
+  if (n == 0) return internal::callK<std::vector<T>>(ks, std::move(i), std::vector<T>{});
+  if constexpr (Direct && FixedReaderOf<T>::value) {
+    return FixedList<T>::from(n, n, nullptr, ByteString(), std::move(i), ks);
+  } else {
+    return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks, nullptr);
+  }
+}
 template <class T, bool Direct>
 Get<std::vector<T>> elements(std::int64_t n, const Get<T>& g) {
-  return Get<std::vector<T>>([n, g](ByteString i, const internal::Success<std::vector<T>>& ks) -> internal::Decoder {
-    if (n < 0) return detail::failNegativeCount(std::move(i));
-    if (n == 0) return internal::callK<std::vector<T>>(ks, std::move(i), std::vector<T>{});
-    if constexpr (Direct && FixedReaderOf<T>::value) {
-      return FixedList<T>::from(n, n, nullptr, ByteString(), std::move(i), ks);
-    } else {
-      return detail::elementsFrom<T, Direct>(n, nullptr, 0, g, std::move(i), ks, nullptr);
-    }
+  return Get<std::vector<T>>([n, g](ByteString i, const internal::Success<std::vector<T>>& ks) {
+    return runElements<T, Direct>(n, g, std::move(i), ks);
   });
 }
 }  // namespace binary::detail

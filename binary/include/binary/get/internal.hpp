@@ -65,7 +65,9 @@ class SharedFn<R(Args...)> {
   SharedFn& operator=(const SharedFn&) = default;
   SharedFn& operator=(SharedFn&&) noexcept = default;
   ~SharedFn() {
-    if (body_) base::detail::releaseShared(std::move(body_));
+    // Only the last owner frees the chain beneath (without deepening the stack); the others
+    // just drop their count.
+    if (body_ && body_.use_count() == 1) base::detail::releaseShared(std::move(body_));
   }
   template <class F>
   requires(!std::is_same_v<std::decay_t<F>, SharedFn>) &&
@@ -485,8 +487,14 @@ FAMILY_EXPORT Get<Unit> ensureN(std::int64_t n);
 
 // ---- starting a run --------------------------------------------------------------------------
 template <class A>
-Success<A> doneK() {
-  return [](ByteString i, A a) { return Decoder(Done{std::move(i), std::any(std::move(a))}); };
+struct DoneK {
+  Decoder operator()(ByteString i, A a) const { return Decoder(Done{std::move(i), std::any(std::move(a))}); }
+};
+// The continuation that ends a run with Done; one per type, shared by every run.
+template <class A>
+const Success<A>& doneK() {
+  static const Success<A> k{DoneK<A>{}};
+  return k;
 }
 // The end-of-input latch and the driver around a started run.
 FAMILY_EXPORT Decoder startRun(const std::function<Decoder(ByteString)>& start);

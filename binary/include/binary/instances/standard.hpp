@@ -2,6 +2,7 @@
 // The standard instances: fixed-width and arbitrary-precision integers, unit, truth values,
 // orderings, characters and strings, lists, optional and alternative values, tuples, byte
 // strings, floating point, ordered maps and sets.
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -171,6 +172,21 @@ inline bool Binary<std::u32string>::readDirect(const std::uint8_t*& p, const std
         continue;
       }
     }
+    if (end - q >= 4) {
+      // Every form's value is made and one is chosen by the lead byte without a jump: in mixed
+      // text the form's length changes every few characters, and a branch on it mispredicts.
+      const std::uint32_t b0 = q[0], x1 = q[1] ^ 0x80u, x2 = q[2] ^ 0x80u, x3 = q[3] ^ 0x80u;
+      const std::uint32_t two = ((b0 ^ 0xC0u) << 6) | x1;
+      const std::uint32_t three = ((((b0 ^ 0xE0u) << 6) | x1) << 6) | x2;
+      const std::uint32_t four = ((((((b0 ^ 0xF0u) << 6) | x1) << 6) | x2) << 6) | x3;
+      const std::uint32_t forms[4] = {b0, two, three, four};
+      const unsigned extra = unsigned{b0 >= 0x80} + unsigned{b0 >= 0xE0} + unsigned{b0 >= 0xF0};
+      const std::uint32_t v = forms[extra];
+      if (v > 0x10FFFF) return false;
+      d[k++] = static_cast<char32_t>(v);
+      q += 1 + extra;
+      continue;
+    }
     if (q != end && *q < 0x80) {
       d[k++] = static_cast<char32_t>(*q++);
       continue;
@@ -193,15 +209,29 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
       const std::uint8_t* q = p;
       std::int64_t n;
       if (!Binary<std::int64_t>::readDirect(q, end, n) || n < 0) return false;
-      std::vector<T> xs;
-      for (std::int64_t k = 0; k < n; ++k) {
-        T x;
-        if (!Binary<T>::readDirect(q, end, x)) return false;
-        xs.push_back(std::move(x));
+      const auto have = static_cast<std::size_t>(end - q);
+      if constexpr (FixedWidthInt<T>) {
+        // All elements at once, or none: the bytes at hand bound the count before anything is made.
+        if (static_cast<std::uint64_t>(n) > have / sizeof(T)) return false;
+        const auto bytes = static_cast<std::size_t>(n) * sizeof(T);
+        std::vector<T> xs(static_cast<std::size_t>(n));
+        detail::copyBE(reinterpret_cast<std::uint8_t*>(xs.data()), q, xs.size(), sizeof(T));
+        out = std::move(xs);
+        p = q + bytes;
+        return true;
+      } else {
+        std::vector<T> xs;
+        if constexpr (detail::kMinEncoded < T >> 0)
+          xs.reserve(std::min(static_cast<std::size_t>(n), have / detail::kMinEncoded<T>));
+        for (std::int64_t k = 0; k < n; ++k) {
+          T x;
+          if (!Binary<T>::readDirect(q, end, x)) return false;
+          xs.push_back(std::move(x));
+        }
+        out = std::move(xs);
+        p = q;
+        return true;
       }
-      out = std::move(xs);
-      p = q;
-      return true;
     } else {
       (void)p, (void)end, (void)out;
       return false;
@@ -210,9 +240,30 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
 };
 
 // Out of the class, so that the common instances compiled in the library are not made again.
+namespace detail {
+// The count, then the elements: read in one step where the chunk holds the count, so that a run
+// builds no decoder for the elements.
+template <class T>
+struct ListReader {
+  internal::Decoder operator()(ByteString i, const internal::Success<std::vector<T>>& ks) const {
+    if (i.size() >= 8) {
+      const auto n = loadBE<std::int64_t>(i.data());
+      return runElements<T, HasReadDirect<T>>(n, Binary<T>::get(), i.drop(8), ks);
+    }
+    return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); }).runCont(std::move(i), ks);
+  }
+};
+// Made once per type, here and not in the exported member, which would export the value too.
+template <class T>
+const Get<std::vector<T>>& listDecoder() {
+  static const Get<std::vector<T>> g{ListReader<T>{}};
+  return g;
+}
+}  // namespace detail
+
 template <class T>
 Get<std::vector<T>> Binary<std::vector<T>>::get() {
-  return internal::bind(getInt(), [](std::int64_t n) { return getElements<T>(n); });
+  return detail::listDecoder<T>();
 }
 
 // A non-empty list has the wire form of the list of its elements.
