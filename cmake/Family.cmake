@@ -151,10 +151,19 @@ function(family_library)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
+# The headers nearly every test file reads, GoogleTest and the kernel's most used ones, parsed once
+# into a precompiled header rather than in each file (GoogleTest alone costs a file about two
+# CPU-seconds, these kernel headers about one more).
+set(FAMILY_TEST_PCH gtest/gtest.h base/prelude.hpp base/lazy_list.hpp base/tree.hpp base/identity.hpp
+    base/monad.hpp base/foldable.hpp base/alternative.hpp base/integer.hpp base/bytestring.hpp
+    base/traversable.hpp base/utf8.hpp)
+
 # family_test(NAME name SOURCES ... DEPS ... [PCH header...])
 # One fat GoogleTest executable per deliverable, registered as one ctest entry
 # labelled with the deliverable. PCH names headers (as included, e.g. binary/binary.hpp) that
-# nearly every test file includes: they join GoogleTest in the suite's precompiled header.
+# nearly every test file of the suite includes: they join FAMILY_TEST_PCH in the suite's own
+# precompiled header. A suite without them takes the kernel suite's, built once for all (every
+# suite is compiled with the same flags, which a shared precompiled header needs).
 function(family_test)
   if(NOT FAMILY_TESTS)
     return()
@@ -166,13 +175,21 @@ function(family_test)
   add_executable(${T_NAME}_tests ${T_SOURCES})
   target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS} ${FAMILY_TEST_FLAGS})
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test file includes GoogleTest; parsed once per suite, it stops costing each file about
-  # two CPU-seconds, and a library's umbrella header several more.
-  set(_pch "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
-  foreach(header IN LISTS T_PCH)
-    list(APPEND _pch "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
-  endforeach()
-  target_precompile_headers(${T_NAME}_tests PRIVATE ${_pch})
+  if(NOT T_PCH AND TARGET base_tests AND NOT T_NAME STREQUAL "base")
+    # The shared header is C++ only: C files of a suite take none (CMake would look for a C one).
+    foreach(source IN LISTS T_SOURCES)
+      if(source MATCHES "\\.c$")
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    target_precompile_headers(${T_NAME}_tests REUSE_FROM base_tests)
+  else()
+    set(_pch "")
+    foreach(header IN LISTS FAMILY_TEST_PCH T_PCH)
+      list(APPEND _pch "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+    endforeach()
+    target_precompile_headers(${T_NAME}_tests PRIVATE ${_pch})
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME}_tests --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_NAME} TIMEOUT ${T_TIMEOUT})
