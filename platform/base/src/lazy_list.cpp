@@ -1,0 +1,100 @@
+// The blocks that lists made at once from values place their cells in. A list walked while it is
+// dropped empties one block as it fills the next, so each thread keeps a few empty blocks for
+// its next ones instead of going back to malloc, whose aligned allocations split and merge chunks.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "base/lazy_list.hpp"
+
+namespace base::detail {
+
+namespace {
+// Under the address sanitizer every block goes back at once, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpare = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSpare = 0;
+#else
+constexpr std::size_t kSpare = 8;
+#endif
+#else
+constexpr std::size_t kSpare = 8;
+#endif
+
+void* newBlock() { return ::operator new(kListBlock, std::align_val_t(kListBlock)); }
+void deleteBlock(void* b) noexcept { ::operator delete(b, std::align_val_t(kListBlock)); }
+
+ListBlock* blockOf(void* p) noexcept {
+  return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
+}
+
+// Drops n of a block's live cells at once; frees it when they were the last.
+void drop(ListBlock* b, std::uint32_t n) noexcept {
+  if (b->live.load(std::memory_order_acquire) == n || b->live.fetch_sub(n, std::memory_order_acq_rel) == n)
+    freeListBlock(b);
+}
+
+// Set once this thread's state is gone (thread exit): blocks are then dropped one cell at a time
+// and freed straight away.
+[[gnu::tls_model("initial-exec")]] thread_local bool localGone = false;
+
+// Each thread's spare blocks, and the cells it has freed from one block but not yet taken off the
+// block's count: cells die in runs from one block, and one atomic step for the run is enough.
+// Only the block's memory waits for that step, never a value.
+struct Local {
+  void* spares[kSpare > 0 ? kSpare : 1];
+  std::size_t spareCount = 0;
+  ListBlock* pending = nullptr;
+  std::uint32_t pendingCount = 0;
+  ~Local() {
+    if (pending) drop(std::exchange(pending, nullptr), pendingCount);
+    localGone = true;
+    while (spareCount > 0) deleteBlock(spares[--spareCount]);
+  }
+};
+[[gnu::tls_model("initial-exec")]] thread_local Local local;
+}  // namespace
+
+void* allocListBlock() {
+  if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];
+  return newBlock();
+}
+
+void freeListBlock(void* block) noexcept {
+  if (kSpare > 0 && !localGone && local.spareCount < kSpare) {
+    local.spares[local.spareCount++] = block;
+    return;
+  }
+  deleteBlock(block);
+}
+
+void releaseListBlockOf(void* p) noexcept {
+  ListBlock* b = blockOf(p);
+  if (localGone) {
+    drop(b, 1);
+    return;
+  }
+  Local& l = local;
+  if (l.pending == b) {
+    // Every cell left is one this thread has freed: the block is done.
+    if (b->live.load(std::memory_order_acquire) == l.pendingCount + 1) {
+      l.pending = nullptr;
+      l.pendingCount = 0;
+      freeListBlock(b);
+    } else {
+      ++l.pendingCount;
+    }
+    return;
+  }
+  if (l.pending) drop(std::exchange(l.pending, nullptr), std::exchange(l.pendingCount, 0));
+  if (b->live.load(std::memory_order_acquire) == 1) {
+    freeListBlock(b);
+    return;
+  }
+  l.pending = b;
+  l.pendingCount = 1;
+}
+
+}  // namespace base::detail
