@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "base/lazy_list.hpp"
 
@@ -42,19 +43,34 @@ void drop(ListBlock* b, std::uint32_t n) noexcept {
 
 // Each thread's spare blocks, and the cells it has freed from one block but not yet taken off the
 // block's count: cells die in runs from one block, and one atomic step for the run is enough.
-// Only the block's memory waits for that step, never a value.
+// Only the block's memory waits for that step, never a value. Plain data, so that it is reached
+// without a call; the Reaper, made the first time there is something to clean up, cleans up at
+// thread exit.
 struct Local {
   void* spares[kSpare > 0 ? kSpare : 1];
-  std::size_t spareCount = 0;
-  ListBlock* pending = nullptr;
-  std::uint32_t pendingCount = 0;
-  ~Local() {
-    if (pending) drop(std::exchange(pending, nullptr), pendingCount);
-    localGone = true;
-    while (spareCount > 0) deleteBlock(spares[--spareCount]);
-  }
+  std::size_t spareCount;
+  ListBlock* pending;
+  std::uint32_t pendingCount;
+  bool armed;
 };
 [[gnu::tls_model("initial-exec")]] thread_local Local local;
+
+struct Reaper {
+  bool made = false;
+  ~Reaper() {
+    if (local.pending) drop(std::exchange(local.pending, nullptr), std::exchange(local.pendingCount, 0));
+    localGone = true;
+    while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
+  }
+};
+thread_local Reaper reaper;
+
+void arm() noexcept {
+  if (!local.armed) {
+    local.armed = true;
+    reaper.made = true;
+  }
+}
 }  // namespace
 
 void* allocListBlock() {
@@ -64,6 +80,7 @@ void* allocListBlock() {
 
 void freeListBlock(void* block) noexcept {
   if (kSpare > 0 && !localGone && local.spareCount < kSpare) {
+    arm();
     local.spares[local.spareCount++] = block;
     return;
   }
@@ -93,6 +110,7 @@ void releaseListBlockOf(void* p) noexcept {
     freeListBlock(b);
     return;
   }
+  arm();
   l.pending = b;
   l.pendingCount = 1;
 }
