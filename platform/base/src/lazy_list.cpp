@@ -1,6 +1,7 @@
 // The blocks that lists made at once from values place their cells in. A list walked while it is
 // dropped empties one block as it fills the next, so each thread keeps a few empty blocks for
 // its next ones instead of going back to malloc, whose aligned allocations split and merge chunks.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -24,8 +25,27 @@ constexpr std::size_t kSpare = 8;
 constexpr std::size_t kSpare = 8;
 #endif
 
-void* newBlock() { return ::operator new(kListBlock, std::align_val_t(kListBlock)); }
-void deleteBlock(void* b) noexcept { ::operator delete(b, std::align_val_t(kListBlock)); }
+// Blocks are cut from chunks of several: glibc places each aligned allocation after a hole of
+// nearly its alignment, which for one block a time doubled the memory a held list takes. A chunk
+// goes back once every block cut from it has, and the thread cutting from it has moved on.
+constexpr std::size_t kPerChunk = 16;
+struct Chunk {
+  std::atomic<std::uint32_t> holds;  // blocks out, and one while blocks are still being cut
+  unsigned char* mem;
+};
+// Where a block keeps its chunk: after the block's count, in the room the list leaves there.
+constexpr std::size_t kChunkAt = 8;
+static_assert(sizeof(ListBlock) <= kChunkAt && kChunkAt + sizeof(Chunk*) <= 16);
+
+Chunk*& chunkOf(void* b) noexcept { return *reinterpret_cast<Chunk**>(static_cast<unsigned char*>(b) + kChunkAt); }
+
+void letGo(Chunk* c) noexcept {
+  if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    ::operator delete(c->mem, std::align_val_t(kListBlock));
+    delete c;
+  }
+}
+void deleteBlock(void* b) noexcept { letGo(chunkOf(b)); }
 
 ListBlock* blockOf(void* p) noexcept {
   return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
@@ -49,6 +69,8 @@ void drop(ListBlock* b, std::uint32_t n) noexcept {
 struct Local {
   void* spares[kSpare > 0 ? kSpare : 1];
   std::size_t spareCount;
+  Chunk* cutting;  // the chunk blocks are cut from, and how many are cut
+  std::size_t cut;
   ListBlock* pending;
   std::uint32_t pendingCount;
   bool armed;
@@ -61,6 +83,7 @@ struct Reaper {
     if (local.pending) drop(std::exchange(local.pending, nullptr), std::exchange(local.pendingCount, 0));
     localGone = true;
     while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
+    if (local.cutting) letGo(std::exchange(local.cutting, nullptr));
   }
 };
 thread_local Reaper reaper;
@@ -75,7 +98,30 @@ void arm() noexcept {
 
 void* allocListBlock() {
   if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];
-  return newBlock();
+  const std::size_t blocks = localGone ? 1 : kPerChunk;  // at thread exit, a chunk of one block
+  Local& l = local;
+  if (localGone || !l.cutting) {
+    auto* c = new Chunk{{1}, nullptr};
+    try {
+      c->mem = static_cast<unsigned char*>(::operator new(kListBlock* blocks, std::align_val_t(kListBlock)));
+    } catch (...) {
+      delete c;
+      throw;
+    }
+    if (localGone) {
+      chunkOf(c->mem) = c;
+      return c->mem;
+    }
+    l.cutting = c;
+    l.cut = 0;
+    arm();
+  }
+  Chunk* c = l.cutting;
+  void* b = c->mem + l.cut * kListBlock;
+  chunkOf(b) = c;
+  c->holds.fetch_add(1, std::memory_order_relaxed);
+  if (++l.cut == kPerChunk) letGo(std::exchange(l.cutting, nullptr));
+  return b;
 }
 
 void freeListBlock(void* block) noexcept {
