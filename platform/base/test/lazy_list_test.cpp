@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using base::Lazy;
@@ -217,6 +218,162 @@ TEST(LazyList, WalkedByManyThreadsProducedOnce) {
   ASSERT_EQ(fut.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   fut.get();
   EXPECT_EQ(produced.load(), 10'000);  // every element made once, whoever asked first
+}
+
+// Elements on the heap, so that a cell freed twice or never shows under the leak checker; a
+// count of live ones shows which cells a walk has let go.
+struct Tracked {
+  static inline std::atomic<int> live{0};
+  // The move that throws, counting from 0; -1 for none.
+  static inline int failingMove = -1;
+  std::string s;
+  explicit Tracked(int i) : s("an element long enough to live on the heap #" + std::to_string(i)) { ++live; }
+  Tracked(const Tracked& o) : s(o.s) { ++live; }
+  Tracked(Tracked&& o) : s(o.s) {
+    if (failingMove >= 0 && failingMove-- == 0) throw std::runtime_error("move");
+    ++live;
+  }
+  ~Tracked() { --live; }
+  bool operator==(const Tracked&) const = default;
+};
+using TL = LazyList<Tracked>;
+
+std::vector<std::string> strings(const TL& xs) {
+  std::vector<std::string> out;
+  for (const Tracked& x : xs) out.push_back(x.s);
+  return out;
+}
+std::vector<std::string> stringsOf(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i < to; ++i) out.push_back(Tracked(i).s);
+  return out;
+}
+
+// Cells made together share blocks of a few dozen; the lengths cross block boundaries for small
+// and large elements alike.
+TEST(LazyList, CellsMadeTogether) {
+  for (int n : {0, 1, 2, 45, 46, 47, 71, 72, 73, 500}) {
+    SCOPED_TRACE(n);
+    bool restForced = false;
+    TL xs = TL::fromFunction(
+        std::size_t(n), [](std::size_t i) { return Tracked(int(i)); }, TL::LazyTail([&restForced] {
+          restForced = true;
+          return TL::singleton(Tracked(-1));
+        }));
+    EXPECT_EQ(restForced, n == 0);
+    std::vector<std::string> want = stringsOf(0, n);
+    want.push_back(Tracked(-1).s);
+    EXPECT_EQ(strings(xs), want);
+    std::vector<int> v(std::size_t(n), 7);
+    EXPECT_EQ(IL::fromVector(v).toVector(), v);
+    EXPECT_EQ(IL::fromRange(v.begin(), v.end()).toVector(), v);
+  }
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, CellsMadeTogetherFailHalfWay) {
+  // An element that cannot be made (at the end, at a block's edge, in the middle, at the front),
+  // or that fails as it moves into its cell: nothing made so far is left behind.
+  for (int at : {499, 455, 454, 250, 0}) {
+    SCOPED_TRACE(at);
+    auto get = [at](std::size_t i) {
+      if (int(i) == at) throw std::runtime_error("get");
+      return Tracked(int(i));
+    };
+    EXPECT_THROW(TL::fromFunction(500, get, TL::LazyTail::ready(TL::singleton(Tracked(-1)))), std::runtime_error);
+    EXPECT_EQ(Tracked::live.load(), 0);
+  }
+  std::vector<Tracked> v;
+  for (int i = 0; i < 100; ++i) v.emplace_back(i);
+  for (int k : {0, 1, 60, 99}) {
+    SCOPED_TRACE(k);
+    Tracked::failingMove = k;
+    EXPECT_THROW(TL::fromVector(v), std::runtime_error);
+    Tracked::failingMove = -1;
+    EXPECT_EQ(Tracked::live.load(), 100);
+  }
+  v.clear();
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, OneCellKeepsItsBlock) {
+  // Cells of a block held after the front is gone: the cell in the middle, a tail handle whose
+  // cell in front is gone, and the last cell with the list given after it.
+  std::optional<TL> xs = TL::fromFunction(
+      100, [](std::size_t i) { return Tracked(int(i)); }, TL::LazyTail::ready(TL::singleton(Tracked(100))));
+  TL mid = xs->drop(50);
+  TL::LazyTail tail = xs->drop(20).tailLazy();
+  TL last = xs->drop(99);
+  xs.reset();
+  EXPECT_EQ(strings(mid), stringsOf(50, 101));
+  mid = TL();
+  EXPECT_EQ(strings(tail.force()), stringsOf(21, 101));
+  tail = TL::LazyTail::ready(TL());
+  EXPECT_EQ(strings(last), stringsOf(99, 101));
+  last = TL();
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, BlocksLetGoFromSeveralThreads) {
+  // Copies of one list walked and dropped on several threads at once, so that the cells of each
+  // block die on different threads.
+  constexpr int n = 20'000, threads = 4;
+  std::optional<TL> xs = TL::fromFunction(
+      n, [](std::size_t i) { return Tracked(int(i)); }, TL::LazyTail::ready(TL()));
+  auto fut = std::async(std::launch::async, [&] {
+    std::vector<std::thread> ts;
+    std::vector<int> counts(threads);
+    for (int k = 0; k < threads; ++k)
+      ts.emplace_back([&counts, k, copy = *xs]() mutable {
+        for (; !copy.isNil(); copy = copy.tail()) ++counts[k];
+      });
+    xs.reset();
+    for (auto& t : ts) t.join();
+    for (int c : counts) EXPECT_EQ(c, n);
+  });
+  ASSERT_EQ(fut.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  fut.get();
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, IteratorLetsGoOfPassedCells) {
+  auto endless = [] { return TL::generate([](std::size_t i) { return Tracked(int(i)); }); };
+  // Nobody else holds the list: the cells passed go as the walk moves on.
+  std::optional<TL> xs = endless();
+  auto it = xs->begin();
+  xs.reset();
+  for (int i = 0; i < 10'000; ++i) ++it;
+  EXPECT_EQ(it->s, Tracked(10'000).s);
+  EXPECT_LT(Tracked::live.load(), 10);
+  // A copy keeps its own place.
+  auto at = it;
+  ++it;
+  EXPECT_EQ(at->s, Tracked(10'000).s);
+  EXPECT_EQ(it->s, Tracked(10'001).s);
+  EXPECT_FALSE(at == it);
+  ++at;
+  EXPECT_TRUE(at == it);
+  EXPECT_EQ(at.rest().take(2), it.rest().take(2));
+  at = it;
+  it = decltype(it)();
+  EXPECT_EQ(at->s, Tracked(10'001).s);
+  // Held by someone else while walked, the cells stay; let go, they go at the next step.
+  xs = endless();
+  auto walk = xs->begin();
+  for (int i = 0; i < 1000; ++i) ++walk;
+  EXPECT_GT(Tracked::live.load(), 1000);
+  xs.reset();
+  ++walk;
+  EXPECT_EQ(walk->s, Tracked(1001).s);
+  EXPECT_LT(Tracked::live.load(), 10);
+  // Stepping a list to its own tail, whether the tail is held elsewhere or not.
+  TL ys = TL::fromFunction(
+      10, [](std::size_t i) { return Tracked(int(i)); }, TL::LazyTail::ready(TL()));
+  TL::LazyTail held = ys.drop(3).tailLazy();
+  int steps = 0;
+  for (; !ys.isNil(); ys = ys.tail()) ++steps;
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(strings(held.force()), stringsOf(4, 10));
 }
 
 TEST(LazyList, Show) {

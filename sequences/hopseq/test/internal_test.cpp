@@ -128,6 +128,32 @@ TEST(Hopseq, SnocsOntoSharedValuesStayApart) {
   EXPECT_EQ(strings(hopseq::snoc(moved, bad)), with({word(10), word(11), word(12), word(30)}));
 }
 
+TEST(Hopseq, AnAccumulatorsReferencesAllGo) {
+  // `d = snoc(d, x)` leaves d holding several references to its run; moved into the next snoc
+  // (taking the slot in place, or starting a run when this one is full) or copied first, every
+  // value keeps its own elements and each is freed once (leak checker).
+  auto word = [](int i) { return "a long element that lives on the heap #" + std::to_string(i); };
+  for (int fill : {3, 4, 12, 100}) {
+    SCOPED_TRACE(fill);
+    std::vector<std::string> want;
+    Hopseq<Fragile> d;
+    for (int i = 0; i < fill; ++i) {
+      d = hopseq::snoc(d, Fragile(word(i)));
+      want.push_back(word(i));
+    }
+    Hopseq<Fragile> alone = hopseq::snoc(std::move(d), Fragile(word(-1)));  // d held every reference
+    want.push_back(word(-1));
+    const Hopseq<Fragile> kept = alone;
+    Hopseq<Fragile> shared = hopseq::snoc(Hopseq<Fragile>(kept), Fragile(word(-2)));  // a copy does not
+    alone = hopseq::snoc(std::move(alone), Fragile(word(-3)));
+    EXPECT_EQ(strings(kept), want);
+    want.push_back(word(-2));
+    EXPECT_EQ(strings(shared), want);
+    want.back() = word(-3);
+    EXPECT_EQ(strings(alone), want);
+  }
+}
+
 TEST(Hopseq, SnocsFromSeveralThreadsOntoOneValue) {
   // Each thread extends the same shared value; the slots after it go to one of them only.
   constexpr int threads = 4, each = 2000;

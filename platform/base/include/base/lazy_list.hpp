@@ -11,7 +11,8 @@
 // Operations that return lists (take, map, filter, append, zipWith, iterate, ...) build their
 // result lazily, one cell per demand of a tail; the walking operations (drop, foldl, toVector,
 // length, ==) are loops. Copies are cheap (shared cells). A long chain of cells is destroyed in
-// a loop, never by recursion, so lists of any length are safe to drop.
+// a loop, never by recursion, so lists of any length are safe to drop. Cells made at once from
+// values (fromVector, fromFunction) share page-sized blocks instead of an allocation each.
 #include <atomic>
 #include <compare>
 #include <cstddef>
@@ -26,11 +27,27 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
 
 namespace base {
+
+namespace detail {
+/// The cells a list makes at once from values are placed in blocks of this size, aligned to it,
+/// so that a cell finds its block's count of live cells from its own address.
+inline constexpr std::size_t kListBlock = 4096;
+struct ListBlock {
+  std::atomic<std::uint32_t> live;
+};
+/// A block from this thread's few spare ones, or a new one.
+FAMILY_EXPORT void* allocListBlock();
+/// Gives back a block whose cells are all gone (kept as a spare when this thread has room).
+FAMILY_EXPORT void freeListBlock(void* block) noexcept;
+/// Ends the use of the block that holds the cell at p, which has just been destroyed.
+FAMILY_EXPORT void releaseListBlockOf(void* p) noexcept;
+}  // namespace detail
 
 /// A list whose tail is computed on demand: endless lists are allowed and long ones are freed
 /// without recursion.
@@ -45,7 +62,9 @@ class LazyList {
   static LazyList nil() noexcept { return LazyList(); }
 
   /// `head : tail` with a deferred tail.
-  static LazyList cons(T head, LazyTail tail) { return LazyList(new Node(std::move(head), std::move(tail), false)); }
+  static LazyList cons(T head, LazyTail tail) {
+    return LazyList(new Node(std::move(head), std::move(tail), Node::Alone));
+  }
   /// `head : tail` with the tail computed by f() on first demand (f returns a LazyList).
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, LazyTail> && !std::is_same_v<std::remove_cvref_t<F>, LazyList> &&
@@ -67,23 +86,50 @@ class LazyList {
 
   static LazyList singleton(T x) { return cons(std::move(x), LazyList()); }
 
+  /// get(0), get(1), ..., get(n - 1), then rest: the n cells are made now, from the back, many to
+  /// an allocation. get(i) returns a T or something a T is made from.
+  template <class Get>
+  static LazyList fromFunction(std::size_t n, Get&& get, LazyTail rest) {
+    if (n == 0) return rest.force();
+    if constexpr (kPerBlock < 2) {
+      LazyList acc = cons(T(get(n - 1)), std::move(rest));
+      for (std::size_t i = n - 1; i > 0; --i) acc = cons(T(get(i - 1)), std::move(acc));
+      return acc;
+    } else {
+      // The block holding the last cell first; the block before it ends in a cell whose tail is
+      // the list built so far.
+      std::size_t to = n;
+      std::size_t from = n > kPerBlock ? n - kPerBlock : 0;
+      LazyList acc = blockOf(from, to, get, &rest, LazyList());
+      while (from > 0) {
+        to = from;
+        from = to > kPerBlock ? to - kPerBlock : 0;
+        acc = blockOf(from, to, get, nullptr, std::move(acc));
+      }
+      return acc;
+    }
+  }
+
   /// The elements of a range, in order (built at once, from the back).
   template <class It>
   static LazyList fromRange(It first, It last) {
-    std::vector<T> tmp(first, last);
-    LazyList acc;
-    for (auto i = tmp.size(); i > 0; --i) acc = cons(std::move(tmp[i - 1]), std::move(acc));
-    return acc;
+    if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<It>::iterator_category>) {
+      return fromFunction(
+          std::size_t(last - first), [first](std::size_t i) -> decltype(auto) { return first[i]; },
+          LazyTail::ready(LazyList()));
+    } else {
+      std::vector<T> tmp(first, last);
+      return fromVector(std::move(tmp));
+    }
   }
   static LazyList fromVector(const std::vector<T>& v) {
-    LazyList acc;
-    for (auto i = v.size(); i > 0; --i) acc = cons(v[i - 1], std::move(acc));
-    return acc;
+    return fromFunction(
+        v.size(), [&v](std::size_t i) -> const T& { return v[i]; }, LazyTail::ready(LazyList()));
   }
   static LazyList fromVector(std::vector<T>&& v) {
-    LazyList acc;
-    for (auto i = v.size(); i > 0; --i) acc = cons(std::move(v[i - 1]), std::move(acc));
-    return acc;
+    return fromFunction(
+        v.size(), [&v](std::size_t i) -> T&& { return std::move(v[i]); }, LazyTail::ready(LazyList()));
   }
   static LazyList of(std::initializer_list<T> xs) { return fromRange(xs.begin(), xs.end()); }
 
@@ -114,9 +160,23 @@ class LazyList {
     if (node_) node_->refs.fetch_add(1, std::memory_order_relaxed);
   }
   LazyList(LazyList&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
-  LazyList& operator=(LazyList o) noexcept {
-    std::swap(node_, o.node_);
-    return *this;  // the old cells die in o's destructor, in a loop
+  LazyList& operator=(LazyList&& o) noexcept {
+    LazyList old(std::move(o));
+    std::swap(node_, old.node_);
+    return *this;  // the old cells die in old's destructor, in a loop
+  }
+  LazyList& operator=(const LazyList& o) noexcept {
+    // `xs = xs.tail()` on cells nobody else holds: the next cell is taken out of the tail, which
+    // is about to die, instead of being shared and then let go (two atomic steps a cell).
+    if (node_ && node_->refs.load(std::memory_order_acquire) == 1) {
+      if (LazyList* next = node_->tail.uniqueValue(); next == &o) {
+        releaseChain(std::exchange(node_, std::exchange(next->node_, nullptr)));
+        return *this;
+      }
+    }
+    LazyList copy(o);
+    std::swap(node_, copy.node_);
+    return *this;
   }
   ~LazyList() {
     if (node_) releaseChain(node_);
@@ -223,22 +283,51 @@ class LazyList {
     using iterator_category = std::input_iterator_tag;
     using iterator_concept = std::input_iterator_tag;
 
-    iterator() = default;
-    explicit iterator(LazyList l) : cur_(std::move(l)) {}
-    const T& operator*() const { return cur_.node_->head; }
-    const T* operator->() const { return &cur_.node_->head; }
+    iterator() noexcept = default;
+    explicit iterator(LazyList l) noexcept : anchor_(std::move(l)) {}
+    iterator(const iterator& o) noexcept : anchor_(o.anchor_), pos_(o.pos_ == &o.anchor_ ? &anchor_ : o.pos_) {}
+    iterator& operator=(const iterator& o) noexcept {
+      if (this != &o) {
+        anchor_ = o.anchor_;
+        pos_ = o.pos_ == &o.anchor_ ? &anchor_ : o.pos_;
+      }
+      return *this;
+    }
+    iterator(iterator&& o) noexcept
+        : anchor_(std::move(o.anchor_)), pos_(o.pos_ == &o.anchor_ ? &anchor_ : std::exchange(o.pos_, &o.anchor_)) {}
+    iterator& operator=(iterator&& o) noexcept {
+      if (this != &o) {
+        const bool atAnchor = o.pos_ == &o.anchor_;
+        anchor_ = std::move(o.anchor_);
+        pos_ = atAnchor ? &anchor_ : std::exchange(o.pos_, &o.anchor_);
+      }
+      return *this;
+    }
+    const T& operator*() const { return pos_->node_->head; }
+    const T* operator->() const { return &pos_->node_->head; }
     iterator& operator++() {
-      cur_ = cur_.node_->tail.force();
+      const LazyList& next = pos_->node_->tail.force();
+      // Cells passed that nobody else holds are let go now; while someone else holds them, the
+      // walk moves on without touching a count.
+      if (anchor_.node_->refs.load(std::memory_order_acquire) == 1) {
+        Node* to = next.node_;
+        while (anchor_.node_ != to) anchor_ = anchor_.node_->tail.force();
+        pos_ = &anchor_;
+      } else {
+        pos_ = &next;
+      }
       return *this;
     }
     void operator++(int) { ++*this; }
     /// The list from this position on.
-    const LazyList& rest() const noexcept { return cur_; }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.cur_.isNil(); }
-    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.cur_.node_ == b.cur_.node_; }
+    const LazyList& rest() const noexcept { return *pos_; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.pos_->isNil(); }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.pos_->node_ == b.pos_->node_; }
 
    private:
-    LazyList cur_;
+    // anchor_ keeps alive every cell from itself to pos_, the current one.
+    LazyList anchor_;
+    const LazyList* pos_ = &anchor_;
   };
   using const_iterator = iterator;
   iterator begin() const { return iterator(*this); }
@@ -279,9 +368,11 @@ class LazyList {
   friend class LazyList;
 
   struct Node {
-    Node(T h, LazyTail t, bool joined) : inTail(joined), head(std::move(h)), tail(std::move(t)) {}
+    /// Where the cell was allocated: alone, inside its tail's cell (Joined), or in a block.
+    enum Where : std::uint8_t { Alone, InTail, InBlock };
+    Node(T h, LazyTail t, Where w) : where(w), head(std::move(h)), tail(std::move(t)) {}
     std::atomic<std::uint32_t> refs{1};
-    bool inTail;  // allocated inside its tail's cell (Joined)
+    Where where;
     T head;
     LazyTail tail;
   };
@@ -290,12 +381,23 @@ class LazyList {
   // allocation. The list cell holds a handle on its tail: the block lives until that handle and
   // every copy of it are gone, while the list cell itself ends (its head destroyed) as soon as its
   // own count drops.
-  template <class Cell>
+  // In a block (InBlock), the pair's memory goes back to the block instead.
+  template <class Cell, bool InBlock = false>
   class Joined final : public Cell {
    public:
     template <class... A>
     explicit Joined(A&&... a) : Cell(std::forward<A>(a)...) {}
     void* nodeStorage() noexcept { return &node_; }
+
+   protected:
+    void destroy() noexcept override {
+      if constexpr (InBlock) {
+        this->~Joined();
+        detail::releaseListBlockOf(this);
+      } else {
+        delete this;
+      }
+    }
 
    private:
     alignas(Node) unsigned char node_[sizeof(Node)];
@@ -307,17 +409,78 @@ class LazyList {
     void* at = c->nodeStorage();
     // The handle takes the cell's first count; should the head's move throw, it frees the block.
     LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
-    return LazyList(::new (at) Node(std::move(head), std::move(tail), true));
+    return LazyList(::new (at) Node(std::move(head), std::move(tail), Node::InTail));
+  }
+
+  // A block holds cells whose tails are the next cell, each a Joined pair in one slot; the last
+  // slot may hold a lone cell whose tail is the list given after them.
+  using BlockPair = Joined<detail::ReadyCell<LazyList>, true>;
+  static constexpr std::size_t kSlot =
+      (sizeof(BlockPair) + alignof(BlockPair) - 1) / alignof(BlockPair) * alignof(BlockPair);
+  static constexpr std::size_t kHead = alignof(BlockPair) > 16 ? alignof(BlockPair) : 16;
+  static constexpr std::size_t kPerBlock = alignof(BlockPair) > detail::kListBlock / 4
+                                               ? 0
+                                               : (detail::kListBlock - kHead) / kSlot;
+
+  // Cells for get(from) ... get(to - 1) in one block, followed by *end when given (then the last
+  // is a lone cell) or else by next. The block's count starts with a hold of the builder's own,
+  // and each slot adds one before its cell is made: a cell that fails half-way gives its one back
+  // as it dies, like every cell made before it.
+  template <class Get>
+  static LazyList blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next) {
+    auto* base = static_cast<unsigned char*>(detail::allocListBlock());
+    auto* block = ::new (base) detail::ListBlock{{1}};
+    auto slot = [base](std::size_t k) { return base + kHead + k * kSlot; };
+    // Nobody else sees the block yet: its count changes only on this thread.
+    auto add = [block](std::uint32_t d) {
+      block->live.store(block->live.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+    };
+    std::size_t k = to - from;  // slots still to fill, from the back
+    try {
+      if (end) {
+        --k;
+        T x(get(to - 1));
+        add(1);
+        try {
+          next = LazyList(::new (slot(k)) Node(std::move(x), std::move(*end), Node::InBlock));
+        } catch (...) {
+          add(std::uint32_t(-1));
+          throw;
+        }
+      }
+      while (k > 0) {
+        --k;
+        T x(get(from + k));
+        add(1);
+        auto* c = ::new (slot(k)) BlockPair(std::move(next));
+        LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
+        next = LazyList(::new (c->nodeStorage()) Node(std::move(x), std::move(tail), Node::InTail));
+      }
+    } catch (...) {
+      next = LazyList();
+      detail::releaseListBlockOf(base);
+      throw;
+    }
+    add(std::uint32_t(-1));  // at least one cell is left
+    return next;
   }
 
   // Ends a list cell whose count has dropped to zero.
   static void freeNode(Node* n) noexcept {
-    if (!n->inTail) {
-      delete n;
-      return;
+    switch (n->where) {
+      case Node::Alone:
+        delete n;
+        return;
+      case Node::InTail: {
+        LazyTail keep = std::move(n->tail);  // the block must outlive the cell's destructor
+        n->~Node();
+        return;
+      }
+      case Node::InBlock:
+        n->~Node();
+        detail::releaseListBlockOf(n);
+        return;
     }
-    LazyTail keep = std::move(n->tail);  // the block must outlive the cell's destructor
-    n->~Node();
   }
 
   explicit LazyList(Node* n) noexcept : node_(n) {}

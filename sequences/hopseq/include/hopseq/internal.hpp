@@ -44,32 +44,56 @@ class Hopseq {
   /// The empty difference list.
   Hopseq() noexcept = default;
   Hopseq(const Hopseq& o) noexcept : node_(detail::retain(o.node_)), len_(o.len_) {}
-  Hopseq(Hopseq&& o) noexcept : node_(std::exchange(o.node_, nullptr)), len_(o.len_) {}
+  Hopseq(Hopseq&& o) noexcept : node_(std::exchange(o.node_, nullptr)), len_(o.len_), refs_(o.refs_) {}
   Hopseq& operator=(Hopseq o) noexcept {
+    if (o.node_ == node_ && node_ && refs_ + o.refs_ <= kMaxRefs) {
+      // `d = snoc(d, x)`: the new value shares this one's node, so this one keeps both references
+      // instead of letting one go, which would be a second atomic step on the node.
+      refs_ += o.refs_;
+      len_ = o.len_;
+      o.node_ = nullptr;
+      return *this;
+    }
     std::swap(node_, o.node_);
     std::swap(len_, o.len_);
+    std::swap(refs_, o.refs_);
     return *this;
   }
-  ~Hopseq() { detail::release(node_); }
+  ~Hopseq() { detail::release(node_, refs_); }
 
   /// The tree's root (null for the empty list) and, when it is a run, how much of it this value
   /// sees; for the walkers.
   detail::Counted* root() const noexcept { return node_; }
   std::size_t runLength() const noexcept { return len_; }
+  /// How many references to the root this value holds.
+  std::uint32_t heldRefs() const noexcept { return refs_; }
 
-  /// Takes over one reference to n.
-  static Hopseq adopt(detail::Counted* n, std::size_t len = 0) noexcept {
+  /// Takes over refs references to n.
+  static Hopseq adopt(detail::Counted* n, std::size_t len = 0, std::uint32_t refs = 1) noexcept {
     Hopseq d;
     d.node_ = n;
-    d.len_ = len;
+    d.len_ = std::uint32_t(len);
+    d.refs_ = refs;
     return d;
   }
-  /// Gives up this value's reference to its root, leaving it empty.
-  detail::Counted* take() noexcept { return std::exchange(node_, nullptr); }
+  /// Gives up this value's root with every reference it holds, leaving it empty.
+  detail::Counted* takeAll() noexcept {
+    refs_ = 1;
+    return std::exchange(node_, nullptr);
+  }
+  /// Gives up this value's root with one reference, leaving it empty.
+  detail::Counted* take() noexcept {
+    if (node_ && refs_ > 1) detail::release(node_, refs_ - 1);  // never the last: one is kept
+    return takeAll();
+  }
 
  private:
+  // Bounds the references one value gathers, far below what the node's count can hold.
+  static constexpr std::uint32_t kMaxRefs = std::uint32_t{1} << 20;
+
   detail::Counted* node_ = nullptr;
-  std::size_t len_ = 0;
+  std::uint32_t len_ = 0;
+  std::uint32_t refs_ = 1;
 };
 
 namespace detail {
@@ -103,8 +127,8 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     // What taking slot i adds to the node's word: the slot, and the new value's reference.
     std::uint64_t took = 0;
     if (i < r->cap) {
-      if (owned && sole(n)) {
-        // d's reference passes to the result, and nobody else can see the node.
+      if (owned && holdsAll(n, owned->heldRefs())) {
+        // d's references pass to the result, and nobody else can see the node.
         std::uint64_t w = n->word.load(std::memory_order_relaxed);
         if ((w >> 32) == i) {
           took = kSlot;
@@ -128,7 +152,11 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
         n->word.fetch_sub(took, std::memory_order_acq_rel);
         throw;
       }
-      return Hopseq<T>::adopt(owned && took == kSlot ? owned->take() : n, i + 1);
+      if (took == kSlot) {
+        const std::uint32_t refs = owned->heldRefs();
+        return Hopseq<T>::adopt(owned->takeAll(), i + 1, refs);
+      }
+      return Hopseq<T>::adopt(n, i + 1);
     }
     // A full run at its end grows; a branch off the middle of a run starts small.
     if (i == r->cap) cap = std::min(r->cap * 2, kMaxRun<T>);

@@ -61,18 +61,21 @@ inline Counted* retain(Counted* n) noexcept {
   if (n) n->word.fetch_add(1, std::memory_order_relaxed);
   return n;
 }
-/// True when the caller holds the only reference (so nobody else can take one meanwhile).
-inline bool sole(const Counted* n) noexcept { return (n->word.load(std::memory_order_acquire) & kRefMask) == 1; }
-/// True when the caller held the last reference.
-inline bool dropRef(Counted* n) noexcept {
+/// True when the caller, holding refs references, holds every one (so nobody else can take one
+/// meanwhile).
+inline bool holdsAll(const Counted* n, std::uint32_t refs) noexcept {
+  return (n->word.load(std::memory_order_acquire) & kRefMask) == refs;
+}
+/// True when the caller's refs references were the last.
+inline bool dropRef(Counted* n, std::uint32_t refs = 1) noexcept {
   // The only holder needs no atomic decrement.
-  return sole(n) || (n->word.fetch_sub(1, std::memory_order_acq_rel) & kRefMask) == 1;
+  return holdsAll(n, refs) || (n->word.fetch_sub(refs, std::memory_order_acq_rel) & kRefMask) == refs;
 }
 /// Frees n, whose last reference is gone, and every child that dies with it, in a loop; a
 /// release from inside a node's destructor joins the loop already running on this thread.
 void releaseDead(Counted* n) noexcept;
-inline void release(Counted* n) noexcept {
-  if (n && dropRef(n)) releaseDead(n);
+inline void release(Counted* n, std::uint32_t refs = 1) noexcept {
+  if (n && dropRef(n, refs)) releaseDead(n);
 }
 
 /// An owning handle to a node or frame of type X.
@@ -244,13 +247,11 @@ typename base::LazyList<T>::LazyTail deferRun(Stack<T> stack, typename base::Laz
 template <class T>
 constexpr std::size_t kBatch = std::clamp<std::size_t>(1024 / sizeof(T), 1, 64);
 
-/// Cells for the elements get(i), i in [from, to), in front of `rest`.
+/// Cells for the elements get(i), i in [from, to), in front of `rest`, made together.
 template <class T, class Get>
 base::LazyList<T> cells(std::size_t from, std::size_t to, typename base::LazyList<T>::LazyTail rest, Get get) {
-  using List = base::LazyList<T>;
-  List acc = List::cons(get(to - 1), std::move(rest));
-  for (std::size_t i = to - 1; i > from; --i) acc = List::cons(get(i - 1), std::move(acc));
-  return acc;
+  return base::LazyList<T>::fromFunction(
+      to - from, [&get, from](std::size_t i) -> decltype(auto) { return get(from + i); }, std::move(rest));
 }
 
 /// Produces the first cell of what `stack` holds followed by `end`; each later cell comes from

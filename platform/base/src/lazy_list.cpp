@@ -1,0 +1,164 @@
+// The blocks that lists made at once from values place their cells in. A list walked while it is
+// dropped empties one block as it fills the next, so each thread keeps a few empty blocks for
+// its next ones instead of going back to malloc, whose aligned allocations split and merge chunks.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "base/lazy_list.hpp"
+
+namespace base::detail {
+
+namespace {
+// Under the address sanitizer every block goes back at once, so that a use after free is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpare = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSpare = 0;
+#else
+constexpr std::size_t kSpare = 8;
+#endif
+#else
+constexpr std::size_t kSpare = 8;
+#endif
+
+// Blocks are cut from chunks of several: glibc places each aligned allocation after a hole of
+// nearly its alignment, which for one block a time doubled the memory a held list takes. A chunk
+// goes back once every block cut from it has, and the thread cutting from it has moved on.
+constexpr std::size_t kPerChunk = 16;
+struct Chunk {
+  std::atomic<std::uint32_t> holds;  // blocks out, and one while blocks are still being cut
+  unsigned char* mem;
+};
+// Where a block keeps its chunk: after the block's count, in the room the list leaves there.
+constexpr std::size_t kChunkAt = 8;
+static_assert(sizeof(ListBlock) <= kChunkAt && kChunkAt + sizeof(Chunk*) <= 16);
+
+Chunk*& chunkOf(void* b) noexcept { return *reinterpret_cast<Chunk**>(static_cast<unsigned char*>(b) + kChunkAt); }
+
+void letGo(Chunk* c) noexcept {
+  if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    ::operator delete(c->mem, std::align_val_t(kListBlock));
+    delete c;
+  }
+}
+void deleteBlock(void* b) noexcept { letGo(chunkOf(b)); }
+
+ListBlock* blockOf(void* p) noexcept {
+  return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
+}
+
+// Drops n of a block's live cells at once; frees it when they were the last.
+void drop(ListBlock* b, std::uint32_t n) noexcept {
+  if (b->live.load(std::memory_order_acquire) == n || b->live.fetch_sub(n, std::memory_order_acq_rel) == n)
+    freeListBlock(b);
+}
+
+// Set once this thread's state is gone (thread exit): blocks are then dropped one cell at a time
+// and freed straight away.
+[[gnu::tls_model("initial-exec")]] thread_local bool localGone = false;
+
+// Each thread's spare blocks, and the cells it has freed from one block but not yet taken off the
+// block's count: cells die in runs from one block, and one atomic step for the run is enough.
+// Only the block's memory waits for that step, never a value. Plain data, so that it is reached
+// without a call; the Reaper, made the first time there is something to clean up, cleans up at
+// thread exit.
+struct Local {
+  void* spares[kSpare > 0 ? kSpare : 1];
+  std::size_t spareCount;
+  Chunk* cutting;  // the chunk blocks are cut from, and how many are cut
+  std::size_t cut;
+  ListBlock* pending;
+  std::uint32_t pendingCount;
+  bool armed;
+};
+[[gnu::tls_model("initial-exec")]] thread_local Local local;
+
+struct Reaper {
+  bool made = false;
+  ~Reaper() {
+    if (local.pending) drop(std::exchange(local.pending, nullptr), std::exchange(local.pendingCount, 0));
+    localGone = true;
+    while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
+    if (local.cutting) letGo(std::exchange(local.cutting, nullptr));
+  }
+};
+thread_local Reaper reaper;
+
+void arm() noexcept {
+  if (!local.armed) {
+    local.armed = true;
+    reaper.made = true;
+  }
+}
+}  // namespace
+
+void* allocListBlock() {
+  if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];
+  const std::size_t blocks = localGone ? 1 : kPerChunk;  // at thread exit, a chunk of one block
+  Local& l = local;
+  if (localGone || !l.cutting) {
+    auto* c = new Chunk{{1}, nullptr};
+    try {
+      c->mem = static_cast<unsigned char*>(::operator new(kListBlock* blocks, std::align_val_t(kListBlock)));
+    } catch (...) {
+      delete c;
+      throw;
+    }
+    if (localGone) {
+      chunkOf(c->mem) = c;
+      return c->mem;
+    }
+    l.cutting = c;
+    l.cut = 0;
+    arm();
+  }
+  Chunk* c = l.cutting;
+  void* b = c->mem + l.cut * kListBlock;
+  chunkOf(b) = c;
+  c->holds.fetch_add(1, std::memory_order_relaxed);
+  if (++l.cut == kPerChunk) letGo(std::exchange(l.cutting, nullptr));
+  return b;
+}
+
+void freeListBlock(void* block) noexcept {
+  if (kSpare > 0 && !localGone && local.spareCount < kSpare) {
+    arm();
+    local.spares[local.spareCount++] = block;
+    return;
+  }
+  deleteBlock(block);
+}
+
+void releaseListBlockOf(void* p) noexcept {
+  ListBlock* b = blockOf(p);
+  if (localGone) {
+    drop(b, 1);
+    return;
+  }
+  Local& l = local;
+  if (l.pending == b) {
+    // Every cell left is one this thread has freed: the block is done.
+    if (b->live.load(std::memory_order_acquire) == l.pendingCount + 1) {
+      l.pending = nullptr;
+      l.pendingCount = 0;
+      freeListBlock(b);
+    } else {
+      ++l.pendingCount;
+    }
+    return;
+  }
+  if (l.pending) drop(std::exchange(l.pending, nullptr), std::exchange(l.pendingCount, 0));
+  if (b->live.load(std::memory_order_acquire) == 1) {
+    freeListBlock(b);
+    return;
+  }
+  arm();
+  l.pending = b;
+  l.pendingCount = 1;
+}
+
+}  // namespace base::detail
