@@ -91,23 +91,26 @@ class LazyList {
   template <class Get>
   static LazyList fromFunction(std::size_t n, Get&& get, LazyTail rest) {
     if (n == 0) return rest.force();
-    if constexpr (kPerBlock < 2) {
-      LazyList acc = cons(T(get(n - 1)), std::move(rest));
-      for (std::size_t i = n - 1; i > 0; --i) acc = cons(T(get(i - 1)), std::move(acc));
-      return acc;
-    } else {
-      // The block holding the last cell first; the block before it ends in a cell whose tail is
-      // the list built so far.
-      std::size_t to = n;
-      std::size_t from = n > kPerBlock ? n - kPerBlock : 0;
-      LazyList acc = blockOf(from, to, get, &rest, LazyList());
-      while (from > 0) {
+    // From the back, a block at a time; a run too short to fill half a block (a short list, or
+    // the front of a long one) takes an allocation a cell, so that a block never holds more than
+    // twice the memory its cells need.
+    std::size_t to = n;
+    LazyTail* end = &rest;
+    LazyList acc;
+    if constexpr (kPerBlock >= 2) {
+      while (to > 0 && to >= kPerBlock / 2) {
+        const std::size_t from = to > kPerBlock ? to - kPerBlock : 0;
+        acc = blockOf(from, to, get, end, std::move(acc));
+        end = nullptr;
         to = from;
-        from = to > kPerBlock ? to - kPerBlock : 0;
-        acc = blockOf(from, to, get, nullptr, std::move(acc));
       }
-      return acc;
     }
+    if (to > 0 && end) {
+      acc = cons(T(get(to - 1)), std::move(*end));
+      --to;
+    }
+    for (; to > 0; --to) acc = cons(T(get(to - 1)), std::move(acc));
+    return acc;
   }
 
   /// The elements of a range, in order (built at once, from the back).
