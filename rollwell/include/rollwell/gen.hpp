@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 
 namespace rollwell {
@@ -26,7 +27,7 @@ inline constexpr std::size_t coff = 257;
 
 class Seed;
 class Gen;
-Gen restore(const Seed& s);
+FAMILY_EXPORT Gen restore(const Seed& s);
 
 namespace detail {
 inline constexpr std::uint32_t mwcMultiplier = 1540315826u;  // 0x5BCF5AB2
@@ -34,7 +35,7 @@ inline constexpr std::uint32_t defaultIndex = 255u;
 inline constexpr std::uint32_t defaultCarry = 362436u;
 inline constexpr std::size_t genWords = 258;
 /// The generator holding a copy of exactly 258 `words`.
-Gen makeGen(std::span<const std::uint32_t> words);
+FAMILY_EXPORT Gen makeGen(std::span<const std::uint32_t> words);
 /// The seed holding `words` as they are: the common constructor of toSeed, save and the
 /// system seeding.
 inline Seed makeSeed(std::vector<std::uint32_t> words);
@@ -136,14 +137,14 @@ inline std::uint64_t mwcStepPair(Gen& g) noexcept {
 // Building and copying states
 
 /// The built-in lag table (256 words), built once.
-const std::vector<std::uint32_t>& defaultSeed();
+FAMILY_EXPORT const std::vector<std::uint32_t>& defaultSeed();
 
 /// A generator from the default seed: index 255, carry 362436.
-Gen create();
+FAMILY_EXPORT Gen create();
 
 namespace detail {
-Gen initializeWords(std::span<const std::uint32_t> words);
-std::vector<std::uint32_t> initialWords(std::span<const std::uint32_t> words);
+FAMILY_EXPORT Gen initializeWords(std::span<const std::uint32_t> words);
+FAMILY_EXPORT std::vector<std::uint32_t> initialWords(std::span<const std::uint32_t> words);
 }  // namespace detail
 
 /// A generator from any sequence of 32-bit words (see the mixing rules in gen.cpp).
@@ -173,9 +174,9 @@ inline Seed toSeed(std::initializer_list<std::uint32_t> words) {
 }
 
 /// A copy of all the generator's words.
-Seed save(const Gen& g);
+FAMILY_EXPORT Seed save(const Gen& g);
 /// A new generator holding a copy of the seed's words, taken as they are.
-Gen restore(const Seed& s);
+FAMILY_EXPORT Gen restore(const Seed& s);
 /// The seed's words.
 inline const std::vector<std::uint32_t>& fromSeed(const Seed& s) noexcept { return s.words(); }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "rollwell/gen.hpp"
 #include "rollwell/variate.hpp"
 
@@ -97,7 +98,7 @@ template <class G>
 using StatefulGenOps [[deprecated("use rollwell::StatefulGen")]] = StatefulGen<G>;
 
 namespace detail {
-base::ByteString genByteArray(std::int64_t n, Gen& g);
+FAMILY_EXPORT base::ByteString genByteArray(std::int64_t n, Gen& g);
 }
 
 /// The generator's own record: every slot draws straight from the step.
@@ -161,7 +162,7 @@ base::ShortByteString uniformShortByteString(std::int64_t n, G& g) {
 /// Freezing: a copy of the generator's words (save).
 inline Seed freezeGen(const Gen& g) { return save(g); }
 /// Copies the seed's words over the generator's; "length mismatch" when the lengths differ.
-void overwriteGen(Gen& g, const Seed& s);
+FAMILY_EXPORT void overwriteGen(Gen& g, const Seed& s);
 /// Freezes g, applies f to the seed giving (result, new seed), writes the new seed back
 /// as overwriteGen does and returns the result.
 template <class F>

@@ -3,12 +3,13 @@
 // (with a warning on standard error, once per process).
 #include <utility>
 
+#include "base/export.hpp"
 #include "rollwell/gen.hpp"
 
 namespace rollwell {
 
-Seed createSystemSeed();
-Gen createSystemRandom();
+FAMILY_EXPORT Seed createSystemSeed();
+FAMILY_EXPORT Gen createSystemRandom();
 
 template <class F>
 decltype(auto) withSystemRandom(F&& action) {

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "rollwell/gen.hpp"
 
 namespace rollwell {
@@ -104,8 +105,8 @@ inline float wordToUnitFloat(std::uint32_t w) noexcept {
 namespace detail {
 /// lo + (hi - lo) * u, rounded at each step: compiled in the library, so that a caller's
 /// -ffp-contract cannot fuse it into one rounding.
-double scaleUnit(double lo, double hi, double u) noexcept;
-float scaleUnit(float lo, float hi, float u) noexcept;
+FAMILY_EXPORT double scaleUnit(double lo, double hi, double u) noexcept;
+FAMILY_EXPORT float scaleUnit(float lo, float hi, float u) noexcept;
 }  // namespace detail
 
 template <>

@@ -109,17 +109,17 @@ class FAMILY_EXPORT MutexException : public base::Exception {
   friend bool operator==(const MutexException&, const MutexException&) noexcept { return true; }
 };
 /// Thrown at a worker to end it.
-class WorkerTerminateException : public base::Exception {
+class FAMILY_EXPORT WorkerTerminateException : public base::Exception {
  public:
   WorkerTerminateException() : base::Exception("WorkerTerminateException") {}
 };
 /// The current batch has been cancelled.
-class CancelBatchException : public base::Exception {
+class FAMILY_EXPORT CancelBatchException : public base::Exception {
  public:
   CancelBatchException() : base::Exception("CancelBatchException") {}
 };
 /// The current batch has been ended early.
-class TerminateEarlyException : public base::Exception {
+class FAMILY_EXPORT TerminateEarlyException : public base::Exception {
  public:
   TerminateEarlyException() : base::Exception("TerminateEarlyException") {}
 };

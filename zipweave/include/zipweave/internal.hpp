@@ -2,6 +2,7 @@
 // The aligning and zipping interfaces with every instance of this library.
 #include <string_view>
 
+#include "base/export.hpp"
 #include "zipweave/class.hpp"
 #include "zipweave/containers.hpp"
 #include "zipweave/lists.hpp"
@@ -12,6 +13,6 @@
 namespace zipweave {
 
 /// Raises "Data.Align: internal error: " followed by `what`: a broken invariant of an instance.
-[[noreturn]] void oops(std::string_view what);
+[[noreturn]] FAMILY_EXPORT void oops(std::string_view what);
 
 }  // namespace zipweave

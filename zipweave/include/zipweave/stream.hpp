@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 #include "base/these.hpp"
@@ -30,9 +31,9 @@ struct SizeHint {
   bool operator==(const SizeHint&) const = default;
 };
 /// A hint valid as long as the longer of two streams.
-SizeHint larger(SizeHint a, SizeHint b);
+FAMILY_EXPORT SizeHint larger(SizeHint a, SizeHint b);
 /// A hint valid as long as the shorter of two streams.
-SizeHint smaller(SizeHint a, SizeHint b);
+FAMILY_EXPORT SizeHint smaller(SizeHint a, SizeHint b);
 
 template <class A>
 class Stream;

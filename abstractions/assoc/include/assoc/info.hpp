@@ -2,6 +2,8 @@
 // The type-reflection records of the two interfaces: their names and modules.
 #include <string_view>
 
+#include "base/export.hpp"
+
 namespace assoc {
 
 /// An interface's name and the module that defines it.
@@ -10,8 +12,8 @@ struct InterfaceInfo {
   std::string_view module;
 };
 /// "Assoc" of "Data.Bifunctor.Assoc".
-const InterfaceInfo& assocInfo();
+FAMILY_EXPORT const InterfaceInfo& assocInfo();
 /// "Swap" of "Data.Bifunctor.Swap".
-const InterfaceInfo& swapInfo();
+FAMILY_EXPORT const InterfaceInfo& swapInfo();
 
 }  // namespace assoc

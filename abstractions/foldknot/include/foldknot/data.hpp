@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/data.hpp"
+#include "base/export.hpp"
 #include "foldknot/fix.hpp"
 
 namespace foldknot {
@@ -35,8 +36,8 @@ using base::data::DataType;
 using base::data::Fixity;
 
 /// The constructor "Fix" (index 1, field "unFix", prefix) and the type "Data.Fix.Fix".
-const Constr& fixConstr();
-const DataType& fixDataType();
+FAMILY_EXPORT const Constr& fixConstr();
+FAMILY_EXPORT const DataType& fixDataType();
 
 namespace detail {
 template <class F>

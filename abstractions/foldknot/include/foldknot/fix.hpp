@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/generic.hpp"
 #include "base/hkt.hpp"
@@ -149,7 +150,7 @@ void collectElements(const L& layer, Out& out) {
       layer);
 }
 
-[[noreturn]] void raiseShapeMismatch();
+[[noreturn]] FAMILY_EXPORT void raiseShapeMismatch();
 
 /// The layer with its elements replaced, in visiting order, by results[first...].
 /// The explicit stacks of the schemes: chunked, so that growing never copies and the chunks come

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/prelude.hpp"
 #include "base/typerep.hpp"
@@ -154,13 +155,13 @@ SettableMutcell<B> replaceInput(A a, const SettableMutcell<A>& v) {
 // Type reflection: every type and interface here is named with module "Data.Mutcell".
 
 namespace detail {
-const base::TyCon& mutcellTyCon();
-const base::TyCon& settableMutcellTyCon();
+FAMILY_EXPORT const base::TyCon& mutcellTyCon();
+FAMILY_EXPORT const base::TyCon& settableMutcellTyCon();
 }  // namespace detail
 /// The reflection records of the three interfaces (constructors of 2, 2 and 3 parameters).
-const base::TyCon& hasGetterTyCon();
-const base::TyCon& hasSetterTyCon();
-const base::TyCon& hasUpdateTyCon();
+FAMILY_EXPORT const base::TyCon& hasGetterTyCon();
+FAMILY_EXPORT const base::TyCon& hasSetterTyCon();
+FAMILY_EXPORT const base::TyCon& hasUpdateTyCon();
 
 // ---------------------------------------------------------------------------
 // Instances

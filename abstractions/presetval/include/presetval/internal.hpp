@@ -35,6 +35,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/generic.hpp"
 #include "base/identity.hpp"
 #include "base/integer.hpp"
@@ -270,7 +271,7 @@ requires(sizeof...(Ts) >= 1 && (IsDefault<Ts> && ...)) struct Default<std::tuple
   X(bool) X(signed char) X(short) X(int) X(long) X(long long) X(unsigned char) X(unsigned short) \
   X(unsigned) X(unsigned long) X(unsigned long long) X(float) X(double)
 // clang-format on
-#define PRESETVAL_EXTERN_(T) extern template T def<T>();
+#define PRESETVAL_EXTERN_(T) extern template FAMILY_EXPORT T def<T>();
 PRESETVAL_SCALAR_TYPES_(PRESETVAL_EXTERN_)
 #undef PRESETVAL_EXTERN_
 

@@ -10,13 +10,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
 
 namespace adjunctions::detail {
 
 /// One map of a chain: the maps before it, and this one over an erased value.
-struct ChainLink {
+struct FAMILY_EXPORT ChainLink {
   std::shared_ptr<ChainLink> before;  // null at the first map
   std::size_t depth;                  // the number of maps up to this one
   explicit ChainLink(std::shared_ptr<ChainLink> b);
@@ -35,7 +36,7 @@ struct ChainLinkOf final : ChainLink {
 };
 
 /// Every map from the first to `last`, in order, applied to x.
-std::any runChain(const ChainLink& last, std::any x);
+FAMILY_EXPORT std::any runChain(const ChainLink& last, std::any x);
 
 /// A function from R: the first function (its result erased), then the maps of the chain.
 template <class R, class A>

@@ -5,12 +5,14 @@
 // with a context, is passed as two shared handles; any other step is an object of its own.
 #include <memory>
 
+#include "base/export.hpp"
+
 namespace adjunctions::detail {
 
 struct Next;
 
 /// A step other than running a node.
-struct Step {
+struct FAMILY_EXPORT Step {
   Step() = default;
   Step(const Step&) = delete;
   Step& operator=(const Step&) = delete;
@@ -19,7 +21,7 @@ struct Step {
 };
 
 /// A computation of a machine, run with a context whose type it knows.
-struct Runnable {
+struct FAMILY_EXPORT Runnable {
   Runnable() = default;
   Runnable(const Runnable&) = delete;
   Runnable& operator=(const Runnable&) = delete;
@@ -37,6 +39,6 @@ struct Next {
 };
 
 /// Runs `first` and everything after it, in one loop.
-void runSteps(Next first, void* out);
+FAMILY_EXPORT void runSteps(Next first, void* out);
 
 }  // namespace adjunctions::detail

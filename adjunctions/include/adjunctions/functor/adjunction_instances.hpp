@@ -23,6 +23,7 @@
 
 #include "adjunctions/functor/adjunction.hpp"
 #include "base/cofree.hpp"
+#include "base/export.hpp"
 #include "base/free.hpp"
 #include "base/generic1.hpp"
 #include "base/identity.hpp"
@@ -209,7 +210,7 @@ struct Adjunction<base::FreeF<F1>, base::CofreeF<U1>> : AdjunctionDefaults<base:
   }
 
  private:
-  struct Step {
+  struct FAMILY_EXPORT Step {
     Shape shape;
     std::shared_ptr<const Step> inner;  // the step taken before this one, nearer the root
     Step(Shape s, std::shared_ptr<const Step> i) : shape(std::move(s)), inner(std::move(i)) {}

@@ -14,6 +14,7 @@
 
 #include "async/detail/core.hpp"
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hashable.hpp"
 #include "base/hkt.hpp"
@@ -106,14 +107,14 @@ struct base::Functor<async::AsyncF> : base::FunctorDefaults<async::AsyncF> {
 namespace async {
 
 /// Thrown to cancel an action; travels as an asynchronous exception.
-class AsyncCancelled : public base::Exception {
+class FAMILY_EXPORT AsyncCancelled : public base::Exception {
  public:
   AsyncCancelled() : base::Exception("AsyncCancelled") {}
   friend bool operator==(const AsyncCancelled&, const AsyncCancelled&) noexcept { return true; }
 };
 
 /// Thrown into a linked thread: the linked action's handle and the exception it ended with.
-class ExceptionInLinkedThread : public base::Exception {
+class FAMILY_EXPORT ExceptionInLinkedThread : public base::Exception {
  public:
   ExceptionInLinkedThread(Async<base::Unit> h, rt::SomeException e)
       : base::Exception(text(h, e)), handle(std::move(h)), exception(std::move(e)) {}

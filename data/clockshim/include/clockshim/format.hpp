@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "base/readp.hpp"
 
@@ -37,9 +38,9 @@ Format<T> MkFormat(std::function<std::optional<std::u32string>(const T&)> s, bas
 }
 
 namespace detail {
-[[noreturn]] void badValue();
-std::string noParse(std::u32string_view input);
-std::string multipleParses(std::u32string_view input);
+[[noreturn]] FAMILY_EXPORT void badValue();
+FAMILY_EXPORT std::string noParse(std::u32string_view input);
+FAMILY_EXPORT std::string multipleParses(std::u32string_view input);
 }  // namespace detail
 
 // ---- the three interfaces, as Format implements them ----------------------------------------
@@ -336,6 +337,6 @@ Format<T> clipFormat(std::pair<T, T> range, const Format<T>& f) {
   return filterFormat([range](const T& x) { return x >= range.first && x <= range.second; }, f);
 }
 /// s for unit, and exactly s read.
-Format<base::Unit> literalFormat(std::u32string s);
+FAMILY_EXPORT Format<base::Unit> literalFormat(std::u32string s);
 
 }  // namespace clockshim

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "clockshim/format.hpp"
 #include "clockshim/time/calendar/private.hpp"
@@ -22,19 +23,19 @@ template <class T>
 struct NumberText;
 
 template <>
-struct NumberText<std::int64_t> {
+struct FAMILY_EXPORT NumberText<std::int64_t> {
   static std::string render(std::int64_t x) { return std::to_string(x); }
   static std::optional<std::int64_t> read(std::string_view s);
   static std::int64_t negate(std::int64_t x) { return static_cast<std::int64_t>(0ULL - static_cast<std::uint64_t>(x)); }
 };
 template <>
-struct NumberText<int> {
+struct FAMILY_EXPORT NumberText<int> {
   static std::string render(int x) { return std::to_string(x); }
   static std::optional<int> read(std::string_view s);
   static int negate(int x) { return static_cast<int>(0U - static_cast<unsigned>(x)); }
 };
 template <>
-struct NumberText<base::Integer> {
+struct FAMILY_EXPORT NumberText<base::Integer> {
   static std::string render(const base::Integer& x) { return x.toString(); }
   static std::optional<base::Integer> read(std::string_view s);
   static base::Integer negate(const base::Integer& x) { return -x; }
@@ -42,22 +43,25 @@ struct NumberText<base::Integer> {
 
 /// Fixed point with twelve fractional digits: rendered with all twelve, read with up to twelve.
 template <>
-struct NumberText<time::calendar::Pico> {
+struct FAMILY_EXPORT NumberText<time::calendar::Pico> {
   static std::string render(const time::calendar::Pico& x);
   static std::optional<time::calendar::Pico> read(std::string_view s);
   static time::calendar::Pico negate(const time::calendar::Pico& x) { return {-x.units}; }
 };
 
 namespace detail {
-std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string rendering);
+FAMILY_EXPORT std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width,
+                                                           std::string rendering);
 // The same for a machine integer, its digits written in place in the result.
-std::optional<std::u32string> showNumberWord(SignOption p, std::optional<std::int64_t> width, std::int64_t x);
+FAMILY_EXPORT std::optional<std::u32string> showNumberWord(SignOption p, std::optional<std::int64_t> width,
+                                                           std::int64_t x);
 // The syntax of a signed number: (negated?, digits and fraction text), every alternative kept.
-base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width, bool fraction);
+FAMILY_EXPORT base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption p, std::optional<std::int64_t> width,
+                                                                     bool fraction);
 }  // namespace detail
 
 /// Trailing zeros of a fraction removed, and the full stop when no digit is left.
-std::u32string trimTrailing(std::u32string_view s);
+FAMILY_EXPORT std::u32string trimTrailing(std::u32string_view s);
 
 /// The rendering under the policy, its integer part zero-padded to the width; absent for a
 /// negative value under NoSign.

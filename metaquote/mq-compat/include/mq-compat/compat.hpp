@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/syntax.hpp"
 #include "base/trans/class.hpp"
 
@@ -54,7 +55,7 @@ C fromCode(const Code<Qm, A>& code) {
 
 /// Raises the compatibility error for `operation`: ErrorCall with the message
 /// "`unsafeQToQuote` does not support code that uses <operation>", located in this module.
-[[noreturn]] void unsupported(const std::string& operation);
+[[noreturn]] FAMILY_EXPORT void unsupported(const std::string& operation);
 
 /// A computation of M, given the Quasi interface: fresh names come from M, every other operation
 /// raises the compatibility error when the computation reaches it.

@@ -7,19 +7,20 @@
 #include <string_view>
 
 #include "base/bytestring.hpp"
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/text.hpp"
 
 namespace bigdigits {
 
 /// The Integer the digits spell, each character counting its code minus 48, unchecked.
-base::Integer textToInteger(const base::Text& digits);
-base::Integer byteStringToInteger(const base::ByteString& digits);
-base::Integer stringToInteger(std::u32string_view digits);
+FAMILY_EXPORT base::Integer textToInteger(const base::Text& digits);
+FAMILY_EXPORT base::Integer byteStringToInteger(const base::ByteString& digits);
+FAMILY_EXPORT base::Integer stringToInteger(std::u32string_view digits);
 /// The length must be the string's own; the string's true length is used whatever is
 /// passed, so a wrong count can neither size the work array nor drop digits.
-base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t length);
+FAMILY_EXPORT base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t length);
 /// The digit value of one character: its code point minus 48.
-base::Integer fromChar(char32_t c);
+FAMILY_EXPORT base::Integer fromChar(char32_t c);
 
 }  // namespace bigdigits

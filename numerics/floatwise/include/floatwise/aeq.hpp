@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/prelude.hpp"
 #include "floatwise/ieee.hpp"
@@ -69,8 +70,8 @@ struct AEq<T> {
 
 /// Modulus with power-of-two scaling, so that no intermediate square overflows or underflows.
 /// Compiled in the library, so a caller's fused multiply-adds cannot change its bits.
-float magnitude(const std::complex<float>& z);
-double magnitude(const std::complex<double>& z);
+FAMILY_EXPORT float magnitude(const std::complex<float>& z);
+FAMILY_EXPORT double magnitude(const std::complex<double>& z);
 
 // Argument in [-pi, pi]; 0 for a zero of either sign.
 template <IEEEType T>

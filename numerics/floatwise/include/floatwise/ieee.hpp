@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 
+#include "base/export.hpp"
 #include "floatwise/routines.hpp"
 
 namespace floatwise {
@@ -15,14 +16,14 @@ using CDouble = double;
 
 // The quiet NaN that the processor's 0/0 yields (sign bit set on x86-64); computed at run
 // time, once, so that constant folding cannot substitute another pattern.
-double defaultNaNDouble();
-float defaultNaNFloat();
+FAMILY_EXPORT double defaultNaNDouble();
+FAMILY_EXPORT float defaultNaNFloat();
 // binary64 constants shared by Double and CDouble, created on first use.
-double infinityDouble();
-float infinityFloat();
-double minDenormalDouble();
-double minNormalDouble();
-double maxFiniteDouble();
+FAMILY_EXPORT double infinityDouble();
+FAMILY_EXPORT float infinityFloat();
+FAMILY_EXPORT double minDenormalDouble();
+FAMILY_EXPORT double minNormalDouble();
+FAMILY_EXPORT double maxFiniteDouble();
 
 template <class T>
 struct IEEE;

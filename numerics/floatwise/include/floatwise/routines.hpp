@@ -7,20 +7,22 @@
 #include <cmath>
 #include <cstdint>
 
-extern "C" {
-std::int32_t feqrel(double x, double y);
-std::int32_t identical(double x, double y);
-double ieeesucc(double x);
-double ieeepred(double x);
-double ieeemean(double x, double y);
-double mknan(std::uint64_t payload);
-std::uint64_t getnan(double x);
+#include "base/export.hpp"
 
-std::int32_t feqrelf(float x, float y);
-std::int32_t identicalf(float x, float y);
-float ieeesuccf(float x);
-float ieeepredf(float x);
-float ieeemeanf(float x, float y);
-float mknanf(std::uint32_t payload);
-std::uint32_t getnanf(float x);
+extern "C" {
+FAMILY_EXPORT std::int32_t feqrel(double x, double y);
+FAMILY_EXPORT std::int32_t identical(double x, double y);
+FAMILY_EXPORT double ieeesucc(double x);
+FAMILY_EXPORT double ieeepred(double x);
+FAMILY_EXPORT double ieeemean(double x, double y);
+FAMILY_EXPORT double mknan(std::uint64_t payload);
+FAMILY_EXPORT std::uint64_t getnan(double x);
+
+FAMILY_EXPORT std::int32_t feqrelf(float x, float y);
+FAMILY_EXPORT std::int32_t identicalf(float x, float y);
+FAMILY_EXPORT float ieeesuccf(float x);
+FAMILY_EXPORT float ieeepredf(float x);
+FAMILY_EXPORT float ieeemeanf(float x, float y);
+FAMILY_EXPORT float mknanf(std::uint32_t payload);
+FAMILY_EXPORT std::uint32_t getnanf(float x);
 }

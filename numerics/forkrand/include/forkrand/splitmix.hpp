@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
@@ -165,7 +166,7 @@ constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64Prime(std::uint6
   }
 }
 
-[[noreturn]] void bitmaskWithRejectionZero(const char* message);
+[[noreturn]] FAMILY_EXPORT void bitmaskWithRejectionZero(const char* message);
 
 /// A value in [0, n); n = 0 raises "bitmaskWithRejection32 0".
 constexpr std::pair<std::uint32_t, SMGen> bitmaskWithRejection32(std::uint32_t n, SMGen g) {
@@ -180,29 +181,29 @@ constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n
 }
 
 /// A value in the closed range between lo and hi (either order).
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+FAMILY_EXPORT std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
 
 /// The text "SMGen <seed> <gamma>", in parentheses at a precedence above 10.
-void showsPrec(int d, SMGen g, std::string& out);
+FAMILY_EXPORT void showsPrec(int d, SMGen g, std::string& out);
 /// Reads that form (base::Read): parentheses optional at precedence 10 and below, required
 /// above; the two numbers as the standard reader of unsigned words reads them. A text with
 /// an even gamma has no reading, so every generator read has an odd gamma.
-std::optional<SMGen> readPrec(base::ReadInput& in, int d);
+FAMILY_EXPORT std::optional<SMGen> readPrec(base::ReadInput& in, int d);
 /// The whole text must be one generator, with only white space around it.
-std::optional<SMGen> read(std::string_view text);
+FAMILY_EXPORT std::optional<SMGen> read(std::string_view text);
 
 // ---- seeding and the process-wide generator ----
 
 /// mkSMGen of a fresh seed from the system.
-SMGen initSMGen();
+FAMILY_EXPORT SMGen initSMGen();
 
 /// The process-wide generator's cell.
 using SMGenRef = GeneratorRef<SMGen>;
 
 /// The process-wide generator, seeded from the system on first use.
-SMGenRef& theSMGen();
+FAMILY_EXPORT SMGenRef& theSMGen();
 /// A generator split off theSMGen, which keeps the other half.
-SMGen newSMGen();
+FAMILY_EXPORT SMGen newSMGen();
 
 }  // namespace forkrand::splitmix
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/show.hpp"
 #include "forkrand/splitmix.hpp"
@@ -154,21 +155,21 @@ constexpr std::pair<std::uint64_t, SMGen> bitmaskWithRejection64(std::uint64_t n
   return bitmaskWithRejection64Prime(n - 1, g);
 }
 
-std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
+FAMILY_EXPORT std::pair<base::Integer, SMGen> nextInteger(const base::Integer& lo, const base::Integer& hi, SMGen g);
 
-void showsPrec(int d, SMGen g, std::string& out);
-std::optional<SMGen> readPrec(base::ReadInput& in, int d);
-std::optional<SMGen> read(std::string_view text);
+FAMILY_EXPORT void showsPrec(int d, SMGen g, std::string& out);
+FAMILY_EXPORT std::optional<SMGen> readPrec(base::ReadInput& in, int d);
+FAMILY_EXPORT std::optional<SMGen> read(std::string_view text);
 
 /// mkSMGen of a fresh system seed folded to 32 bits (low half xor high half).
-SMGen initSMGen();
+FAMILY_EXPORT SMGen initSMGen();
 
 /// The process-wide generator's cell.
 using SMGenRef = splitmix::GeneratorRef<SMGen>;
 
 /// The process-wide generator, seeded from the system on first use.
-SMGenRef& theSMGen();
-SMGen newSMGen();
+FAMILY_EXPORT SMGenRef& theSMGen();
+FAMILY_EXPORT SMGen newSMGen();
 
 }  // namespace forkrand::splitmix32
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "gridmath/matrix/mutable.hpp"
 #include "gridmath/matrix/types.hpp"
 #include "gridmath/vector.hpp"
@@ -15,17 +16,17 @@ namespace gridmath {
 
 // ---- construction ----
 /// An r x c matrix over v in row-major order; v must hold exactly r x c elements.
-Matrix fromVector(Index r, Index c, Vector v);
+FAMILY_EXPORT Matrix fromVector(Index r, Index c, Vector v);
 /// fromVector of a list of elements.
-Matrix fromList(Index r, Index c, const std::vector<double>& xs);
+FAMILY_EXPORT Matrix fromList(Index r, Index c, const std::vector<double>& xs);
 /// The matrix of these rows: at least one, all of one non-zero length.
-Matrix fromRows(const std::vector<Vector>& rows);
-Matrix fromRowLists(const std::vector<std::vector<double>>& rows);
-Matrix fromColumns(const std::vector<Vector>& columns);
+FAMILY_EXPORT Matrix fromRows(const std::vector<Vector>& rows);
+FAMILY_EXPORT Matrix fromRowLists(const std::vector<std::vector<double>>& rows);
+FAMILY_EXPORT Matrix fromColumns(const std::vector<Vector>& columns);
 
-[[noreturn]] void negativeDimensions(Index r, Index c);
+[[noreturn]] FAMILY_EXPORT void negativeDimensions(Index r, Index c);
 /// Fails with the slice error unless v holds at least rows x cols elements.
-void requireElements(const Vector& v, Index rows, Index cols);
+FAMILY_EXPORT void requireElements(const Vector& v, Index rows, Index cols);
 
 /// Element (i, j) is f(i, j), computed once each in row-major order.
 template <class F>
@@ -55,26 +56,26 @@ Matrix generateSym(Index n, F&& f) {
 }
 
 /// The n x n identity matrix.
-Matrix ident(Index n);
+FAMILY_EXPORT Matrix ident(Index n);
 /// The square matrix with v on its diagonal and zeros elsewhere.
-Matrix diag(const Vector& v);
+FAMILY_EXPORT Matrix diag(const Vector& v);
 
 // ---- conversion ----
 /// The elements in row-major order, and the same cut into rows or columns.
-const Vector& toVector(const Matrix& m);
-std::vector<double> toList(const Matrix& m);
-std::vector<Vector> toRows(const Matrix& m);
-std::vector<std::vector<double>> toRowLists(const Matrix& m);
-std::vector<Vector> toColumns(const Matrix& m);
+FAMILY_EXPORT const Vector& toVector(const Matrix& m);
+FAMILY_EXPORT std::vector<double> toList(const Matrix& m);
+FAMILY_EXPORT std::vector<Vector> toRows(const Matrix& m);
+FAMILY_EXPORT std::vector<std::vector<double>> toRowLists(const Matrix& m);
+FAMILY_EXPORT std::vector<Vector> toColumns(const Matrix& m);
 
 // ---- shape, access, mapping ----
 /// (rows, columns).
-std::pair<Index, Index> dimension(const Matrix& m);
+FAMILY_EXPORT std::pair<Index, Index> dimension(const Matrix& m);
 /// The element at (rows / 2, columns / 2); a matrix without elements fails.
-double center(const Matrix& m);
+FAMILY_EXPORT double center(const Matrix& m);
 /// Row i and column j, bounds-checked.
-Vector row(const Matrix& m, Index i);
-Vector column(const Matrix& m, Index j);
+FAMILY_EXPORT Vector row(const Matrix& m, Index i);
+FAMILY_EXPORT Vector column(const Matrix& m, Index j);
 
 /// Element (i, j), not bounds-checked.
 inline double unsafeIndex(const Matrix& m, Index i, Index j) { return m._vector()[i * m.cols() + j]; }
@@ -94,7 +95,7 @@ decltype(auto) bounds(K&& k, const Matrix& m, Index i, Index j) {
 }
 
 /// Whether some element is NaN.
-bool hasNaN(const Matrix& m);
+FAMILY_EXPORT bool hasNaN(const Matrix& m);
 
 /// f of every element, in row-major order.
 template <class F>
@@ -104,7 +105,7 @@ Matrix map(F&& f, const Matrix& m) {
 }
 
 /// Rows as columns.
-Matrix transpose(const Matrix& m);
+FAMILY_EXPORT Matrix transpose(const Matrix& m);
 
 // ---- arithmetic (every sum compensated) ----
 
@@ -122,20 +123,20 @@ struct KBNSum {
 };
 
 /// The Euclidean norm, the squares summed with compensation.
-double norm(const Vector& v);
+FAMILY_EXPORT double norm(const Vector& v);
 /// Matrix products, each element a compensated sum.
-Vector multiplyV(const Matrix& m, const Vector& v);
-Matrix multiply(const Matrix& a, const Matrix& b);
+FAMILY_EXPORT Vector multiplyV(const Matrix& m, const Vector& v);
+FAMILY_EXPORT Matrix multiply(const Matrix& a, const Matrix& b);
 /// m to the power n >= 1 by repeated squaring; a smaller n fails.
-Matrix power(const Matrix& m, std::int64_t n);
+FAMILY_EXPORT Matrix power(const Matrix& m, std::int64_t n);
 
 namespace detail {
 /// The vector instruction sets multiply runs on; it takes the widest the processor has.
 enum class ProductPath { baseline, avx2, avx512 };
 /// The widest path this processor runs.
-ProductPath widestProductPath() noexcept;
+FAMILY_EXPORT ProductPath widestProductPath() noexcept;
 /// multiply on a path no wider than widestProductPath(), so that tests reach every path.
-Matrix multiplyOn(ProductPath path, const Matrix& a, const Matrix& b);
+FAMILY_EXPORT Matrix multiplyOn(ProductPath path, const Matrix& a, const Matrix& b);
 }  // namespace detail
 
 }  // namespace gridmath

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/export.hpp"
+
 namespace gridmath {
 
 using Index = std::int64_t;
@@ -17,17 +19,17 @@ inline constexpr Index kMaxElements = (Index{1} << 60) - 1;
 
 /// A fresh store of n elements, all `fill`. Raises "Primitive.basicUnsafeNew: length too large: n"
 /// above kMaxElements and the negative-length error below 0.
-std::shared_ptr<double[]> allocateStore(Index n, double fill = 0.0);
+FAMILY_EXPORT std::shared_ptr<double[]> allocateStore(Index n, double fill = 0.0);
 
 /// r x c as an element count; a product that does not fit in 64 bits fails like an
 /// oversized allocation, with the true product in the message.
-Index elementCount(Index r, Index c);
+FAMILY_EXPORT Index elementCount(Index r, Index c);
 
-[[noreturn]] void indexError(Index i, Index n);
-[[noreturn]] void sliceError(Index start, Index len, Index n);
+[[noreturn]] FAMILY_EXPORT void indexError(Index i, Index n);
+[[noreturn]] FAMILY_EXPORT void sliceError(Index start, Index len, Index n);
 
 /// An immutable slice of a shared store of doubles: copies and slices share it.
-class Vector {
+class FAMILY_EXPORT Vector {
  public:
   Vector() = default;
   Vector(std::initializer_list<double> xs) : Vector(std::vector<double>(xs)) {}
@@ -68,6 +70,7 @@ class Vector {
   Index offset_ = 0;
   Index length_ = 0;
 };
+FAMILY_EXPORT bool operator==(const Vector& a, const Vector& b);
 
 /// The mutable form over a store of its own; unsafeFreeze views the same store.
 class MVector {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/lazy_list.hpp"
 #include "base/monoid.hpp"
@@ -37,7 +38,7 @@ using Word8 = std::uint8_t;
 class LazyByteString;
 
 /// Strict bytes: one shared immutable buffer, so copies and slices are O(1).
-class ByteString {
+class FAMILY_EXPORT ByteString {
  public:
   using value_type = Word8;
   using size_type = std::size_t;
@@ -265,11 +266,11 @@ class ByteString {
 };
 
 /// FNV-1a style hash of the bytes (used by std::hash).
-std::size_t hashBytes(const void* p, std::size_t n) noexcept;
+FAMILY_EXPORT std::size_t hashBytes(const void* p, std::size_t n) noexcept;
 
 // ---------------------------------------------------------------------------------------------
 // ShortByteString: small, unshared, value semantics. Up to 15 bytes are held inline.
-class ShortByteString {
+class FAMILY_EXPORT ShortByteString {
  public:
   ShortByteString() = default;
   explicit ShortByteString(std::string_view s) : s_(s) {}
@@ -456,7 +457,7 @@ class Chunked {
 }  // namespace detail
 
 /// LazyByteString: non-empty strict chunks produced on demand.
-class LazyByteString : public detail::Chunked<ByteString, LazyByteString> {
+class FAMILY_EXPORT LazyByteString : public detail::Chunked<ByteString, LazyByteString> {
  public:
   LazyByteString() noexcept = default;
   // The bytes of s in chunks of at most chunkSize bytes (one copy of s, then O(1) slices).
@@ -472,7 +473,7 @@ class LazyByteString : public detail::Chunked<ByteString, LazyByteString> {
 // ---------------------------------------------------------------------------------------------
 // ByteStringBuilder: appends in amortised O(1); toByteString hands the buffer over (no copy,
 // unless more than half of it would be unused).
-class ByteStringBuilder {
+class FAMILY_EXPORT ByteStringBuilder {
  public:
   ByteStringBuilder() = default;
   explicit ByteStringBuilder(std::size_t initialCapacity) { reserve(initialCapacity); }

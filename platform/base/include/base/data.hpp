@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/alternative.hpp"
 #include "base/hkt.hpp"
@@ -60,21 +61,21 @@ struct DataType {
 };
 
 /// The constructor's name, as shown.
-std::string showConstr(const Constr& c);
+FAMILY_EXPORT std::string showConstr(const Constr& c);
 /// The constructor's fixity; raises ErrorCall "fixity" where it has none.
-Fixity constrFixity(const Constr& c);
+FAMILY_EXPORT Fixity constrFixity(const Constr& c);
 /// The 1-based index of an algebraic constructor; raises ErrorCall for any other.
-int constrIndex(const Constr& c);
+FAMILY_EXPORT int constrIndex(const Constr& c);
 /// The fields of a data type's description.
-std::string dataTypeName(const DataType& t);
-std::vector<const Constr*> dataTypeConstrs(const DataType& t);
+FAMILY_EXPORT std::string dataTypeName(const DataType& t);
+FAMILY_EXPORT std::vector<const Constr*> dataTypeConstrs(const DataType& t);
 /// Raises the failure of taking the value of an absent optional value ("Maybe.fromJust: Nothing"),
 /// the answer to a child index out of range.
-[[noreturn]] void fromJustNothing();
+[[noreturn]] FAMILY_EXPORT void fromJustNothing();
 
 /// An algebraic data type and its constructors, built together so that each constructor points
 /// back to its type. Keep one in a function-local static.
-class AlgebraicType {
+class FAMILY_EXPORT AlgebraicType {
  public:
   struct ConstructorInfo {
     std::string name;

@@ -17,11 +17,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "base/export.hpp"
 
 namespace base {
 
 /// The root of the family's exceptions: a message, shown as `what()`.
-class Exception : public std::exception {
+class FAMILY_EXPORT Exception : public std::exception {
  public:
   explicit Exception(std::string message);
   ~Exception() override;
@@ -36,7 +37,7 @@ class Exception : public std::exception {
 
 /// A program error: `error "msg"`. what() is exactly the message; a raising call that names
 /// where it stands (a module name) keeps that apart, as location().
-class ErrorCall : public Exception {
+class FAMILY_EXPORT ErrorCall : public Exception {
  public:
   explicit ErrorCall(std::string message) : Exception(std::move(message)) {}
   ErrorCall(std::string message, std::string location)
@@ -49,9 +50,9 @@ class ErrorCall : public Exception {
 };
 
 /// Raises ErrorCall with exactly `message`.
-[[noreturn]] void error(std::string message);
+[[noreturn]] FAMILY_EXPORT void error(std::string message);
 /// Raises ErrorCall with exactly `message`, carrying `location` (the raising module) beside it.
-[[noreturn]] void errorAt(std::string message, std::string location);
+[[noreturn]] FAMILY_EXPORT void errorAt(std::string message, std::string location);
 
 /// The cause of an I/O error, by kind.
 enum class IOErrorType {
@@ -77,10 +78,10 @@ enum class IOErrorType {
 };
 
 /// The standard text of a cause: "does not exist", "permission denied", "end of file", "failed", ...
-std::string_view ioErrorTypeText(IOErrorType type) noexcept;
+FAMILY_EXPORT std::string_view ioErrorTypeText(IOErrorType type) noexcept;
 
 /// The cause for an errno value, as the standard mapping gives it (ENOENT -> NoSuchThing, ...).
-IOErrorType ioErrorTypeFromErrno(int errnum) noexcept;
+FAMILY_EXPORT IOErrorType ioErrorTypeFromErrno(int errnum) noexcept;
 
 /// An I/O error: the operation, the file (or the handle's text when there is no file), the cause,
 /// a description and the errno (0 when none). what() is
@@ -88,7 +89,7 @@ IOErrorType ioErrorTypeFromErrno(int errnum) noexcept;
 /// where "<path>: " is left out without a path (the handle text stands in when given),
 /// "<operation>: " without an operation and " (<description>)" without a description:
 ///   "missing.bin: openBinaryFile: does not exist (No such file or directory)".
-class IOError : public Exception {
+class FAMILY_EXPORT IOError : public Exception {
  public:
   IOError(IOErrorType type, std::string operation, std::string description,
           std::optional<std::string> path = std::nullopt, int errnum = 0,
@@ -119,25 +120,27 @@ class IOError : public Exception {
 
 /// The I/O error for `errnum` (default: the current errno): cause from ioErrorTypeFromErrno,
 /// description from strerror.
-IOError errnoToIOError(std::string operation, std::optional<std::string> path = std::nullopt, int errnum = errno);
+FAMILY_EXPORT IOError errnoToIOError(std::string operation, std::optional<std::string> path = std::nullopt,
+                                     int errnum = errno);
 /// Raises errnoToIOError(operation, path, errnum). Read errno before any other call.
-[[noreturn]] void throwErrno(std::string operation, std::optional<std::string> path = std::nullopt, int errnum = errno);
+[[noreturn]] FAMILY_EXPORT void throwErrno(std::string operation, std::optional<std::string> path = std::nullopt,
+                                           int errnum = errno);
 /// `userError msg`: an IOError of cause UserError, shown "user error (msg)".
-IOError userError(std::string message);
+FAMILY_EXPORT IOError userError(std::string message);
 
 /// Whether e has the named cause.
-bool isAlreadyExistsError(const IOError& e) noexcept;
-bool isDoesNotExistError(const IOError& e) noexcept;
-bool isAlreadyInUseError(const IOError& e) noexcept;
-bool isFullError(const IOError& e) noexcept;
-bool isEOFError(const IOError& e) noexcept;
-bool isIllegalOperation(const IOError& e) noexcept;
-bool isPermissionError(const IOError& e) noexcept;
-bool isUserError(const IOError& e) noexcept;
-bool isResourceVanishedError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isAlreadyExistsError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isDoesNotExistError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isAlreadyInUseError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isFullError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isEOFError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isIllegalOperation(const IOError& e) noexcept;
+FAMILY_EXPORT bool isPermissionError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isUserError(const IOError& e) noexcept;
+FAMILY_EXPORT bool isResourceVanishedError(const IOError& e) noexcept;
 
 /// Arithmetic errors with their standard texts.
-class ArithException : public Exception {
+class FAMILY_EXPORT ArithException : public Exception {
  public:
   enum Kind {
     Overflow,              // "arithmetic overflow"
@@ -156,19 +159,19 @@ class ArithException : public Exception {
 };
 
 /// A case that no alternative matches; what() is exactly the message.
-class PatternMatchFail : public Exception {
+class FAMILY_EXPORT PatternMatchFail : public Exception {
  public:
   explicit PatternMatchFail(std::string message) : Exception(std::move(message)) {}
 };
 
 /// A broken internal assumption; what() is exactly the message.
-class AssertionFailed : public Exception {
+class FAMILY_EXPORT AssertionFailed : public Exception {
  public:
   explicit AssertionFailed(std::string message) : Exception(std::move(message)) {}
 };
 
 /// A value that demands itself while being computed; what() is "<<loop>>".
-class NonTermination : public Exception {
+class FAMILY_EXPORT NonTermination : public Exception {
  public:
   NonTermination();
 };
@@ -176,7 +179,7 @@ class NonTermination : public Exception {
 /// Marker base of the exceptions one thread delivers to another (the runtime's throwTo).
 /// A Lazy whose computation is interrupted by one is reset, not memoised: the next demand
 /// computes again.
-class AsyncException : public Exception {
+class FAMILY_EXPORT AsyncException : public Exception {
  public:
   using Exception::Exception;
 };

@@ -41,7 +41,7 @@ template <class T>
 inline constexpr bool isSignedInt = std::is_signed_v<T> || std::is_same_v<T, Int128>;
 template <class T>
 concept SmallSigned = MachineInt<T> && isSignedInt<T> && sizeof(T) <= sizeof(long);
-[[noreturn]] void throwDivideByZero();
+[[noreturn]] FAMILY_EXPORT void throwDivideByZero();
 }  // namespace detail
 
 /// An integer of any size over GMP; `/` and `%` truncate, `div`/`mod` floor. Exported as a type, so
@@ -290,28 +290,28 @@ inline Integer abs(Integer a) {
 inline int signum(const Integer& a) noexcept { return a.signum(); }
 
 /// Truncating division and remainder (remainder has the dividend's sign).
-Integer quot(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer quot(const Integer& a, const Integer& b);
 /// The remainder of quot, and both at once.
-Integer rem(const Integer& a, const Integer& b);
-std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer rem(const Integer& a, const Integer& b);
+FAMILY_EXPORT std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 /// Floor division and modulus (modulus has the divisor's sign).
-Integer div(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer div(const Integer& a, const Integer& b);
 /// The remainder of div (the divisor's sign), and both at once.
-Integer mod(const Integer& a, const Integer& b);
-std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer mod(const Integer& a, const Integer& b);
+FAMILY_EXPORT std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 /// Non-negative greatest common divisor / least common multiple.
-Integer gcd(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer gcd(const Integer& a, const Integer& b);
 /// Least common multiple, never negative.
-Integer lcm(const Integer& a, const Integer& b);
+FAMILY_EXPORT Integer lcm(const Integer& a, const Integer& b);
 /// a^n.
-Integer pow(const Integer& a, unsigned long n);
+FAMILY_EXPORT Integer pow(const Integer& a, unsigned long n);
 /// a^n mod m (m != 0; a negative n needs an inverse, else DivideByZero).
-Integer powMod(const Integer& a, const Integer& n, const Integer& m);
+FAMILY_EXPORT Integer powMod(const Integer& a, const Integer& n, const Integer& m);
 /// floor(sqrt(a)); a negative a raises ArithException Underflow.
-Integer isqrt(const Integer& a);
+FAMILY_EXPORT Integer isqrt(const Integer& a);
 
 /// Correctly rounded (to nearest, ties to even) conversion to double; overflow gives infinity.
-double toDouble(const Integer& a);
+FAMILY_EXPORT double toDouble(const Integer& a);
 
 /// fromInteger for machine integers: the value modulo 2^bits (two's complement wrap).
 template <detail::MachineInt T>
@@ -392,10 +392,10 @@ class FAMILY_EXPORT Natural {
 };
 
 /// Natural subtraction that gives nothing instead of raising.
-std::optional<Natural> minusNaturalMaybe(const Natural& a, const Natural& b);
-Natural gcd(const Natural& a, const Natural& b);
-Natural pow(const Natural& a, unsigned long n);
-double toDouble(const Natural& a);
+FAMILY_EXPORT std::optional<Natural> minusNaturalMaybe(const Natural& a, const Natural& b);
+FAMILY_EXPORT Natural gcd(const Natural& a, const Natural& b);
+FAMILY_EXPORT Natural pow(const Natural& a, unsigned long n);
+FAMILY_EXPORT double toDouble(const Natural& a);
 
 // ---------------------------------------------------------------------------
 // Ratio
@@ -424,7 +424,7 @@ bool isNegative(const T& x) {
   else
     return x < 0;
 }
-[[noreturn]] void throwZeroDenominator();
+[[noreturn]] FAMILY_EXPORT void throwZeroDenominator();
 }  // namespace detail
 
 /// A fraction in lowest terms with a positive denominator. A zero denominator raises
@@ -498,27 +498,27 @@ Ratio<T> abs(const Ratio<T>& r) {
 }
 
 /// Correctly rounded conversion to double (to nearest, ties to even).
-double toDouble(const Rational& r);
+FAMILY_EXPORT double toDouble(const Rational& r);
 /// As toDouble: correctly rounded.
 inline double fromRational(const Rational& r) { return toDouble(r); }
 /// Correctly rounded conversions to float (not through double, which could round twice).
-float toFloat(const Integer& a);
-float toFloat(const Rational& r);
+FAMILY_EXPORT float toFloat(const Integer& a);
+FAMILY_EXPORT float toFloat(const Rational& r);
 /// The exact value of a finite double; NaN and infinities raise ErrorCall.
-Rational toRational(double d);
+FAMILY_EXPORT Rational toRational(double d);
 /// The integer as a ratio over 1.
 inline Rational toRational(const Integer& a) { return Rational(a); }
 /// floor / ceiling / truncate / round (half to even) of a Rational.
-Integer floor(const Rational& r);
-Integer ceiling(const Rational& r);
-Integer truncate(const Rational& r);
-Integer round(const Rational& r);
+FAMILY_EXPORT Integer floor(const Rational& r);
+FAMILY_EXPORT Integer ceiling(const Rational& r);
+FAMILY_EXPORT Integer truncate(const Rational& r);
+FAMILY_EXPORT Integer round(const Rational& r);
 
 // ---------------------------------------------------------------------------
 // Show instances
 
 /// Appends x in decimal, in parentheses when negative and d > 6.
-void showInteger(int d, const Integer& x, std::string& out);
+FAMILY_EXPORT void showInteger(int d, const Integer& x, std::string& out);
 
 template <>
 struct Show<Integer> {

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/exception.hpp"
 #include "base/show.hpp"
@@ -46,7 +47,7 @@ namespace detail {
 
 /// The type-independent part of a lazy cell: reference count, state machine and the error.
 /// The slow paths (evaluation, waiting, cycle detection) are compiled in the library.
-class LazyCore {
+class FAMILY_EXPORT LazyCore {
  public:
   enum State : int { Pending = 0, Running = 1, RunningWaited = 2, Done = 3, Failed = 4 };
 
@@ -88,7 +89,7 @@ class LazyCore {
   std::atomic<std::thread::id> owner_{};
 };
 
-[[noreturn]] void throwEmptyLazy();
+[[noreturn]] FAMILY_EXPORT void throwEmptyLazy();
 
 /// A cell of type T: the storage holds the value once Done, the exception once Failed.
 template <class T>
@@ -282,7 +283,7 @@ namespace detail {
 /// links freed deep in such a recursion are queued and freed by the outermost call in a loop.
 /// (Asking `use_count() == 1` and then taking the node apart races with a holder on another
 /// thread that has just let go.)
-void releaseShared(std::shared_ptr<const void> p) noexcept;
+FAMILY_EXPORT void releaseShared(std::shared_ptr<const void> p) noexcept;
 
 /// One pending function of a chain, after the earlier ones; freed in a loop.
 template <class T>

@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/exception.hpp"
 #include "base/show.hpp"
@@ -27,7 +28,7 @@ namespace base {
 // Unit
 
 /// The type with one value, `unit`; shown "()".
-struct Unit {
+struct FAMILY_EXPORT Unit {
   friend constexpr bool operator==(Unit, Unit) noexcept { return true; }
   friend constexpr std::strong_ordering operator<=>(Unit, Unit) noexcept { return std::strong_ordering::equal; }
 };

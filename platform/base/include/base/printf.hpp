@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "base/export.hpp"
 
 namespace base {
 
@@ -45,13 +46,13 @@ template <class T, class Enable = void>
 struct PrintfArg;
 
 /// Raises "printf: formatting string ended prematurely".
-[[noreturn]] void errorShortFormat();
+[[noreturn]] FAMILY_EXPORT void errorShortFormat();
 /// Raises "printf: bad formatting char " followed by c shown as a character literal.
-[[noreturn]] void errorBadFormat(char32_t c);
+[[noreturn]] FAMILY_EXPORT void errorBadFormat(char32_t c);
 
 /// The standard reading: the first character is the conversion character, no modifiers; an
 /// empty format raises the short-format error.
-FormatParse standardParseFormat(std::u32string_view format);
+FAMILY_EXPORT FormatParse standardParseFormat(std::u32string_view format);
 
 /// f with the generic conversion `v` replaced by c.
 inline FieldFormat vFmt(char32_t c, FieldFormat f) {
@@ -61,7 +62,7 @@ inline FieldFormat vFmt(char32_t c, FieldFormat f) {
 
 /// Formats a character string as printf does: `s` (or `v`) only, cut to the precision, then
 /// padded to the width (spaces on the left; on the right when left-adjusted; zeros with `ZeroPad`).
-void formatString(std::u32string_view s, const FieldFormat& f, std::u32string& out);
+FAMILY_EXPORT void formatString(std::u32string_view s, const FieldFormat& f, std::u32string& out);
 
 /// The default slot: `parseFormat` is the standard reading.
 template <class T>

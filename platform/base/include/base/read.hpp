@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/integer.hpp"
 
@@ -46,12 +47,12 @@ struct Token {
 };
 
 /// Lexes one token at byte offset `pos` of `text` (after white space).
-Token lexToken(std::string_view text, std::size_t pos);
+FAMILY_EXPORT Token lexToken(std::string_view text, std::size_t pos);
 
 /// The token stream of one input, lexed on demand, with a position that can be saved and restored.
 /// A position is a byte offset, so only the last few tokens are kept (for backtracking), never
 /// the whole stream: reading a long list takes memory for the value alone.
-class ReadInput {
+class FAMILY_EXPORT ReadInput {
  public:
   explicit ReadInput(std::string_view text) : text_(text) {}
 
@@ -126,8 +127,8 @@ std::optional<T> readPrec(ReadInput& in, int d) {
   return std::nullopt;
 }
 
-[[noreturn]] void throwNoParse();
-[[noreturn]] void throwAmbiguousParse();
+[[noreturn]] FAMILY_EXPORT void throwNoParse();
+[[noreturn]] FAMILY_EXPORT void throwAmbiguousParse();
 
 /// The value of the whole text (white space around allowed), or nothing.
 template <class T>
@@ -181,7 +182,7 @@ std::optional<std::tuple<Ts...>> readArgs(ReadInput& in, int d, std::index_seque
   if (!ok) return std::nullopt;
   return std::tuple<Ts...>(std::move(*std::get<I>(parts))...);
 }
-bool readFieldName(ReadInput& in, std::string_view name);
+FAMILY_EXPORT bool readFieldName(ReadInput& in, std::string_view name);
 }  // namespace detail
 
 /// `Con a b ...`: a constructor name (any precedence when it has no arguments), else
@@ -268,12 +269,12 @@ std::optional<std::vector<T>> readListOf(ReadInput& in) {
 // Compiled readers
 
 /// An optionally negated number token as an Integer; negation needs d <= 6.
-std::optional<Integer> readIntegerToken(ReadInput& in, int d);
-std::optional<double> readDoubleToken(ReadInput& in, int d);
-std::optional<float> readFloatToken(ReadInput& in, int d);
+FAMILY_EXPORT std::optional<Integer> readIntegerToken(ReadInput& in, int d);
+FAMILY_EXPORT std::optional<double> readDoubleToken(ReadInput& in, int d);
+FAMILY_EXPORT std::optional<float> readFloatToken(ReadInput& in, int d);
 /// A string literal, or a list of character literals.
-std::optional<std::u32string> readStringToken(ReadInput& in);
-std::optional<std::string> readStringTokenUtf8(ReadInput& in);
+FAMILY_EXPORT std::optional<std::u32string> readStringToken(ReadInput& in);
+FAMILY_EXPORT std::optional<std::string> readStringTokenUtf8(ReadInput& in);
 
 // ---------------------------------------------------------------------------
 // Instances

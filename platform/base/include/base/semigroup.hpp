@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/hkt.hpp"
 
@@ -34,7 +35,7 @@ struct Semigroup;
 
 namespace detail {
 /// Raises base::ErrorCall with `message` (src/interfaces.cpp).
-[[noreturn]] void raiseErrorCall(const char* message);
+[[noreturn]] FAMILY_EXPORT void raiseErrorCall(const char* message);
 }  // namespace detail
 
 /// The shared default of `stimes` (repeated doubling): `n` of any integral type (or any type

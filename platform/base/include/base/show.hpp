@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 namespace base {
 
@@ -73,23 +74,23 @@ std::string showPrec(int d, const T& x) {
 // Compiled pieces (src/show.cpp)
 
 /// `'c'` with the standard escapes.
-void showCharLiteral(char32_t c, std::string& out);
+FAMILY_EXPORT void showCharLiteral(char32_t c, std::string& out);
 /// `"..."` with the standard escapes (`\"`, `\\`, `\n`, `\DEL`, `\SOH`, `\1234`, `\&`).
-void showStringLiteral(std::u32string_view s, std::string& out);
+FAMILY_EXPORT void showStringLiteral(std::u32string_view s, std::string& out);
 /// The same for UTF-8 text (decoded into code points; a byte that is not valid UTF-8
 /// is shown as the code point of its value).
-void showStringLiteralUtf8(std::string_view s, std::string& out);
+FAMILY_EXPORT void showStringLiteralUtf8(std::string_view s, std::string& out);
 /// The escape body of one character inside a literal, without quotes. `next` is the
 /// character that follows (or -1), which decides a `\&`.
-void showLitChar(char32_t c, long next, std::string& out);
+FAMILY_EXPORT void showLitChar(char32_t c, long next, std::string& out);
 
 /// Decimal integers; a negative one in parentheses when d > 6.
-void showSignedInt(int d, std::int64_t v, std::string& out);
-void showUnsignedInt(std::uint64_t v, std::string& out);
+FAMILY_EXPORT void showSignedInt(int d, std::int64_t v, std::string& out);
+FAMILY_EXPORT void showUnsignedInt(std::uint64_t v, std::string& out);
 /// Shortest text that reads back: `0.1`, `1.0e-2`, `1.0e7`, `-0.0`, `NaN`, `Infinity`;
 /// negative values in parentheses when d > 6.
-void showDouble(int d, double x, std::string& out);
-void showFloat(int d, float x, std::string& out);
+FAMILY_EXPORT void showDouble(int d, double x, std::string& out);
+FAMILY_EXPORT void showFloat(int d, float x, std::string& out);
 
 /// A record field for showRecord, type-erased: its name and how to show its value.
 struct ShowField {
@@ -106,7 +107,7 @@ ShowField field(std::string_view name, const T& value) {
 }
 
 /// `Name {a = 1, b = 2}`, in parentheses when d >= 11. An operator field name is shown as `(+++)`.
-void showRecord(std::string& out, int d, std::string_view con, std::initializer_list<ShowField> fields);
+FAMILY_EXPORT void showRecord(std::string& out, int d, std::string_view con, std::initializer_list<ShowField> fields);
 
 // ---------------------------------------------------------------------------
 // Helpers

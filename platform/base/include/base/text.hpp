@@ -27,6 +27,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/bytestring.hpp"
 #include "base/utf8.hpp"
@@ -36,7 +37,7 @@ namespace base {
 class LazyText;
 
 /// Strict text: valid UTF-8 in a shared buffer, so copies and slices are O(1).
-class Text {
+class FAMILY_EXPORT Text {
  public:
   // Bidirectional iteration by code point.
   class const_iterator {
@@ -392,7 +393,7 @@ class LazyText : public detail::Chunked<Text, LazyText> {
 // TextBuilder: amortised O(1) appends; toText hands the buffer over without copying (unless more
 // than half of it would be unused). A text short enough to be held in a Text is written in the
 // builder itself and needs no buffer at all.
-class TextBuilder {
+class FAMILY_EXPORT TextBuilder {
  public:
   TextBuilder() noexcept = default;
   explicit TextBuilder(std::size_t initialBytes) { reserveBytes(initialBytes); }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/bytestring.hpp"
 #include "base/integer.hpp"
@@ -39,14 +40,14 @@ struct Fingerprint {
   std::uint64_t second = 0;
   friend auto operator<=>(const Fingerprint&, const Fingerprint&) = default;
 };
-Fingerprint fingerprintString(std::u32string_view s);
-Fingerprint fingerprintFingerprints(const std::vector<Fingerprint>& fs);
+FAMILY_EXPORT Fingerprint fingerprintString(std::u32string_view s);
+FAMILY_EXPORT Fingerprint fingerprintFingerprints(const std::vector<Fingerprint>& fs);
 /// 32 lower-case hexadecimal digits, the first word first.
-std::string showFingerprint(const Fingerprint& f);
+FAMILY_EXPORT std::string showFingerprint(const Fingerprint& f);
 
 // ---- enumerations kept as positions --------------------------------------------------------------------
 namespace detail {
-[[noreturn]] void positionOutOfRange(const char* type, unsigned position, unsigned last);
+[[noreturn]] FAMILY_EXPORT void positionOutOfRange(const char* type, unsigned position, unsigned last);
 
 /// A value stored as its position in the enumeration; a position past the last, which only
 /// fromPosition makes, raises when the value is first used.
@@ -156,7 +157,7 @@ struct RuntimeRep {
       : v(std::move(c)) {}  // NOLINT: a constructor is a value
   static RuntimeRep liftedRep() { return RuntimeRep(runtime_rep::BoxedRep{Levity::Lifted}); }
 };
-bool operator==(const RuntimeRep& a, const RuntimeRep& b);
+FAMILY_EXPORT bool operator==(const RuntimeRep& a, const RuntimeRep& b);
 
 // ---- type constructors and kinds --------------------------------------------------------------------------
 class TyCon;
@@ -175,7 +176,7 @@ using KindRepVariant =
                  kind_rep::KindRepTYPE, kind_rep::KindRepTypeLitS, kind_rep::KindRepTypeLitD>;
 
 /// The kind of a type constructor. A shared, immutable handle.
-class KindRep {
+class FAMILY_EXPORT KindRep {
  public:
   struct Node;
   template <class C>
@@ -188,7 +189,7 @@ class KindRep {
   std::shared_ptr<const Node> node_;
 };
 
-class TyCon {
+class FAMILY_EXPORT TyCon {
  public:
   struct Node;
   const Node& node() const noexcept { return *node_; }
@@ -229,14 +230,14 @@ struct KindRepTypeLitD {
 };
 }  // namespace kind_rep
 
-struct KindRep::Node {
+struct FAMILY_EXPORT KindRep::Node {
   KindRepVariant v;
 };
 template <class C>
 requires detail::IsAlternative<C, KindRepVariant>::value KindRep::KindRep(C c)
     : node_(std::make_shared<const Node>(Node{std::move(c)})) {}
 
-struct TyCon::Node {
+struct FAMILY_EXPORT TyCon::Node {
   std::u32string package, module, name;
   std::int64_t kindArgs;
   KindRep kind;
@@ -245,7 +246,8 @@ struct TyCon::Node {
 
 /// A type constructor from its package, module and name, the number of kind arguments it takes
 /// and its kind. The fingerprint comes from the three names.
-TyCon mkTyCon(std::u32string package, std::u32string module, std::u32string name, std::int64_t kindArgs, KindRep kind);
+FAMILY_EXPORT TyCon mkTyCon(std::u32string package, std::u32string module, std::u32string name, std::int64_t kindArgs,
+                            KindRep kind);
 inline const std::u32string& tyConPackage(const TyCon& c) noexcept { return c.node().package; }
 inline const std::u32string& tyConModule(const TyCon& c) noexcept { return c.node().module; }
 inline const std::u32string& tyConName(const TyCon& c) noexcept { return c.node().name; }
@@ -257,7 +259,7 @@ inline bool operator==(const TyCon& a, const TyCon& b) noexcept { return a.node_
 // ---- type representations ------------------------------------------------------------------------------
 // A representation of a type of any kind: a constructor applied to its kind arguments, or an
 // application of one representation to another.
-class SomeTypeRep {
+class FAMILY_EXPORT SomeTypeRep {
  public:
   struct Node;
   explicit SomeTypeRep(std::shared_ptr<const Node> n) noexcept : node_(std::move(n)) {}
@@ -285,7 +287,7 @@ struct TrApp {
   SomeTypeRep fun;
   SomeTypeRep arg;
 };
-struct SomeTypeRep::Node {
+struct FAMILY_EXPORT SomeTypeRep::Node {
   std::variant<TrCon, TrApp> v;
   Fingerprint fingerprint;
   Lazy<SomeTypeRep> kind;
@@ -293,32 +295,32 @@ struct SomeTypeRep::Node {
 inline Fingerprint SomeTypeRep::fingerprint() const noexcept { return node_->fingerprint; }
 
 inline bool sameTypeRep(const SomeTypeRep& a, const SomeTypeRep& b) noexcept { return a == b; }
-SomeTypeRep mkTrCon(const TyCon& c, std::vector<SomeTypeRep> kindArgs);
+FAMILY_EXPORT SomeTypeRep mkTrCon(const TyCon& c, std::vector<SomeTypeRep> kindArgs);
 /// f applied to x; f's kind is checked only when the application's kind is demanded.
-SomeTypeRep mkTrApp(const SomeTypeRep& f, const SomeTypeRep& x);
+FAMILY_EXPORT SomeTypeRep mkTrApp(const SomeTypeRep& f, const SomeTypeRep& x);
 /// The same, for callers that have checked that f's kind is a function kind taking x's kind.
-SomeTypeRep mkTrAppChecked(const SomeTypeRep& f, const SomeTypeRep& x);
+FAMILY_EXPORT SomeTypeRep mkTrAppChecked(const SomeTypeRep& f, const SomeTypeRep& x);
 /// The function type a -> b.
-SomeTypeRep mkFunTy(const SomeTypeRep& a, const SomeTypeRep& b);
+FAMILY_EXPORT SomeTypeRep mkFunTy(const SomeTypeRep& a, const SomeTypeRep& b);
 
 /// Type, the kind of ordinary types, and its fingerprint.
-const SomeTypeRep& typeRepType();
-Fingerprint fpTYPELiftedRep();
+FAMILY_EXPORT const SomeTypeRep& typeRepType();
+FAMILY_EXPORT Fingerprint fpTYPELiftedRep();
 /// The constructor of function types.
-const TyCon& funTyCon();
+FAMILY_EXPORT const TyCon& funTyCon();
 
 /// Constructor-or-application view of a representation.
 using SplitApp = std::variant<TrCon, TrApp>;
-SplitApp splitApp(const SomeTypeRep& r);
+FAMILY_EXPORT SplitApp splitApp(const SomeTypeRep& r);
 /// The argument and result of a function type, or nothing for any other representation.
-std::optional<std::pair<SomeTypeRep, SomeTypeRep>> splitFunTy(const SomeTypeRep& r);
+FAMILY_EXPORT std::optional<std::pair<SomeTypeRep, SomeTypeRep>> splitFunTy(const SomeTypeRep& r);
 
 /// The representation of the kind k with the kind variables bound to vars.
-SomeTypeRep instantiateKindRep(const std::vector<SomeTypeRep>& vars, const KindRep& k);
+FAMILY_EXPORT SomeTypeRep instantiateKindRep(const std::vector<SomeTypeRep>& vars, const KindRep& k);
 
 /// Display of a representation at precedence d: "Maybe Int64", "[Char]", "(Bool,Char)",
 /// "Int64 -> Bool", "Type".
-std::string showTypeable(int d, const SomeTypeRep& r);
+FAMILY_EXPORT std::string showTypeable(int d, const SomeTypeRep& r);
 
 // ---- C++ types and their representations --------------------------------------------------------------------
 template <class T, class Enable = void>
@@ -357,11 +359,12 @@ TypeRep<T> typeRep() {
 }
 
 /// The constructor of a type without parameters, of kind Type.
-TyCon simpleTyCon(std::string_view package, std::string_view module, std::string_view name);
+FAMILY_EXPORT TyCon simpleTyCon(std::string_view package, std::string_view module, std::string_view name);
 /// A constructor taking `arity` types and giving a type (Type -> ... -> Type).
-TyCon typeConstructor(std::string_view package, std::string_view module, std::string_view name, int arity);
+FAMILY_EXPORT TyCon typeConstructor(std::string_view package, std::string_view module, std::string_view name,
+                                    int arity);
 /// The representation of c applied to the argument types.
-SomeTypeRep applyTyCon(const TyCon& c, const std::vector<SomeTypeRep>& args);
+FAMILY_EXPORT SomeTypeRep applyTyCon(const TyCon& c, const std::vector<SomeTypeRep>& args);
 
 /// Stands for Type itself: someTypeRep<Type>() is typeRepType().
 struct Type {};
@@ -402,10 +405,10 @@ BASE_TYPEABLE(base::ByteString, "base", "base", "ByteString")
 
 namespace base {
 namespace detail {
-const TyCon& listTyCon();
-const TyCon& maybeTyCon();
-const TyCon& eitherTyCon();
-TyCon tupleTyCon(int arity);
+FAMILY_EXPORT const TyCon& listTyCon();
+FAMILY_EXPORT const TyCon& maybeTyCon();
+FAMILY_EXPORT const TyCon& eitherTyCon();
+FAMILY_EXPORT TyCon tupleTyCon(int arity);
 }  // namespace detail
 
 template <class T>

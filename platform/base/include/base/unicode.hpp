@@ -6,6 +6,7 @@
 // the digit tests (ASCII only). ASCII characters are answered inline, without a table look-up.
 // A value above U+10FFFF is NotAssigned; a surrogate code point is Surrogate.
 #include <cstdint>
+#include "base/export.hpp"
 
 namespace base {
 
@@ -45,14 +46,14 @@ enum class GeneralCategory : std::uint8_t {
 };
 
 /// The constructor's name ("UppercaseLetter", ...).
-const char* generalCategoryName(GeneralCategory c) noexcept;
+FAMILY_EXPORT const char* generalCategoryName(GeneralCategory c) noexcept;
 
 namespace detail {
 /// The compiled side: table look-ups for any code point.
-GeneralCategory generalCategorySlow(char32_t c) noexcept;
-char32_t toUpperSlow(char32_t c) noexcept;
-char32_t toLowerSlow(char32_t c) noexcept;
-char32_t toTitleSlow(char32_t c) noexcept;
+FAMILY_EXPORT GeneralCategory generalCategorySlow(char32_t c) noexcept;
+FAMILY_EXPORT char32_t toUpperSlow(char32_t c) noexcept;
+FAMILY_EXPORT char32_t toLowerSlow(char32_t c) noexcept;
+FAMILY_EXPORT char32_t toTitleSlow(char32_t c) noexcept;
 
 /// Categories of the 128 ASCII characters.
 inline constexpr GeneralCategory asciiCategory(char32_t c) noexcept {
@@ -204,8 +205,8 @@ struct DisplayWidthState {
 };
 
 namespace detail {
-DisplayWidthState displayWidthStepSlow(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
-                                       char32_t ch) noexcept;
+FAMILY_EXPORT DisplayWidthState displayWidthStepSlow(bool first, std::int64_t a, std::int64_t b, std::int64_t c,
+                                                     char32_t ch) noexcept;
 /// The columns of a character that never joins a neighbour of its kind into one cluster
 /// (printable ASCII, the CJK unified ideographs), or 0 for any other.
 inline constexpr std::int64_t standaloneWidth(char32_t c) noexcept {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "base/export.hpp"
 
 namespace base {
 
@@ -157,22 +158,22 @@ inline const char* utf8PreviousChar(const char* begin, const char* end) noexcept
 // ---- whole strings ----------------------------------------------------------------------------
 
 /// The UTF-8 form of s; surrogates and values above U+10FFFF become U+FFFD.
-std::string toUtf8(std::u32string_view s);
+FAMILY_EXPORT std::string toUtf8(std::u32string_view s);
 /// Lenient decoding: each maximal subpart of an ill-formed sequence becomes one U+FFFD.
-std::u32string fromUtf8(std::string_view s);
+FAMILY_EXPORT std::u32string fromUtf8(std::string_view s);
 /// Strict decoding: nothing when s is not well-formed UTF-8.
-std::optional<std::u32string> decodeUtf8(std::string_view s);
+FAMILY_EXPORT std::optional<std::u32string> decodeUtf8(std::string_view s);
 
 /// Offset of the first byte of the first ill-formed sequence, or s.size() when s is valid UTF-8.
-std::size_t validateUtf8(std::string_view s) noexcept;
+FAMILY_EXPORT std::size_t validateUtf8(std::string_view s) noexcept;
 /// Whether all of s is well-formed UTF-8.
 inline bool isValidUtf8(std::string_view s) noexcept { return validateUtf8(s) == s.size(); }
 /// Validates and counts the code points in one pass; false (count unspecified) when ill-formed.
-bool validateUtf8Count(std::string_view s, std::size_t& codePoints) noexcept;
+FAMILY_EXPORT bool validateUtf8Count(std::string_view s, std::size_t& codePoints) noexcept;
 /// The number of code points in valid UTF-8 (the bytes that are not continuation bytes).
-std::size_t countUtf8CodePoints(std::string_view s) noexcept;
+FAMILY_EXPORT std::size_t countUtf8CodePoints(std::string_view s) noexcept;
 /// Writes the lenient decoding's UTF-8 (valid UTF-8: ill-formed parts replaced by U+FFFD) to out
 /// and returns its code-point count.
-std::size_t repairUtf8(std::string_view s, std::string& out);
+FAMILY_EXPORT std::size_t repairUtf8(std::string_view s, std::string& out);
 
 }  // namespace base

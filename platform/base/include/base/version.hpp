@@ -1,6 +1,7 @@
 #pragma once
+#include "base/export.hpp"
 
 namespace base {
 /// The family's version, as built.
-const char* version() noexcept;
+FAMILY_EXPORT const char* version() noexcept;
 }  // namespace base

@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "rollwell/zez.hpp"
 
 namespace rollwell::condensed_table {
 
 /// Raises base::ErrorCall "Rerizo.Ruvaze.ZEZ.CondensedTable.<function>: <message>".
-[[noreturn]] void pkgError(std::string_view function, std::string_view message);
+[[noreturn]] FAMILY_EXPORT void pkgError(std::string_view function, std::string_view message);
 
 template <class A>
 struct CondensedTable {
@@ -44,20 +45,20 @@ A genFromTable(const CondensedTable<A>& t, G& g) {
 }
 
 /// Digit d (0 = most significant) of w in base 256.
-std::uint32_t digit(int d, std::uint32_t w);
+FAMILY_EXPORT std::uint32_t digit(int d, std::uint32_t w);
 
 /// Moves the weights (at least two) by single units until they add up to 2^32.
-std::vector<std::uint32_t> weightCorrection(std::vector<std::uint32_t> weights);
+FAMILY_EXPORT std::vector<std::uint32_t> weightCorrection(std::vector<std::uint32_t> weights);
 
 namespace detail {
 /// The correction towards an arbitrary total, computed in batches of whole passes.
-void correctWeightsTo(std::vector<std::uint32_t>& w, std::uint64_t total);
+FAMILY_EXPORT void correctWeightsTo(std::vector<std::uint32_t>& w, std::uint64_t total);
 /// The same, one unit per step, as the correction is defined (for checking the batches).
-void correctWeightsLiteral(std::vector<std::uint32_t>& w, std::uint64_t total);
+FAMILY_EXPORT void correctWeightsLiteral(std::vector<std::uint32_t>& w, std::uint64_t total);
 }  // namespace detail
 
 /// Weight 0..2^32-1 of a probability: scaled by 2^32, rounded half to even, saturated.
-std::uint32_t probabilityToWeight(double p) noexcept;
+FAMILY_EXPORT std::uint32_t probabilityToWeight(double p) noexcept;
 
 /// digit(d, weight i) copies of outcome i, for i in order.
 template <class A>
@@ -120,14 +121,14 @@ CondensedTable<A> tableFromWeights(const std::vector<std::pair<A, double>>& pair
 }
 
 /// The Poisson distribution with mean lambda >= 0.
-CondensedTable<std::int64_t> tablePoisson(double lambda);
+FAMILY_EXPORT CondensedTable<std::int64_t> tablePoisson(double lambda);
 
 /// The binomial distribution of n > 0 tries with success probability p in [0, 1].
-CondensedTable<std::int64_t> tableBinomial(std::int64_t n, double p);
+FAMILY_EXPORT CondensedTable<std::int64_t> tableBinomial(std::int64_t n, double p);
 
-extern template CondensedTable<std::int64_t> tableFromIntWeights(
+extern template FAMILY_EXPORT CondensedTable<std::int64_t> tableFromIntWeights(
     const std::vector<std::pair<std::int64_t, std::uint32_t>>&);
-extern template CondensedTable<std::int64_t> tableFromProbabilities(
+extern template FAMILY_EXPORT CondensedTable<std::int64_t> tableFromProbabilities(
     const std::vector<std::pair<std::int64_t, double>>&);
 
 }  // namespace rollwell::condensed_table

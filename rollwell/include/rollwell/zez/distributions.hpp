@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "rollwell/zez.hpp"
 
 namespace rollwell::distributions {
 
 /// Raises base::ErrorCall "Rerizo.Ruvaze.ZEZ.Distributions.<function>: <message>".
-[[noreturn]] void pkgError(std::string_view function, std::string_view message);
+[[noreturn]] FAMILY_EXPORT void pkgError(std::string_view function, std::string_view message);
 
 /// Two doubles handed on together.
 struct T {
@@ -32,11 +33,11 @@ struct T {
 };
 
 /// The ziggurat's layer edges (129 entries) and their ratios (128), built once.
-const double* normalBlocks() noexcept;
-const double* normalRatios() noexcept;
+FAMILY_EXPORT const double* normalBlocks() noexcept;
+FAMILY_EXPORT const double* normalRatios() noexcept;
 
 /// ln(k!) for k >= 0: the table of factorials up to 170, Stirling's series beyond.
-double logFactorial(std::int64_t k) noexcept;
+FAMILY_EXPORT double logFactorial(std::int64_t k) noexcept;
 
 /// x to the power n >= 1 by a fixed order of squarings and products.
 inline double powImpl(double x, std::int64_t n) noexcept {
@@ -96,13 +97,13 @@ WordSource wordSource(G& g) noexcept {
           [](void* p) { return uniformWord32(*static_cast<G*>(p)); }};
 }
 namespace erased {
-double standard(WordSource g);
-double normal(double mean, double stdDev, WordSource g);
-double gamma(double a, double b, WordSource g);  // the shape unchecked
-double exponential(double rate, WordSource g);
-double truncatedExp(double scale, double lo, double hi, WordSource g);
-std::int64_t geometric0(double p, WordSource g);  // 0 < p < 1
-std::int64_t btpe(std::int64_t n, double p, WordSource g);
+FAMILY_EXPORT double standard(WordSource g);
+FAMILY_EXPORT double normal(double mean, double stdDev, WordSource g);
+FAMILY_EXPORT double gamma(double a, double b, WordSource g);  // the shape unchecked
+FAMILY_EXPORT double exponential(double rate, WordSource g);
+FAMILY_EXPORT double truncatedExp(double scale, double lo, double hi, WordSource g);
+FAMILY_EXPORT std::int64_t geometric0(double p, WordSource g);  // 0 < p < 1
+FAMILY_EXPORT std::int64_t btpe(std::int64_t n, double p, WordSource g);
 }  // namespace erased
 
 // ---------------------------------------------------------------------------------------------
@@ -210,10 +211,10 @@ bool bernoulli(double p, G& g) {
 /// 0, 1, ... successes. Raises "Negative exponent" for n < 0. A u past the accumulated
 /// (rounded) probabilities would never be matched: the search then stops at n, or at the
 /// last count before the probabilities underflow to 0.
-std::int64_t invertBinomial(std::int64_t n, double p, double u);
+FAMILY_EXPORT std::int64_t invertBinomial(std::int64_t n, double p, double u);
 
 namespace detail {
-struct Btpe {
+struct FAMILY_EXPORT Btpe {
   std::int64_t n, m;
   double p, q, p1, xm, xl, xr, c, laml, lamr, p2, p3, p4, lpq, lfmm;
   Btpe(std::int64_t n, double p) noexcept;
@@ -314,7 +315,8 @@ std::uint64_t maskedOffset(std::uint64_t r, G& g) {
 
 /// The partners j of exchanges from .. from + count - 1 of a shuffle of n elements, into
 /// out[0 .. count), drawn word for word as maskedOffset draws them.
-void shufflePartners(Gen& g, std::size_t n, std::size_t from, std::size_t count, std::size_t* out) noexcept;
+FAMILY_EXPORT void shufflePartners(Gen& g, std::size_t n, std::size_t from, std::size_t count,
+                                   std::size_t* out) noexcept;
 }  // namespace detail
 
 /// Shuffles a mutable vector in place (Fisher-Yates from the front).

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.hpp"
+
 namespace rollwell {
 
 /// The path of the random source.
@@ -15,7 +17,7 @@ inline constexpr std::string_view randomSourceName = "/dev/urandom";
 namespace detail {
 /// Up to `bytes` bytes read from `path` in one buffered read; raises base::IOError when the
 /// file cannot be opened or read.
-std::vector<unsigned char> readSourceBytes(const std::string& path, std::size_t bytes);
+FAMILY_EXPORT std::vector<unsigned char> readSourceBytes(const std::string& path, std::size_t bytes);
 }  // namespace detail
 
 /// At most n elements of T read from the random source, native byte order; a trailing partial
@@ -33,15 +35,15 @@ std::vector<T> acquireSeedSystem(std::size_t n) {
 }
 
 /// Three words from the process's processor time and the real-time clock.
-std::vector<std::uint32_t> acquireSeedTime();
+FAMILY_EXPORT std::vector<std::uint32_t> acquireSeedTime();
 
 namespace detail {
 /// The clock words for a processor time c with resolution p (both in picoseconds) and a
 /// real-time reading of s seconds and ns nanoseconds.
-std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s, std::int64_t ns);
+FAMILY_EXPORT std::vector<std::uint32_t> clockWords(std::uint64_t c, std::uint64_t p, std::int64_t s, std::int64_t ns);
 /// The seed words from the random source at `path`, or the clock words with the one-time
 /// warning when it cannot be read. createSystemSeed reads randomSourceName.
-std::vector<std::uint32_t> systemSeedWordsFrom(const std::string& path);
+FAMILY_EXPORT std::vector<std::uint32_t> systemSeedWordsFrom(const std::string& path);
 }  // namespace detail
 
 }  // namespace rollwell

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/vector.hpp"
 #include "binary/binary.hpp"
 
@@ -25,7 +26,7 @@ constexpr Kind kindOf() {
 
 /// Raises the kind's allocation error for a count that cannot be allocated: negative, or (for
 /// the storable and primitive kinds) more bytes than a signed 64-bit size holds.
-void checkCount(Kind kind, std::int64_t n, std::size_t elementSize);
+FAMILY_EXPORT void checkCount(Kind kind, std::int64_t n, std::size_t elementSize);
 
 template <class K>
 constexpr bool countsBytes = std::is_same_v<K, base::StorableKind> || std::is_same_v<K, base::PrimitiveKind>;

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/show.hpp"
@@ -32,9 +33,9 @@ enum class CondensePolicy { Condense, DropBlankFields, KeepBlankFields };
 enum class EndPolicy { DropBlank, KeepBlank };
 
 /// The constructor names ("Drop", "KeepBlankFields", ...).
-std::string_view policyName(DelimPolicy p);
-std::string_view policyName(CondensePolicy p);
-std::string_view policyName(EndPolicy p);
+FAMILY_EXPORT std::string_view policyName(DelimPolicy p);
+FAMILY_EXPORT std::string_view policyName(CondensePolicy p);
+FAMILY_EXPORT std::string_view policyName(EndPolicy p);
 
 /// A run of element predicates: matches where each accepts the next element in turn. No
 /// predicates match everywhere, covering nothing.

@@ -45,7 +45,7 @@ class Terminal {
 };
 
 /// setupTerm could not load a description; what() is "setupTerm: " and the message.
-class SetupTermError : public base::Exception {
+class FAMILY_EXPORT SetupTermError : public base::Exception {
  public:
   explicit SetupTermError(std::string message) : base::Exception("setupTerm: " + message), msg_(std::move(message)) {}
   /// The message without the prefix.

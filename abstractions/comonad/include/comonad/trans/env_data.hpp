@@ -8,6 +8,7 @@
 
 #include "base/alternative.hpp"
 #include "base/exception.hpp"
+#include "base/export.hpp"
 #include "base/monad.hpp"
 #include "comonad/data.hpp"
 #include "comonad/trans/env.hpp"
@@ -15,9 +16,9 @@
 namespace comonad {
 
 /// The constructor description of every EnvT: "EnvT", prefix, index 1.
-const data::Constr& envTConstr();
+FAMILY_EXPORT const data::Constr& envTConstr();
 /// The data-type description "Control.Comonad.Trans.Env.EnvT", algebraic, one constructor.
-const data::DataType& envTDataType();
+FAMILY_EXPORT const data::DataType& envTDataType();
 
 /// The EnvT constructor's description.
 template <class E, class W, class A>

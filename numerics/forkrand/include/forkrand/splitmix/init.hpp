@@ -2,10 +2,12 @@
 // A 64-bit seed from the operating system.
 #include <cstdint>
 
+#include "base/export.hpp"
+
 extern "C" {
 /// Eight bytes of /dev/urandom; 0xfeed1000 on a short read; a value mixed from the time of
 /// day, the processor time and the process id when the device cannot be opened. Never fails.
-std::uint64_t splitmix_init(void);
+FAMILY_EXPORT std::uint64_t splitmix_init(void);
 }
 
 namespace forkrand {

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/export.hpp"
 #include "base/nfdata.hpp"
 #include "gridmath/matrix/types.hpp"
 
@@ -45,13 +46,13 @@ struct Access {
 };
 
 /// r x c elements, all x (none when the product is not positive).
-MMatrix replicate(ST& st, Index r, Index c, double x);
+FAMILY_EXPORT MMatrix replicate(ST& st, Index r, Index c, double x);
 /// A block copy of m's elements; later writes leave m alone.
-MMatrix thaw(ST& st, const Matrix& m);
+FAMILY_EXPORT MMatrix thaw(ST& st, const Matrix& m);
 /// A view of mm's store; mm must not be written afterwards.
-Matrix unsafeFreeze(const MMatrix& mm);
+FAMILY_EXPORT Matrix unsafeFreeze(const MMatrix& mm);
 /// r x c elements, all 0.0; negative counts fail with fixed messages.
-MMatrix unsafeNew(ST& st, Index r, Index c);
+FAMILY_EXPORT MMatrix unsafeNew(ST& st, Index r, Index c);
 
 /// Element access in place, not bounds-checked.
 inline double unsafeRead(const MMatrix& mm, Index i, Index j) {
@@ -67,8 +68,8 @@ void unsafeModify(const MMatrix& mm, Index i, Index j, F&& f) {
   v.write(k, f(v.read(k)));
 }
 
-[[noreturn]] void rowOutOfBounds();
-[[noreturn]] void columnOutOfBounds();
+[[noreturn]] FAMILY_EXPORT void rowOutOfBounds();
+[[noreturn]] FAMILY_EXPORT void columnOutOfBounds();
 
 /// k applied to the store and the index of (i, j), after testing i then j.
 template <class K>

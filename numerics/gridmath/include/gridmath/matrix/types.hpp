@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/export.hpp"
 #include "base/show.hpp"
 #include "gridmath/vector.hpp"
 
@@ -31,7 +32,7 @@ class Matrix {
 
 /// The aligned multi-line text: header "(r,c) ", elements with four decimals, trailing zeros
 /// dropped, decimal points lined up over the whole matrix; "" for a matrix without elements.
-std::string debug(const Matrix& m);
+FAMILY_EXPORT std::string debug(const Matrix& m);
 
 class ST;
 namespace mutable_ {

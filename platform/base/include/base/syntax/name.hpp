@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include "base/export.hpp"
 
 #include "base/show.hpp"
 
@@ -46,7 +47,7 @@ struct NameG {
 using NameFlavour = std::variant<NameS, NameQ, NameU, NameL, NameG>;
 
 /// A name: its occurrence and its flavour.
-struct Name {
+struct FAMILY_EXPORT Name {
   OccName occName;
   NameFlavour flavour;
   friend bool operator==(const Name&, const Name&) = default;
@@ -75,7 +76,7 @@ inline Name mkNameG_tc(std::string package, std::string module, std::string occ)
 
 /// The name as code would write it: "Mod.occ" for qualified and global names, "occ_7" for fresh
 /// ones, "occ" otherwise.
-std::string showName(const Name& n);
+FAMILY_EXPORT std::string showName(const Name& n);
 
 }  // namespace base::syntax
 

@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/exception.hpp"
 #include "base/monad.hpp"
@@ -25,7 +26,7 @@ namespace detail {
 using QCont = std::function<QNodeP(const std::any&)>;
 
 /// One step of a computation. Long chains of binds are freed in a loop.
-struct QNode {
+struct FAMILY_EXPORT QNode {
   enum class Kind : std::uint8_t { Pure, Bind, Op, Fail, Recover };
   Kind kind;
   QuasiOp op = QuasiOp::NewName;
@@ -37,15 +38,15 @@ struct QNode {
   ~QNode();
 };
 
-QNodeP pureNode(std::any v);
-QNodeP bindNode(QNodeP m, QCont k);
-QNodeP opNode(QuasiOp op, std::any args);
-QNodeP failNode(std::string message);
-QNodeP recoverNode(QNodeP handler, QNodeP main);
+FAMILY_EXPORT QNodeP pureNode(std::any v);
+FAMILY_EXPORT QNodeP bindNode(QNodeP m, QCont k);
+FAMILY_EXPORT QNodeP opNode(QuasiOp op, std::any args);
+FAMILY_EXPORT QNodeP failNode(std::string message);
+FAMILY_EXPORT QNodeP recoverNode(QNodeP handler, QNodeP main);
 /// Runs a computation on a backend, one step at a time; the result, erased.
-std::any runErased(const QNodeP& q, QuasiBackend& backend);
+FAMILY_EXPORT std::any runErased(const QNodeP& q, QuasiBackend& backend);
 /// Drops a node without nesting destructor calls.
-void dropNode(QNodeP&& p) noexcept;
+FAMILY_EXPORT void dropNode(QNodeP&& p) noexcept;
 }  // namespace detail
 
 template <class T>

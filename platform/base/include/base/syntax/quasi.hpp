@@ -11,13 +11,14 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/syntax/tree.hpp"
 
 namespace base::syntax {
 
 /// A source span of the code being compiled.
-struct Loc {
+struct FAMILY_EXPORT Loc {
   std::string filename;
   PkgName package;
   ModName module;
@@ -58,7 +59,7 @@ struct Module {
   friend bool operator==(const Module&, const Module&) = default;
 };
 /// The modules a module imports.
-struct ModuleInfo {
+struct FAMILY_EXPORT ModuleInfo {
   std::vector<Module> imports;
   friend bool operator==(const ModuleInfo&, const ModuleInfo&) = default;
 };
@@ -129,7 +130,7 @@ enum class QuasiOp : std::uint8_t {
 /// The number of Quasi operations.
 inline constexpr int quasiOpCount = 27;
 /// The operation's name as the interface spells it: "newName", "qReport", ..., "qGetDoc".
-const char* quasiOpName(QuasiOp op) noexcept;
+FAMILY_EXPORT const char* quasiOpName(QuasiOp op) noexcept;
 
 namespace detail {
 struct QNode;
@@ -143,7 +144,7 @@ class Q;
 
 /// Runs computations in direct style. Each operation either answers, records, or raises.
 /// qRecover and fail are carried out by the runner itself (see runQ).
-class QuasiBackend {
+class FAMILY_EXPORT QuasiBackend {
  public:
   virtual ~QuasiBackend();
   virtual Name qNewName(const std::string& base) = 0;
@@ -180,7 +181,7 @@ class QuasiBackend {
 /// What only a compiler knows (reification, name lookup, location, extensions, documentation,
 /// added declarations, files, finalisers and plugins) raises ErrorCall
 /// "<operation>: only a compiler can answer this".
-class StandaloneQuasi : public QuasiBackend {
+class FAMILY_EXPORT StandaloneQuasi : public QuasiBackend {
  public:
   explicit StandaloneQuasi(std::string packageRoot = {});
   ~StandaloneQuasi() override;

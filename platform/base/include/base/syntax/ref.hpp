@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include "base/export.hpp"
 
 #include "base/show.hpp"
 
 namespace base::detail {
 /// Drops one holder of p; the last one frees it from a loop, never nested (base/lazy.hpp).
-void releaseShared(std::shared_ptr<const void> p) noexcept;
+FAMILY_EXPORT void releaseShared(std::shared_ptr<const void> p) noexcept;
 }  // namespace base::detail
 
 namespace base::syntax {
@@ -19,10 +20,11 @@ namespace base::syntax {
 namespace detail {
 /// Compares *a and *b with `eq`. Inside a running comparison the pair is queued and counted as
 /// equal for now; the outermost call works through the queue and gives the conjunction.
-bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*));
+FAMILY_EXPORT bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*));
 /// Shows *node with `show` at precedence d. Inside a running display the node is left as a
 /// placeholder and shown later by the outermost call, which then puts the pieces together in a loop.
-void showDeferred(int d, const void* node, void (*show)(int, const void*, std::string&), std::string& out);
+FAMILY_EXPORT void showDeferred(int d, const void* node, void (*show)(int, const void*, std::string&),
+                                std::string& out);
 }  // namespace detail
 
 /// A shared link to an immutable node.

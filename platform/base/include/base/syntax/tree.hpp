@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 #include "base/prelude.hpp"
 #include "base/syntax/name.hpp"
@@ -490,7 +491,7 @@ DecP mkDec(C c) {
 // Structural display: each node shows as its constructor applied to its fields.
 #define BASE_SYNTAX_SHOW_(T)                                                  \
   template <>                                                                 \
-  struct base::Show<base::syntax::T> {                                        \
+  struct FAMILY_EXPORT base::Show<base::syntax::T> {                          \
     static void showsPrec(int d, const base::syntax::T& x, std::string& out); \
   };
 BASE_SYNTAX_SHOW_(Bytes)

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+#include "base/export.hpp"
 
 #include "base/integer.hpp"
 
@@ -41,29 +42,29 @@ enum class QuarterOfYear : std::int64_t { Q1 = 1, Q2, Q3, Q4 };
 enum class DayOfWeek : std::int64_t { Monday = 1, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday };
 
 /// Proleptic Gregorian leap year.
-bool isLeapYear(const Year& y);
+FAMILY_EXPORT bool isLeapYear(const Year& y);
 /// Days in month m (1 to 12) of year y.
-std::int64_t gregorianMonthLength(const Year& y, MonthOfYear m);
+FAMILY_EXPORT std::int64_t gregorianMonthLength(const Year& y, MonthOfYear m);
 /// The day of a date; the month is clipped to 1..12 and the day to the month.
-Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d);
+FAMILY_EXPORT Day fromGregorian(const Year& y, MonthOfYear m, DayOfMonth d);
 /// Years up to this magnitude are counted in machine words by the two below.
 inline constexpr std::int64_t kWordYears = 1000000000000LL;
 /// isLeapYear for a year within kWordYears.
 constexpr bool isLeapYearWord(std::int64_t y) noexcept { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
 /// fromGregorian for a year within kWordYears, the day as its modified Julian number.
-std::int64_t fromGregorianWord(std::int64_t y, MonthOfYear m, DayOfMonth d) noexcept;
+FAMILY_EXPORT std::int64_t fromGregorianWord(std::int64_t y, MonthOfYear m, DayOfMonth d) noexcept;
 /// The date of a day.
-std::tuple<Year, MonthOfYear, DayOfMonth> toGregorian(const Day& d);
-DayOfWeek dayOfWeek(const Day& d);
+FAMILY_EXPORT std::tuple<Year, MonthOfYear, DayOfMonth> toGregorian(const Day& d);
+FAMILY_EXPORT DayOfWeek dayOfWeek(const Day& d);
 /// Month m of year y (not clipped).
-Month YearMonth(const Year& y, MonthOfYear m);
+FAMILY_EXPORT Month YearMonth(const Year& y, MonthOfYear m);
 /// The month that holds d, and the first day of a month.
-Month monthOfDay(const Day& d);
-Day periodFirstDay(const Month& m);
+FAMILY_EXPORT Month monthOfDay(const Day& d);
+FAMILY_EXPORT Day periodFirstDay(const Month& m);
 /// Day d of month m, clipped to the month.
-Day MonthDay(const Month& m, DayOfMonth d);
-Quarter YearQuarter(const Year& y, QuarterOfYear q);
-std::pair<Year, QuarterOfYear> yearQuarter(const Quarter& q);
+FAMILY_EXPORT Day MonthDay(const Month& m, DayOfMonth d);
+FAMILY_EXPORT Quarter YearQuarter(const Year& y, QuarterOfYear q);
+FAMILY_EXPORT std::pair<Year, QuarterOfYear> yearQuarter(const Quarter& q);
 
 /// An exact time difference, in picoseconds.
 struct DiffTime {
@@ -76,7 +77,7 @@ struct NominalDiffTime {
   friend bool operator==(const NominalDiffTime&, const NominalDiffTime&) = default;
 };
 /// Seconds as a fraction in lowest terms.
-Rational toSeconds(const Integer& picoseconds);
+FAMILY_EXPORT Rational toSeconds(const Integer& picoseconds);
 
 /// Hour, minute and seconds held as a picosecond count (twelve fractional digits).
 struct TimeOfDay {
@@ -108,7 +109,7 @@ struct TimeZone {
 };
 
 /// The names and formats that text forms of times are read and written with.
-struct TimeLocale {
+struct FAMILY_EXPORT TimeLocale {
   std::vector<std::pair<std::u32string, std::u32string>> wDays;   // full and short, Sunday first
   std::vector<std::pair<std::u32string, std::u32string>> months;  // full and short, January first
   std::pair<std::u32string, std::u32string> amPm;
@@ -117,6 +118,6 @@ struct TimeLocale {
   friend bool operator==(const TimeLocale&, const TimeLocale&) = default;
 };
 /// English names and the C library's formats.
-const TimeLocale& defaultTimeLocale();
+FAMILY_EXPORT const TimeLocale& defaultTimeLocale();
 
 }  // namespace base::time

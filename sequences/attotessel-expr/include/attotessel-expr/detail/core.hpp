@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "attotessel/detail/machine.hpp"
+#include "base/export.hpp"
 
 namespace attotessel_expr::detail {
 
@@ -38,6 +39,6 @@ struct Op {
 };
 
 /// The expression parser over term, rows tightest first; the term itself for no rows.
-NodeP buildExpressionParser(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap);
+FAMILY_EXPORT NodeP buildExpressionParser(std::vector<std::vector<Op>> table, NodeP term, const Apply* ap);
 
 }  // namespace attotessel_expr::detail

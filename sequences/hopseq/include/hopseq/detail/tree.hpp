@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 
@@ -27,10 +28,11 @@ class Hopseq;
 
 namespace detail {
 
-[[noreturn]] void throwEmptyHead();
-[[noreturn]] void throwEmptyTail();
-[[noreturn]] void throwNegativeMultiplier();
-[[noreturn]] void throwEndless(const char* op);
+[[noreturn]] FAMILY_EXPORT void throwEmptyHead();
+[[noreturn]] FAMILY_EXPORT void throwEmptyTail();
+[[noreturn]] FAMILY_EXPORT void throwNegativeMultiplier();
+[[noreturn]] FAMILY_EXPORT void throwEndless(const char* op);
+[[noreturn]] FAMILY_EXPORT void throwEmptyNonEmptyList();
 
 /// What a node is; a walker dispatches on it.
 enum class Kind : std::uint8_t { Single, FromList, Append, Cons, Run, Concat, Replicate, Deferred, Wrapped, Frame };
@@ -73,7 +75,7 @@ inline bool dropRef(Counted* n, std::uint32_t refs = 1) noexcept {
 }
 /// Frees n, whose last reference is gone, and every child that dies with it, in a loop; a
 /// release from inside a node's destructor joins the loop already running on this thread.
-void releaseDead(Counted* n) noexcept;
+FAMILY_EXPORT void releaseDead(Counted* n) noexcept;
 inline void release(Counted* n, std::uint32_t refs = 1) noexcept {
   if (n && dropRef(n, refs)) releaseDead(n);
 }
@@ -355,7 +357,7 @@ base::LazyList<T> runFrom(Counted* n, std::size_t len, typename base::LazyList<T
 /// root keeps them alive). The compiled `next` opens appends, runs and conses itself and stops
 /// at what only the typed face can read: an element or list of a node, a run's slice, or a
 /// marker for the pieces of a concat, which the face keeps by index.
-class Walk {
+class FAMILY_EXPORT Walk {
  public:
   struct Step {
     enum What : std::uint8_t { Whole, Slice, Pieces };

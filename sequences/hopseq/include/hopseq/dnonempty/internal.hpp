@@ -20,9 +20,6 @@
 #include "hopseq/internal.hpp"
 
 namespace hopseq {
-namespace detail {
-[[noreturn]] void throwEmptyNonEmptyList();
-}
 
 namespace dnonempty {
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/export.hpp"
 #include "base/integer.hpp"
 
 namespace clockshim::time::calendar {
@@ -21,11 +22,11 @@ struct NoPad {};
 using PadOption = std::variant<Pad, NoPad>;
 
 /// s brought to the option's width; never cut.
-std::string showPadded(const PadOption& o, std::string s);
+FAMILY_EXPORT std::string showPadded(const PadOption& o, std::string s);
 /// The number padded, a minus sign kept in front of the padding.
-std::string showPaddedNum(const PadOption& o, const base::Integer& n);
+FAMILY_EXPORT std::string showPaddedNum(const PadOption& o, const base::Integer& n);
 /// As above; the smallest value shows unpadded, having no negation.
-std::string showPaddedNum(const PadOption& o, std::int64_t n);
+FAMILY_EXPORT std::string showPaddedNum(const PadOption& o, std::int64_t n);
 
 /// Number types that show padded.
 template <class T>
@@ -52,7 +53,7 @@ struct Pico {
   friend bool operator==(const Pico&, const Pico&) = default;
 };
 /// At least two integer digits, no trailing fractional zeros (values of zero or more).
-std::string show2Fixed(const Pico& x);
+FAMILY_EXPORT std::string show2Fixed(const Pico& x);
 
 /// x modulo 100, in 0 to 99.
 template <std::integral T>
@@ -84,10 +85,10 @@ std::optional<T> clipValid(const T& lo, const T& hi, const T& x) {
 }
 
 /// n / d truncated toward zero; a zero divisor raises base::ArithException.
-base::Integer quotBy(const base::Rational& d, const base::Rational& n);
+FAMILY_EXPORT base::Integer quotBy(const base::Rational& d, const base::Rational& n);
 /// The remainder that goes with quotBy: the sign of n, smaller than d.
-base::Rational remBy(const base::Rational& d, const base::Rational& n);
+FAMILY_EXPORT base::Rational remBy(const base::Rational& d, const base::Rational& n);
 /// Both at once.
-std::pair<base::Integer, base::Rational> quotRemBy(const base::Rational& d, const base::Rational& n);
+FAMILY_EXPORT std::pair<base::Integer, base::Rational> quotRemBy(const base::Rational& d, const base::Rational& n);
 
 }  // namespace clockshim::time::calendar

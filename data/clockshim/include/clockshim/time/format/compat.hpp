@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/time/calendar.hpp"
 
 namespace clockshim {
@@ -31,16 +32,16 @@ struct TimeFields {
   std::optional<base::time::TimeZone> zone;
 };
 /// Reads the format from `at` into f; on success `at` is the end of what was read.
-bool parseFields(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in, std::size_t& at,
-                 TimeFields& f);
-std::optional<base::time::Day> buildDay(const TimeFields& f);
+FAMILY_EXPORT bool parseFields(const base::time::TimeLocale& l, std::u32string_view fmt, std::u32string_view in,
+                               std::size_t& at, TimeFields& f);
+FAMILY_EXPORT std::optional<base::time::Day> buildDay(const TimeFields& f);
 /// Takes the seconds out of f.
-std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f);
+FAMILY_EXPORT std::optional<base::time::TimeOfDay> buildTimeOfDay(TimeFields& f);
 /// As the two above, into a value of the caller's; false when the fields name none.
-bool buildDayInto(const TimeFields& f, base::time::Day& out);
-bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out);
-[[noreturn]] void readTimeFailed(std::u32string_view fmt, std::u32string_view in);
-std::size_t skipSpace(std::u32string_view in, std::size_t at);
+FAMILY_EXPORT bool buildDayInto(const TimeFields& f, base::time::Day& out);
+FAMILY_EXPORT bool buildTimeOfDayInto(TimeFields& f, base::time::TimeOfDay& out);
+[[noreturn]] FAMILY_EXPORT void readTimeFailed(std::u32string_view fmt, std::u32string_view in);
+FAMILY_EXPORT std::size_t skipSpace(std::u32string_view in, std::size_t at);
 }  // namespace detail
 
 /// The types a time parses into.
@@ -66,7 +67,7 @@ struct ParseTime<base::time::LocalTime> {
 };
 /// A local time read with a zone (UTC when none) becomes the UTC time it names.
 template <>
-struct ParseTime<base::time::UTCTime> {
+struct FAMILY_EXPORT ParseTime<base::time::UTCTime> {
   static std::optional<base::time::UTCTime> build(detail::TimeFields& f);
 };
 template <>
