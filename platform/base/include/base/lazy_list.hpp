@@ -325,9 +325,11 @@ class LazyList {
     /// The list from this position on.
     const LazyList& rest() const noexcept { return *pos_; }
     friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.pos_->isNil(); }
-    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.pos_->node_ == b.pos_->node_; }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.cell() == b.cell(); }
 
    private:
+    // A friend of the iterator is none of the list's: it reaches the cell through a member.
+    const Node* cell() const noexcept { return pos_->node_; }
     // anchor_ keeps alive every cell from itself to pos_, the current one.
     LazyList anchor_;
     const LazyList* pos_ = &anchor_;
