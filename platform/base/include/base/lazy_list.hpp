@@ -329,7 +329,7 @@ class LazyList {
 
    private:
     // A friend of the iterator is none of the list's: it reaches the cell through a member.
-    const Node* cell() const noexcept { return pos_->node_; }
+    const void* cell() const noexcept { return pos_->node_; }
     // anchor_ keeps alive every cell from itself to pos_, the current one.
     LazyList anchor_;
     const LazyList* pos_ = &anchor_;
