@@ -243,7 +243,20 @@ NodeP group(const NodeP& d0) {
         return pairNode(DocKind::Union, p->b, p->a);
     }
   }
-  if (analyseFlattening(d, false).kind == FlattenRes::Flattened) return pairNode(DocKind::Union, groupViewNode(d0), d0);
+  FlattenRes::Kind k;
+  if (d->docKind() == DocKind::Cat) {
+    // Most often a grouped document before its closing delimiter: both parts tell at once.
+    auto p = static_cast<const PairNode*>(d.get());
+    const FlattenRes::Kind ka = flatteningKind(p->a);
+    if (ka == FlattenRes::NeverFlat) return d0;
+    const FlattenRes::Kind kb = flatteningKind(p->b);
+    k = kb == FlattenRes::NeverFlat                                      ? FlattenRes::NeverFlat
+        : ka == FlattenRes::AlreadyFlat && kb == FlattenRes::AlreadyFlat ? FlattenRes::AlreadyFlat
+                                                                         : FlattenRes::Flattened;
+  } else {
+    k = analyseFlattening(d, false).kind;
+  }
+  if (k == FlattenRes::Flattened) return pairNode(DocKind::Union, groupViewNode(d0), d0);
   return d0;
 }
 
@@ -271,7 +284,7 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   if (n <= base::Text::kInline) {
     base::TextBuilder b;
     b.appendAscii(std::string_view(p, n));
-    return textNode(static_cast<std::int64_t>(n), b.toText());
+    return makeNode<TextNode>(static_cast<std::int64_t>(n), b);
   }
   // Longer ones live in node memory beside the node, not in a heap block of their own.
   struct Digits {

@@ -130,7 +130,7 @@ class WorkList {
 
 /// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
 /// the mode set (when `views` is on), so the flattened form is never built.
-inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
+[[gnu::noinline]] const Node* resolveDelayed(const Node* d, bool views, std::uint8_t& mode) {
   while (d->kind == kDelay) {
     if (d->view == kJoinView) break;  // walked part by part
     if (views && d->view != 0) {
@@ -141,6 +141,23 @@ inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
     }
   }
   return d;
+}
+/// The reference to d inside x, which resolves to d through views and on-demand layers as
+/// resolveFor goes (`s`, x's own, when x is d).
+const NodeP* innerSlot(const Node* x, const Node* d, bool views, const NodeP* s) {
+  while (x != d) {
+    s = views && x->view != 0 ? &static_cast<const ViewNode*>(x)->src : &static_cast<const DelayNode*>(x)->value();
+    x = s->get();
+  }
+  return s;
+}
+
+/// Most nodes are neither on demand nor views (a join is walked as it is): those are told apart
+/// without a call.
+[[gnu::always_inline]] inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
+  if (d->kind != kDelay || d->view == kJoinView) [[likely]]
+    return d;
+  return resolveDelayed(d, views, mode);
 }
 
 /// Documents are linked nodes spread over memory; walking them is bound by load latency.
@@ -168,6 +185,32 @@ inline void prefetchAhead(const Node* n) noexcept {
   for (int k = 0; k < Lines; ++k) __builtin_prefetch(at - 64 * k);
   __builtin_prefetch(at + 64);
 }
+
+/// A place among a join's parts, stepped without dividing: part k >= 2 is 2 + 3q + r.
+struct JoinPos {
+  std::uint32_t k, q = 0, r = 0;
+  explicit JoinPos(std::uint32_t part) noexcept : k(part) {
+    if (k >= 2) {
+      q = (k - 2) / 3;
+      r = (k - 2) % 3;
+    }
+  }
+  [[gnu::always_inline]] const NodeP& of(const JoinNode* j) const noexcept {
+    if (k < 2) return k == 0 ? j->l : j->items()[0];
+    return r == 0 ? *j->brk : r == 1 ? j->s : j->items()[q + 1];
+  }
+  /// The part at k + 6 (past the start).
+  const NodeP& twoAhead(const JoinNode* j) const noexcept {
+    if (k < 2) return k == 0 ? j->s : j->items()[2];
+    return r == 0 ? *j->brk : r == 1 ? j->s : j->items()[q + 3];
+  }
+  [[gnu::always_inline]] void step() noexcept {
+    if (++k > 2 && ++r == 3) {
+      r = 0;
+      ++q;
+    }
+  }
+};
 
 inline const Node* nodeOf(const Entry& e) noexcept { return e.slot != nullptr ? e.slot->get() : e.own.get(); }
 
@@ -1457,13 +1500,14 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         // part, which takes the ownership with the last one.
         auto j = static_cast<const JoinNode*>(d);
         const std::uint32_t last = j->parts() - 1;
-        std::uint32_t k = part;
+        JoinPos at(part);
+        std::uint32_t& k = at.k;
         // Flattened, line' is nothing; a separator that is a plain text is emitted in passing.
         while (k < last) {
-          const NodeP& x = j->part(k);
+          const NodeP& x = at.of(j);
           if (&x == j->brk) {
             if (mode == kAsIs) break;
-            ++k;
+            at.step();
             continue;
           }
           if (&x != &j->s) break;
@@ -1483,20 +1527,23 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           } else {
             break;
           }
-          ++k;
+          at.step();
         }
-        const NodeP& first = j->part(k);
+        const NodeP& first = at.of(j);
         if (k == last) {
           st.stack.push_back(Entry{&first, std::move(keep), i, false, mode});
           continue;
         }
-        st.stack.push_back(Entry{slot, std::move(keep), i, false, mode, k + 1});
+        // The next visits start at the join itself, not at the view or layer that led here.
+        const NodeP* resume = part != 0 ? slot : innerSlot(slot != nullptr ? slot->get() : keep.get(), d, views, slot);
+        st.stack.push_back(Entry{resume, std::move(keep), i, false, mode, k + 1});
         // The parts' nodes lie anywhere; the join knows them ahead of the walk.
         if (k + 6 < j->parts()) {
+          const Node* ahead = at.twoAhead(j).get();
           if (j->nested)
-            prefetchAhead<24>(j->part(k + 6).get());
+            prefetchAhead<24>(ahead);
           else
-            prefetchNode(j->part(k + 6).get());
+            prefetchNode(ahead);
         }
         if (st.lines.empty() && b.size() >= kBatchCells) {
           st.stack.push_back(Entry{&first, nullptr, i, false, mode});

@@ -375,6 +375,10 @@ struct TextNode : Node {
   TextNode(std::int64_t n, base::Text t) noexcept : Node(static_cast<std::uint8_t>(DocKind::Text)), text(std::move(t)) {
     setFlat(flatLen(n), true, tailOf(n));
   }
+  /// The builder's text, made in place.
+  TextNode(std::int64_t n, base::TextBuilder& b) : Node(static_cast<std::uint8_t>(DocKind::Text)), text(b.toText()) {
+    setFlat(flatLen(n), true, tailOf(n));
+  }
   inline std::int64_t len() const noexcept;
 };
 
