@@ -1502,11 +1502,22 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         const std::uint32_t last = j->parts() - 1;
         JoinPos at(part);
         std::uint32_t& k = at.k;
-        // Flattened, line' is nothing; a separator that is a plain text is emitted in passing.
+        // Flattened, line' is nothing, and otherwise a line break, withheld in passing as the
+        // loop would; a separator that is a plain text is emitted in passing.
         while (k < last) {
           const NodeP& x = at.of(j);
           if (&x == j->brk) {
-            if (mode == kAsIs) break;
+            if (mode == kAsIs) {
+              if (compact || (st.lines.empty() && b.size() >= kBatchCells)) break;
+              if (st.lines.empty() && b.size() > 0) {
+                if (linesPassed == st.lineBudget) break;
+                ++linesPassed;
+              }
+              if (ctx.mode != Mode::Smart) st.planLive = false;
+              st.lines.push_back(i);
+              st.li = i;
+              st.col = i;
+            }
             at.step();
             continue;
           }
