@@ -220,6 +220,8 @@ NodeP group(const NodeP& d0) {
     auto j = static_cast<const JoinNode*>(d0.get());
     bool changes = false;
     auto flattens = [&changes](const NodeP& x) {
+      const DocKind k = x->docKind();
+      if (k == DocKind::Text || k == DocKind::Char || k == DocKind::Empty) return true;  // already flat
       const FlattenRes::Kind r = flatteningKind(x);
       changes = changes || r == FlattenRes::Flattened;
       return r != FlattenRes::NeverFlat;
@@ -269,13 +271,26 @@ NodeP unsafeTextWithoutNewlines(const base::Text& t) {
 }
 
 NodeP integerNode(bool negative, std::uint64_t magnitude) {
+  // Two digits a step: half the divisions.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char buf[24];
   char* end = buf + sizeof buf;
   char* p = end;
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const std::uint64_t r = magnitude % 100;
+    magnitude /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * r, 2);
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * magnitude, 2);
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
   if (negative) *--p = '-';
   const auto n = static_cast<std::size_t>(end - p);
   if (n == 1) return charNode(static_cast<char32_t>(*p));

@@ -92,8 +92,11 @@ class StrictOut {
       } else if (n >= 4) {
         std::memcpy(cur_, p, 4);
         std::memcpy(cur_ + n - 4, p + n - 4, 4);
-      } else {
-        for (std::size_t k = 0; k < n; ++k) cur_[k] = p[k];
+      } else if (n >= 2) {
+        std::memcpy(cur_, p, 2);
+        std::memcpy(cur_ + n - 2, p + n - 2, 2);
+      } else if (n == 1) {
+        *cur_ = *p;
       }
       cur_ += n;
       return;
@@ -108,6 +111,15 @@ class StrictOut {
   void lineBreak(std::int64_t indent) {
     std::size_t n = indent > 0 ? static_cast<std::size_t>(indent) : 0;
     len_ += n + 1;
+    if (n <= 16 && end_ - cur_ > 16) {
+      // Most indentations are short: one fixed-size move instead of a call.
+      static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      *cur_ = '\n';
+      std::memcpy(cur_ + 1, kSpaces, 16);
+      cur_ += n + 1;
+      return;
+    }
     if (end_ == cur_) next();
     *cur_++ = '\n';
     while (n > 0) {

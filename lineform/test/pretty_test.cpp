@@ -131,7 +131,7 @@ TEST(Pretty, IntegersGiveTheDocumentOfTheirShownForm) {
   expectShownForm<std::int8_t>({L8::min(), -1, 0, 9, L8::max()});
   expectShownForm<std::uint8_t>({0, 10, 255});
   expectShownForm<short>({-10, -9, 99, std::numeric_limits<short>::min()});
-  expectShownForm<int>({0, 7, -7, 10, 1000000, std::numeric_limits<int>::min()});
+  expectShownForm<int>({0, 7, -7, 10, 100, 101, -100, 909, 1009, 1000000, std::numeric_limits<int>::min()});
   expectShownForm<std::uint32_t>({9, 4294967295U});
   expectShownForm<std::int64_t>({L64::min(), L64::min() + 1, -1, L64::max()});
   expectShownForm<std::uint64_t>({0, 1, 10, std::numeric_limits<std::uint64_t>::max()});
