@@ -30,7 +30,10 @@ struct LayoutCtx {
   PageWidth pw;
   std::int64_t W = 0;
   double R = 0;
+  std::int64_t ribbon = 0;  // the ribbon's width, of W and R
   PredicateFn user;
+  /// remainingWidth(W, R, li, col), its floating-point part done once.
+  std::int64_t room(std::int64_t li, std::int64_t col) const noexcept;
 };
 
 namespace {
@@ -47,10 +50,18 @@ std::int64_t floorToInt(double p) noexcept {
 
 }  // namespace
 
+namespace {
+std::int64_t ribbonWidth(std::int64_t w, double r) noexcept {
+  return std::max<std::int64_t>(0, std::min(w, floorToInt(static_cast<double>(w) * r)));
+}
+}  // namespace
+
 std::int64_t remainingWidth(std::int64_t w, double r, std::int64_t li, std::int64_t col) noexcept {
-  const std::int64_t f = floorToInt(static_cast<double>(w) * r);
-  const std::int64_t ribbon = std::max<std::int64_t>(0, std::min(w, f));
-  return std::min(subW(w, col), subW(addW(li, ribbon), col));
+  return std::min(subW(w, col), subW(addW(li, ribbonWidth(w, r)), col));
+}
+
+std::int64_t LayoutCtx::room(std::int64_t li, std::int64_t col) const noexcept {
+  return std::min(subW(W, col), subW(addW(li, ribbon), col));
 }
 
 namespace {
@@ -775,7 +786,7 @@ class SmartCheck {
     f.i0 = i0;
     f.y = y;
     f.rest = rest;
-    f.w = f.w0 = remainingWidth(ctx_.W, ctx_.R, li, col);
+    f.w = f.w0 = ctx_.room(li, col);
     f.cur = wk_.push(false, i0, x, rest);
     return f;
   }
@@ -1310,6 +1321,17 @@ std::int64_t flushAllButLast(State& st, Batch& b) {
 [[gnu::always_inline]] inline void flushLines(State& st, Batch& b, SKind next) {
   if (!st.lines.empty()) flushWithheld(st, b, next);
 }
+/// flushLines before a text, with the usual single break in place.
+[[gnu::always_inline]] inline void flushLinesBeforeText(State& st, Batch& b) {
+  if (st.lines.empty()) return;
+  if (st.lines.size() == 1) {
+    const std::int64_t n = st.lines.front();
+    st.lines.clear();
+    b.add(SKind::SLine).setN(n);
+    return;
+  }
+  flushWithheld(st, b, SKind::SText);
+}
 
 std::unique_ptr<State> forkWith(const State& st, std::int64_t i, const NodeP& side, const NodeP& keep) {
   auto f = std::make_unique<State>();
@@ -1412,7 +1434,7 @@ bool decide(State& st, std::int64_t i, const PairNode* u) {
     ok = SmartCheck(wk, st.plan).run(st.li, st.col, i, u->a.get(), u->b.get(), stackTop(st.stack));
   } else {
     const bool bounded = ctx.mode == Mode::Pretty;
-    const std::int64_t w = bounded ? remainingWidth(ctx.W, ctx.R, st.li, st.col) : 0;
+    const std::int64_t w = bounded ? ctx.room(st.li, st.col) : 0;
     ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, u->a.get(), st.plan);
   }
   if (ok && !st.plan.empty()) {
@@ -1525,7 +1547,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           const Node* t = x.get();
           if (t->docKind() == DocKind::Text) {
             auto tn = static_cast<const TextNode*>(t);
-            flushLines(st, b, SKind::SText);
+            flushLinesBeforeText(st, b);
             Cell& c = b.add(SKind::SText);
             c.setN(tn->len());
             c.setText(&tn->text);
@@ -1611,7 +1633,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         case DocKind::Text: {
           auto t = static_cast<const TextNode*>(d);
-          flushLines(st, b, SKind::SText);
+          flushLinesBeforeText(st, b);
           Cell& c = b.add(SKind::SText);
           c.setN(t->len());
           c.setText(&t->text);
@@ -1742,6 +1764,7 @@ CellP layoutWith(Mode bounded, const PageWidth& pw, const NodeP& doc) {
     ctx->mode = bounded;
     ctx->W = a->width;
     ctx->R = a->ribbonFraction;
+    ctx->ribbon = ribbonWidth(ctx->W, ctx->R);
   } else {
     ctx->mode = Mode::Unbounded;
   }
