@@ -1525,7 +1525,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         JoinPos at(part);
         std::uint32_t& k = at.k;
         // Flattened, line' is nothing, and otherwise a line break, withheld in passing as the
-        // loop would; a separator that is a plain text is emitted in passing.
+        // loop would; a separator or an element (but the last) that is a plain text is emitted
+        // in passing, an element only while the batch has room.
         while (k < last) {
           const NodeP& x = at.of(j);
           if (&x == j->brk) {
@@ -1543,8 +1544,11 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             at.step();
             continue;
           }
-          if (&x != &j->s) break;
           const Node* t = x.get();
+          if (&x != &j->s) {
+            if (st.lines.empty() && b.size() >= kBatchCells) break;
+            if (!j->nested && k + 6 < j->parts()) prefetchNode(at.twoAhead(j).get());
+          }
           if (t->docKind() == DocKind::Text) {
             auto tn = static_cast<const TextNode*>(t);
             flushLinesBeforeText(st, b);

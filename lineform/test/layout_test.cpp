@@ -426,8 +426,11 @@ Doc<> encloseSepByHand(const Doc<>& l, const Doc<>& r, const Doc<>& s, const std
 
 TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
   using Parts = std::vector<Doc<>>;
+  Parts manyTexts;  // more cells than one batch of the layout holds
+  for (int k = 0; k < 150; ++k) manyTexts.push_back(k % 3 == 0 ? txt("x") : txt(std::to_string(k * 7).c_str()));
   const std::vector<std::pair<const char*, Parts>> cases = {
       {"texts", Parts{txt("alpha"), txt("beta"), txt("gamma"), txt("delta")}},
+      {"more texts than a batch", manyTexts},
       {"a part that never flattens", Parts{txt("a"), Cat(txt("b"), hardline()), txt("c")}},
       {"a part that fails flattened", Parts{txt("a"), flatten(hardline()), txt("c")}},
       {"groups and breaks", Parts{group(Cat(txt("k"), Cat(line(), txt("v")))), Cat(txt("x"), line()), txt("y")}},
