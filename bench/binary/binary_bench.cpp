@@ -75,8 +75,12 @@ base::LazyByteString chunked(const base::LazyByteString& all, std::size_t size) 
   return binary::lazyFromChunks(cs);
 }
 
+// Both encoders run one round before the timed ones, so neither pays for first touching the
+// memory it keeps writing into (cereal's buffer; the block ours keeps for the thread's next
+// encode): at 10^7 elements that first round costs either of them 20 times a later one.
 template <class T>
 void encodeOurs(benchmark::State& st, const T& value) {
+  benchmark::DoNotOptimize(binary::encode(value).length());
   std::size_t n = 0;
   for (auto _ : st) {
     auto out = binary::encode(value);
@@ -101,13 +105,15 @@ template <class T>
 void encodeCereal(benchmark::State& st, const T& value) {
   binary_bench::ReusedOutput buf;
   std::ostream os(&buf);
+  auto round = [&] {
+    buf.reset();
+    cereal::PortableBinaryOutputArchive ar(os);
+    ar(value);
+  };
+  round();
   std::size_t n = 0;
   for (auto _ : st) {
-    buf.reset();
-    {
-      cereal::PortableBinaryOutputArchive ar(os);
-      ar(value);
-    }
+    round();
     n = buf.bytes().size();
     benchmark::DoNotOptimize(buf.bytes().data());
   }

@@ -209,6 +209,9 @@ FAMILY_EXPORT void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_
 // Caps the vector instructions the byte swaps and the UTF-8 writer may use (0: none, 1: AVX2,
 // 2: whatever the processor has, the default), so that every path can be checked on any machine.
 FAMILY_EXPORT void capVectorLevel(int level) noexcept;
+// Swaps of at least this many bytes store around the caches where the output's lines line up
+// with the input's (32 MiB unless set; a test sets less to check that path on small data).
+FAMILY_EXPORT void streamSwapsFrom(std::size_t bytes) noexcept;
 // UTF-8 form of a code point (1 to 4 bytes, surrogates like any other); returns the end.
 inline std::uint8_t* encodeUtf8(std::uint8_t* p, char32_t c) noexcept {
   const std::uint32_t u = static_cast<std::uint32_t>(c);
