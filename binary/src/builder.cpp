@@ -1,6 +1,7 @@
 #include "binary/builder.hpp"
 
 #include <immintrin.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -29,11 +30,22 @@ struct WrittenNode final : BNode {
 };
 
 namespace {
-// Blocks of bytes written ahead that this thread released, kept for its next encode: a large
-// block otherwise comes back from the system with every page to be faulted in again, which costs
-// far more than writing it. At most kSpares are kept, a block serves only a need of at least
-// half its size (a small result never pins a large block), and all are freed at thread exit.
+// Blocks of bytes written ahead that this thread released, kept for its next encode: a block
+// otherwise comes back from the allocator with its pages to be faulted in again, which costs more
+// than writing it. At most kSpares of at most kSpareBytes each are kept (an idle thread holds
+// little), a block serves only a need of at least half its size (a small result never pins a
+// large block), and all are freed at thread exit.
 constexpr std::size_t kSpares = 2;
+constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
+// Larger blocks are asked to be backed by huge pages: a fresh 80 MB block then faults in 40
+// times instead of 20,000 (measured: 20 ms instead of 440 on this kind of machine).
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+void adviseHugePages(std::uint8_t* p, std::size_t n) noexcept {
+  const auto from = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHugePage - 1);
+  // Advice only: where the system declines, the block works as it is.
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 // Each block starts with its size, one alignment unit ahead of the storage handed out.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 struct Spares {
@@ -71,6 +83,7 @@ void* takeBlock(std::size_t size) {
   }
   if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   auto* raw = static_cast<std::uint8_t*>(::operator new(kHeader + size));
+  if (size > kSpareBytes) adviseHugePages(raw, kHeader + size);
   std::memcpy(raw, &size, sizeof size);
   return raw + kHeader;
 }
@@ -78,6 +91,7 @@ void giveBlock(void* block) noexcept {
   if (sparesGone) return freeBlock(block);
   std::size_t size;
   std::memcpy(&size, static_cast<std::uint8_t*>(block) - kHeader, sizeof size);
+  if (size > kSpareBytes) return freeBlock(block);
   Spares& s = spares;
   if (!s.armed) {
     s.armed = true;

@@ -380,15 +380,17 @@ Bytes expectedOf(const std::vector<std::int64_t>& v) {
 }
 
 // Results kept while others are released and their blocks serve later encodes, of sizes that a
-// kept block may serve and sizes it may not.
+// kept block may serve, sizes it may not, and blocks too large to keep.
 TEST(WrittenBlocks, ResultsStayIntactWhileBlocksAreReused) {
   struct Step {
     std::size_t n;
     bool keep;
   };
+  // The last three are past what a thread keeps: freed at once, asked for huge pages.
   const std::vector<Step> steps = {{10000, false}, {6000, true},   {10000, false}, {5001, false}, {100, true},
                                    {20000, false}, {10001, true},  {4000, false},  {9999, false}, {3, true},
-                                   {20000, true},  {12000, false}, {2, false},     {10000, true}};
+                                   {20000, true},  {12000, false}, {2, false},     {10000, true}, {600000, false},
+                                   {600000, true}, {550000, false}};
   std::vector<std::pair<base::LazyByteString, Bytes>> kept;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const auto values = valuesOf(steps[k].n, static_cast<std::int64_t>(k));
