@@ -211,7 +211,7 @@ struct SkipChars {
     const char32_t* const e = b + in.size();
     const char32_t* q = scanRun(
         b, e, classes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
-    if (q != b) f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
+    if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
     f.setPending(parts, q == e, q == e ? 0 : *q);
     return q != b ? Tag::COk : Tag::EOk;
   }

@@ -342,21 +342,21 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     std::optional<State<S, U>> saved;
     SeqAcc sa;
     std::optional<B> held;
-    const auto& steps = this->steps;
-    const std::size_t last = steps.size() - 1;
-    for (std::size_t i = 0;; ++i) {
-      const SeqStep<S, U>& s = steps[i];
-      if (!s.stable) {
+    const SeqStep<S, U>* s = this->steps.data();
+    const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
+    const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
+    for (;; ++s) {
+      if (!s->stable) {
         sa.settle(f);
         // A later empty failure restores the state this step may move without consuming.
-        if (!sa.consumed && !saved && i != last) saved.emplace(f.st);
+        if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
       }
       Tag t;
-      if (i == kept) {
+      if (s == keptStep) {
         f.setHere();
-        t = keptNode->run(f, i == last ? out : held);
+        t = keptNode->run(f, s == lastStep ? out : held);
       } else {
-        t = runStep(s, f);
+        t = runStep(*s, f);
       }
       if (!isOk(t)) {
         const Tag r = sa.fail(f, t);
@@ -366,12 +366,12 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         }
         return r;
       }
-      if (i == last) {
+      if (s == lastStep) {
         const Tag r = sa.succeed(f, t);
         if (normEnd && !f.hasMsgs()) f.setHere();
         if (constant)
           out.emplace(*constant);
-        else if (kept != last)
+        else if (keptStep != lastStep)
           out.emplace(std::move(*held));
         return r;
       }
