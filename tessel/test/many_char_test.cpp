@@ -26,7 +26,10 @@ TEST(ManyOfChar, SameAsTheGeneralLoop) {
                                         std::u32string(64, U'7'),
                                         std::u32string(65, U'7') + U"z",
                                         std::u32string(300, U'4') + U"-"};
-  const std::vector<std::u32string> spaceInputs = {U"", U" \t\n  x", std::u32string(130, U'\n') + U"\t\ty", U"a"};
+  // Tabs before and after line breaks, runs ending right after a break or a tab.
+  const std::vector<std::u32string> spaceInputs = {U"",       U" \t\n  x",        std::u32string(130, U'\n') + U"\t\ty",
+                                                   U"a",      U" \t \t\n \t\t x", U"\t\n\n",
+                                                   U"  \n\t", U"\t \t \n  \n   y"};
   for (const auto& in : inputs) {
     EXPECT_EQ(describe(runOn(many(dig), in)), describe(runOn(many(general), in))) << u8(in);
     EXPECT_EQ(describe(runOn(many1(dig), in)), describe(runOn(many1(general), in))) << u8(in);
@@ -37,6 +40,12 @@ TEST(ManyOfChar, SameAsTheGeneralLoop) {
   for (const auto& in : spaceInputs) {
     EXPECT_EQ(describe(runOn(many(ws), in)), describe(runOn(many(wsGeneral), in))) << u8(in);
     EXPECT_EQ(describe(runOn(skipMany1(ws), in)), describe(runOn(skipMany1(wsGeneral), in))) << u8(in);
+    // From a column off the tab stops, and as a step of a sequence.
+    const SourcePos mid = newPos(U"", 3, 6);
+    EXPECT_EQ(describe(runOn(skipMany(ws), in, mid)), describe(runOn(skipMany(wsGeneral), in, mid))) << u8(in);
+    EXPECT_EQ(describe(runOn(apRight(skipMany(ws), eof()), in, mid)),
+              describe(runOn(apRight(skipMany(wsGeneral), eof()), in, mid)))
+        << u8(in);
   }
 }
 
@@ -62,9 +71,14 @@ TEST(ManyOfChar, ChoiceWithACharacterFirstSameAsTheGeneralLoop) {
                                               U"ab\\u",
                                               U"ab\\",
                                               U"caf\u00e9 \u6771\u4eac\U0001F642 x\\t\"",
+                                              U"a\tb\t\tc\nd\te\n\"",
+                                              U"\t\n\n\"",
+                                              U"x\n\t\\n\t\"",
                                               std::u32string(300, U'x') + U"\\n" + std::u32string(70, U'y')};
   const std::vector<std::u32string> lineInputs = {U"#a #b\n\t#c\n  #d1", U"\n\n#\u00e9#\u00e9 \t9", U"1", U" \t #"};
   for (const auto& in : inputs) {
+    const SourcePos mid = newPos(U"", 2, 7);
+    EXPECT_EQ(describe(runOn(skipMany(fast), in, mid)), describe(runOn(skipMany(general), in, mid))) << u8(in);
     EXPECT_EQ(describe(runOn(many(fast), in)), describe(runOn(many(general), in))) << u8(in);
     EXPECT_EQ(describe(runOn(many1(fast), in)), describe(runOn(many1(general), in))) << u8(in);
     EXPECT_EQ(describe(runOn(skipMany(fast), in)), describe(runOn(skipMany(general), in))) << u8(in);

@@ -154,6 +154,17 @@ const std::vector<Grammar>& grammars() {
        },
        {U"", U"\"a\"", U" \n\t\"a\\\"b\"  ;", U"( \"\u03bb\u20ac\U0001F642\"\n\t)", U"(\"x\"", U"\"a\\q\"",
         U"\"\t\n\"\t\tx", U"(  \n  ", U"\"", U"\"\u00e9\n", U"< \n>\t! ;", U"<>;x", U"<\t", U"\"a\" \t;\n"}},
+      {"unit sequences, and line breaks and tabs read as symbols",
+       [](const Seq& s) {
+         auto digits = s.some(digit());
+         auto frac = s.opt(s.right(char_(U'.'), digits));
+         auto indent = s.right(char_(U'\n'), s.right(char_(U'\t'), skipMany(char_(U' '))));
+         auto pair = s.right(oneOf(U"\t "), s.left(oneOf(U"\n\t"), char_(U'x')));
+         return one(
+             s.right(digits, s.right(frac, s.right(s.opt(indent), s.left(s.opt(pair), eof<In, Unit, Identity>())))));
+       },
+       {U"", U"1", U"1.5", U"1.", U"12\n\t  ", U"1\n", U"1\n\tx", U"3\t\nx", U"3 \tx", U"3\t\t", U"3\tx", U"x",
+        U"2.5\n\t \t\nx"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

@@ -65,8 +65,7 @@ struct PlusNode final : Node<S, U, A> {
       auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(this->m);
       if (c && c->tabled) {
         run1 = std::move(c);
-        for (std::size_t i = 0; i < 256; ++i) run1Bytes[i] = run1->table.test(i);
-        plainColumns = !run1Bytes[U'\n'] && !run1Bytes[U'\t'];
+        runClasses(run1->table, run1Classes);
       }
     }
   }
@@ -144,14 +143,14 @@ struct PlusNode final : Node<S, U, A> {
       for (;;) {
         const char32_t* const b = f.st.stateInput.data();
         const char32_t* const e = b + f.st.stateInput.size();
-        const char32_t* q = b;
-        while (q != e && (*q < 256 ? run1Bytes[*q] : run1->takesAllHigh)) ++q;
+        const bool high = run1->takesAllHigh;
+        const char32_t* q = scanRun(
+            b, e, run1Classes, [high](char32_t) { return high; }, f.st.statePos);
         if (q != b) {
           if constexpr (std::is_same_v<A, char32_t>) {
             if (into) into->append(b, q);
           }
           f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
-          f.st.statePos.advanceRun(b, q, plainColumns);
           f.setHere();
           consumed = true;
         }
@@ -180,8 +179,7 @@ struct PlusNode final : Node<S, U, A> {
   PlusPlan plan;
   // m when it reads one character by a table, for the loop above.
   std::shared_ptr<const CharAltNode<S, U, A>> run1;
-  bool run1Bytes[256] = {};  // its table, a byte a character
-  bool plainColumns = false;
+  std::uint8_t run1Classes[256] = {};  // its table, as runClasses gives it
 };
 
 // m, else n: one-character alternatives fuse into one node; otherwise a choice of two that reads

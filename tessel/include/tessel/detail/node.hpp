@@ -3,6 +3,8 @@
 // alone on an empty success, and which next characters it can start on.
 
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +63,48 @@ inline std::shared_ptr<const FirstInfo> unionFirst(const std::vector<const First
   }
   fi->parts = std::move(ps);
   return fi;
+}
+
+// A run scan's class of each character below 256: 0 ends the run, 1 moves the column by one, 2 a
+// line break or tab taken into the run.
+inline void runClasses(const std::bitset<256>& takes, std::uint8_t* out) noexcept {
+  for (std::size_t i = 0; i < 256; ++i) out[i] = !takes.test(i) ? 0 : (i == U'\n' || i == U'\t') ? 2 : 1;
+}
+// Finds the end of the run from b that cls (and high, for characters from 256 up) takes, and
+// moves pos over it in the same pass.
+template <class High>
+[[gnu::always_inline]] inline const char32_t* scanRun(const char32_t* b, const char32_t* e, const std::uint8_t* cls,
+                                                      High high, SourcePos& pos) {
+  const char32_t* q = b;
+  const char32_t* from = b;  // after the last line break
+  std::int64_t breaks = 0;
+  bool tabs = false;
+  for (; q != e; ++q) {
+    const char32_t c = *q;
+    const std::uint8_t k = c < 256 ? cls[c] : static_cast<std::uint8_t>(high(c));
+    if (k == 1) continue;
+    if (k == 0) break;
+    if (c == U'\n') {
+      ++breaks;
+      from = q + 1;
+    } else {
+      tabs = true;
+    }
+  }
+  if (q == b) return q;
+  Column column = pos.column();
+  if (breaks != 0) {
+    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
+    column = 1;
+  }
+  if (!tabs) {
+    column = SourcePos::wrapAdd(column, q - from);
+  } else {
+    Line line = pos.line();
+    for (; from != q; ++from) SourcePos::step(*from, line, column);
+  }
+  pos.setColumn(column);
+  return q;
 }
 
 // The next character of a stream of characters, or the end.
@@ -165,12 +209,9 @@ struct SkipChars {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
-    const char32_t* q = b;
-    while (q != e && (*q < 256 ? bytes[*q] : allHigh || acceptsHigh(*q))) ++q;
-    if (q != b) {
-      f.st.stateInput = in.substr(static_cast<std::size_t>(q - b));
-      f.st.statePos.advanceRun(b, q, !bytes[U'\n'] && !bytes[U'\t']);
-    }
+    const char32_t* q = scanRun(
+        b, e, classes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
+    if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
     f.setPending(parts, q == e, q == e ? 0 : *q);
     return q != b ? Tag::COk : Tag::EOk;
   }
@@ -178,6 +219,11 @@ struct SkipChars {
   virtual Tag skipSlow(Frame<S, U>& f) const = 0;
   // Which characters below 256 the loop takes, one byte each (a load, where a bit costs shifts).
   bool bytes[256] = {};
+  std::uint8_t classes[256] = {};  // the same, as runClasses gives them
+  void setTable(const std::bitset<256>& takes) noexcept {
+    for (std::size_t i = 0; i < 256; ++i) bytes[i] = takes.test(i);
+    runClasses(takes, classes);
+  }
   bool allHigh = false;  // it takes every character from 256 up
   bool tabled = false;
   // Its error always has messages, so that a lexeme may run it without the final return of

@@ -86,7 +86,7 @@ struct SkipManyNode final : Node<S, U, Unit>, SkipChars<S, U> {
 template <class S, class U, class A>
 struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
   explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
-    for (std::size_t i = 0; i < 256; ++i) this->bytes[i] = this->c->table.test(i);
+    this->setTable(this->c->table);
     this->allHigh = this->c->takesAllHigh;
     this->tabled = this->c->tabled;
     this->parts = this->c->parts;

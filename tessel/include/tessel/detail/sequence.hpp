@@ -200,6 +200,8 @@ struct SeqStep {
   const void* node = nullptr;
   Tag (*runDropped)(const void*, Frame<S, U>&) = nullptr;
   const CharNode<S, U>* ch = nullptr;
+  // The character step takes neither a line break nor a tab: it moves the column by one.
+  bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
   const FirstInfo* optFirst = nullptr;
   std::shared_ptr<const void> owner, owner2;
@@ -224,7 +226,10 @@ template <class S, class U>
         return Tag::EErr;
       }
       Stream<S>::advance(f.st.stateInput);
-      f.st.statePos.advance(c);
+      if (s.plainChar)
+        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+      else
+        f.st.statePos.advance(c);
       f.setHere();
       if (s.kind == Kind::Char) return Tag::COk;
       afterChar = true;
@@ -295,6 +300,7 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
       if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue) {
         s.kind = SeqStep<S, U>::Kind::Char;
         s.ch = c;
+        s.plainChar = c->tabled && !c->table.test(U'\n') && !c->table.test(U'\t');
       }
     }
     if constexpr (std::is_same_v<A, Unit>) {
@@ -336,21 +342,21 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     std::optional<State<S, U>> saved;
     SeqAcc sa;
     std::optional<B> held;
-    const auto& steps = this->steps;
-    const std::size_t last = steps.size() - 1;
-    for (std::size_t i = 0;; ++i) {
-      const SeqStep<S, U>& s = steps[i];
-      if (!s.stable) {
+    const SeqStep<S, U>* s = this->steps.data();
+    const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
+    const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
+    for (;; ++s) {
+      if (!s->stable) {
         sa.settle(f);
         // A later empty failure restores the state this step may move without consuming.
-        if (!sa.consumed && !saved && i != last) saved.emplace(f.st);
+        if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
       }
       Tag t;
-      if (i == kept) {
+      if (s == keptStep) {
         f.setHere();
-        t = keptNode->run(f, i == last ? out : held);
+        t = keptNode->run(f, s == lastStep ? out : held);
       } else {
-        t = runStep(s, f);
+        t = runStep(*s, f);
       }
       if (!isOk(t)) {
         const Tag r = sa.fail(f, t);
@@ -360,12 +366,12 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         }
         return r;
       }
-      if (i == last) {
+      if (s == lastStep) {
         const Tag r = sa.succeed(f, t);
         if (normEnd && !f.hasMsgs()) f.setHere();
         if (constant)
           out.emplace(*constant);
-        else if (kept != last)
+        else if (keptStep != lastStep)
           out.emplace(std::move(*held));
         return r;
       }
@@ -430,6 +436,15 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
     seq->normEnd = true;
   } else {
     keep(p2, n1);
+  }
+  if constexpr (std::is_same_v<V, Unit>) {
+    // The kept value is unit whatever the step: every step runs as a dropped one, in place
+    // where it can be.
+    if (!seq->constant) {
+      seq->kept = kNoKept;
+      seq->keptNode.reset();
+      seq->constant.emplace(unit);
+    }
   }
   fuseSymbols(seq->steps, seq->kept);
   return seq;
