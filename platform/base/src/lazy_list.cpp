@@ -133,32 +133,32 @@ void freeListBlock(void* block) noexcept {
   deleteBlock(block);
 }
 
-void releaseListBlockOf(void* p) noexcept {
+void releaseListBlockOf(void* p, std::uint32_t n) noexcept {
   ListBlock* b = blockOf(p);
   if (localGone) {
-    drop(b, 1);
+    drop(b, n);
     return;
   }
   Local& l = local;
   if (l.pending == b) {
     // Every cell left is one this thread has freed: the block is done.
-    if (b->live.load(std::memory_order_acquire) == l.pendingCount + 1) {
+    if (b->live.load(std::memory_order_acquire) == l.pendingCount + n) {
       l.pending = nullptr;
       l.pendingCount = 0;
       freeListBlock(b);
     } else {
-      ++l.pendingCount;
+      l.pendingCount += n;
     }
     return;
   }
   if (l.pending) drop(std::exchange(l.pending, nullptr), std::exchange(l.pendingCount, 0));
-  if (b->live.load(std::memory_order_acquire) == 1) {
+  if (b->live.load(std::memory_order_acquire) == n) {
     freeListBlock(b);
     return;
   }
   arm();
   l.pending = b;
-  l.pendingCount = 1;
+  l.pendingCount = n;
 }
 
 }  // namespace base::detail
