@@ -50,8 +50,25 @@ FAMILY_EXPORT void freeListBlock(void* block) noexcept;
 /// Ends the use of the block that holds the cell at p, and of n - 1 more cells of it, which
 /// have just been destroyed.
 FAMILY_EXPORT void releaseListBlockOf(void* p, std::uint32_t n = 1) noexcept;
-inline void* listBlockOf(const void* p) noexcept {
-  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
+inline ListBlock* listBlockOf(const void* p) noexcept {
+  return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
+}
+/// The block this thread has freed cells of without yet taking them off its count (cells die in
+/// runs from one block, and one atomic step for the run is enough), and how many.
+struct ListBlockDebt {
+  ListBlock* block;
+  std::uint32_t cells;
+};
+[[gnu::tls_model("initial-exec")]] FAMILY_EXPORT extern constinit thread_local ListBlockDebt listBlockDebt;
+/// releaseListBlockOf, adding to this thread's debt to the block without a call when it can.
+inline void releaseListCells(void* p, std::uint32_t n) noexcept {
+  ListBlockDebt& d = listBlockDebt;
+  ListBlock* b = listBlockOf(p);
+  if (d.block == b && b->live.load(std::memory_order_acquire) != d.cells + n) {
+    d.cells += n;
+    return;
+  }
+  releaseListBlockOf(p, n);
 }
 }  // namespace detail
 
@@ -186,7 +203,13 @@ class LazyList {
     // is about to die, instead of being shared and then let go (two atomic steps a cell).
     if (node_ && node_->unique()) {
       if (LazyList* next = node_->uniqueRest(); next == &o) {
-        releaseChain(std::exchange(node_, std::exchange(next->node_, nullptr)));
+        Node* old = std::exchange(node_, std::exchange(next->node_, nullptr));
+        if (!old->deferred() && old->where() == Node::InBlock) {
+          old->~Node();  // its rest was taken above
+          detail::releaseListCells(old, 1);
+        } else {
+          releaseChain(old);
+        }
         return *this;
       }
     }
@@ -605,7 +628,7 @@ void LazyList<T>::freeNode(Node* n) noexcept {
       return;
     case Node::InBlock:
       n->~Node();
-      detail::releaseListBlockOf(n);
+      detail::releaseListCells(n, 1);
       return;
   }
 }
@@ -624,7 +647,7 @@ void LazyList<T>::releaseChain(Node* n) noexcept {
         if (void* b = detail::listBlockOf(n); b == block) {
           ++inBlock;
         } else {
-          if (inBlock) detail::releaseListBlockOf(block, inBlock);
+          if (inBlock) detail::releaseListCells(block, inBlock);
           block = b;
           inBlock = 1;
         }
@@ -642,7 +665,7 @@ void LazyList<T>::releaseChain(Node* n) noexcept {
     // tail dies here: an emptied list, or a shared/unevaluated cell whose own destruction is
     // bounded (a thunk's captured lists free themselves the same way)
   }
-  if (inBlock) detail::releaseListBlockOf(block, inBlock);
+  if (inBlock) detail::releaseListCells(block, inBlock);
 }
 
 /// A (finite) lazy list shows as a list: `[1,2,3]` (a list of characters as a string).
