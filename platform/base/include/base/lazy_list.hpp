@@ -521,6 +521,10 @@ struct LazyList<T>::Node {
   // The head is made first: should it throw, the rest is still the caller's.
   template <class H>
   Node(H&& h, LazyList n, Where w) : head(std::forward<H>(h)), word(1u | w), next(std::move(n)) {}
+  // A cell of a block followed by the next slot, which is not made yet: should the head throw,
+  // there is no cell to let go of.
+  template <class H>
+  Node(H&& h, Node* n, Where w) : head(std::forward<H>(h)), word(1u | w), next(n) {}
   template <class H>
   Node(H&& h, LazyTail t, Where w) : head(std::forward<H>(h)), word(1u | w) {
     if (!t.cell_) detail::throwEmptyLazy();
@@ -601,7 +605,7 @@ LazyList<T> LazyList<T>::blockOf(std::size_t from, std::size_t to, Get& get, Laz
   // Front to back, each cell's rest the next slot.
   std::size_t k = 0;
   try {
-    for (; k + 1 < count; ++k) ::new (slot(k)) Node(get(from + k), LazyList(slot(k + 1)), Node::InBlock);
+    for (; k + 1 < count; ++k) ::new (slot(k)) Node(get(from + k), slot(k + 1), Node::InBlock);
     if (end)
       ::new (slot(k)) Node(get(from + k), std::move(*end), Node::InBlock);
     else
