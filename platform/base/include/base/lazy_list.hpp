@@ -208,7 +208,7 @@ class LazyList {
           old->~Node();  // its rest was taken above
           detail::releaseListCells(old, 1);
         } else {
-          releaseChain(old);
+          freeChain(old);  // nobody else held it
         }
         return *this;
       }
@@ -217,9 +217,7 @@ class LazyList {
     std::swap(node_, copy.node_);
     return *this;
   }
-  ~LazyList() {
-    if (node_) releaseChain(node_);
-  }
+  ~LazyList() { releaseChain(node_); }
 
   bool isNil() const noexcept { return node_ == nullptr; }
   bool empty() const noexcept { return node_ == nullptr; }
@@ -450,9 +448,11 @@ class LazyList {
 
   explicit LazyList(Node* n) noexcept : node_(n) {}
 
-  // Drops one reference to n; when it was the last, frees the chain behind it in a loop for as
-  // long as each next cell is owned only by the cell being freed.
+  // Drops one reference to n; when it was the last, frees the chain behind it (freeChain).
   static void releaseChain(Node* n) noexcept;
+  // Frees n, whose last reference is gone, and the chain behind it in a loop for as long as each
+  // next cell is owned only by the cell being freed.
+  static void freeChain(Node* n) noexcept;
 
   // The thunks hand their function on to the next cell by move once it has been called (a thunk
   // interrupted inside f is run again, so nothing is moved before f returns).
@@ -638,14 +638,19 @@ void LazyList<T>::freeNode(Node* n) noexcept {
 }
 
 template <class T>
-void LazyList<T>::releaseChain(Node* n) noexcept {
+inline void LazyList<T>::releaseChain(Node* n) noexcept {
+  if (n && n->drop()) freeChain(n);
+}
+
+template <class T>
+void LazyList<T>::freeChain(Node* n) noexcept {
   // A run of cells freed from one block is given back to it in one step.
   void* block = nullptr;
   std::uint32_t inBlock = 0;
   while (n) {
-    if (!n->drop()) break;
+    Node* next = nullptr;
     if (!n->deferred()) {
-      Node* next = std::exchange(n->next.node_, nullptr);
+      next = std::exchange(n->next.node_, nullptr);
       if (n->where() == Node::InBlock) {
         n->~Node();
         if (void* b = detail::listBlockOf(n); b == block) {
@@ -658,16 +663,15 @@ void LazyList<T>::releaseChain(Node* n) noexcept {
       } else {
         freeNode(n);  // the head goes; the rest was taken out
       }
-      n = next;
-      continue;
+    } else {
+      LazyTail tail(n->cell());  // takes the cell's count; keeps an InTail pair alive meanwhile
+      n->next.node_ = nullptr;
+      freeNode(n);
+      if (LazyList* rest = tail.uniqueValue()) next = std::exchange(rest->node_, nullptr);
+      // tail dies here: an emptied list, or a shared/unevaluated cell whose own destruction is
+      // bounded (a thunk's captured lists free themselves the same way)
     }
-    LazyTail tail(n->cell());  // takes the cell's count; keeps an InTail pair alive meanwhile
-    n->next.node_ = nullptr;
-    freeNode(n);
-    n = nullptr;
-    if (LazyList* next = tail.uniqueValue()) n = std::exchange(next->node_, nullptr);
-    // tail dies here: an emptied list, or a shared/unevaluated cell whose own destruction is
-    // bounded (a thunk's captured lists free themselves the same way)
+    n = next && next->drop() ? next : nullptr;
   }
   if (inBlock) detail::releaseListCells(block, inBlock);
 }
