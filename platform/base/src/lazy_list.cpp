@@ -47,10 +47,6 @@ void letGo(Chunk* c) noexcept {
 }
 void deleteBlock(void* b) noexcept { letGo(chunkOf(b)); }
 
-ListBlock* blockOf(void* p) noexcept {
-  return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
-}
-
 // Drops n of a block's live cells at once; frees it when they were the last.
 void drop(ListBlock* b, std::uint32_t n) noexcept {
   if (b->live.load(std::memory_order_acquire) == n || b->live.fetch_sub(n, std::memory_order_acq_rel) == n)
@@ -61,18 +57,14 @@ void drop(ListBlock* b, std::uint32_t n) noexcept {
 // and freed straight away.
 [[gnu::tls_model("initial-exec")]] thread_local bool localGone = false;
 
-// Each thread's spare blocks, and the cells it has freed from one block but not yet taken off the
-// block's count: cells die in runs from one block, and one atomic step for the run is enough.
-// Only the block's memory waits for that step, never a value. Plain data, so that it is reached
-// without a call; the Reaper, made the first time there is something to clean up, cleans up at
-// thread exit.
+// Each thread's spare blocks; with its debt to a block (listBlockDebt: only the block's memory
+// waits for it, never a value), plain data, so that it is reached without a call. The Reaper,
+// made the first time there is something to clean up, cleans up at thread exit.
 struct Local {
   void* spares[kSpare > 0 ? kSpare : 1];
   std::size_t spareCount;
   Chunk* cutting;  // the chunk blocks are cut from, and how many are cut
   std::size_t cut;
-  ListBlock* pending;
-  std::uint32_t pendingCount;
   bool armed;
 };
 [[gnu::tls_model("initial-exec")]] thread_local Local local;
@@ -80,7 +72,8 @@ struct Local {
 struct Reaper {
   bool made = false;
   ~Reaper() {
-    if (local.pending) drop(std::exchange(local.pending, nullptr), std::exchange(local.pendingCount, 0));
+    ListBlockDebt& d = listBlockDebt;
+    if (d.block) drop(std::exchange(d.block, nullptr), std::exchange(d.cells, 0));
     localGone = true;
     while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
     if (local.cutting) letGo(std::exchange(local.cutting, nullptr));
@@ -95,6 +88,8 @@ void arm() noexcept {
   }
 }
 }  // namespace
+
+constinit thread_local ListBlockDebt listBlockDebt{nullptr, 0};
 
 void* allocListBlock() {
   if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];
@@ -133,32 +128,32 @@ void freeListBlock(void* block) noexcept {
   deleteBlock(block);
 }
 
-void releaseListBlockOf(void* p) noexcept {
-  ListBlock* b = blockOf(p);
+void releaseListBlockOf(void* p, std::uint32_t n) noexcept {
+  ListBlock* b = listBlockOf(p);
   if (localGone) {
-    drop(b, 1);
+    drop(b, n);
     return;
   }
-  Local& l = local;
-  if (l.pending == b) {
+  ListBlockDebt& d = listBlockDebt;
+  if (d.block == b) {
     // Every cell left is one this thread has freed: the block is done.
-    if (b->live.load(std::memory_order_acquire) == l.pendingCount + 1) {
-      l.pending = nullptr;
-      l.pendingCount = 0;
+    if (b->live.load(std::memory_order_acquire) == d.cells + n) {
+      d.block = nullptr;
+      d.cells = 0;
       freeListBlock(b);
     } else {
-      ++l.pendingCount;
+      d.cells += n;
     }
     return;
   }
-  if (l.pending) drop(std::exchange(l.pending, nullptr), std::exchange(l.pendingCount, 0));
-  if (b->live.load(std::memory_order_acquire) == 1) {
+  if (d.block) drop(std::exchange(d.block, nullptr), std::exchange(d.cells, 0));
+  if (b->live.load(std::memory_order_acquire) == n) {
     freeListBlock(b);
     return;
   }
   arm();
-  l.pending = b;
-  l.pendingCount = 1;
+  d.block = b;
+  d.cells = n;
 }
 
 }  // namespace base::detail

@@ -73,6 +73,7 @@ TEST(LazyList, TailHandleOutlivesItsCell) {
     auto second = std::make_shared<int>(2);
     std::optional<SL> xs = makers[k](head, SL::singleton(second));
     SL::LazyTail tail = xs->tailLazy();
+    EXPECT_EQ(tail.isEvaluated(), k == 0);  // a tail given as a value is handed out evaluated
     EXPECT_EQ(head.use_count(), 2);
     xs.reset();
     EXPECT_EQ(head.use_count(), 1);  // the head went with its cell
@@ -249,10 +250,19 @@ std::vector<std::string> stringsOf(int from, int to) {
   return out;
 }
 
-// Cells made together share blocks of a few dozen; the lengths cross block boundaries for small
-// and large elements alike.
+// The lengths around the edges of one block and of half a block, for small and large elements.
+std::vector<int> lengthsAcrossBlocks() {
+  std::vector<int> out{0, 1, 2, 500};
+  for (std::size_t b : {TL::blockCells(), IL::blockCells()})
+    for (std::size_t n : {b / 2 - 1, b / 2, b - 1, b, b + 1, b + b / 2 - 1, b + b / 2, 2 * b + 1})
+      out.push_back(int(n));
+  return out;
+}
+
+// Cells made together share blocks; the lengths cross block boundaries for small and large
+// elements alike.
 TEST(LazyList, CellsMadeTogether) {
-  for (int n : {0, 1, 2, 45, 46, 47, 71, 72, 73, 500}) {
+  for (int n : lengthsAcrossBlocks()) {
     SCOPED_TRACE(n);
     bool restForced = false;
     TL xs = TL::fromFunction(
@@ -274,7 +284,8 @@ TEST(LazyList, CellsMadeTogether) {
 TEST(LazyList, CellsMadeTogetherFailHalfWay) {
   // An element that cannot be made (at the end, at a block's edge, in the middle, at the front),
   // or that fails as it moves into its cell: nothing made so far is left behind.
-  for (int at : {499, 455, 454, 250, 0}) {
+  const int b = int(TL::blockCells());
+  for (int at : {499, 500 - b, 499 - b, 250, 0}) {
     SCOPED_TRACE(at);
     auto get = [at](std::size_t i) {
       if (int(i) == at) throw std::runtime_error("get");
@@ -288,7 +299,7 @@ TEST(LazyList, CellsMadeTogetherFailHalfWay) {
   for (int k : {0, 1, 60, 99}) {
     SCOPED_TRACE(k);
     Tracked::failingMove = k;
-    EXPECT_THROW(TL::fromVector(v), std::runtime_error);
+    EXPECT_THROW(TL::fromVector(std::vector<Tracked>(v)), std::runtime_error);  // copied, then moved in
     Tracked::failingMove = -1;
     EXPECT_EQ(Tracked::live.load(), 100);
   }

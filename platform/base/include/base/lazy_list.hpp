@@ -7,7 +7,9 @@
 //   auto xs = LazyList<int>::cons(1, [] { return LazyList<int>::fromVector({2, 3}); });
 //   for (int x : xs) ...                                                 // walks, forcing tails
 //
-// A LazyList value is always a cell (nil or head + lazy tail); the elements are strict values.
+// A LazyList value is always a cell (nil or head + tail); the elements are strict values. A tail
+// that is a value from the start (cons of a list, fromVector) is a plain link, read without a
+// call; a deferred one is a Lazy, forced once, on first demand.
 // Operations that return lists (take, map, filter, append, zipWith, iterate, ...) build their
 // result lazily, one cell per demand of a tail; the walking operations (drop, foldl, toVector,
 // length, ==) are loops. Copies are cheap (shared cells). A long chain of cells is destroyed in
@@ -45,8 +47,29 @@ struct ListBlock {
 FAMILY_EXPORT void* allocListBlock();
 /// Gives back a block whose cells are all gone (kept as a spare when this thread has room).
 FAMILY_EXPORT void freeListBlock(void* block) noexcept;
-/// Ends the use of the block that holds the cell at p, which has just been destroyed.
-FAMILY_EXPORT void releaseListBlockOf(void* p) noexcept;
+/// Ends the use of the block that holds the cell at p, and of n - 1 more cells of it, which
+/// have just been destroyed.
+FAMILY_EXPORT void releaseListBlockOf(void* p, std::uint32_t n = 1) noexcept;
+inline ListBlock* listBlockOf(const void* p) noexcept {
+  return reinterpret_cast<ListBlock*>(reinterpret_cast<std::uintptr_t>(p) & ~(kListBlock - 1));
+}
+/// The block this thread has freed cells of without yet taking them off its count (cells die in
+/// runs from one block, and one atomic step for the run is enough), and how many.
+struct ListBlockDebt {
+  ListBlock* block;
+  std::uint32_t cells;
+};
+[[gnu::tls_model("initial-exec")]] FAMILY_EXPORT extern constinit thread_local ListBlockDebt listBlockDebt;
+/// releaseListBlockOf, adding to this thread's debt to the block without a call when it can.
+inline void releaseListCells(void* p, std::uint32_t n) noexcept {
+  ListBlockDebt& d = listBlockDebt;
+  ListBlock* b = listBlockOf(p);
+  if (d.block == b && b->live.load(std::memory_order_acquire) != d.cells + n) {
+    d.cells += n;
+    return;
+  }
+  releaseListBlockOf(p, n);
+}
 }  // namespace detail
 
 /// A list whose tail is computed on demand: endless lists are allowed and long ones are freed
@@ -81,7 +104,7 @@ class LazyList {
   }
   /// `head : tail` with an evaluated tail.
   static LazyList cons(T head, LazyList tail) {
-    return joined<detail::ReadyCell<LazyList>>(std::move(head), std::move(tail));
+    return LazyList(new Node(std::move(head), std::move(tail), Node::Alone));
   }
 
   static LazyList singleton(T x) { return cons(std::move(x), LazyList()); }
@@ -91,15 +114,22 @@ class LazyList {
   template <class Get>
   static LazyList fromFunction(std::size_t n, Get&& get, LazyTail rest) {
     if (n == 0) return rest.force();
-    // From the back, a block at a time; a run too short to fill half a block (a short list, or
-    // the front of a long one) takes an allocation a cell, so that a block never holds more than
-    // twice the memory its cells need.
+    // From the back, a block at a time; a run too short to fill half a block (a short list)
+    // takes an allocation a cell, so that a block never holds more than twice the memory its
+    // cells need. A rest that is already a value is linked directly, without its Lazy.
     std::size_t to = n;
     LazyTail* end = &rest;
     LazyList acc;
+    if (rest.cell_ && rest.cell_->state() == detail::LazyCore::Done) {
+      acc = rest.cell_->value();
+      end = nullptr;
+    }
+    constexpr std::size_t kPerBlock = blockCells();
     if constexpr (kPerBlock >= 2) {
       while (to > 0 && to >= kPerBlock / 2) {
-        const std::size_t from = to > kPerBlock ? to - kPerBlock : 0;
+        // What a full block would leave when too short for a block of its own is shared out.
+        const std::size_t take = to <= kPerBlock ? to : to - kPerBlock < kPerBlock / 2 ? to / 2 : kPerBlock;
+        const std::size_t from = to - take;
         acc = blockOf(from, to, get, end, std::move(acc));
         end = nullptr;
         to = from;
@@ -160,7 +190,7 @@ class LazyList {
   }
 
   LazyList(const LazyList& o) noexcept : node_(o.node_) {
-    if (node_) node_->refs.fetch_add(1, std::memory_order_relaxed);
+    if (node_) node_->retain();
   }
   LazyList(LazyList&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
   LazyList& operator=(LazyList&& o) noexcept {
@@ -171,9 +201,15 @@ class LazyList {
   LazyList& operator=(const LazyList& o) noexcept {
     // `xs = xs.tail()` on cells nobody else holds: the next cell is taken out of the tail, which
     // is about to die, instead of being shared and then let go (two atomic steps a cell).
-    if (node_ && node_->refs.load(std::memory_order_acquire) == 1) {
-      if (LazyList* next = node_->tail.uniqueValue(); next == &o) {
-        releaseChain(std::exchange(node_, std::exchange(next->node_, nullptr)));
+    if (node_ && node_->unique()) {
+      if (LazyList* next = node_->uniqueRest(); next == &o) {
+        Node* old = std::exchange(node_, std::exchange(next->node_, nullptr));
+        if (!old->deferred() && old->where() == Node::InBlock) {
+          old->~Node();  // its rest was taken above
+          detail::releaseListCells(old, 1);
+        } else {
+          freeChain(old);  // nobody else held it
+        }
         return *this;
       }
     }
@@ -181,9 +217,7 @@ class LazyList {
     std::swap(node_, copy.node_);
     return *this;
   }
-  ~LazyList() {
-    if (node_) releaseChain(node_);
-  }
+  ~LazyList() { releaseChain(node_); }
 
   bool isNil() const noexcept { return node_ == nullptr; }
   bool empty() const noexcept { return node_ == nullptr; }
@@ -197,29 +231,34 @@ class LazyList {
   /// The rest, forcing the tail; raises ErrorCall "Prelude.tail: empty list" on nil.
   const LazyList& tail() const {
     if (!node_) error("Prelude.tail: empty list");
-    return node_->tail.force();
+    return node_->rest();
   }
-  /// The rest, not forced.
-  const LazyTail& tailLazy() const {
+  /// The rest, not forced (a rest that was a value from the start is handed out as an evaluated
+  /// Lazy of its own).
+  LazyTail tailLazy() const {
     if (!node_) error("Prelude.tail: empty list");
-    return node_->tail;
+    if (node_->deferred()) {
+      node_->cell()->retain();
+      return LazyTail(node_->cell());
+    }
+    return LazyTail::ready(node_->next);
   }
   /// (head, tail) or nothing for nil.
   std::optional<std::pair<T, LazyList>> uncons() const {
     if (!node_) return std::nullopt;
-    return std::make_pair(node_->head, node_->tail.force());
+    return std::make_pair(node_->head, node_->rest());
   }
 
   /// The first n elements (lazy: works on endless lists).
   LazyList take(std::size_t n) const {
     if (n == 0 || !node_) return LazyList();
     if (n == 1) return singleton(node_->head);
-    return cons(node_->head, [t = node_->tail, n] { return t.force().take(n - 1); });
+    return cons(node_->head, [xs = *this, n] { return xs.node_->rest().take(n - 1); });
   }
   /// The list without its first n elements. Walks (forces) n tails now.
   LazyList drop(std::size_t n) const {
     const LazyList* p = this;
-    for (; n > 0 && p->node_; --n) p = &p->node_->tail.force();
+    for (; n > 0 && p->node_; --n) p = &p->node_->rest();
     return *p;
   }
   /// The longest prefix whose elements satisfy pred (lazy).
@@ -231,7 +270,7 @@ class LazyList {
   template <class P>
   LazyList dropWhile(P pred) const {
     const LazyList* p = this;
-    while (p->node_ && std::invoke(pred, p->node_->head)) p = &p->node_->tail.force();
+    while (p->node_ && std::invoke(pred, p->node_->head)) p = &p->node_->rest();
     return *p;
   }
 
@@ -259,20 +298,19 @@ class LazyList {
   /// Left fold, in a loop: f(...f(f(z, x0), x1)..., xn).
   template <class Acc, class F>
   Acc foldl(F f, Acc z) const {
-    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force())
-      z = std::invoke(f, std::move(z), p->node_->head);
+    for (const LazyList* p = this; p->node_; p = &p->node_->rest()) z = std::invoke(f, std::move(z), p->node_->head);
     return z;
   }
   /// The number of elements (walks the whole list).
   std::size_t length() const {
     std::size_t n = 0;
-    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) ++n;
+    for (const LazyList* p = this; p->node_; p = &p->node_->rest()) ++n;
     return n;
   }
   /// All elements (walks the whole list).
   std::vector<T> toVector() const {
     std::vector<T> out;
-    for (const LazyList* p = this; p->node_; p = &p->node_->tail.force()) out.push_back(p->node_->head);
+    for (const LazyList* p = this; p->node_; p = &p->node_->rest()) out.push_back(p->node_->head);
     return out;
   }
 
@@ -309,12 +347,12 @@ class LazyList {
     const T& operator*() const { return pos_->node_->head; }
     const T* operator->() const { return &pos_->node_->head; }
     iterator& operator++() {
-      const LazyList& next = pos_->node_->tail.force();
+      const LazyList& next = pos_->node_->rest();
       // Cells passed that nobody else holds are let go now; while someone else holds them, the
       // walk moves on without touching a count.
-      if (anchor_.node_->refs.load(std::memory_order_acquire) == 1) {
+      if (anchor_.node_->unique()) {
         Node* to = next.node_;
-        while (anchor_.node_ != to) anchor_ = anchor_.node_->tail.force();
+        while (anchor_.node_ != to) anchor_ = anchor_.node_->rest();
         pos_ = &anchor_;
       } else {
         pos_ = &next;
@@ -345,8 +383,8 @@ class LazyList {
     while (p->node_ && q->node_) {
       if (p->node_ == q->node_) return true;  // shared rest
       if (!(p->node_->head == q->node_->head)) return false;
-      p = &p->node_->tail.force();
-      q = &q->node_->tail.force();
+      p = &p->node_->rest();
+      q = &q->node_->rest();
     }
     return p->node_ == q->node_;
   }
@@ -362,8 +400,8 @@ class LazyList {
       if (p->node_ == q->node_) return Cat(std::strong_ordering::equal);
       auto c = detail::synthThreeWay(p->node_->head, q->node_->head);
       if (c != 0) return Cat(c);
-      p = &p->node_->tail.force();
-      q = &q->node_->tail.force();
+      p = &p->node_->rest();
+      q = &q->node_->rest();
     }
     return Cat((p->node_ != nullptr) <=> (q->node_ != nullptr));
   }
@@ -372,137 +410,49 @@ class LazyList {
   template <class U>
   friend class LazyList;
 
-  struct Node {
-    /// Where the cell was allocated: alone, inside its tail's cell (Joined), or in a block.
-    enum Where : std::uint8_t { Alone, InTail, InBlock };
-    Node(T h, LazyTail t, Where w) : where(w), head(std::move(h)), tail(std::move(t)) {}
-    std::atomic<std::uint32_t> refs{1};
-    Where where;
-    T head;
-    LazyTail tail;
-  };
+  // A cell: its head and its rest, either a list that was a value from the start or a Lazy
+  // computing it. Defined after the class: the rest is a list.
+  struct Node;
 
-  // A tail cell with the list cell in front of it allocated inside it, so that a cell costs one
-  // allocation. The list cell holds a handle on its tail: the block lives until that handle and
-  // every copy of it are gone, while the list cell itself ends (its head destroyed) as soon as its
-  // own count drops.
-  // In a block (InBlock), the pair's memory goes back to the block instead.
-  template <class Cell, bool InBlock = false>
+  // A tail cell with the list cell in front of it allocated inside it, so that a lazily produced
+  // cell costs one allocation. The list cell holds a handle on its tail: the pair lives until that
+  // handle and every copy of it are gone, while the list cell itself ends (its head destroyed) as
+  // soon as its own count drops.
+  template <class Cell>
   class Joined final : public Cell {
    public:
     template <class... A>
     explicit Joined(A&&... a) : Cell(std::forward<A>(a)...) {}
     void* nodeStorage() noexcept { return &node_; }
 
-   protected:
-    void destroy() noexcept override {
-      if constexpr (InBlock) {
-        this->~Joined();
-        detail::releaseListBlockOf(this);
-      } else {
-        delete this;
-      }
-    }
-
    private:
     alignas(Node) unsigned char node_[sizeof(Node)];
   };
 
   template <class Cell, class... A>
-  static LazyList joined(T head, A&&... a) {
-    auto* c = new Joined<Cell>(std::forward<A>(a)...);
-    void* at = c->nodeStorage();
-    // The handle takes the cell's first count; should the head's move throw, it frees the block.
-    LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
-    return LazyList(::new (at) Node(std::move(head), std::move(tail), Node::InTail));
-  }
+  static LazyList joined(T head, A&&... a);
 
-  // A block holds cells whose tails are the next cell, each a Joined pair in one slot; the last
-  // slot may hold a lone cell whose tail is the list given after them.
-  using BlockPair = Joined<detail::ReadyCell<LazyList>, true>;
-  static constexpr std::size_t kSlot =
-      (sizeof(BlockPair) + alignof(BlockPair) - 1) / alignof(BlockPair) * alignof(BlockPair);
-  static constexpr std::size_t kHead = alignof(BlockPair) > 16 ? alignof(BlockPair) : 16;
-  static constexpr std::size_t kPerBlock = alignof(BlockPair) > detail::kListBlock / 4
-                                               ? 0
-                                               : (detail::kListBlock - kHead) / kSlot;
+ public:
+  /// How many cells made at once from values share one allocation (0: each takes its own).
+  static constexpr std::size_t blockCells();
 
+ private:
   // Cells for get(from) ... get(to - 1) in one block, followed by *end when given (then the last
-  // is a lone cell) or else by next. The block's count starts with a hold of the builder's own,
-  // and each slot adds one before its cell is made: a cell that fails half-way gives its one back
-  // as it dies, like every cell made before it.
+  // cell's rest is that Lazy) or else by next. Should an element fail, the cells made so far are
+  // taken apart and the block, which nobody else has seen, goes back.
   template <class Get>
-  static LazyList blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next) {
-    auto* base = static_cast<unsigned char*>(detail::allocListBlock());
-    auto* block = ::new (base) detail::ListBlock{{1}};
-    auto slot = [base](std::size_t k) { return base + kHead + k * kSlot; };
-    // Nobody else sees the block yet: its count changes only on this thread.
-    auto add = [block](std::uint32_t d) {
-      block->live.store(block->live.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
-    };
-    std::size_t k = to - from;  // slots still to fill, from the back
-    try {
-      if (end) {
-        --k;
-        T x(get(to - 1));
-        add(1);
-        try {
-          next = LazyList(::new (slot(k)) Node(std::move(x), std::move(*end), Node::InBlock));
-        } catch (...) {
-          add(std::uint32_t(-1));
-          throw;
-        }
-      }
-      while (k > 0) {
-        --k;
-        T x(get(from + k));
-        add(1);
-        auto* c = ::new (slot(k)) BlockPair(std::move(next));
-        LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
-        next = LazyList(::new (c->nodeStorage()) Node(std::move(x), std::move(tail), Node::InTail));
-      }
-    } catch (...) {
-      next = LazyList();
-      detail::releaseListBlockOf(base);
-      throw;
-    }
-    add(std::uint32_t(-1));  // at least one cell is left
-    return next;
-  }
+  static LazyList blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next);
 
-  // Ends a list cell whose count has dropped to zero.
-  static void freeNode(Node* n) noexcept {
-    switch (n->where) {
-      case Node::Alone:
-        delete n;
-        return;
-      case Node::InTail: {
-        LazyTail keep = std::move(n->tail);  // the block must outlive the cell's destructor
-        n->~Node();
-        return;
-      }
-      case Node::InBlock:
-        n->~Node();
-        detail::releaseListBlockOf(n);
-        return;
-    }
-  }
+  // Ends a list cell whose count has dropped to zero and whose rest has been taken out.
+  static void freeNode(Node* n) noexcept;
 
   explicit LazyList(Node* n) noexcept : node_(n) {}
 
-  // Drops one reference to n; when it was the last, frees the chain behind it in a loop for as
-  // long as each next cell is evaluated and owned only by the cell being freed.
-  static void releaseChain(Node* n) noexcept {
-    while (n) {
-      if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-      LazyTail tail = std::move(n->tail);
-      freeNode(n);  // the head goes; the tail was moved out
-      n = nullptr;
-      if (LazyList* next = tail.uniqueValue()) n = std::exchange(next->node_, nullptr);
-      // tail dies here: an emptied list, or a shared/unevaluated cell whose own
-      // destruction is bounded (a thunk's captured lists free themselves the same way)
-    }
-  }
+  // Drops one reference to n; when it was the last, frees the chain behind it (freeChain).
+  static void releaseChain(Node* n) noexcept;
+  // Frees n, whose last reference is gone, and the chain behind it in a loop for as long as each
+  // next cell is owned only by the cell being freed.
+  static void freeChain(Node* n) noexcept;
 
   // The thunks hand their function on to the next cell by move once it has been called (a thunk
   // interrupted inside f is run again, so nothing is moved before f returns).
@@ -529,39 +479,202 @@ class LazyList {
   template <class P>
   static LazyList takeWhileImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     if (!xs.node_ || !std::invoke(*pred, xs.node_->head)) return LazyList();
-    return cons(xs.node_->head, [t = xs.node_->tail, pred] { return takeWhileImpl(t.force(), pred); });
+    return cons(xs.node_->head, [xs, pred] { return takeWhileImpl(xs.node_->rest(), pred); });
   }
   template <class F>
   static auto mapImpl(const LazyList& xs, std::shared_ptr<F> f)
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&>>> {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
     if (!xs.node_) return LazyList<U>();
-    return LazyList<U>::cons(std::invoke(*f, xs.node_->head),
-                             [t = xs.node_->tail, f] { return mapImpl(t.force(), f); });
+    return LazyList<U>::cons(std::invoke(*f, xs.node_->head), [xs, f] { return mapImpl(xs.node_->rest(), f); });
   }
   template <class P>
   static LazyList filterImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     const LazyList* p = &xs;
-    while (p->node_ && !std::invoke(*pred, p->node_->head)) p = &p->node_->tail.force();
+    while (p->node_ && !std::invoke(*pred, p->node_->head)) p = &p->node_->rest();
     if (!p->node_) return LazyList();
-    return cons(p->node_->head, [t = p->node_->tail, pred] { return filterImpl(t.force(), pred); });
+    return cons(p->node_->head, [at = *p, pred] { return filterImpl(at.node_->rest(), pred); });
   }
   static LazyList appendImpl(const LazyList& xs, LazyTail ys) {
     if (!xs.node_) return ys.force();
-    return cons(xs.node_->head, [t = xs.node_->tail, ys = std::move(ys)] { return appendImpl(t.force(), ys); });
+    return cons(xs.node_->head, [xs, ys = std::move(ys)] { return appendImpl(xs.node_->rest(), ys); });
   }
   template <class U, class F>
   static auto zipWithImpl(const LazyList& xs, const LazyList<U>& ys, std::shared_ptr<F> f)
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
     using V = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
     if (!xs.node_ || !ys.node_) return LazyList<V>();
-    return LazyList<V>::cons(
-        std::invoke(*f, xs.node_->head, ys.node_->head),
-        [a = xs.node_->tail, b = ys.node_->tail, f] { return zipWithImpl(a.force(), b.force(), f); });
+    return LazyList<V>::cons(std::invoke(*f, xs.node_->head, ys.node_->head),
+                             [xs, ys, f] { return zipWithImpl(xs.node_->rest(), ys.node_->rest(), f); });
   }
 
   Node* node_ = nullptr;
 };
+
+template <class T>
+struct LazyList<T>::Node {
+  /// Where the cell was allocated: alone, inside its rest's Lazy cell, or in a block. Kept in the
+  /// top bits of the count word, which the count never reaches.
+  enum Where : std::uint32_t { Alone = 0, InTail = 1u << 30, InBlock = 2u << 30 };
+  static constexpr std::uint32_t kCount = (1u << 30) - 1;
+
+  // The head is made first: should it throw, the rest is still the caller's.
+  template <class H>
+  Node(H&& h, LazyList n, Where w) : head(std::forward<H>(h)), word(1u | w), next(std::move(n)) {}
+  // A cell of a block followed by the next slot, which is not made yet: should the head throw,
+  // there is no cell to let go of.
+  template <class H>
+  Node(H&& h, Node* n, Where w) : head(std::forward<H>(h)), word(1u | w), next(n) {}
+  template <class H>
+  Node(H&& h, LazyTail t, Where w) : head(std::forward<H>(h)), word(1u | w) {
+    if (!t.cell_) detail::throwEmptyLazy();
+    next.node_ = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(std::exchange(t.cell_, nullptr)) | 1u);
+  }
+  // The rest is taken out by whoever frees the cell (releaseChain), in a loop.
+  ~Node() {}
+
+  Where where() const noexcept { return Where(word.load(std::memory_order_relaxed) & ~kCount); }
+  /// True when this handle is the only one on the cell.
+  bool unique() const noexcept { return (word.load(std::memory_order_acquire) & kCount) == 1; }
+  void retain() noexcept { word.fetch_add(1, std::memory_order_relaxed); }
+  /// True when the caller's reference was the last.
+  bool drop() noexcept { return unique() || (word.fetch_sub(1, std::memory_order_acq_rel) & kCount) == 1; }
+
+  /// The rest is the cell of a Lazy computing it (its address tagged in `next`), rather than a
+  /// list that was a value from the start. Which one never changes, so reading it takes no
+  /// synchronisation.
+  bool deferred() const noexcept { return reinterpret_cast<std::uintptr_t>(next.node_) & 1u; }
+  detail::LazyCell<LazyList>* cell() const noexcept {
+    return reinterpret_cast<detail::LazyCell<LazyList>*>(reinterpret_cast<std::uintptr_t>(next.node_) - 1u);
+  }
+
+  /// The rest, forcing it on first demand.
+  const LazyList& rest() const {
+    if (!deferred()) [[likely]]
+      return next;
+    detail::LazyCell<LazyList>* c = cell();
+    if (c->state() != detail::LazyCore::Done) [[unlikely]]
+      c->forceSlow();
+    return c->value();
+  }
+  /// The rest when this cell alone may take it apart (this cell unshared, the rest evaluated
+  /// and, when deferred, its Lazy held by this cell only); otherwise null.
+  LazyList* uniqueRest() noexcept {
+    if (!deferred()) return &next;
+    detail::LazyCell<LazyList>* c = cell();
+    if (c->unique() && c->state() == detail::LazyCore::Done) return &c->mutableValue();
+    return nullptr;
+  }
+
+  T head;
+  std::atomic<std::uint32_t> word;
+  LazyList next;
+};
+
+template <class T>
+template <class Cell, class... A>
+LazyList<T> LazyList<T>::joined(T head, A&&... a) {
+  auto* c = new Joined<Cell>(std::forward<A>(a)...);
+  void* at = c->nodeStorage();
+  // The handle takes the cell's first count; should the head's move throw, it frees the pair.
+  LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
+  return LazyList(::new (at) Node(std::move(head), std::move(tail), Node::InTail));
+}
+
+namespace detail {
+inline constexpr std::size_t kListBlockHead = 16;
+}  // namespace detail
+
+template <class T>
+constexpr std::size_t LazyList<T>::blockCells() {
+  constexpr std::size_t slot = (sizeof(Node) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  constexpr std::size_t head = alignof(Node) > detail::kListBlockHead ? alignof(Node) : detail::kListBlockHead;
+  return alignof(Node) > detail::kListBlock / 4 ? 0 : (detail::kListBlock - head) / slot;
+}
+
+template <class T>
+template <class Get>
+LazyList<T> LazyList<T>::blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next) {
+  constexpr std::size_t kSlot = (sizeof(Node) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  constexpr std::size_t kHead = alignof(Node) > detail::kListBlockHead ? alignof(Node) : detail::kListBlockHead;
+  auto* base = static_cast<unsigned char*>(detail::allocListBlock());
+  const std::size_t count = to - from;
+  // Nobody else sees the block until it is returned: it counts its cells from the start.
+  ::new (base) detail::ListBlock{{std::uint32_t(count)}};
+  auto slot = [base](std::size_t k) { return reinterpret_cast<Node*>(base + kHead + k * kSlot); };
+  // Front to back, each cell's rest the next slot.
+  std::size_t k = 0;
+  try {
+    for (; k + 1 < count; ++k) ::new (slot(k)) Node(get(from + k), slot(k + 1), Node::InBlock);
+    if (end)
+      ::new (slot(k)) Node(get(from + k), std::move(*end), Node::InBlock);
+    else
+      ::new (slot(k)) Node(get(from + k), std::move(next), Node::InBlock);
+  } catch (...) {
+    for (std::size_t j = 0; j < k; ++j) {
+      slot(j)->next.node_ = nullptr;  // the next slot is not a cell to let go of
+      slot(j)->~Node();
+    }
+    detail::freeListBlock(base);
+    throw;
+  }
+  return LazyList(slot(0));
+}
+
+template <class T>
+void LazyList<T>::freeNode(Node* n) noexcept {
+  switch (n->where()) {
+    case Node::Alone:
+      delete n;
+      return;
+    case Node::InTail:  // the caller holds the pair until the cell is gone
+      n->~Node();
+      return;
+    case Node::InBlock:
+      n->~Node();
+      detail::releaseListCells(n, 1);
+      return;
+  }
+}
+
+template <class T>
+inline void LazyList<T>::releaseChain(Node* n) noexcept {
+  if (n && n->drop()) freeChain(n);
+}
+
+template <class T>
+void LazyList<T>::freeChain(Node* n) noexcept {
+  // A run of cells freed from one block is given back to it in one step.
+  void* block = nullptr;
+  std::uint32_t inBlock = 0;
+  while (n) {
+    Node* next = nullptr;
+    if (!n->deferred()) {
+      next = std::exchange(n->next.node_, nullptr);
+      if (n->where() == Node::InBlock) {
+        n->~Node();
+        if (void* b = detail::listBlockOf(n); b == block) {
+          ++inBlock;
+        } else {
+          if (inBlock) detail::releaseListCells(block, inBlock);
+          block = b;
+          inBlock = 1;
+        }
+      } else {
+        freeNode(n);  // the head goes; the rest was taken out
+      }
+    } else {
+      LazyTail tail(n->cell());  // takes the cell's count; keeps an InTail pair alive meanwhile
+      n->next.node_ = nullptr;
+      freeNode(n);
+      if (LazyList* rest = tail.uniqueValue()) next = std::exchange(rest->node_, nullptr);
+      // tail dies here: an emptied list, or a shared/unevaluated cell whose own destruction is
+      // bounded (a thunk's captured lists free themselves the same way)
+    }
+    n = next && next->drop() ? next : nullptr;
+  }
+  if (inBlock) detail::releaseListCells(block, inBlock);
+}
 
 /// A (finite) lazy list shows as a list: `[1,2,3]` (a list of characters as a string).
 template <IsShow T>

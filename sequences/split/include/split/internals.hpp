@@ -132,8 +132,7 @@ List<SearchStep<T>> search(std::shared_ptr<const Delimiter<T>> d, const List<T>&
   if (d->predicates.empty()) return S::singleton({std::nullopt, std::pair{List<T>(), Rest<T>::ready(xs)}});
   if (xs.isNil()) return S::singleton({});
   if (auto m = matchDelim(*d, xs)) return S::singleton({std::nullopt, std::move(m)});
-  return S::cons({xs.head(), std::nullopt},
-                 typename S::LazyTail([d, t = xs.tailLazy()] { return search<T>(d, t.force()); }));
+  return S::cons({xs.head(), std::nullopt}, typename S::LazyTail([d, xs] { return search<T>(d, xs.tail()); }));
 }
 
 template <class T>
@@ -183,9 +182,8 @@ Chunks<T> afterMatch(std::shared_ptr<const Delimiter<T>> d, const SearchStep<T>&
   const auto& [m, rest] = *end.match;
   if (m.isNil()) {  // a match of no elements: the next element is a field by itself
     const List<T>& r = rest.force();
-    return Chunks<T>::cons(Delim<T>{},
-                           Chunks<T>::cons(Text<T>{List<T>::singleton(r.head())},
-                                           ChunksTail<T>([d, t = r.tailLazy()] { return cutFrom<T>(d, t.force()); })));
+    return Chunks<T>::cons(Delim<T>{}, Chunks<T>::cons(Text<T>{List<T>::singleton(r.head())},
+                                                       ChunksTail<T>([d, r] { return cutFrom<T>(d, r.tail()); })));
   }
   return Chunks<T>::cons(Delim<T>{m}, ChunksTail<T>([d, rest = rest] { return cutFrom<T>(d, rest.force()); }));
 }

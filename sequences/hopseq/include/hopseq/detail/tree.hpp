@@ -244,10 +244,12 @@ typename base::LazyList<T>::LazyTail deferRun(Stack<T> stack, typename base::Laz
       [stack = std::move(stack), end = std::move(end)] { return run<T>(stack, end); });
 }
 
-/// How many cells the walker builds at once from elements that are already values: up to 64,
-/// and fewer for large elements, which a consumer that stops early would have copied for nothing.
+/// How many cells the walker builds at once from elements that are already values: as many as
+/// share one allocation, and fewer for large elements, which a consumer that stops early would
+/// have copied for nothing.
 template <class T>
-constexpr std::size_t kBatch = std::clamp<std::size_t>(1024 / sizeof(T), 1, 64);
+constexpr std::size_t kBatch = std::clamp<std::size_t>(std::min(base::LazyList<T>::blockCells(), 2048 / sizeof(T)), 1,
+                                                       256);
 
 /// Cells for the elements get(i), i in [from, to), in front of `rest`, made together.
 template <class T, class Get>
@@ -271,7 +273,12 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
     switch (top.what) {
       case F::Slice: {
         const auto* r = static_cast<const typename N::Run*>(n);
-        std::size_t to = std::min(top.b, top.a + kBatch<T>);
+        // A slice a little longer than a batch is cut in halves, not into a batch and a short
+        // rest, whose cells would each take an allocation.
+        const std::size_t left = top.b - top.a;
+        const std::size_t to = top.a + (left <= kBatch<T>                  ? left
+                                        : left - kBatch<T> < kBatch<T> / 2 ? left / 2
+                                                                           : kBatch<T>);
         auto more = to < top.b ? deferRun<T>(push<T>(std::move(rest), F::Slice, top.node(), to, top.b), std::move(end))
                                : deferRun<T>(std::move(rest), std::move(end));
         return cells<T>(top.a, to, std::move(more), [r](std::size_t i) -> const T& { return r->at(i); });
