@@ -35,8 +35,8 @@ using internal::remaining;
 using internal::some;
 
 // ---- the public Decoder ------------------------------------------------------------------------
-// Exported as a template: the common instances (binary/detail/common_instances.hpp) are
-// instantiated in the library, after the headers have already completed the type.
+// Exported as a template, so that every instance's type keeps default visibility wherever it is
+// instantiated.
 template <class A>
 struct FAMILY_EXPORT Decoder;
 
