@@ -36,9 +36,20 @@ Outcome<A> runOn(const Parser<A>& p, In input, SourcePos start = initialPos(U"")
 }
 
 // The stored messages as "kind:text" joined by "|", kinds S U E M.
-std::string msgs(const ParseError& e);
-// The error's position as "line:column".
-std::string at(const ParseError& e);
+inline std::string msgs(const ParseError& e) {
+  std::string out;
+  for (const auto& m : e.rawMessages()) {
+    if (!out.empty()) out += "|";
+    out += "SUEM"[static_cast<int>(m.kind())];
+    out += ":";
+    out += base::toUtf8(m.text());
+  }
+  return out;
+}
+
+inline std::string at(const ParseError& e) {
+  return std::to_string(e.pos().line()) + ":" + std::to_string(e.pos().column());
+}
 
 inline std::string u8(const std::u32string& s) { return base::toUtf8(s); }
 
@@ -51,17 +62,5 @@ std::string describe(const Outcome<A>& o) {
   if (o.state) r += "rest " + u8(std::u32string(o.state->stateInput)) + " " + show(o.state->statePos) + " ";
   return r + at(o.error) + " " + msgs(o.error);
 }
-
-// The results most test files look at, built once in support.cpp rather than in each of them.
-// clang-format off
-#define TESSEL_TEST_COMMON_RESULTS(X) \
-  X(std::u32string) X(char32_t) X(int) X(Unit) X(SourcePos)
-// clang-format on
-#define TESSEL_TEST_OUTCOME(EXTERN, A)                                  \
-  EXTERN template struct Outcome<A>;                                    \
-  EXTERN template Outcome<A> runOn<A>(const Parser<A>&, In, SourcePos); \
-  EXTERN template std::string describe<A>(const Outcome<A>&);
-#define TESSEL_TEST_EXTERN_OUTCOME(A) TESSEL_TEST_OUTCOME(extern, A)
-TESSEL_TEST_COMMON_RESULTS(TESSEL_TEST_EXTERN_OUTCOME)
 
 }  // namespace tessel_test
