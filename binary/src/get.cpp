@@ -1,5 +1,6 @@
 #include "binary/get.hpp"
 
+#include <bit>
 #include <memory>
 #include <string>
 
@@ -151,5 +152,42 @@ Get<LazyByteString> getRemainingLazyByteString() {
     return Get<LazyByteString>::pure(lazyFromChunks(std::move(cs)));
   });
 }
+
+Get<std::uint8_t> getWord8() { return detail::getFixed<std::uint8_t, true>(); }
+Get<std::int8_t> getInt8() { return detail::getFixed<std::int8_t, true>(); }
+Get<std::uint16_t> getWord16be() { return detail::getFixed<std::uint16_t, true>(); }
+Get<std::uint16_t> getWord16le() { return detail::getFixed<std::uint16_t, false>(); }
+Get<std::uint16_t> getWord16host() { return detail::getFixed<std::uint16_t, false>(); }
+Get<std::int16_t> getInt16be() { return detail::getFixed<std::int16_t, true>(); }
+Get<std::int16_t> getInt16le() { return detail::getFixed<std::int16_t, false>(); }
+Get<std::int16_t> getInt16host() { return detail::getFixed<std::int16_t, false>(); }
+Get<std::uint32_t> getWord32be() { return detail::getFixed<std::uint32_t, true>(); }
+Get<std::uint32_t> getWord32le() { return detail::getFixed<std::uint32_t, false>(); }
+Get<std::uint32_t> getWord32host() { return detail::getFixed<std::uint32_t, false>(); }
+Get<std::int32_t> getInt32be() { return detail::getFixed<std::int32_t, true>(); }
+Get<std::int32_t> getInt32le() { return detail::getFixed<std::int32_t, false>(); }
+Get<std::int32_t> getInt32host() { return detail::getFixed<std::int32_t, false>(); }
+Get<std::uint64_t> getWord64be() { return detail::getFixed<std::uint64_t, true>(); }
+Get<std::uint64_t> getWord64le() { return detail::getFixed<std::uint64_t, false>(); }
+Get<std::uint64_t> getWord64host() { return detail::getFixed<std::uint64_t, false>(); }
+Get<std::int64_t> getInt64be() { return detail::getFixed<std::int64_t, true>(); }
+Get<std::int64_t> getInt64le() { return detail::getFixed<std::int64_t, false>(); }
+Get<std::int64_t> getInt64host() { return detail::getFixed<std::int64_t, false>(); }
+Get<std::uint64_t> getWordhost() { return detail::getFixed<std::uint64_t, false>(); }
+Get<std::int64_t> getInthost() { return detail::getFixed<std::int64_t, false>(); }
+Get<float> getFloatbe() {
+  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32be());
+}
+Get<float> getFloatle() {
+  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32le());
+}
+Get<float> getFloathost() { return getFloatle(); }
+Get<double> getDoublebe() {
+  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64be());
+}
+Get<double> getDoublele() {
+  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64le());
+}
+Get<double> getDoublehost() { return getDoublele(); }
 
 }  // namespace binary

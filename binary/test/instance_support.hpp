@@ -13,17 +13,9 @@
 
 namespace binary_test {
 
-inline Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+Bytes cat(std::initializer_list<Bytes> parts);
 // An 8-byte big-endian count.
-inline Bytes count(std::uint64_t n) {
-  Bytes out(8);
-  for (int k = 7; k >= 0; --k, n >>= 8) out[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(n);
-  return out;
-}
+Bytes count(std::uint64_t n);
 
 template <class T>
 void roundTrip(const T& value, const Bytes& expected, const std::string& what) {
@@ -89,14 +81,7 @@ struct Entry {
 BASE_GENERIC_RECORD(Entry, "Entry", id, flag, name)
 
 // The input cut into chunks of `size` bytes.
-inline std::vector<Bytes> cutInto(const Bytes& all, std::size_t size) {
-  std::vector<Bytes> out;
-  for (std::size_t at = 0; at < all.size(); at += size) {
-    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
-                     all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + size)));
-  }
-  return out;
-}
+std::vector<Bytes> cutInto(const Bytes& all, std::size_t size);
 
 // However the input is cut, the one-call decoder and the chunk-fed decoder agree with the
 // decoding of one chunk: the value and offset, or the message and offset of the failure.

@@ -5,23 +5,16 @@
 
 #include "binary/binary.hpp"
 
+// The byte helpers are compiled once, in support.cpp.
 namespace binary_test {
 using Bytes = std::vector<std::uint8_t>;
 
-inline base::ByteString bs(const Bytes& b) { return base::ByteString(std::span<const std::uint8_t>(b)); }
-inline Bytes bytesOf(const base::LazyByteString& s) { return s.toStrict().unpack(); }
-inline Bytes bytesOf(const binary::Put& p) { return bytesOf(binary::runPut(p)); }
-inline std::vector<Bytes> chunksOf(const binary::Put& p) {
-  std::vector<Bytes> out;
-  for (const auto& c : binary::lazyChunks(binary::runPut(p))) out.push_back(c.unpack());
-  return out;
-}
-inline base::LazyByteString lazyOf(const std::vector<Bytes>& chunks) {
-  std::vector<base::ByteString> cs;
-  for (const auto& c : chunks) cs.push_back(bs(c));
-  return binary::lazyFromChunks(cs);
-}
-inline Bytes repeatByte(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
+base::ByteString bs(const Bytes& b);
+Bytes bytesOf(const base::LazyByteString& s);
+Bytes bytesOf(const binary::Put& p);
+std::vector<Bytes> chunksOf(const binary::Put& p);
+base::LazyByteString lazyOf(const std::vector<Bytes>& chunks);
+Bytes repeatByte(std::size_t n, std::uint8_t b);
 
 // Feeds the chunks one by one (empty ones too), then the end of input when `eof`.
 template <class A>

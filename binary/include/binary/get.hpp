@@ -35,8 +35,8 @@ using internal::remaining;
 using internal::some;
 
 // ---- the public Decoder ------------------------------------------------------------------------
-// Exported as a template: the common instances (binary/detail/common_instances.hpp) are
-// instantiated in the library, after the headers have already completed the type.
+// Exported as a template, so that every instance's type keeps default visibility wherever it is
+// instantiated.
 template <class A>
 struct FAMILY_EXPORT Decoder;
 
@@ -270,42 +270,36 @@ Get<W> getFixed() {
 }
 }  // namespace detail
 
-inline Get<std::uint8_t> getWord8() { return detail::getFixed<std::uint8_t, true>(); }
-inline Get<std::int8_t> getInt8() { return detail::getFixed<std::int8_t, true>(); }
-inline Get<std::uint16_t> getWord16be() { return detail::getFixed<std::uint16_t, true>(); }
-inline Get<std::uint16_t> getWord16le() { return detail::getFixed<std::uint16_t, false>(); }
-inline Get<std::uint16_t> getWord16host() { return detail::getFixed<std::uint16_t, false>(); }
-inline Get<std::int16_t> getInt16be() { return detail::getFixed<std::int16_t, true>(); }
-inline Get<std::int16_t> getInt16le() { return detail::getFixed<std::int16_t, false>(); }
-inline Get<std::int16_t> getInt16host() { return detail::getFixed<std::int16_t, false>(); }
-inline Get<std::uint32_t> getWord32be() { return detail::getFixed<std::uint32_t, true>(); }
-inline Get<std::uint32_t> getWord32le() { return detail::getFixed<std::uint32_t, false>(); }
-inline Get<std::uint32_t> getWord32host() { return detail::getFixed<std::uint32_t, false>(); }
-inline Get<std::int32_t> getInt32be() { return detail::getFixed<std::int32_t, true>(); }
-inline Get<std::int32_t> getInt32le() { return detail::getFixed<std::int32_t, false>(); }
-inline Get<std::int32_t> getInt32host() { return detail::getFixed<std::int32_t, false>(); }
-inline Get<std::uint64_t> getWord64be() { return detail::getFixed<std::uint64_t, true>(); }
-inline Get<std::uint64_t> getWord64le() { return detail::getFixed<std::uint64_t, false>(); }
-inline Get<std::uint64_t> getWord64host() { return detail::getFixed<std::uint64_t, false>(); }
-inline Get<std::int64_t> getInt64be() { return detail::getFixed<std::int64_t, true>(); }
-inline Get<std::int64_t> getInt64le() { return detail::getFixed<std::int64_t, false>(); }
-inline Get<std::int64_t> getInt64host() { return detail::getFixed<std::int64_t, false>(); }
-inline Get<std::uint64_t> getWordhost() { return detail::getFixed<std::uint64_t, false>(); }
-inline Get<std::int64_t> getInthost() { return detail::getFixed<std::int64_t, false>(); }
-inline Get<float> getFloatbe() {
-  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32be());
-}
-inline Get<float> getFloatle() {
-  return internal::fmap([](std::uint32_t w) { return std::bit_cast<float>(w); }, getWord32le());
-}
-inline Get<float> getFloathost() { return getFloatle(); }
-inline Get<double> getDoublebe() {
-  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64be());
-}
-inline Get<double> getDoublele() {
-  return internal::fmap([](std::uint64_t w) { return std::bit_cast<double>(w); }, getWord64le());
-}
-inline Get<double> getDoublehost() { return getDoublele(); }
+// The fixed-width readers are compiled in the library: inline, each file that includes this
+// header would instantiate every width's reader whether it reads them or not.
+FAMILY_EXPORT Get<std::uint8_t> getWord8();
+FAMILY_EXPORT Get<std::int8_t> getInt8();
+FAMILY_EXPORT Get<std::uint16_t> getWord16be();
+FAMILY_EXPORT Get<std::uint16_t> getWord16le();
+FAMILY_EXPORT Get<std::uint16_t> getWord16host();
+FAMILY_EXPORT Get<std::int16_t> getInt16be();
+FAMILY_EXPORT Get<std::int16_t> getInt16le();
+FAMILY_EXPORT Get<std::int16_t> getInt16host();
+FAMILY_EXPORT Get<std::uint32_t> getWord32be();
+FAMILY_EXPORT Get<std::uint32_t> getWord32le();
+FAMILY_EXPORT Get<std::uint32_t> getWord32host();
+FAMILY_EXPORT Get<std::int32_t> getInt32be();
+FAMILY_EXPORT Get<std::int32_t> getInt32le();
+FAMILY_EXPORT Get<std::int32_t> getInt32host();
+FAMILY_EXPORT Get<std::uint64_t> getWord64be();
+FAMILY_EXPORT Get<std::uint64_t> getWord64le();
+FAMILY_EXPORT Get<std::uint64_t> getWord64host();
+FAMILY_EXPORT Get<std::int64_t> getInt64be();
+FAMILY_EXPORT Get<std::int64_t> getInt64le();
+FAMILY_EXPORT Get<std::int64_t> getInt64host();
+FAMILY_EXPORT Get<std::uint64_t> getWordhost();
+FAMILY_EXPORT Get<std::int64_t> getInthost();
+FAMILY_EXPORT Get<float> getFloatbe();
+FAMILY_EXPORT Get<float> getFloatle();
+FAMILY_EXPORT Get<float> getFloathost();
+FAMILY_EXPORT Get<double> getDoublebe();
+FAMILY_EXPORT Get<double> getDoublele();
+FAMILY_EXPORT Get<double> getDoublehost();
 
 // n <= 0: the empty string, nothing asked for.
 FAMILY_EXPORT Get<ByteString> getByteString(std::int64_t n);

@@ -37,9 +37,11 @@ using PairStringInt = std::pair<std::u32string, std::int64_t>;
 // clang-format on
 
 // Everything a type T is put, got and run with; EXTERN is `extern` for the declarations that
-// the headers make and empty for the definitions in the library.
+// the headers make and empty for the definitions in the library. Decoder<T> itself is left out:
+// declared `extern`, a class has every inline member instantiated in each file that includes
+// this header (about a CPU-second a file for these types), while its members are accessors
+// that a file instantiates cheaply where it uses them.
 #define BINARY_DETAIL_VALUE_INSTANCES(EXTERN, T)                                                             \
-  EXTERN template struct binary::Decoder<T>;                                                                 \
   EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::detail::typed<T>(binary::detail::ErasedDecoder);  \
   EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::runGetIncremental<T>(const binary::Get<T>&);      \
   EXTERN template FAMILY_EXPORT binary::Decoder<T> binary::pushChunk<T>(const binary::Decoder<T>&,           \
