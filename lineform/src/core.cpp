@@ -177,14 +177,21 @@ void* nodeMemory(std::size_t bytes, std::uint16_t& at) {
   return p;
 }
 
-void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+namespace {
+// Node memory given back: the chunk that holds it (which still has to hear of it), or nullptr
+// for memory of its own, freed here.
+Chunk* giveBack(void* p, std::size_t bytes, std::uint16_t at) noexcept {
   if (at == 0) {
     ::operator delete(p);
-    return;
+    return nullptr;
   }
-  auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
   ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
-  dropChunk(c, 1);
+  return reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
+}
+}  // namespace
+
+void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
+  if (Chunk* c = giveBack(p, bytes, at)) dropChunk(c, 1);
 }
 
 namespace {
@@ -215,12 +222,8 @@ struct Freed {
     n = 0;
   }
   void add(void* p, std::size_t bytes, std::uint16_t at) noexcept {
-    if (at == 0) {
-      ::operator delete(p);
-      return;
-    }
-    auto* c = reinterpret_cast<Chunk*>(static_cast<char*>(p) - std::size_t{at} * 8);
-    ASAN_POISON_MEMORY_REGION(p, rounded(bytes));
+    Chunk* c = giveBack(p, bytes, at);
+    if (c == nullptr) return;
     if (c != chunk) {
       flush();
       chunk = c;

@@ -56,6 +56,11 @@ class FAMILY_EXPORT SourcePos {
       from = lf ? p + 1 : from;
       tabs = tabs || *p == U'\t';
     }
+    advanceCounted(from, e, breaks, tabs);
+  }
+  // The rest of advanceRun, for a scan that has counted the run's line breaks and seen its tabs
+  // itself; from is just past the last line break (or the run's start).
+  void advanceCounted(const char32_t* from, const char32_t* e, std::int64_t breaks, bool tabs) noexcept {
     if (breaks != 0) {
       line_ = wrapAdd(line_, breaks);
       column_ = 1;

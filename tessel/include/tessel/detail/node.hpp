@@ -91,19 +91,7 @@ template <class High>
       tabs = true;
     }
   }
-  if (q == b) return q;
-  Column column = pos.column();
-  if (breaks != 0) {
-    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
-    column = 1;
-  }
-  if (!tabs) {
-    column = SourcePos::wrapAdd(column, q - from);
-  } else {
-    Line line = pos.line();
-    for (; from != q; ++from) SourcePos::step(*from, line, column);
-  }
-  pos.setColumn(column);
+  if (q != b) pos.advanceCounted(from, q, breaks, tabs);
   return q;
 }
 
