@@ -21,7 +21,8 @@ namespace lineform::detail {
 
 // ---- iterative destruction -------------------------------------------------------------------
 
-PairNode::~PairNode() = default;
+// b goes first: a's count is asked for now, so that its miss overlaps b's.
+PairNode::~PairNode() { __builtin_prefetch(a.get(), 1); }
 NestNode::~NestNode() = default;
 AnnNode::~AnnNode() = default;
 CallbackIntFnNode::~CallbackIntFnNode() { dropCallback(f); }

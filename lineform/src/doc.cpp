@@ -296,11 +296,7 @@ NodeP integerNode(bool negative, std::uint64_t magnitude) {
   if (n == 1) return charNode(static_cast<char32_t>(*p));
   // Short digits are held in the text itself, so the node is one allocation; they are ASCII, so
   // nothing needs checking on the way in.
-  if (n <= base::Text::kInline) {
-    base::TextBuilder b;
-    b.appendAscii(std::string_view(p, n));
-    return makeNode<TextNode>(static_cast<std::int64_t>(n), b);
-  }
+  if (n <= base::Text::kInline) return makeNode<TextNode>(std::string_view(p, n));
   // Longer ones live in node memory beside the node, not in a heap block of their own.
   struct Digits {
     char c[24];
@@ -490,6 +486,9 @@ JoinNode::JoinNode(NodeP open, NodeP sep, std::uint32_t n) noexcept : count(n), 
 
 JoinNode::~JoinNode() {
   NodeP* it = const_cast<NodeP*>(items());
+  // The elements' counts lie apart, each a miss in a large document: asked for all at once, the
+  // misses overlap instead of following one another.
+  for (std::uint32_t k = 0; k < count; ++k) __builtin_prefetch(it[k].get(), 1);
   for (std::uint32_t k = count; k-- > 0;) it[k].~NodeP();
 }
 
@@ -515,7 +514,23 @@ NodeP joinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds) {
     const std::int32_t w = Node::flatSum(a.w, b.w);
     return Flat{w, a.same && b.same && w != kFlatUnknown, w >= 0 ? b.tail : kTailUnknown};
   };
-  Flat acc = cat(of(j->s), of(it[n - 1]));
+  // Where no part fails or is unknown and the whole fits, every partial chain fits as well: the
+  // width is the sum, the tail the last element's, and all the parts decide the sameness.
+  const Flat fl = of(j->l), fb = of(*j->brk), fs = of(j->s);
+  if (fl.w >= 0 && fb.w >= 0 && fs.w >= 0) {
+    std::int64_t w = fl.w + std::int64_t{n - 1} * (std::int64_t{fb.w} + fs.w);
+    bool same = fl.same && fb.same && fs.same, known = true;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      known = known && it[k]->flatW >= 0;
+      w += it[k]->flatW;
+      same = same && it[k]->groupSame != 0;
+    }
+    if (known && w <= INT32_MAX) {
+      j->setFlat(static_cast<std::int32_t>(w), same, it[n - 1]->flatTail);
+      return NodeP::adopt(j);
+    }
+  }
+  Flat acc = cat(fs, of(it[n - 1]));
   for (std::uint32_t k = n - 1; k-- > 0;) {
     acc = cat(of(*j->brk), acc);
     acc = cat(k == 0 ? cat(of(j->l), of(it[0])) : cat(of(j->s), of(it[k])), acc);

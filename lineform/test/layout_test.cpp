@@ -440,6 +440,8 @@ TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
                           Nesting([](std::int64_t i) { return Cat(line(), txt(std::to_string(i).c_str())); })}},
       {"annotated and empty parts", Parts{Doc<>(Annotated(1, Doc<int>(txt("an").node())).node()), Empty(), txt("e")}},
       {"wide parts", Parts{txt("abcdefghijklmnopqrstuvwxyz"), txt("0123456789"), txt("z")}},
+      {"parts wider together than a width records",
+       Parts{Text(INT32_MAX, base::Text("a")), Text(INT32_MAX, base::Text("b")), txt("c")}},
       {"ending in an annotation", Parts{txt("ab"), txt("cd"), Doc<>(Annotated(2, Doc<int>(txt("ef").node())).node())}},
   };
   struct Delimiters {

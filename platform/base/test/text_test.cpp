@@ -81,9 +81,10 @@ TEST(Text, SlicingByCodePoints) {
 // A text of at most kInline bytes lives in the object: every copy, slice and move carries its
 // own bytes, which stay readable when the original is gone; longer ones share one buffer.
 TEST(Text, ShortTextsAreHeldInTheObject) {
-  for (const std::size_t n : {std::size_t{2}, Text::kInline - 1, Text::kInline, Text::kInline + 1}) {
+  for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{8}, Text::kInline - 1,
+                              Text::kInline, Text::kInline + 1}) {
     SCOPED_TRACE(n);
-    const std::string bytes = std::string(n - 1, 'a') + "z";
+    const std::string bytes = std::string("abcdefghijklmnopqrstuvwxy").substr(0, n - 1) + "z";  // each byte told apart
     const bool inObject = n <= Text::kInline;
     std::vector<Text> made;
     {
@@ -99,13 +100,15 @@ TEST(Text, ShortTextsAreHeldInTheObject) {
       Text assigned("something else entirely, long enough");
       assigned = moved;
       made.push_back(assigned);
+      made.push_back(Text::unsafeFromAscii(bytes));
+      EXPECT_EQ(made.back().owner() == nullptr, inObject);
       EXPECT_EQ(moved.sharesBufferWith(made[0]), !inObject);
       EXPECT_EQ(moved.owner() == nullptr, inObject);
       EXPECT_EQ(moved.encodeUtf8().view(), bytes);
       source.reset();
       made.resize(made.size() + 20);  // moves the texts to a new array
     }
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(made[i].utf8(), i == 1 ? bytes.substr(1) : bytes);
       EXPECT_EQ(made[i].length(), i == 1 ? n - 1 : n);

@@ -375,9 +375,11 @@ struct TextNode : Node {
   TextNode(std::int64_t n, base::Text t) noexcept : Node(static_cast<std::uint8_t>(DocKind::Text)), text(std::move(t)) {
     setFlat(flatLen(n), true, tailOf(n));
   }
-  /// The builder's text, made in place.
-  TextNode(std::int64_t n, base::TextBuilder& b) : Node(static_cast<std::uint8_t>(DocKind::Text)), text(b.toText()) {
-    setFlat(flatLen(n), true, tailOf(n));
+  /// Bytes known to be ASCII, at most base::Text::kInline of them: the text is made in place.
+  explicit TextNode(std::string_view ascii) noexcept
+      : Node(static_cast<std::uint8_t>(DocKind::Text)), text(base::Text::unsafeFromAscii(ascii)) {
+    const auto n = static_cast<std::int32_t>(ascii.size());
+    setFlat(n, true, static_cast<std::uint16_t>(n));
   }
   inline std::int64_t len() const noexcept;
 };

@@ -154,6 +154,13 @@ class FAMILY_EXPORT Text {
     if (bytes == 0) return {};
     return Text(std::move(owner), p, bytes, codePoints);
   }
+  /// Bytes the caller knows to be ASCII. No check; one that fits the text is held in it, made
+  /// in place.
+  static Text unsafeFromAscii(std::string_view ascii) {
+    if (ascii.empty()) return {};
+    if (ascii.size() <= kInline) return Text(InlineBytes{}, ascii.data(), ascii.size(), ascii.size());
+    return create_(ascii.size(), ascii.size(), [&](char* out) { std::memcpy(out, ascii.data(), ascii.size()); });
+  }
   static Text replicate(std::size_t n, const Text& t);
   static Text concat(std::span<const Text> parts);
   static Text intercalate(const Text& sep, std::span<const Text> parts);
@@ -325,14 +332,25 @@ class FAMILY_EXPORT Text {
   Text(std::shared_ptr<const void> owner, const char* p, std::size_t bytes, std::size_t len) noexcept
       : owner_(std::move(owner)), ptr_(p), bytes_(bytes), len_(len) {}
   // The bytes [p, p + bytes), at most kInline of them, held in the text itself.
+  struct InlineBytes {};
+  Text(InlineBytes, const char* p, std::size_t bytes, std::size_t len) noexcept
+      : ptr_(small_), bytes_(bytes), len_(len) {
+    // Two overlapping moves of a fixed size instead of a call.
+    if (bytes >= 8) {
+      std::memcpy(small_, p, 8);
+      std::memcpy(small_ + bytes - 8, p + bytes - 8, 8);
+    } else if (bytes >= 4) {
+      std::memcpy(small_, p, 4);
+      std::memcpy(small_ + bytes - 4, p + bytes - 4, 4);
+    } else if (bytes >= 2) {
+      std::memcpy(small_, p, 2);
+      std::memcpy(small_ + bytes - 2, p + bytes - 2, 2);
+    } else if (bytes == 1) {
+      small_[0] = p[0];
+    }
+  }
   static Text inline_(const char* p, std::size_t bytes, std::size_t len) noexcept {
-    Text t;
-    t.owner_.~shared_ptr();
-    std::memcpy(t.small_, p, bytes);
-    t.ptr_ = t.small_;
-    t.bytes_ = bytes;
-    t.len_ = len;
-    return t;
+    return Text(InlineBytes{}, p, bytes, len);
   }
   bool isInline_() const noexcept { return ptr_ == small_; }
   void dropOwner_() noexcept {
