@@ -119,6 +119,12 @@ void fmtPrint(const Value& v, fmt::memory_buffer& out) {
   out.push_back(']');
 }
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 double peakMiB() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -149,7 +155,8 @@ void perNode(benchmark::State& state, long nodes) {
 }
 
 // What a user pays to print a value: building its document, laying it out and rendering it,
-// and letting go of the document. bytes_per_node is the most this holds at once.
+// and letting go of the document. bytes_per_node is the most this holds at once; faults_per_run
+// the pages a run takes from the system afresh (minor page faults).
 // args: nodes (1e5 or 1e6), width (0 = unbounded)
 void BM_BuildLayoutRender(benchmark::State& state) {
   const Value& v = valueFor(state.range(0));
@@ -157,6 +164,7 @@ void BM_BuildLayoutRender(benchmark::State& state) {
   const PageWidth pw = widthArg(state.range(1));
   std::size_t bytes = 0;
   std::ptrdiff_t peak = 0;
+  const long faults = minorFaults();
   for (auto _ : state) {
     bench_live::resetPeak();
     {
@@ -167,6 +175,8 @@ void BM_BuildLayoutRender(benchmark::State& state) {
     }
     peak = bench_live::peakSinceReset();
   }
+  state.counters["faults_per_run"] =
+      static_cast<double>(minorFaults() - faults) / static_cast<double>(state.iterations());
   perNode(state, nodes);
   state.counters["bytes_per_node"] = static_cast<double>(peak) / static_cast<double>(nodes);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());

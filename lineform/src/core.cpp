@@ -196,14 +196,6 @@ void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
 }
 
 namespace {
-// Nodes whose last reference went and that are still to be taken apart, linked through their
-// headers; plain data, so it is there for as long as the thread runs.
-struct Dying {
-  const Node* head = nullptr;
-  bool draining = false;
-};
-[[gnu::tls_model("initial-exec")]] thread_local Dying dying;
-
 inline void linkDying(const Node* n, const Node* next) noexcept {
   static_assert(offsetof(Node, flatW) == 8, "the link takes the header's second word");
   ::new (const_cast<void*>(static_cast<const void*>(&n->flatW))) const Node*(next);
@@ -232,6 +224,16 @@ struct Freed {
     ++n;
   }
 };
+
+// Nodes whose last reference went and that are still to be taken apart, linked through their
+// headers, and the memory of those taken apart; plain data, so it is there for as long as the
+// thread runs.
+struct Dying {
+  const Node* head = nullptr;
+  bool draining = false;
+  Freed freed;
+};
+[[gnu::tls_model("initial-exec")]] thread_local Dying dying;
 
 template <class T>
 void takeApart(const Node* n, Freed& freed, std::size_t bytes = sizeof(T)) noexcept {
@@ -277,17 +279,25 @@ void destroyNode(const Node* n) noexcept {
   // The nodes that taking one apart lets go of are queued, and the outermost call takes them
   // apart in turn: the depth stays constant however deep the document is.
   Dying& d = dying;
+  if (d.draining) {
+    // A node that holds nothing, most of all a short text, goes at once: it lets go of nothing
+    // that could nest, and is not touched again later.
+    const auto shape = static_cast<Shape>(n->shape);
+    if (shape == Shape::Text && !static_cast<const TextNode*>(n)->text.owner()) return takeApart<TextNode>(n, d.freed);
+    if (shape == Shape::Char) return takeApart<CharNode>(n, d.freed);
+    linkDying(n, d.head);
+    d.head = n;
+    return;
+  }
   linkDying(n, d.head);
   d.head = n;
-  if (d.draining) return;
   d.draining = true;
-  Freed freed;
   while (d.head != nullptr) {
     const Node* x = d.head;
     d.head = nextDying(x);
-    takeApart(x, freed);
+    takeApart(x, d.freed);
   }
-  freed.flush();
+  d.freed.flush();
   d.draining = false;
 }
 
