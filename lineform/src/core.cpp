@@ -292,9 +292,19 @@ void destroyNode(const Node* n) noexcept {
   linkDying(n, d.head);
   d.head = n;
   d.draining = true;
+  const Node* asked = nullptr;
   while (d.head != nullptr) {
     const Node* x = d.head;
     d.head = nextDying(x);
+    // A node's parts were made just before it, so they lie in the lines below it: when the
+    // next node waiting is elsewhere, its lines are asked for while this one goes.
+    if (d.head != nullptr && d.head != asked) {
+      const auto y = reinterpret_cast<std::uintptr_t>(d.head);
+      if (y - reinterpret_cast<std::uintptr_t>(x) + 1024 > 2048) {
+        for (std::uintptr_t k = 0; k < 8; ++k) __builtin_prefetch(reinterpret_cast<const void*>(y - 64 * k));
+        asked = d.head;
+      }
+    }
     takeApart(x, d.freed);
   }
   d.freed.flush();

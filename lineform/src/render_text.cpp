@@ -86,18 +86,7 @@ class StrictOut {
     len_ += t.length();
     if (n <= 16 && end_ - cur_ >= 16) {
       // Most texts are short: copied with a few fixed-size moves instead of a call.
-      if (n >= 8) {
-        std::memcpy(cur_, p, 8);
-        std::memcpy(cur_ + n - 8, p + n - 8, 8);
-      } else if (n >= 4) {
-        std::memcpy(cur_, p, 4);
-        std::memcpy(cur_ + n - 4, p + n - 4, 4);
-      } else if (n >= 2) {
-        std::memcpy(cur_, p, 2);
-        std::memcpy(cur_ + n - 2, p + n - 2, 2);
-      } else if (n == 1) {
-        *cur_ = *p;
-      }
+      base::detail::copyShort(cur_, p, n);
       cur_ += n;
       return;
     }

@@ -34,6 +34,24 @@
 
 namespace base {
 
+namespace detail {
+/// Copies n <= 16 bytes with two overlapping moves of a fixed size instead of a call.
+inline void copyShort(char* to, const char* from, std::size_t n) noexcept {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+}  // namespace detail
+
 class LazyText;
 
 /// Strict text: valid UTF-8 in a shared buffer, so copies and slices are O(1).
@@ -335,19 +353,7 @@ class FAMILY_EXPORT Text {
   struct InlineBytes {};
   Text(InlineBytes, const char* p, std::size_t bytes, std::size_t len) noexcept
       : ptr_(small_), bytes_(bytes), len_(len) {
-    // Two overlapping moves of a fixed size instead of a call.
-    if (bytes >= 8) {
-      std::memcpy(small_, p, 8);
-      std::memcpy(small_ + bytes - 8, p + bytes - 8, 8);
-    } else if (bytes >= 4) {
-      std::memcpy(small_, p, 4);
-      std::memcpy(small_ + bytes - 4, p + bytes - 4, 4);
-    } else if (bytes >= 2) {
-      std::memcpy(small_, p, 2);
-      std::memcpy(small_ + bytes - 2, p + bytes - 2, 2);
-    } else if (bytes == 1) {
-      small_[0] = p[0];
-    }
+    detail::copyShort(small_, p, bytes);
   }
   static Text inline_(const char* p, std::size_t bytes, std::size_t len) noexcept {
     return Text(InlineBytes{}, p, bytes, len);
