@@ -96,7 +96,7 @@ template <class S, class U, class M, class F>
 TesselT<S, U, M, char32_t> satisfyLabelled(F pred, std::optional<std::u32string> label, bool mayHigh = true,
                                            bool allHigh = false) {
   return TesselT<S, U, M, char32_t>(
-      std::make_shared<const SatisfyNode<S, U, F>>(std::move(pred), std::move(label), mayHigh, allHigh));
+      detail::ownNode(new SatisfyNode<S, U, F>(std::move(pred), std::move(label), mayHigh, allHigh)));
 }
 }  // namespace detail
 

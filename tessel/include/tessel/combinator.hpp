@@ -203,7 +203,7 @@ struct OptionalNode final : Node<S, U, Unit>, OptionalStart {
 
 template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> optional(const TesselT<S, U, M, A>& p) {
-  return TesselT<S, U, M, Unit>(std::make_shared<const detail::OptionalNode<S, U, A>>(p.nodePtr()));
+  return TesselT<S, U, M, Unit>(detail::ownNode(new detail::OptionalNode<S, U, A>(p.nodePtr())));
 }
 template <class S, class U, class M, class O, class C, class A>
 TesselT<S, U, M, A> between(const TesselT<S, U, M, O>& open, const TesselT<S, U, M, C>& close,

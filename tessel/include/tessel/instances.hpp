@@ -65,7 +65,37 @@
   EXTERN template FAMILY_EXPORT Either<ParseError, Unit> parse(const TesselT<S, Unit, Identity, Unit>&, SourceNameArg, \
                                                                std::type_identity_t<S>);
 
+// The sequencing and labelling of those parsers that grammars over code points compose most often.
+#define TESSEL_CODE_POINT_INSTANCES(EXTERN)                                                         \
+  TESSEL_CODE_POINT_THEN(EXTERN, char32_t, char32_t)                                                \
+  TESSEL_CODE_POINT_THEN(EXTERN, Unit, char32_t)                                                    \
+  TESSEL_CODE_POINT_THEN(EXTERN, char32_t, Unit)                                                    \
+  TESSEL_CODE_POINT_THEN(EXTERN, Unit, Unit)                                                        \
+  TESSEL_CODE_POINT_THEN(EXTERN, char32_t, std::u32string)                                          \
+  TESSEL_CODE_POINT_THEN(EXTERN, std::u32string, char32_t)                                          \
+  TESSEL_CODE_POINT_THEN(EXTERN, Unit, std::u32string)                                              \
+  TESSEL_CODE_POINT_THEN(EXTERN, std::u32string, Unit)                                              \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, Unit> label(           \
+      const TesselT<std::u32string_view, Unit, Identity, Unit>&, std::u32string);                   \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, std::u32string> label( \
+      const TesselT<std::u32string_view, Unit, Identity, std::u32string>&, std::u32string);         \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, Unit> try_(            \
+      const TesselT<std::u32string_view, Unit, Identity, Unit>&);                                   \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, Unit> parserPlus(      \
+      const TesselT<std::u32string_view, Unit, Identity, Unit>&,                                    \
+      const TesselT<std::u32string_view, Unit, Identity, Unit>&);                                   \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, Unit> optional(        \
+      const TesselT<std::u32string_view, Unit, Identity, char32_t>&);                               \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, char32_t>              \
+  parserZero<std::u32string_view, Unit, Identity, char32_t>();
+#define TESSEL_CODE_POINT_THEN(EXTERN, A, B)                                                                           \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, B> apRight(                               \
+      const TesselT<std::u32string_view, Unit, Identity, A>&, const TesselT<std::u32string_view, Unit, Identity, B>&); \
+  EXTERN template FAMILY_EXPORT TesselT<std::u32string_view, Unit, Identity, A> apLeft(                                \
+      const TesselT<std::u32string_view, Unit, Identity, A>&, const TesselT<std::u32string_view, Unit, Identity, B>&);
+
 // Those over bytes and text are declared with their streams, in tessel/frontend.hpp.
 namespace tessel {
 TESSEL_CHAR_INSTANCES(extern, std::u32string_view)
+TESSEL_CODE_POINT_INSTANCES(extern)
 }  // namespace tessel

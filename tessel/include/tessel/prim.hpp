@@ -700,7 +700,7 @@ TesselT<S, U, M, A> fixOf(F& f) {
   auto built = fixBody<S, U, M, A>(f, true);
   if (!built.first.node().stable) built = fixBody<S, U, M, A>(f, false);
   auto& [body, cell] = built;
-  return TesselT<S, U, M, A>(std::make_shared<const FixNode<S, U, A>>(body.nodePtr(), cell));
+  return TesselT<S, U, M, A>(detail::ownNode(new FixNode<S, U, A>(body.nodePtr(), cell)));
 }
 // fix through a body of one type, so that the instances of common result types are compiled
 // once, in the library.

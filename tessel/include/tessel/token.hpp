@@ -194,8 +194,8 @@ auto GenTokenParser<S, U, M>::symbol(std::u32string name) const -> P<std::u32str
   auto spec = fixedSpec(name, nullptr, false);
   auto first = spec->first;
   using Spec = detail::SymbolSpec<S, U>;
-  return P<std::u32string>(std::make_shared<const detail::TextTokenNode<S, U, Spec>>(
-      std::make_shared<const Spec>(Spec{std::move(spec), std::move(name)}), std::move(first)));
+  return P<std::u32string>(detail::ownNode(new detail::TextTokenNode<S, U, Spec>(
+      std::make_shared<const Spec>(Spec{std::move(spec), std::move(name)}), std::move(first))));
 }
 
 template <class S, class U, class M>
@@ -294,9 +294,9 @@ auto GenTokenParser<S, U, M>::buildWhiteSpace() const -> P<Unit> {
   std::u32string starts;
   if (!d.commentLine.empty()) starts.push_back(d.commentLine.front());
   if (!d.commentStart.empty()) starts.push_back(d.commentStart.front());
-  return P<Unit>(std::make_shared<const detail::WhiteSpaceNode<S, U>>(
-      label(body, U"").nodePtr(), std::move(starts), static_cast<std::uint8_t>(alts.size()), d.commentLine,
-      d.commentStart, d.commentEnd, d.nestedComments));
+  return P<Unit>(detail::ownNode(new detail::WhiteSpaceNode<S, U>(label(body, U"").nodePtr(), std::move(starts),
+                                                                  static_cast<std::uint8_t>(alts.size()), d.commentLine,
+                                                                  d.commentStart, d.commentEnd, d.nestedComments)));
 }
 
 template <class S, class U, class M>
@@ -499,8 +499,8 @@ void GenTokenParser<S, U, M>::buildLiterals() {
     str->closeFail = detail::makeParts({Expect(U"string character"), e, e, Expect(U"end of string"), e});
     str->ws = ws_;
     auto first = detail::firstOf([](char32_t c) { return c == U'"'; }, false, str->openFail);
-    stringLiteral = P<std::u32string>(std::make_shared<const detail::TextTokenNode<S, U, detail::StringSpec<S, U>>>(
-        std::move(str), std::move(first)));
+    stringLiteral = P<std::u32string>(
+        detail::ownNode(new detail::TextTokenNode<S, U, detail::StringSpec<S, U>>(std::move(str), std::move(first))));
 
     auto chr = std::make_shared<detail::CharSpec<S, U>>();
     chr->composed = charLiteral.nodePtr();
@@ -571,7 +571,7 @@ void GenTokenParser<S, U, M>::buildWords() {
     for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
     auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
     field = P<std::u32string>(
-        std::make_shared<const detail::TextTokenNode<S, U, detail::WordSpec<S, U>>>(std::move(spec), std::move(first)));
+        detail::ownNode(new detail::TextTokenNode<S, U, detail::WordSpec<S, U>>(std::move(spec), std::move(first))));
   };
   fastWord(d.identStart, d.identLetter, U"identifier", d.reservedNames, !cs, U"reserved word ", identifier);
   fastWord(d.opStart, d.opLetter, U"operator", d.reservedOpNames, false, U"reserved operator ", operator_);

@@ -214,7 +214,7 @@ std::optional<TesselT<S, U, M, A>> fuseChars(const std::vector<const TesselT<S, 
       if (!c) return std::nullopt;
       alts.push_back(std::move(c));
     }
-    return TesselT<S, U, M, A>(std::make_shared<const FusedCharNode<S, U, A>>(std::move(alts)));
+    return TesselT<S, U, M, A>(detail::ownNode(new FusedCharNode<S, U, A>(std::move(alts))));
   } else {
     return std::nullopt;
   }

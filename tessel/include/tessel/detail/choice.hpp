@@ -190,7 +190,7 @@ TesselT<S, U, M, A> plusParser(const TesselT<S, U, M, A>& m, const TesselT<S, U,
   const auto& fm = m.node().first;
   const auto& fn = n.node().first;
   auto both = fm && fn ? unionFirst({fm.get(), fn.get()}) : nullptr;
-  return TesselT<S, U, M, A>(std::make_shared<const PlusNode<S, U, A>>(m.nodePtr(), n.nodePtr(), std::move(both)));
+  return TesselT<S, U, M, A>(detail::ownNode(new PlusNode<S, U, A>(m.nodePtr(), n.nodePtr(), std::move(both))));
 }
 
 }  // namespace tessel::detail

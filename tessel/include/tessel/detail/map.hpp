@@ -22,11 +22,11 @@ auto mapParser(F fn, const TesselT<S, U, M, A>& p) {
     // A map over a run of characters: the run is collected and handed on in one node.
     using Run = Many1CharsNode<S, U, char32_t>;
     if (auto r = std::dynamic_pointer_cast<const Run>(p.nodePtr()))
-      return TesselT<S, U, M, B>(std::make_shared<const MapCharsNode<S, U, B, F>>(std::move(r), std::move(fn)));
+      return TesselT<S, U, M, B>(detail::ownNode(new MapCharsNode<S, U, B, F>(std::move(r), std::move(fn))));
   }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr()))
-      return TesselT<S, U, M, B>(std::make_shared<const MappedCharNode<S, U, B, F>>(std::move(c), std::move(fn)));
+      return TesselT<S, U, M, B>(detail::ownNode(new MappedCharNode<S, U, B, F>(std::move(c), std::move(fn))));
   }
   return make<S, U, M, B>(
       [fn = std::move(fn), p = p.nodePtr()](Frame<S, U>& f, std::optional<B>& out) {
@@ -56,7 +56,7 @@ auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr())) {
       using B = std::decay_t<V>;
-      return TesselT<S, U, M, B>(std::make_shared<const ConstCharNode<S, U, B>>(std::move(c), B(std::move(v))));
+      return TesselT<S, U, M, B>(detail::ownNode(new ConstCharNode<S, U, B>(std::move(c), B(std::move(v)))));
     }
   }
   // A flat sequence keeps its steps, dropping every value, and gives v: one node fewer to run.

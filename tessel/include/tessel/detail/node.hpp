@@ -122,6 +122,14 @@ struct Node {
   std::shared_ptr<const FirstInfo> first;
 };
 
+// Owns a new node through its base. Every node of one (S, U, A) then shares one control block
+// type, where make_shared would build one per node type, and so per lambda of a combinator,
+// each with its own virtual functions, vtable and long type name: most of a grammar's code.
+template <class S, class U, class A>
+std::shared_ptr<const Node<S, U, A>> ownNode(const Node<S, U, A>* n) {
+  return std::shared_ptr<const Node<S, U, A>>(n);
+}
+
 // Whether p is known to fail at once on the frame's next character; atEnd and c say what it is.
 template <class S, class U, class A>
 [[gnu::always_inline]] inline bool excludedHere(const Node<S, U, A>& p, const Frame<S, U>& f, bool& atEnd,
@@ -222,7 +230,7 @@ struct SkipChars {
 
 template <class S, class U, class M, class A, class F>
 TesselT<S, U, M, A> make(F fn, bool stable, std::shared_ptr<const FirstInfo> first = nullptr) {
-  return TesselT<S, U, M, A>(std::make_shared<const FnNode<S, U, A, F>>(std::move(fn), stable, std::move(first)));
+  return TesselT<S, U, M, A>(detail::ownNode(new FnNode<S, U, A, F>(std::move(fn), stable, std::move(first))));
 }
 template <class P, class A, class F>
 TesselT<typename P::stream_type, typename P::user_type, typename P::monad_type, A> makeLike(

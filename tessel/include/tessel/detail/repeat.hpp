@@ -229,9 +229,9 @@ template <class S, class U, class M, class A>
 TesselT<S, U, M, Unit> skipManyParser(const TesselT<S, U, M, A>& p) {
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
-      return TesselT<S, U, M, Unit>(std::make_shared<const SkipCharsNode<S, U, A>>(std::move(c)));
+      return TesselT<S, U, M, Unit>(detail::ownNode(new SkipCharsNode<S, U, A>(std::move(c))));
   }
-  return TesselT<S, U, M, Unit>(std::make_shared<const SkipManyNode<S, U, A>>(p.nodePtr()));
+  return TesselT<S, U, M, Unit>(detail::ownNode(new SkipManyNode<S, U, A>(p.nodePtr())));
 }
 
 template <class S, class U, class M, class A>
@@ -241,7 +241,7 @@ TesselT<S, U, M, List<A>> many1Parser(const TesselT<S, U, M, A>& p) {
     // A one-character parser repeats in one call; finding nothing is its own failure, the
     // same pending error at the same state.
     if (auto c = std::dynamic_pointer_cast<const CharAltNode<S, U, A>>(p.nodePtr()))
-      return TesselT<S, U, M, L>(std::make_shared<const Many1CharsNode<S, U, A>>(std::move(c)));
+      return TesselT<S, U, M, L>(detail::ownNode(new Many1CharsNode<S, U, A>(std::move(c))));
   }
   return make<S, U, M, L>(
       [p = p.nodePtr()](Frame<S, U>& f, std::optional<L>& out) {

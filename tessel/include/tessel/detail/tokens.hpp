@@ -106,8 +106,8 @@ TesselT<S, U, M, List<TokenOf<S>>> tokensImpl(ShowList showList, PosFn posFn, Li
       info = std::move(fi);
     }
   }
-  return TesselT<S, U, M, List<T>>(std::make_shared<const TokensNode<S, U, ShowList, PosFn>>(
-      std::move(showList), std::move(posFn), std::move(tts), consumeOnFail, std::move(expect), std::move(info)));
+  return TesselT<S, U, M, List<T>>(detail::ownNode(new TokensNode<S, U, ShowList, PosFn>(
+      std::move(showList), std::move(posFn), std::move(tts), consumeOnFail, std::move(expect), std::move(info))));
 }
 
 // printer: token -> text; posFn: (pos, token, rest) -> pos; update: (pos, token, rest, user) -> user;
