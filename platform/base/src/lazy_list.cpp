@@ -24,6 +24,10 @@ constexpr std::size_t kSpare = 8;
 #else
 constexpr std::size_t kSpare = 8;
 #endif
+// A thread also keeps up to 4 MiB of the chunks its lists gave back, for the next long list it
+// makes: fresh ones cost malloc an aligned split each and the kernel a fault a page once glibc
+// has returned them.
+constexpr std::size_t kSpareChunks = kSpare > 0 ? 64 : 0;
 
 // Blocks are cut from chunks of several: glibc places each aligned allocation after a hole of
 // nearly its alignment, which for one block a time doubled the memory a held list takes. A chunk
@@ -39,11 +43,10 @@ static_assert(sizeof(ListBlock) <= kChunkAt && kChunkAt + sizeof(Chunk*) <= 16);
 
 Chunk*& chunkOf(void* b) noexcept { return *reinterpret_cast<Chunk**>(static_cast<unsigned char*>(b) + kChunkAt); }
 
+void keepOrFree(Chunk* c) noexcept;
+
 void letGo(Chunk* c) noexcept {
-  if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    ::operator delete(c->mem, std::align_val_t(kListBlock));
-    delete c;
-  }
+  if (c->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) keepOrFree(c);
 }
 void deleteBlock(void* b) noexcept { letGo(chunkOf(b)); }
 
@@ -51,6 +54,11 @@ void deleteBlock(void* b) noexcept { letGo(chunkOf(b)); }
 void drop(ListBlock* b, std::uint32_t n) noexcept {
   if (b->live.load(std::memory_order_acquire) == n || b->live.fetch_sub(n, std::memory_order_acq_rel) == n)
     freeListBlock(b);
+}
+
+void freeChunk(Chunk* c) noexcept {
+  ::operator delete(c->mem, std::align_val_t(kListBlock));
+  delete c;
 }
 
 // Set once this thread's state is gone (thread exit): blocks are then dropped one cell at a time
@@ -63,11 +71,20 @@ void drop(ListBlock* b, std::uint32_t n) noexcept {
 struct Local {
   void* spares[kSpare > 0 ? kSpare : 1];
   std::size_t spareCount;
+  Chunk* spareChunks;  // linked through the first word of their memory
+  std::size_t spareChunkCount;
   Chunk* cutting;  // the chunk blocks are cut from, and how many are cut
   std::size_t cut;
   bool armed;
 };
 [[gnu::tls_model("initial-exec")]] thread_local Local local;
+
+Chunk* popSpareChunk() noexcept {
+  Chunk* c = local.spareChunks;
+  local.spareChunks = *reinterpret_cast<Chunk**>(c->mem);
+  --local.spareChunkCount;
+  return c;
+}
 
 struct Reaper {
   bool made = false;
@@ -77,6 +94,7 @@ struct Reaper {
     localGone = true;
     while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
     if (local.cutting) letGo(std::exchange(local.cutting, nullptr));
+    while (local.spareChunkCount > 0) freeChunk(popSpareChunk());
   }
 };
 thread_local Reaper reaper;
@@ -87,6 +105,16 @@ void arm() noexcept {
     reaper.made = true;
   }
 }
+void keepOrFree(Chunk* c) noexcept {
+  if (kSpareChunks > 0 && !localGone && local.spareChunkCount < kSpareChunks) {
+    arm();
+    *reinterpret_cast<Chunk**>(c->mem) = local.spareChunks;
+    local.spareChunks = c;
+    ++local.spareChunkCount;
+    return;
+  }
+  freeChunk(c);
+}
 }  // namespace
 
 constinit thread_local ListBlockDebt listBlockDebt{nullptr, 0};
@@ -95,6 +123,12 @@ void* allocListBlock() {
   if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];
   const std::size_t blocks = localGone ? 1 : kPerChunk;  // at thread exit, a chunk of one block
   Local& l = local;
+  if (!localGone && !l.cutting && l.spareChunkCount > 0) {
+    Chunk* c = popSpareChunk();
+    c->holds.store(1, std::memory_order_relaxed);
+    l.cutting = c;
+    l.cut = 0;
+  }
   if (localGone || !l.cutting) {
     auto* c = new Chunk{{1}, nullptr};
     try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,27 @@ TEST(Hopseq, SnocsKeepInsertionOrder) {
   EXPECT_EQ(elems(d), want);
   // A value is reusable: a second read-out gives the same elements.
   EXPECT_EQ(elems(d), want);
+}
+
+TEST(Hopseq, SnocsOfOverAlignedElementsStayAligned) {
+  // Elements live right after their run's header, which must keep their alignment whatever the
+  // run's size: every slot of runs from the first to the largest is checked where it lies.
+  struct alignas(64) Wide {
+    int v;
+  };
+  Hopseq<Wide> d;
+  for (int i = 0; i < 300; ++i) d = hopseq::snoc(std::move(d), Wide{i});
+  int next = 0;
+  bool aligned = true;
+  hopseq::foldlPrime(
+      [&](int, const Wide& w) {
+        aligned = aligned && reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0;
+        EXPECT_EQ(w.v, next++);
+        return 0;
+      },
+      0, d);
+  EXPECT_EQ(next, 300);
+  EXPECT_TRUE(aligned);
 }
 
 // Throws from its move constructor while `failMoves` is set, so that a snoc fails half-way.

@@ -205,7 +205,7 @@ class LazyList {
       if (LazyList* next = node_->uniqueRest(); next == &o) {
         Node* old = std::exchange(node_, std::exchange(next->node_, nullptr));
         if (!old->deferred() && old->where() == Node::InBlock) {
-          old->~Node();  // its rest was taken above
+          old->endEmptied();  // its rest was taken above
           detail::releaseListCells(old, 1);
         } else {
           freeChain(old);  // nobody else held it
@@ -532,6 +532,9 @@ struct LazyList<T>::Node {
   }
   // The rest is taken out by whoever frees the cell (releaseChain), in a loop.
   ~Node() {}
+  /// Ends a cell whose rest has been taken out or handed on: only the head is left to destroy.
+  /// Running the rest's destructor would cost an out-of-line call a cell, as it can recurse.
+  void endEmptied() noexcept { std::destroy_at(&head); }
 
   Where where() const noexcept { return Where(word.load(std::memory_order_relaxed) & ~kCount); }
   /// True when this handle is the only one on the cell.
@@ -628,10 +631,10 @@ void LazyList<T>::freeNode(Node* n) noexcept {
       delete n;
       return;
     case Node::InTail:  // the caller holds the pair until the cell is gone
-      n->~Node();
+      n->endEmptied();
       return;
     case Node::InBlock:
-      n->~Node();
+      n->endEmptied();
       detail::releaseListCells(n, 1);
       return;
   }
@@ -650,9 +653,11 @@ void LazyList<T>::freeChain(Node* n) noexcept {
   while (n) {
     Node* next = nullptr;
     if (!n->deferred()) {
-      next = std::exchange(n->next.node_, nullptr);
+      next = n->next.node_;
       if (n->where() == Node::InBlock) {
-        n->~Node();
+        // The rest passes to the loop without being cleared in the cell: the free pass over a
+        // long list then only reads its cells.
+        n->endEmptied();
         if (void* b = detail::listBlockOf(n); b == block) {
           ++inBlock;
         } else {
@@ -661,6 +666,7 @@ void LazyList<T>::freeChain(Node* n) noexcept {
           inBlock = 1;
         }
       } else {
+        n->next.node_ = nullptr;
         freeNode(n);  // the head goes; the rest was taken out
       }
     } else {

@@ -161,11 +161,11 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     // A full run at its end grows; a branch off the middle of a run starts small.
     if (i == r->cap) cap = std::min(r->cap * 2, kMaxRun<T>);
   }
-  auto* r = new Run(cap);
+  auto* r = Run::make(cap);
   try {
     ::new (r->slot(0)) T(std::move(x));
   } catch (...) {
-    delete r;
+    Run::destroyFn(r);  // no slot is taken yet
     throw;
   }
   r->word.fetch_add(kSlot, std::memory_order_relaxed);

@@ -159,8 +159,13 @@ struct Node {
   /// elements (its run length); `used()` counts the slots taken so far, each built by the value
   /// that took it before that value is handed out. Slots are only ever added: a value that ends
   /// where the taken slots end may take the next one, every other value keeps its own prefix.
-  struct Run final : Counted {
-    explicit Run(std::size_t capacity) : Counted(Kind::Run, &destroyFn), cap(capacity), slots(new Slot[capacity]) {}
+  static constexpr std::size_t kRunAlign = alignof(T) > alignof(Counted) ? alignof(T) : alignof(Counted);
+  struct alignas(kRunAlign) Run final : Counted {
+    /// A run with room for `capacity` elements, which follow it in the same allocation.
+    static Run* make(std::size_t capacity) {
+      static_assert(kRunAlign > 64 || sizeof(Run) <= 64, "kMaxRun leaves 64 bytes for the header");
+      return ::new (allocate(capacity)) Run(capacity);
+    }
     ~Run() {
       if constexpr (!std::is_trivially_destructible_v<T>) {
         std::size_t n = used();
@@ -168,16 +173,37 @@ struct Node {
       }
     }
     std::size_t used() const noexcept { return std::size_t(word.load(std::memory_order_acquire) >> 32); }
-    static void destroyFn(Counted* c) noexcept { delete static_cast<Run*>(c); }
-    const T& at(std::size_t i) const noexcept { return *std::launder(reinterpret_cast<const T*>(slots[i].b)); }
-    T& at(std::size_t i) noexcept { return *std::launder(reinterpret_cast<T*>(slots[i].b)); }
-    void* slot(std::size_t i) noexcept { return slots[i].b; }
+    static void destroyFn(Counted* c) noexcept {
+      auto* r = static_cast<Run*>(c);
+      r->~Run();
+      deallocate(r);
+    }
+    const T& at(std::size_t i) const noexcept {
+      return *std::launder(
+          reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(this + 1) + i * sizeof(T)));
+    }
+    T& at(std::size_t i) noexcept {
+      return *std::launder(reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(this + 1) + i * sizeof(T)));
+    }
+    void* slot(std::size_t i) noexcept { return reinterpret_cast<unsigned char*>(this + 1) + i * sizeof(T); }
 
-    struct Slot {
-      alignas(T) unsigned char b[sizeof(T)];
-    };
     std::size_t cap;
-    std::unique_ptr<Slot[]> slots;
+
+   private:
+    explicit Run(std::size_t capacity) : Counted(Kind::Run, &destroyFn), cap(capacity) {}
+    static constexpr bool kOverAligned = kRunAlign > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    static void* allocate(std::size_t capacity) {
+      const std::size_t bytes = sizeof(Run) + capacity * sizeof(T);
+      if constexpr (kOverAligned) return ::operator new(bytes, std::align_val_t(kRunAlign));
+      return ::operator new(bytes);
+    }
+    static void deallocate(Run* r) noexcept {
+      // Unsized: clang declares the sized forms only with -fsized-deallocation.
+      if constexpr (kOverAligned)
+        ::operator delete(static_cast<void*>(r), std::align_val_t(kRunAlign));
+      else
+        ::operator delete(static_cast<void*>(r));
+    }
   };
 
   template <class P>
@@ -186,13 +212,14 @@ struct Node {
   }
 };
 
-/// The most one block holds, and the first block of a chain of snocs: blocks double up to 960
+/// The most one block holds, and the first block of a chain of snocs: blocks double up to 944
 /// bytes, so that a long chain costs an allocation per block and leaves at most half a block
-/// unused. Blocks stay below the size at which glibc's malloc first sweeps every small free
-/// chunk into its sorted bins, which is what a dropped read-out of a million cells leaves: a
-/// larger block made the next read-out of the same length five times slower.
+/// unused. A block and its 64-byte header stay below the size (1 KiB with malloc's own word) at
+/// which glibc's malloc first sweeps every small free chunk into its sorted bins, which is what a
+/// dropped read-out of a million cells leaves: a larger block made the next read-out of the same
+/// length five times slower.
 template <class T>
-constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 960 / sizeof(T));
+constexpr std::size_t kMaxRun = std::max<std::size_t>(1, 944 / sizeof(T));
 template <class T>
 constexpr std::size_t kFirstRun = std::min<std::size_t>(4, kMaxRun<T>);
 
