@@ -6,10 +6,11 @@ set(FAMILY_WARNINGS -Wall -Wextra -Wpedantic)
 # Floating-point results are specified to the bit: no contraction, no fast-math.
 set(FAMILY_FP_FLAGS -ffp-contract=off)
 # Test files add their own flags last (FAMILY_TEST_FLAGS). In a Release build they default to
-# -O1: the libraries stay at -O3, and a test file's code gains nothing from more, while -O3
-# costs a quarter more to compile it (the sanitized builds take -O0 from scripts/test).
+# -Og: the libraries stay at -O3, and a test file's code gains nothing from more, while -O1
+# costs about a sixth more to compile it and -O3 half as much again (the sanitized builds take
+# -O0 from scripts/test). -Og, unlike -O0, still runs the warnings that need the data flow.
 if(NOT DEFINED FAMILY_TEST_FLAGS AND CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(FAMILY_TEST_FLAGS -O1)
+  set(FAMILY_TEST_FLAGS -Og)
 endif()
 
 if(FAMILY_SANITIZE)

@@ -208,4 +208,25 @@ LazyByteString LazyByteString::fromString(std::string_view s, std::size_t chunkS
 
 LazyByteString ByteStringBuilder::toLazyByteString() { return LazyByteString::fromStrict(toByteString()); }
 
+ByteString ByteString::singleton(Word8 b) {
+  return create(1, [b](Word8* p) { *p = b; });
+}
+ByteString ByteString::replicate(std::size_t n, Word8 b) {
+  return create(n, [&](Word8* p) { std::memset(p, b, n); });
+}
+
+LazyByteString LazyByteString::pack(std::span<const Word8> bytes) { return fromStrict(ByteString(bytes)); }
+std::vector<Word8> LazyByteString::unpack() const { return toStrict().unpack(); }
+std::string LazyByteString::toString() const { return toStrict().toString(); }
+LazyByteString LazyByteString::cons(Word8 b) const {
+  return unsafeFromChunks(Chunks::cons(ByteString::singleton(b), chunks_));
+}
+
+void Show<LazyByteString>::showsPrec(int, const LazyByteString& b, std::string& out) {
+  showStringLiteral(b.toStrict().unpackChars(), out);
+}
+LazyByteString Semigroup<LazyByteString>::sappend(const LazyByteString& x, const LazyByteString& y) {
+  return x.append(y);
+}
+
 }  // namespace base

@@ -380,4 +380,23 @@ Text TextBuilder::toText() {
   return Text(std::shared_ptr<const void>(std::move(buf)), p, bytes, len);
 }
 
+LazyText LazyText::pack(std::u32string_view s) { return fromStrict(Text::pack(s)); }
+std::u32string LazyText::unpack() const {
+  std::u32string out;
+  for (const Text& c : chunks_) out += c.unpack();
+  return out;
+}
+std::string LazyText::toUtf8() const {
+  std::string out;
+  for (const Text& c : chunks_) out += c.utf8();
+  return out;
+}
+LazyText LazyText::cons(char32_t c) const { return unsafeFromChunks(Chunks::cons(Text::singleton(c), chunks_)); }
+LazyText TextBuilder::toLazyText() { return LazyText::fromStrict(toText()); }
+
+void Show<LazyText>::showsPrec(int, const LazyText& t, std::string& out) {
+  showStringLiteralUtf8(t.toStrict().utf8(), out);
+}
+LazyText Semigroup<LazyText>::sappend(const LazyText& x, const LazyText& y) { return x.append(y); }
+
 }  // namespace base

@@ -84,12 +84,8 @@ class FAMILY_EXPORT ByteString {
   static ByteString adopt(std::vector<Word8>&& v);
 
   static ByteString empty() noexcept { return {}; }
-  static ByteString singleton(Word8 b) {
-    return create(1, [b](Word8* p) { *p = b; });
-  }
-  static ByteString replicate(std::size_t n, Word8 b) {
-    return create(n, [&](Word8* p) { std::memset(p, b, n); });
-  }
+  static ByteString singleton(Word8 b);
+  static ByteString replicate(std::size_t n, Word8 b);
   static ByteString pack(std::span<const Word8> bytes) { return ByteString(bytes); }
   static ByteString fromString(std::string_view s) { return ByteString(s); }
   // Latin-1: each character's low 8 bits (Char8 packing).
@@ -462,10 +458,12 @@ class FAMILY_EXPORT LazyByteString : public detail::Chunked<ByteString, LazyByte
   LazyByteString() noexcept = default;
   // The bytes of s in chunks of at most chunkSize bytes (one copy of s, then O(1) slices).
   static LazyByteString fromString(std::string_view s, std::size_t chunkSize = defaultChunkSize);
-  static LazyByteString pack(std::span<const Word8> bytes) { return fromStrict(ByteString(bytes)); }
-  std::vector<Word8> unpack() const { return toStrict().unpack(); }
-  std::string toString() const { return toStrict().toString(); }
-  LazyByteString cons(Word8 b) const { return unsafeFromChunks(Chunks::cons(ByteString::singleton(b), chunks_)); }
+  // Compiled in the library, as the rest of this class's own members: an inline body here would
+  // make every file that includes the header build the chunk list's machinery.
+  static LazyByteString pack(std::span<const Word8> bytes);
+  std::vector<Word8> unpack() const;
+  std::string toString() const;
+  LazyByteString cons(Word8 b) const;
 
   static constexpr std::size_t defaultChunkSize = 32 * 1024 - 16;
 };
@@ -547,9 +545,7 @@ struct Show<ByteString> {
 };
 template <>
 struct Show<LazyByteString> {
-  static void showsPrec(int, const LazyByteString& b, std::string& out) {
-    showStringLiteral(b.toStrict().unpackChars(), out);
-  }
+  FAMILY_EXPORT static void showsPrec(int, const LazyByteString& b, std::string& out);
 };
 template <>
 struct Show<ShortByteString> {
@@ -579,7 +575,7 @@ struct Monoid<ByteString> : MonoidDefaults<ByteString> {
 };
 template <>
 struct Semigroup<LazyByteString> : SemigroupDefaults<LazyByteString> {
-  static LazyByteString sappend(const LazyByteString& x, const LazyByteString& y) { return x.append(y); }
+  FAMILY_EXPORT static LazyByteString sappend(const LazyByteString& x, const LazyByteString& y);
 };
 template <>
 struct Monoid<LazyByteString> : MonoidDefaults<LazyByteString> {

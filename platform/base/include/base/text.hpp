@@ -396,21 +396,15 @@ inline std::string_view chunkBytes(const Text& t) noexcept { return t.utf8(); }
 
 /// LazyText: non-empty strict Text chunks produced on demand. length, take, drop and uncons count
 /// code points; comparison is by code points across chunk boundaries.
-class LazyText : public detail::Chunked<Text, LazyText> {
+class FAMILY_EXPORT LazyText : public detail::Chunked<Text, LazyText> {
  public:
   LazyText() noexcept = default;
-  static LazyText pack(std::u32string_view s) { return fromStrict(Text::pack(s)); }
-  std::u32string unpack() const {
-    std::u32string out;
-    for (const Text& c : chunks_) out += c.unpack();
-    return out;
-  }
-  std::string toUtf8() const {
-    std::string out;
-    for (const Text& c : chunks_) out += c.utf8();
-    return out;
-  }
-  LazyText cons(char32_t c) const { return unsafeFromChunks(Chunks::cons(Text::singleton(c), chunks_)); }
+  // Compiled in the library: an inline body here would make every file that includes the
+  // header build the chunk list's machinery.
+  static LazyText pack(std::u32string_view s);
+  std::u32string unpack() const;
+  std::string toUtf8() const;
+  LazyText cons(char32_t c) const;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -482,7 +476,7 @@ class FAMILY_EXPORT TextBuilder {
 
   // The text so far; the builder is left empty.
   Text toText();
-  LazyText toLazyText() { return LazyText::fromStrict(toText()); }
+  LazyText toLazyText();
 
  private:
   void raw_(const char* p, std::size_t n) {
@@ -540,7 +534,7 @@ struct Show<Text> {
 };
 template <>
 struct Show<LazyText> {
-  static void showsPrec(int, const LazyText& t, std::string& out) { showStringLiteralUtf8(t.toStrict().utf8(), out); }
+  FAMILY_EXPORT static void showsPrec(int, const LazyText& t, std::string& out);
 };
 template <>
 struct Semigroup<Text> : SemigroupDefaults<Text> {
@@ -563,7 +557,7 @@ struct Monoid<Text> : MonoidDefaults<Text> {
 };
 template <>
 struct Semigroup<LazyText> : SemigroupDefaults<LazyText> {
-  static LazyText sappend(const LazyText& x, const LazyText& y) { return x.append(y); }
+  FAMILY_EXPORT static LazyText sappend(const LazyText& x, const LazyText& y);
 };
 template <>
 struct Monoid<LazyText> : MonoidDefaults<LazyText> {
