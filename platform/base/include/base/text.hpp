@@ -353,6 +353,7 @@ class FAMILY_EXPORT Text {
   struct InlineBytes {};
   Text(InlineBytes, const char* p, std::size_t bytes, std::size_t len) noexcept
       : ptr_(small_), bytes_(bytes), len_(len) {
+    static_assert(kInline <= 16, "copyShort moves at most 16 bytes");
     detail::copyShort(small_, p, bytes);
   }
   static Text inline_(const char* p, std::size_t bytes, std::size_t len) noexcept {
