@@ -250,13 +250,18 @@ struct IsGet<Get<A>> : std::true_type {};
 namespace internal {
 // Runs m, or returns it as a Continue when the stack has grown deep: a left-nested chain (a
 // traversal builds one per element) enters each operand before any continuation runs.
-template <class A, class K>
-Decoder enter(const Get<A>& m, ByteString i, K&& ks) {
-  if (++detail::callDepth() > detail::kMaxDepth) {
-    return Continue{
-        [m, i = std::move(i), ks = Success<A>(std::forward<K>(ks))]() mutable { return m.runCont(std::move(i), ks); }};
-  }
-  return m.runCont(std::move(i), std::forward<K>(ks));
+// (One instance per value type, whatever the continuation: callers' lambdas become Success<A>.)
+template <class A>
+struct EnterLater {
+  Get<A> m;
+  ByteString i;
+  Success<A> ks;
+  Decoder operator()() { return m.runCont(std::move(i), ks); }
+};
+template <class A>
+Decoder enter(const Get<A>& m, ByteString i, std::type_identity_t<Success<A>> ks) {
+  if (++detail::callDepth() > detail::kMaxDepth) return Continue{EnterLater<A>{m, std::move(i), std::move(ks)}};
+  return m.runCont(std::move(i), ks);
 }
 }  // namespace internal
 
