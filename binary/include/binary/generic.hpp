@@ -175,6 +175,8 @@ struct SumCodec {
   static Get<V> readerOf() {
     using C = std::variant_alternative_t<K, V>;
     if constexpr (kAllEmpty) {
+      // libstdc++ builds alternative K from std::in_place_index through K nested constructors,
+      // which for a long enumeration is most of its compile time; emplace reaches it in fewer.
       V v;
       v.template emplace<K>();
       return Get<V>::pure(v);
