@@ -9,6 +9,24 @@ namespace binary::internal {
 
 namespace detail {
 
+void releaseBody(const SharedBody* b) noexcept {
+  // The outermost release on a thread drains what the deletions below it hand back.
+  thread_local std::vector<const SharedBody*>* pending = nullptr;
+  if (pending != nullptr) {
+    pending->push_back(b);
+    return;
+  }
+  std::vector<const SharedBody*> queue;
+  pending = &queue;
+  delete b;
+  while (!queue.empty()) {
+    const SharedBody* next = queue.back();
+    queue.pop_back();
+    delete next;
+  }
+  pending = nullptr;
+}
+
 int& callDepth() noexcept {
   thread_local int depth = 0;
   return depth;

@@ -174,7 +174,13 @@ struct SumCodec {
   template <std::size_t K>
   static Get<V> readerOf() {
     using C = std::variant_alternative_t<K, V>;
-    if constexpr (std::is_empty_v<C>) {
+    if constexpr (kAllEmpty) {
+      // libstdc++ builds alternative K from std::in_place_index through K nested constructors,
+      // which for a long enumeration is most of its compile time; emplace reaches it in fewer.
+      V v;
+      v.template emplace<K>();
+      return Get<V>::pure(v);
+    } else if constexpr (std::is_empty_v<C>) {
       return Get<V>::pure(V(std::in_place_index<K>));
     } else {
       return internal::fmap([](C c) { return V(std::in_place_index<K>, std::move(c)); }, getConstructor<C>());

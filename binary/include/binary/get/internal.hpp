@@ -10,6 +10,7 @@
 // elements, `many`) never deepen the C++ stack. Continue is never handed to a caller: every
 // public entry point drives it away.
 #include <any>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,21 @@ namespace binary::internal {
 struct Decoder;
 using Resume = std::function<Decoder(std::optional<ByteString>)>;
 
+namespace detail {
+// The shared part of a SharedFn: counted by hand rather than held by std::shared_ptr, whose
+// control block is a class of its own (five virtual functions) for every callable type.
+struct SharedBody {
+  SharedBody() = default;
+  SharedBody(const SharedBody&) = delete;
+  SharedBody& operator=(const SharedBody&) = delete;
+  virtual ~SharedBody() = default;
+  mutable std::atomic<long> refs{1};
+};
+// Deletes b, whose count has reached zero. Bodies that its destruction frees in turn are
+// deleted by the outermost call's loop, so a long chain never deepens the stack.
+FAMILY_EXPORT void releaseBody(const SharedBody* b) noexcept;
+}  // namespace detail
+
 // An immutable function that copies share. Every combinator captures its operands and its
 // continuation by value; were each a std::function, every copy would copy the whole chain
 // beneath it, and a chain of n steps (traverse over n elements) would cost n^2 to build and run.
@@ -47,8 +63,7 @@ template <class Sig>
 class SharedFn;
 template <class R, class... Args>
 class SharedFn<R(Args...)> {
-  struct Body {
-    virtual ~Body() = default;
+  struct Body : detail::SharedBody {
     virtual R call(Args... args) const = 0;
   };
   template <class F>
@@ -60,19 +75,25 @@ class SharedFn<R(Args...)> {
 
  public:
   SharedFn() = default;
-  SharedFn(const SharedFn&) = default;
-  SharedFn(SharedFn&&) noexcept = default;
-  SharedFn& operator=(const SharedFn&) = default;
-  SharedFn& operator=(SharedFn&&) noexcept = default;
+  SharedFn(const SharedFn& o) noexcept : body_(o.body_) {
+    if (body_) body_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  SharedFn(SharedFn&& o) noexcept : body_(std::exchange(o.body_, nullptr)) {}
+  SharedFn& operator=(const SharedFn& o) noexcept {
+    SharedFn(o).swap(*this);
+    return *this;
+  }
+  SharedFn& operator=(SharedFn&& o) noexcept {
+    SharedFn(std::move(o)).swap(*this);
+    return *this;
+  }
   ~SharedFn() {
-    // Only the last owner frees the chain beneath (without deepening the stack); the others
-    // just drop their count.
-    if (body_ && body_.use_count() == 1) base::detail::releaseShared(std::move(body_));
+    if (body_ && body_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) detail::releaseBody(body_);
   }
   template <class F>
   requires(!std::is_same_v<std::decay_t<F>, SharedFn>) &&
       std::is_invocable_r_v<R, const std::decay_t<F>&, Args...> SharedFn(F&& f)
-      : body_(std::make_shared<const Impl<std::decay_t<F>>>(std::forward<F>(f))) {}
+      : body_(new Impl<std::decay_t<F>>(std::forward<F>(f))) {}
 
   R operator()(Args... args) const {
     if (!body_) throw std::bad_function_call();
@@ -82,12 +103,13 @@ class SharedFn<R(Args...)> {
   // The callable held, when it is an F.
   template <class F>
   const F* target() const noexcept {
-    const auto* impl = dynamic_cast<const Impl<F>*>(body_.get());
+    const auto* impl = dynamic_cast<const Impl<F>*>(body_);
     return impl ? &impl->f : nullptr;
   }
+  void swap(SharedFn& o) noexcept { std::swap(body_, o.body_); }
 
  private:
-  std::shared_ptr<const Body> body_;
+  const Body* body_ = nullptr;
 };
 
 // Decoding failed; `input` is what the failing decoder had not consumed.
@@ -228,13 +250,18 @@ struct IsGet<Get<A>> : std::true_type {};
 namespace internal {
 // Runs m, or returns it as a Continue when the stack has grown deep: a left-nested chain (a
 // traversal builds one per element) enters each operand before any continuation runs.
-template <class A, class K>
-Decoder enter(const Get<A>& m, ByteString i, K&& ks) {
-  if (++detail::callDepth() > detail::kMaxDepth) {
-    return Continue{
-        [m, i = std::move(i), ks = Success<A>(std::forward<K>(ks))]() mutable { return m.runCont(std::move(i), ks); }};
-  }
-  return m.runCont(std::move(i), std::forward<K>(ks));
+// (One instance per value type, whatever the continuation: callers' lambdas become Success<A>.)
+template <class A>
+struct EnterLater {
+  Get<A> m;
+  ByteString i;
+  Success<A> ks;
+  Decoder operator()() { return m.runCont(std::move(i), ks); }
+};
+template <class A>
+Decoder enter(const Get<A>& m, ByteString i, std::type_identity_t<Success<A>> ks) {
+  if (++detail::callDepth() > detail::kMaxDepth) return Continue{EnterLater<A>{m, std::move(i), std::move(ks)}};
+  return m.runCont(std::move(i), ks);
 }
 }  // namespace internal
 
