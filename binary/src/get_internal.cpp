@@ -11,20 +11,21 @@ namespace detail {
 
 void releaseBody(const SharedBody* b) noexcept {
   // The outermost release on a thread drains what the deletions below it hand back.
-  thread_local std::vector<const SharedBody*>* pending = nullptr;
-  if (pending != nullptr) {
-    pending->push_back(b);
+  thread_local const SharedBody* pending = nullptr;
+  thread_local bool draining = false;
+  if (draining) {
+    b->nextDead = pending;
+    pending = b;
     return;
   }
-  std::vector<const SharedBody*> queue;
-  pending = &queue;
+  draining = true;
   delete b;
-  while (!queue.empty()) {
-    const SharedBody* next = queue.back();
-    queue.pop_back();
+  while (pending != nullptr) {
+    const SharedBody* next = pending;
+    pending = next->nextDead;
     delete next;
   }
-  pending = nullptr;
+  draining = false;
 }
 
 int& callDepth() noexcept {

@@ -50,6 +50,8 @@ struct SharedBody {
   SharedBody& operator=(const SharedBody&) = delete;
   virtual ~SharedBody() = default;
   mutable std::atomic<long> refs{1};
+  // Links bodies waiting to be deleted: freeing a chain allocates nothing.
+  mutable const SharedBody* nextDead = nullptr;
 };
 // Deletes b, whose count has reached zero. Bodies that its destruction frees in turn are
 // deleted by the outermost call's loop, so a long chain never deepens the stack.
