@@ -198,7 +198,9 @@ void freeNodeMemory(void* p, std::size_t bytes, std::uint16_t at) noexcept {
 namespace {
 inline void linkDying(const Node* n, const Node* next) noexcept {
   static_assert(offsetof(Node, flatW) == 8, "the link takes the header's second word");
-  ::new (const_cast<void*>(static_cast<const void*>(&n->flatW))) const Node*(next);
+  // Addressed from the node, not from the field: the link spans the word the field begins.
+  auto* node = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(n));
+  ::new (static_cast<void*>(node + offsetof(Node, flatW))) const Node*(next);
 }
 inline const Node* nextDying(const Node* n) noexcept {
   return *std::launder(reinterpret_cast<const Node* const*>(&n->flatW));
