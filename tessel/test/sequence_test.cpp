@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "support.hpp"
@@ -165,6 +166,17 @@ const std::vector<Grammar>& grammars() {
        },
        {U"", U"1", U"1.5", U"1.", U"12\n\t  ", U"1\n", U"1\n\tx", U"3\t\nx", U"3 \tx", U"3\t\t", U"3\tx", U"x",
         U"2.5\n\t \t\nx"}},
+      {"a character test that cannot be tabled",
+       [](const Seq& s) {
+         // Asked of every character below 256 when built, the test throws: it is asked per step.
+         auto odd = satisfy([](char32_t c) {
+           if (c == U'\x7f') throw std::runtime_error("not tabled");
+           return c == U'a' || c == U'\n';
+         });
+         auto tail = s.left(skipMany(char_(U' ')), s.right(odd, eof<In, Unit, Identity>()));
+         return one(s.right(s.opt(char_(U'-')), s.left(s.some(odd), tail)));
+       },
+       {U"", U"a", U"aa", U"a\na", U"-a  a", U"-", U"b", U"a b", U"a \u03bb", U"\na \n"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

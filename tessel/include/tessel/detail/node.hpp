@@ -91,7 +91,16 @@ template <class High>
       tabs = true;
     }
   }
-  if (q != b) pos.advanceCounted(from, q, breaks, tabs);
+  if (q == b) return q;
+  // Without tabs the line and column follow from the counts alone, with no call.
+  if (tabs)
+    pos.advanceCounted(from, q, breaks, tabs);
+  else if (breaks != 0) {
+    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
+    pos.setColumn(SourcePos::wrapAdd(1, q - from));
+  } else {
+    pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
+  }
   return q;
 }
 
@@ -197,6 +206,11 @@ struct SkipChars {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
+    // Most skips after a token find nothing to take: decided on the first character alone.
+    if (b != e && *b < 256 && classes[*b] == 0) {
+      f.setPending(parts, false, *b);
+      return Tag::EOk;
+    }
     const char32_t* q = scanRun(
         b, e, classes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
     if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
