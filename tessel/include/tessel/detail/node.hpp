@@ -200,17 +200,21 @@ struct SkipChars {
     }
     return skipSlow(f);
   }
-  // The same over characters in one array: the run is found first, then the position moves
-  // over it at once.
+  // The same over characters in one array. Many skips after a token find nothing to take,
+  // which the first character decides here; a run is scanned out of line, where the loop has
+  // the registers to itself (inlined into a caller's loop it reloads what it spilled).
   [[gnu::always_inline]] Tag skipContiguous(Frame<S, U>& f) const {
+    const S& in = f.st.stateInput;
+    if (!in.empty() && in.front() < 256 && classes[in.front()] == 0) {
+      f.setPending(parts, false, in.front());
+      return Tag::EOk;
+    }
+    return skipRun(f);
+  }
+  [[gnu::noinline]] Tag skipRun(Frame<S, U>& f) const {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
-    // Most skips after a token find nothing to take: decided on the first character alone.
-    if (b != e && *b < 256 && classes[*b] == 0) {
-      f.setPending(parts, false, *b);
-      return Tag::EOk;
-    }
     const char32_t* q = scanRun(
         b, e, classes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
     if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));

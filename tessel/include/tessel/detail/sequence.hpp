@@ -267,7 +267,7 @@ template <class S, class U>
     bool afterChar = false;
     if (s.kind == Kind::Char || s.kind == Kind::CharSkip) {
       char32_t c = 0;
-      if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 && s.bytes ? s.bytes[c] : s.ch->accepts(c))) {
+      if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
         const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
         f.setPending(s.ch->parts, atEnd, c);
         return Tag::EErr;
@@ -344,15 +344,14 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
   s.owner = n;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     if constexpr (std::is_same_v<A, char32_t>) {
-      if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue) {
+      // A test not asked of every character below 256 (it threw) runs through the node.
+      if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue && c->tabled) {
         s.kind = SeqStep<S, U>::Kind::Char;
         s.ch = c;
-        s.plainChar = c->tabled && !c->table.test(U'\n') && !c->table.test(U'\t');
-        if (c->tabled) {
-          auto t = byteTable(c->table);
-          s.bytes = t.get();
-          s.bytesOwner = std::move(t);
-        }
+        s.plainChar = !c->table.test(U'\n') && !c->table.test(U'\t');
+        auto t = byteTable(c->table);
+        s.bytes = t.get();
+        s.bytesOwner = std::move(t);
       }
     }
     if constexpr (std::is_same_v<A, Unit>) {
