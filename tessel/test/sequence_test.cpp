@@ -177,6 +177,21 @@ const std::vector<Grammar>& grammars() {
          return one(s.right(s.opt(char_(U'-')), s.left(s.some(odd), tail)));
        },
        {U"", U"a", U"aa", U"a\na", U"-a  a", U"-", U"b", U"a b", U"a \u03bb", U"\na \n"}},
+      {"character steps after a consuming step, failing into the error it leaves",
+       [](const Seq& s) {
+         auto sym = [&](char32_t c) { return s.left(char_(c), skipMany(char_(U' '))); };
+         // Steps that consume and leave one, four (as many as are kept unbuilt) or a built error.
+         auto four = try_(s.right(
+             char_(U'k'), s.right(s.opt(char_(U'l')),
+                                  s.right(s.opt(char_(U'm')), s.right(s.opt(char_(U'n')), s.opt(char_(U'o')))))));
+         auto single = try_(s.right(char_(U'j'), s.opt(char_(U'l'))));
+         auto built = try_(s.right(char_(U'w'), s.opt(string(U"vv"))));
+         auto tail = s.right(sym(U'z'), s.left(one(char_(U'y')), s.right(sym(U';'), char_(U'.'))));
+         return choice({s.right(four, tail), s.right(single, tail), s.right(built, tail), s.right(sym(U'-'), tail)});
+       },
+       {U"",       U"k",   U"kx",    U"kz", U"klmnoz y; .", U"klmnx", U"klmnozy;x", U"j",
+        U"jx",     U"jlz", U"jzy;.", U"w",  U"wx",          U"wvx",   U"wvvx",      U"wvvzy",
+        U"wz y ;", U"-",   U"- x",   U"-z", U"-zy",         U"-zy;",  U"z"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

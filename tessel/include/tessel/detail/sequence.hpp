@@ -145,12 +145,26 @@ struct SeqAcc {
     f.flush();
     acc = acc ? f.merge(acc, f.err) : f.err;
   }
-  // okStep for a step that consumed, in place: the errors before it no longer count.
+  // okStep for an empty success, its common cases in the caller's code.
   template <class S, class U>
-  [[gnu::always_inline]] void okConsumed(Frame<S, U>& f) {
+  [[gnu::always_inline]] void okEmpty(Frame<S, U>& f, Tag t) {
+    if (!f.hasMsgs()) return;
+    if (!acc && !pend && f.pending()) {
+      pend.assign(f.pend);
+      return;
+    }
+    okStep(f, t);
+  }
+  // okStep for a step that consumed, in two halves: the errors before it no longer count, and
+  // the frame's error, which may stay the accumulated one until a step that does not merge into
+  // it in place runs, becomes it (takeFrame).
+  [[gnu::always_inline]] void dropConsumed() noexcept {
     consumed = true;
     acc.reset();
     pend.n = 0;
+  }
+  template <class S, class U>
+  [[gnu::always_inline]] void takeFrame(Frame<S, U>& f) {
     if (f.here) return;
     if (f.pend.n) {
       pend.assign(f.pend);
@@ -260,7 +274,9 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
   return static_cast<const Node<S, U, A>*>(n)->run(f, x);
 }
 
-template <class S, class U>
+// Keep: the frame's error is the run's accumulated one (after a consuming step), which a
+// character that fails merges into in place.
+template <bool Keep = false, class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   using Kind = typename SeqStep<S, U>::Kind;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
@@ -269,7 +285,10 @@ template <class S, class U>
       char32_t c = 0;
       if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
         const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-        f.setPending(s.ch->parts, atEnd, c);
+        if constexpr (Keep)
+          f.mergeBack(s.ch->parts, atEnd, c);
+        else
+          f.setPending(s.ch->parts, atEnd, c);
         return Tag::EErr;
       }
       Stream<S>::advance(f.st.stateInput);
@@ -399,18 +418,30 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     const SeqStep<S, U>* s = this->steps.data();
     const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
     const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
+    using Kind = typename SeqStep<S, U>::Kind;
+    // After a consuming step the accumulated error is the frame's own, left there while
+    // character steps follow: one that consumes drops it, one that fails merges into it.
+    bool inFrame = false;
     for (;; ++s) {
-      if (!s->stable) {
-        sa.settle(f);
-        // A later empty failure restores the state this step may move without consuming.
-        if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
-      }
       Tag t;
-      if (s == keptStep) {
-        f.setHere();
-        t = keptNode->run(f, s == lastStep ? out : held.emplace());
+      if (inFrame && (s->kind == Kind::Char || s->kind == Kind::CharSkip) && s->stable && s != keptStep) {
+        t = runStep<true>(*s, f);
       } else {
-        t = runStep(*s, f);
+        if (inFrame) {
+          sa.takeFrame(f);
+          inFrame = false;
+        }
+        if (!s->stable) {
+          sa.settle(f);
+          // A later empty failure restores the state this step may move without consuming.
+          if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
+        }
+        if (s == keptStep) {
+          f.setHere();
+          t = keptNode->run(f, s == lastStep ? out : held.emplace());
+        } else {
+          t = runStep(*s, f);
+        }
       }
       if (!isOk(t)) {
         const Tag r = sa.fail(f, t);
@@ -429,10 +460,12 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
           out.emplace(std::move(*held.get()));
         return r;
       }
-      if (t == Tag::COk)
-        sa.okConsumed(f);
-      else
-        sa.okStep(f, t);
+      if (t == Tag::COk) {
+        sa.dropConsumed();
+        inFrame = true;
+      } else {
+        sa.okEmpty(f, t);
+      }
     }
   }
   std::size_t kept = 0;
