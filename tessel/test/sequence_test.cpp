@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "support.hpp"
@@ -165,6 +166,32 @@ const std::vector<Grammar>& grammars() {
        },
        {U"", U"1", U"1.5", U"1.", U"12\n\t  ", U"1\n", U"1\n\tx", U"3\t\nx", U"3 \tx", U"3\t\t", U"3\tx", U"x",
         U"2.5\n\t \t\nx"}},
+      {"a character test that cannot be tabled",
+       [](const Seq& s) {
+         // Asked of every character below 256 when built, the test throws: it is asked per step.
+         auto odd = satisfy([](char32_t c) {
+           if (c == U'\x7f') throw std::runtime_error("not tabled");
+           return c == U'a' || c == U'\n';
+         });
+         auto tail = s.left(skipMany(char_(U' ')), s.right(odd, eof<In, Unit, Identity>()));
+         return one(s.right(s.opt(char_(U'-')), s.left(s.some(odd), tail)));
+       },
+       {U"", U"a", U"aa", U"a\na", U"-a  a", U"-", U"b", U"a b", U"a \u03bb", U"\na \n"}},
+      {"character steps after a consuming step, failing into the error it leaves",
+       [](const Seq& s) {
+         auto sym = [&](char32_t c) { return s.left(char_(c), skipMany(char_(U' '))); };
+         // Steps that consume and leave one, four (as many as are kept unbuilt) or a built error.
+         auto four = try_(s.right(
+             char_(U'k'), s.right(s.opt(char_(U'l')),
+                                  s.right(s.opt(char_(U'm')), s.right(s.opt(char_(U'n')), s.opt(char_(U'o')))))));
+         auto single = try_(s.right(char_(U'j'), s.opt(char_(U'l'))));
+         auto built = try_(s.right(char_(U'w'), s.opt(string(U"vv"))));
+         auto tail = s.right(sym(U'z'), s.left(one(char_(U'y')), s.right(sym(U';'), char_(U'.'))));
+         return choice({s.right(four, tail), s.right(single, tail), s.right(built, tail), s.right(sym(U'-'), tail)});
+       },
+       {U"",       U"k",   U"kx",    U"kz", U"klmnoz y; .", U"klmnx", U"klmnozy;x", U"j",
+        U"jx",     U"jlz", U"jzy;.", U"w",  U"wx",          U"wvx",   U"wvvx",      U"wvvzy",
+        U"wz y ;", U"-",   U"- x",   U"-z", U"-zy",         U"-zy;",  U"z"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

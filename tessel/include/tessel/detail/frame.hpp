@@ -24,7 +24,14 @@ constexpr bool isConsumed(Tag t) noexcept { return t == Tag::COk || t == Tag::CE
 struct PendingErr {
   using Parts = std::shared_ptr<const std::vector<Message>>;
   static constexpr std::uint8_t kMax = 4;
-  const Parts* parts[kMax] = {};
+  // For a description that only ever has slots below n read: the slots are left unset, which
+  // spares a holder made on every run (a sequence's) the stores.
+  struct Unset {};
+
+  PendingErr() noexcept : parts{} {}
+  explicit PendingErr(Unset) noexcept {}
+
+  const Parts* parts[kMax];
   std::uint8_t n = 0;
   bool atEnd = false;
   char32_t c = 0;

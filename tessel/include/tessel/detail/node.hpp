@@ -91,7 +91,16 @@ template <class High>
       tabs = true;
     }
   }
-  if (q != b) pos.advanceCounted(from, q, breaks, tabs);
+  if (q == b) return q;
+  // Without tabs the line and column follow from the counts alone, with no call.
+  if (tabs)
+    pos.advanceCounted(from, q, breaks, tabs);
+  else if (breaks != 0) {
+    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
+    pos.setColumn(SourcePos::wrapAdd(1, q - from));
+  } else {
+    pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
+  }
   return q;
 }
 
@@ -199,9 +208,18 @@ struct SkipChars {
     }
     return skipSlow(f);
   }
-  // The same over characters in one array: the run is found first, then the position moves
-  // over it at once.
+  // The same over characters in one array. Many skips after a token find nothing to take,
+  // which the first character decides here; a run is scanned out of line, where the loop has
+  // the registers to itself (inlined into a caller's loop it reloads what it spilled).
   [[gnu::always_inline]] Tag skipContiguous(Frame<S, U>& f) const {
+    const S& in = f.st.stateInput;
+    if (!in.empty() && in.front() < 256 && classes[in.front()] == 0) {
+      f.setPending(parts, false, in.front());
+      return Tag::EOk;
+    }
+    return skipRun(f);
+  }
+  [[gnu::noinline]] Tag skipRun(Frame<S, U>& f) const {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();

@@ -2,9 +2,11 @@
 // Sequencing: the second step after the first by the sequencing rules, binds that run their
 // continuation in place, and chains of `*>` and `<*` flattened into one node over a list of steps.
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -91,12 +93,22 @@ Tag unexpectedIn(Frame<S, U>& f, std::u32string msg) {
 // The errors of a run of sequenced steps, folded forwards: only the steps since the last one
 // that consumed contribute, as the sequencing rules merge them.
 struct SeqAcc {
+  SeqAcc() noexcept = default;
+  SeqAcc(const SeqAcc&) = delete;
+  SeqAcc& operator=(const SeqAcc&) = delete;
+  // Most runs end with nothing accumulated: the release stays out of the caller's code.
+  [[gnu::always_inline]] ~SeqAcc() {
+    if (acc) [[unlikely]]
+      release();
+  }
+  [[gnu::noinline]] void release() noexcept { acc.reset(); }
+
   bool consumed = false;
   Err acc;
   // Instead of acc, a one-character failure at the frame's position, not yet built. It stays
   // right while the position does: callers settle it before a step that may move the position
   // without consuming (a step that consumes drops it).
-  PendingErr pend;
+  PendingErr pend{PendingErr::Unset{}};
 
   template <class S, class U>
   [[gnu::always_inline]] void settle(Frame<S, U>& f) {
@@ -133,12 +145,26 @@ struct SeqAcc {
     f.flush();
     acc = acc ? f.merge(acc, f.err) : f.err;
   }
-  // okStep for a step that consumed, in place: the errors before it no longer count.
+  // okStep for an empty success, its common cases in the caller's code.
   template <class S, class U>
-  [[gnu::always_inline]] void okConsumed(Frame<S, U>& f) {
+  [[gnu::always_inline]] void okEmpty(Frame<S, U>& f, Tag t) {
+    if (!f.hasMsgs()) return;
+    if (!acc && !pend && f.pending()) {
+      pend.assign(f.pend);
+      return;
+    }
+    okStep(f, t);
+  }
+  // okStep for a step that consumed, in two halves: the errors before it no longer count, and
+  // the frame's error, which may stay the accumulated one until a step that does not merge into
+  // it in place runs, becomes it (takeFrame).
+  [[gnu::always_inline]] void dropConsumed() noexcept {
     consumed = true;
     acc.reset();
     pend.n = 0;
+  }
+  template <class S, class U>
+  [[gnu::always_inline]] void takeFrame(Frame<S, U>& f) {
     if (f.here) return;
     if (f.pend.n) {
       pend.assign(f.pend);
@@ -188,6 +214,31 @@ struct OptionalStart {
   const FirstInfo* innerFirst = nullptr;  // the parser's; null when unknown
 };
 
+// Room for a T made only where needed. A std::optional declared in a function has its whole
+// storage zeroed there (GCC), which a sequence's run, needing its saved state and held value
+// seldom, would pay for on every run.
+template <class T>
+struct LazySlot {
+  LazySlot() noexcept {}
+  LazySlot(const LazySlot&) = delete;
+  LazySlot& operator=(const LazySlot&) = delete;
+  ~LazySlot() {
+    if (live) get().~T();
+  }
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    ::new (static_cast<void*>(buf)) T(std::forward<Args>(args)...);
+    live = true;
+    return get();
+  }
+  T& get() noexcept { return *std::launder(reinterpret_cast<T*>(buf)); }
+  explicit operator bool() const noexcept { return live; }
+
+ private:
+  alignas(T) unsigned char buf[sizeof(T)];
+  bool live = false;
+};
+
 // One step of a flattened sequence whose value is dropped. A one-character parser whose value
 // is the character, a skipped run of characters and the two in a row (a symbol and the white
 // space after it) run in place; an optional parser that cannot start here succeeds in place;
@@ -204,8 +255,18 @@ struct SeqStep {
   bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
   const FirstInfo* optFirst = nullptr;
-  std::shared_ptr<const void> owner, owner2;
+  // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
+  // parser may start on. A byte each, read with one load where a bit costs shifts.
+  const bool* bytes = nullptr;
+  std::shared_ptr<const void> owner, owner2, bytesOwner;
 };
+
+// A byte for each character below 256, from a set of them.
+inline std::shared_ptr<const bool[]> byteTable(const std::bitset<256>& set) {
+  auto t = std::make_shared<bool[]>(256);
+  for (std::size_t i = 0; i < 256; ++i) t[i] = set.test(i);
+  return t;
+}
 
 template <class S, class U, class A>
 Tag runDropped(const void* n, Frame<S, U>& f) {
@@ -213,16 +274,21 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
   return static_cast<const Node<S, U, A>*>(n)->run(f, x);
 }
 
-template <class S, class U>
+// Keep: the frame's error is the run's accumulated one (after a consuming step), which a
+// character that fails merges into in place.
+template <bool Keep = false, class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   using Kind = typename SeqStep<S, U>::Kind;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     bool afterChar = false;
     if (s.kind == Kind::Char || s.kind == Kind::CharSkip) {
       char32_t c = 0;
-      if (!Stream<S>::peek(f.st.stateInput, c) || !s.ch->accepts(c)) {
+      if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
         const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-        f.setPending(s.ch->parts, atEnd, c);
+        if constexpr (Keep)
+          f.mergeBack(s.ch->parts, atEnd, c);
+        else
+          f.setPending(s.ch->parts, atEnd, c);
         return Tag::EErr;
       }
       Stream<S>::advance(f.st.stateInput);
@@ -244,7 +310,7 @@ template <class S, class U>
       // As the optional node does: a parser that cannot start here leaves its failure pending.
       char32_t c = 0;
       const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-      if (s.optFirst->excludes(atEnd, c)) {
+      if (atEnd ? !s.optFirst->mayEnd : c < 256 ? !s.bytes[c] : !s.optFirst->mayHigh) {
         f.setPending(s.optFirst->parts, atEnd, c);
         return Tag::EOk;
       }
@@ -297,10 +363,14 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
   s.owner = n;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     if constexpr (std::is_same_v<A, char32_t>) {
-      if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue) {
+      // A test not asked of every character below 256 (it threw) runs through the node.
+      if (const auto* c = dynamic_cast<const CharNode<S, U>*>(n.get()); c && c->charValue && c->tabled) {
         s.kind = SeqStep<S, U>::Kind::Char;
         s.ch = c;
-        s.plainChar = c->tabled && !c->table.test(U'\n') && !c->table.test(U'\t');
+        s.plainChar = !c->table.test(U'\n') && !c->table.test(U'\t');
+        auto t = byteTable(c->table);
+        s.bytes = t.get();
+        s.bytesOwner = std::move(t);
       }
     }
     if constexpr (std::is_same_v<A, Unit>) {
@@ -310,6 +380,9 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
       } else if (const auto* o = dynamic_cast<const OptionalStart*>(n.get()); o && o->innerFirst) {
         s.kind = SeqStep<S, U>::Kind::Optional;
         s.optFirst = o->innerFirst;
+        auto t = byteTable(o->innerFirst->may);
+        s.bytes = t.get();
+        s.bytesOwner = std::move(t);
       }
     }
   }
@@ -339,30 +412,42 @@ template <class S, class U, class B>
 struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
   SeqNode(bool stable, std::shared_ptr<const FirstInfo> first) : Node<S, U, B>(stable, std::move(first)) {}
   Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
-    std::optional<State<S, U>> saved;
+    LazySlot<State<S, U>> saved;
     SeqAcc sa;
-    std::optional<B> held;
+    LazySlot<std::optional<B>> held;  // the kept value when a later step ends the run
     const SeqStep<S, U>* s = this->steps.data();
     const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
     const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
+    using Kind = typename SeqStep<S, U>::Kind;
+    // After a consuming step the accumulated error is the frame's own, left there while
+    // character steps follow: one that consumes drops it, one that fails merges into it.
+    bool inFrame = false;
     for (;; ++s) {
-      if (!s->stable) {
-        sa.settle(f);
-        // A later empty failure restores the state this step may move without consuming.
-        if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
-      }
       Tag t;
-      if (s == keptStep) {
-        f.setHere();
-        t = keptNode->run(f, s == lastStep ? out : held);
+      if (inFrame && (s->kind == Kind::Char || s->kind == Kind::CharSkip) && s->stable && s != keptStep) {
+        t = runStep<true>(*s, f);
       } else {
-        t = runStep(*s, f);
+        if (inFrame) {
+          sa.takeFrame(f);
+          inFrame = false;
+        }
+        if (!s->stable) {
+          sa.settle(f);
+          // A later empty failure restores the state this step may move without consuming.
+          if (!sa.consumed && !saved && s != lastStep) saved.emplace(f.st);
+        }
+        if (s == keptStep) {
+          f.setHere();
+          t = keptNode->run(f, s == lastStep ? out : held.emplace());
+        } else {
+          t = runStep(*s, f);
+        }
       }
       if (!isOk(t)) {
         const Tag r = sa.fail(f, t);
         if (r == Tag::EErr && saved) {
           f.materialize();
-          f.st = std::move(*saved);
+          f.st = std::move(saved.get());
         }
         return r;
       }
@@ -372,13 +457,15 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         if (constant)
           out.emplace(*constant);
         else if (keptStep != lastStep)
-          out.emplace(std::move(*held));
+          out.emplace(std::move(*held.get()));
         return r;
       }
-      if (t == Tag::COk)
-        sa.okConsumed(f);
-      else
-        sa.okStep(f, t);
+      if (t == Tag::COk) {
+        sa.dropConsumed();
+        inFrame = true;
+      } else {
+        sa.okEmpty(f, t);
+      }
     }
   }
   std::size_t kept = 0;
