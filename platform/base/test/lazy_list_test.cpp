@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -323,6 +324,78 @@ TEST(LazyList, OneCellKeepsItsBlock) {
   EXPECT_EQ(strings(last), stringsOf(99, 101));
   last = TL();
   EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, HeldCellKeepsTheRestOfItsBlock) {
+  // Elements without a destructor, whose blocks a free pass lets go whole while no cell of them
+  // has had a second holder: a cell held elsewhere (a copy, a tail handle, a list consed onto
+  // it) keeps every cell after it, and the blocks let go are filled again by the lists made
+  // next, so that a cell let go too early reads wrong.
+  const int b = int(IL::blockCells());
+  for (int n : lengthsAcrossBlocks()) {
+    for (int at : {0, 1, b / 2, b - 1, b, b + 1, n - 2, n - 1}) {
+      if (at < 0 || at >= n) continue;
+      SCOPED_TRACE(testing::Message() << n << " cells, held from " << at);
+      std::vector<int> want(std::size_t(n - at));
+      for (int i = at; i < n; ++i) want[std::size_t(i - at)] = i;
+      want.push_back(-1);
+      auto make = [n](int k) {
+        return IL::fromFunction(
+            std::size_t(n), [k](std::size_t i) { return k * int(i); }, IL::LazyTail([k] { return IL::singleton(-k); }));
+      };
+      std::optional<IL> xs = make(1);
+      IL copy = xs->drop(std::size_t(at));
+      IL::LazyTail tail = at > 0 ? xs->drop(std::size_t(at - 1)).tailLazy() : IL::LazyTail::ready(*xs);
+      IL consed = IL::cons(-2, xs->drop(std::size_t(at)));
+      xs.reset();
+      std::vector<IL> others;
+      for (int k = 2; k < 6; ++k) others.push_back(make(k));
+      EXPECT_EQ(copy.toVector(), want);
+      copy = IL();
+      EXPECT_EQ(tail.force().toVector(), want);
+      tail = IL::LazyTail::ready(IL());
+      for (IL& o : others) o = IL();
+      want.insert(want.begin(), -2);
+      EXPECT_EQ(consed.toVector(), want);
+    }
+  }
+}
+
+TEST(LazyList, HeldCellsLetGoOnSeveralThreads) {
+  // Threads each take a copy of a different cell of one list they share, the list's front goes
+  // on another thread, which then fills the blocks it let go with new lists, and only then do the
+  // threads read what they hold.
+  constexpr int n = 20'000, threads = 4;
+  const int b = int(IL::blockCells());
+  auto make = [](int k) {
+    return IL::fromFunction(
+        n, [k](std::size_t i) { return k * int(i); }, IL::LazyTail::ready(IL()));
+  };
+  std::optional<IL> xs = make(1);
+  auto fut = std::async(std::launch::async, [&] {
+    std::latch taken(threads), refilled(1);
+    std::vector<std::thread> ts;
+    std::vector<long> sums(threads);
+    for (int k = 0; k < threads; ++k)
+      ts.emplace_back([&, k, copy = *xs]() mutable {
+        const int from = k * (3 * b / 2) + 1;
+        IL held = copy.drop(std::size_t(from));
+        copy = IL();
+        taken.count_down();
+        refilled.wait();
+        sums[k] = held.foldl([](long a, int x) { return a + x; }, 0L);
+        sums[k] -= long(n) * (n - 1) / 2 - long(from) * (from - 1) / 2;
+      });
+    taken.wait();
+    xs.reset();
+    std::vector<IL> others;
+    for (int k = 2; k < 6; ++k) others.push_back(make(k));
+    refilled.count_down();
+    for (auto& t : ts) t.join();
+    for (long s : sums) EXPECT_EQ(s, 0);
+  });
+  ASSERT_EQ(fut.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  fut.get();
 }
 
 TEST(LazyList, BlocksLetGoFromSeveralThreads) {

@@ -42,6 +42,12 @@ namespace detail {
 inline constexpr std::size_t kListBlock = 4096;
 struct ListBlock {
   std::atomic<std::uint32_t> live;
+  /// How many cells the block was made with, front to back, each the rest of the one before.
+  std::uint16_t cells;
+  /// Set once a cell of the block has had a second holder (kept only for elements without a
+  /// destructor). Until then each cell is held by the one before it alone, so a free pass that
+  /// reaches a cell frees the rest of the block with it, without reading those cells again.
+  std::atomic<std::uint8_t> shared;
 };
 /// A block from this thread's few spare ones, or a new one.
 FAMILY_EXPORT void* allocListBlock();
@@ -442,6 +448,8 @@ class LazyList {
   // taken apart and the block, which nobody else has seen, goes back.
   template <class Get>
   static LazyList blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next);
+  // The place of a block's k-th cell.
+  static Node* blockSlot(void* block, std::size_t k) noexcept;
 
   // Ends a list cell whose count has dropped to zero and whose rest has been taken out.
   static void freeNode(Node* n) noexcept;
@@ -539,7 +547,16 @@ struct LazyList<T>::Node {
   Where where() const noexcept { return Where(word.load(std::memory_order_relaxed) & ~kCount); }
   /// True when this handle is the only one on the cell.
   bool unique() const noexcept { return (word.load(std::memory_order_acquire) & kCount) == 1; }
-  void retain() noexcept { word.fetch_add(1, std::memory_order_relaxed); }
+  void retain() noexcept {
+    const std::uint32_t was = word.fetch_add(1, std::memory_order_relaxed);
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      if ((was & ~kCount) == InBlock) {
+        // Seen by a free pass of the block after this holder lets go (its release orders it).
+        std::atomic<std::uint8_t>& shared = detail::listBlockOf(this)->shared;
+        if (!shared.load(std::memory_order_relaxed)) shared.store(1, std::memory_order_relaxed);
+      }
+    }
+  }
   /// True when the caller's reference was the last.
   bool drop() noexcept { return unique() || (word.fetch_sub(1, std::memory_order_acq_rel) & kCount) == 1; }
 
@@ -596,15 +613,20 @@ constexpr std::size_t LazyList<T>::blockCells() {
 }
 
 template <class T>
+typename LazyList<T>::Node* LazyList<T>::blockSlot(void* block, std::size_t k) noexcept {
+  constexpr std::size_t slot = (sizeof(Node) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  constexpr std::size_t head = alignof(Node) > detail::kListBlockHead ? alignof(Node) : detail::kListBlockHead;
+  return reinterpret_cast<Node*>(static_cast<unsigned char*>(block) + head + k * slot);
+}
+
+template <class T>
 template <class Get>
 LazyList<T> LazyList<T>::blockOf(std::size_t from, std::size_t to, Get& get, LazyTail* end, LazyList next) {
-  constexpr std::size_t kSlot = (sizeof(Node) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-  constexpr std::size_t kHead = alignof(Node) > detail::kListBlockHead ? alignof(Node) : detail::kListBlockHead;
   auto* base = static_cast<unsigned char*>(detail::allocListBlock());
   const std::size_t count = to - from;
   // Nobody else sees the block until it is returned: it counts its cells from the start.
-  ::new (base) detail::ListBlock{{std::uint32_t(count)}};
-  auto slot = [base](std::size_t k) { return reinterpret_cast<Node*>(base + kHead + k * kSlot); };
+  ::new (base) detail::ListBlock{{std::uint32_t(count)}, std::uint16_t(count), {0}};
+  auto slot = [base](std::size_t k) { return blockSlot(base, k); };
   // Front to back, each cell's rest the next slot.
   std::size_t k = 0;
   try {
@@ -650,7 +672,27 @@ void LazyList<T>::freeChain(Node* n) noexcept {
   // A run of cells freed from one block is given back to it in one step.
   void* block = nullptr;
   std::uint32_t inBlock = 0;
+  auto count = [&block, &inBlock](void* b, std::uint32_t cells) {
+    if (b == block) {
+      inBlock += cells;
+    } else {
+      if (inBlock) detail::releaseListCells(block, inBlock);
+      block = b;
+      inBlock = cells;
+    }
+  };
   while (n) {
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      // Cells of a block that none ever shared die with the one before them, and their heads
+      // need nothing: the pass goes on from the block's last cell (see ListBlock::shared).
+      if (n->where() == Node::InBlock) {
+        detail::ListBlock* b = detail::listBlockOf(n);
+        if (Node* last = blockSlot(b, b->cells - 1u); last != n && !b->shared.load(std::memory_order_relaxed)) {
+          count(b, std::uint32_t(last - n));
+          n = last;
+        }
+      }
+    }
     Node* next = nullptr;
     if (!n->deferred()) {
       next = n->next.node_;
@@ -658,13 +700,7 @@ void LazyList<T>::freeChain(Node* n) noexcept {
         // The rest passes to the loop without being cleared in the cell: the free pass over a
         // long list then only reads its cells.
         n->endEmptied();
-        if (void* b = detail::listBlockOf(n); b == block) {
-          ++inBlock;
-        } else {
-          if (inBlock) detail::releaseListCells(block, inBlock);
-          block = b;
-          inBlock = 1;
-        }
+        count(detail::listBlockOf(n), 1);
       } else {
         n->next.node_ = nullptr;
         freeNode(n);  // the head goes; the rest was taken out
