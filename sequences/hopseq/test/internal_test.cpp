@@ -1,8 +1,11 @@
 #include "hopseq/internal.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/single_threaded.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -198,6 +201,81 @@ TEST(Hopseq, SnocsFromSeveralThreadsOntoOneValue) {
     EXPECT_EQ(elems(built[t]), want) << t;
   }
   EXPECT_EQ(elems(shared), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// Values extended from one another in every way a slot can be claimed (the accumulator copied,
+// moved, branched from, a failed snoc) and then, once several threads run, from four threads at
+// once onto one of them; each mismatch is named on stderr. The slots are claimed with plain
+// stores while the process runs one thread and by compare-and-swap once it runs several, so this
+// is run before and after the first thread is made.
+int snocFaults() {
+  int faults = 0;
+  auto expect = [&faults](const char* what, const std::vector<int>& got, const std::vector<int>& want) {
+    if (got != want) {
+      ++faults;
+      std::string line = std::string(what) + ":";
+      for (int x : got) line += " " + std::to_string(x);
+      line += ", wanted";
+      for (int x : want) line += " " + std::to_string(x);
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  };
+  H front;
+  for (int i = 0; i < 3; ++i) front = hopseq::snoc(front, i);
+  H a = hopseq::snoc(front, 10);
+  H b = hopseq::snoc(front, 20);  // a took the slot after front
+  H a2 = hopseq::snoc(a, 11);
+  H kept = a2;
+  H moved = hopseq::snoc(std::move(a2), 12);
+  expect("front", elems(front), {0, 1, 2});
+  expect("a", elems(a), {0, 1, 2, 10});
+  expect("b", elems(b), {0, 1, 2, 20});
+  expect("kept", elems(kept), {0, 1, 2, 10, 11});
+  expect("moved", elems(moved), {0, 1, 2, 10, 11, 12});
+  // A run filled by an accumulator and then extended by each of several threads from the same
+  // value: one of them takes the slots in place, the others start runs of their own.
+  H shared;
+  std::vector<int> want;
+  for (int i = 0; i < 100; ++i) {
+    shared = hopseq::snoc(shared, i);
+    want.push_back(i);
+  }
+  constexpr int threads = 4, each = 500;
+  std::vector<H> built(threads);
+  std::vector<std::thread> ts;
+  for (int t = 0; t < threads; ++t)
+    ts.emplace_back([&, t] {
+      H d = shared;
+      for (int i = 0; i < each; ++i) d = hopseq::snoc(d, 1000 * (t + 1) + i);
+      built[std::size_t(t)] = d;
+    });
+  for (auto& t : ts) t.join();
+  for (int t = 0; t < threads; ++t) {
+    std::vector<int> w = want;
+    for (int i = 0; i < each; ++i) w.push_back(1000 * (t + 1) + i);
+    expect("a thread's value", elems(built[std::size_t(t)]), w);
+  }
+  expect("shared", elems(shared), want);
+  expect("moved, after the threads", elems(hopseq::snoc(moved, 13)), {0, 1, 2, 10, 11, 12, 13});
+  expect("b, after the threads", elems(hopseq::snoc(b, 21)), {0, 1, 2, 20, 21});
+  return faults;
+}
+
+TEST(HopseqDeathTest, SnocsBeforeAndAfterTheFirstThread) {
+  // A fresh process, which runs one thread until snocFaults makes more.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!__libc_single_threaded) std::exit(100);
+        std::exit(snocFaults());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Hopseq, SnocsOnceSeveralThreadsRun) {
+  std::thread([] {}).join();
+  ASSERT_FALSE(__libc_single_threaded);
+  EXPECT_EQ(snocFaults(), 0);
 }
 
 TEST(Hopseq, BuildingAtRandomMatchesAPlainVector) {

@@ -1,6 +1,8 @@
 #pragma once
 // Difference lists: a sequence held as "its elements in front of whatever list follows", so that
 // appending at either end costs the same small constant and reading out happens on demand.
+#include <sys/single_threaded.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +48,7 @@ class Hopseq {
   Hopseq(const Hopseq& o) noexcept : node_(detail::retain(o.node_)), len_(o.len_) {}
   Hopseq(Hopseq&& o) noexcept : node_(std::exchange(o.node_, nullptr)), len_(o.len_), refs_(o.refs_) {}
   Hopseq& operator=(Hopseq o) noexcept {
-    if (o.node_ == node_ && node_ && refs_ + o.refs_ <= kMaxRefs) {
+    if (o.node_ == node_ && node_ && refs_ + o.refs_ <= kMaxRefs) [[likely]] {
       // `d = snoc(d, x)`: the new value shares this one's node, so this one keeps both references
       // instead of letting one go, which would be a second atomic step on the node.
       refs_ += o.refs_;
@@ -121,7 +123,7 @@ template <class T>
 Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
   using Run = typename Node<T>::Run;
   std::size_t cap = kFirstRun<T>;
-  if (Counted* n = d.root(); n && n->kind == Kind::Run) {
+  if (Counted* n = d.root(); n && n->kind == Kind::Run) [[likely]] {
     auto* r = static_cast<Run*>(n);
     const std::size_t i = d.runLength();
     // What taking slot i adds to the node's word: the slot, and the new value's reference.
@@ -134,6 +136,14 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
           took = kSlot;
           n->word.store(w + took, std::memory_order_relaxed);
         }
+      } else if (__libc_single_threaded) {
+        // No other thread can claim the slot meanwhile, and one made later sees these stores
+        // through its creation.
+        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+        if ((w >> 32) == i) {
+          took = kSlot + 1;
+          n->word.store(w + took, std::memory_order_relaxed);
+        }
       } else {
         std::uint64_t w = n->word.load(std::memory_order_relaxed);
         while ((w >> 32) == i) {
@@ -144,7 +154,7 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
         }
       }
     }
-    if (took) {
+    if (took) [[likely]] {
       try {
         ::new (r->slot(i)) T(std::move(x));
       } catch (...) {
