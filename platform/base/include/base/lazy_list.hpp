@@ -67,7 +67,7 @@ struct ListBlockDebt {
 };
 [[gnu::tls_model("initial-exec")]] FAMILY_EXPORT extern constinit thread_local ListBlockDebt listBlockDebt;
 /// releaseListBlockOf, adding to this thread's debt to the block without a call when it can.
-inline void releaseListCells(void* p, std::uint32_t n) noexcept {
+[[gnu::always_inline]] inline void releaseListCells(void* p, std::uint32_t n) noexcept {
   ListBlockDebt& d = listBlockDebt;
   ListBlock* b = listBlockOf(p);
   if (d.block == b && b->live.load(std::memory_order_acquire) != d.cells + n) {
