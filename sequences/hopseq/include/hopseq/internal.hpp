@@ -129,9 +129,9 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
     // What taking slot i adds to the node's word: the slot, and the new value's reference.
     std::uint64_t took = 0;
     if (i < r->cap) {
-      if (owned && holdsAll(n, owned->heldRefs())) {
-        // d's references pass to the result, and nobody else can see the node.
-        std::uint64_t w = n->word.load(std::memory_order_relaxed);
+      std::uint64_t w = n->word.load(std::memory_order_acquire);
+      if (owned && (w & kRefMask) == owned->heldRefs()) {
+        // d holds every reference, which pass to the result, and nobody else can see the node.
         if ((w >> 32) == i) {
           took = kSlot;
           n->word.store(w + took, std::memory_order_relaxed);
@@ -139,13 +139,11 @@ Hopseq<T> snocRun(const Hopseq<T>& d, T&& x, Hopseq<T>* owned) {
       } else if (__libc_single_threaded) {
         // No other thread can claim the slot meanwhile, and one made later sees these stores
         // through its creation.
-        std::uint64_t w = n->word.load(std::memory_order_relaxed);
         if ((w >> 32) == i) {
           took = kSlot + 1;
           n->word.store(w + took, std::memory_order_relaxed);
         }
       } else {
-        std::uint64_t w = n->word.load(std::memory_order_relaxed);
         while ((w >> 32) == i) {
           if (n->word.compare_exchange_weak(w, w + kSlot + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
             took = kSlot + 1;
