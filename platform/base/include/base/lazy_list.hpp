@@ -209,11 +209,14 @@ class LazyList {
     // is about to die, instead of being shared and then let go (two atomic steps a cell).
     if (node_ && node_->unique()) {
       if (LazyList* next = node_->uniqueRest(); next == &o) {
-        Node* old = std::exchange(node_, std::exchange(next->node_, nullptr));
+        Node* old = node_;
         if (!old->deferred() && old->where() == Node::InBlock) {
-          old->endEmptied();  // its rest was taken above
+          // The rest passes here without being cleared in the dying cell, which is only read.
+          node_ = next->node_;
+          old->endEmptied();
           detail::releaseListCells(old, 1);
         } else {
+          node_ = std::exchange(next->node_, nullptr);
           freeChain(old);  // nobody else held it
         }
         return *this;
