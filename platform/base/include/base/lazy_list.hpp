@@ -553,8 +553,9 @@ struct LazyList<T>::Node {
   void retain() noexcept {
     const std::uint32_t was = word.fetch_add(1, std::memory_order_relaxed);
     if constexpr (std::is_trivially_destructible_v<T>) {
-      if ((was & ~kCount) == InBlock) {
-        // Seen by a free pass of the block after this holder lets go (its release orders it).
+      if (was == (1u | InBlock)) {
+        // The cell's first second holder. Seen by a free pass of the block after this holder
+        // lets go (its release orders it).
         std::atomic<std::uint8_t>& shared = detail::listBlockOf(this)->shared;
         if (!shared.load(std::memory_order_relaxed)) shared.store(1, std::memory_order_relaxed);
       }
@@ -687,9 +688,9 @@ void LazyList<T>::freeChain(Node* n) noexcept {
   while (n) {
     if constexpr (std::is_trivially_destructible_v<T>) {
       // Cells of a block that none ever shared die with the one before them, and their heads
-      // need nothing: the pass goes on from the block's last cell (see ListBlock::shared).
-      if (n->where() == Node::InBlock) {
-        detail::ListBlock* b = detail::listBlockOf(n);
+      // need nothing: the pass goes on from the block's last cell (see ListBlock::shared). A
+      // block already being counted was found shared when the pass entered it.
+      if (detail::ListBlock* b = detail::listBlockOf(n); b != block && n->where() == Node::InBlock) {
         if (Node* last = blockSlot(b, b->cells - 1u); last != n && !b->shared.load(std::memory_order_relaxed)) {
           count(b, std::uint32_t(last - n));
           n = last;
