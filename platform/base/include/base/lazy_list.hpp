@@ -554,8 +554,8 @@ struct LazyList<T>::Node {
     const std::uint32_t was = word.fetch_add(1, std::memory_order_relaxed);
     if constexpr (std::is_trivially_destructible_v<T>) {
       if (was == (1u | InBlock)) {
-        // The cell's first second holder. Seen by a free pass of the block after this holder
-        // lets go (its release orders it).
+        // The cell gains its second holder. A free pass of the block sees the mark once this
+        // holder lets go (its release orders it).
         std::atomic<std::uint8_t>& shared = detail::listBlockOf(this)->shared;
         if (!shared.load(std::memory_order_relaxed)) shared.store(1, std::memory_order_relaxed);
       }
