@@ -74,26 +74,26 @@ namespace {
 using CTree = base::Tree<Label>;
 
 template <class T>
-std::vector<T> one(std::optional<T> t) {
+std::vector<T> kidsOf(std::optional<T> t) {
   std::vector<T> v;
   if (t) v.push_back(std::move(*t));
   return v;
 }
-CTree makeTree(std::uint8_t v, std::optional<CTree> kid) { return CTree(Label(v), one(std::move(kid))); }
-VNode makeVNode(std::uint8_t v, std::optional<VNode> kid) { return VNode{Label(v), one(std::move(kid))}; }
+CTree makeTree(std::uint8_t v, std::optional<CTree> kid) { return CTree(Label(v), kidsOf(std::move(kid))); }
+VNode makeVNode(std::uint8_t v, std::optional<VNode> kid) { return VNode{Label(v), kidsOf(std::move(kid))}; }
 DNode makeDNode(std::uint8_t v, std::optional<DNode> kid) {
   DNode d{Label(v), {}};
-  if (kid) d.kids.push_back(one(std::move(kid)));
+  if (kid) d.kids.push_back(kidsOf(std::move(kid)));
   return d;
 }
 MNode makeMNode(std::uint8_t v, std::optional<MNode> kid) {
   MNode m{Label(v), {}};
-  if (kid) m.kids.emplace(9, one(std::move(kid)));
+  if (kid) m.kids.emplace(9, kidsOf(std::move(kid)));
   return m;
 }
 SNode makeSNode(std::uint8_t v, std::optional<SNode> kid) {
   SNode s{Label(v), {}};
-  if (kid) s.kids.insert(one(std::move(kid)));
+  if (kid) s.kids.insert(kidsOf(std::move(kid)));
   return s;
 }
 
@@ -191,7 +191,7 @@ TEST(DeepEncoding, DeepChainsOnASmallStack) {
           using T = base::Tree<std::uint8_t>;
           constexpr std::size_t kDeep = 1000000;
           const T* t =
-              new T(chain<T>(kDeep, [](std::uint8_t v, std::optional<T> kid) { return T(v, one(std::move(kid))); }));
+              new T(chain<T>(kDeep, [](std::uint8_t v, std::optional<T> kid) { return T(v, kidsOf(std::move(kid))); }));
           return bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
         });
       },

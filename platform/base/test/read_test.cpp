@@ -265,7 +265,9 @@ TEST(Read, ResetReachesBackPastTheKeptTokens) {
   for (const auto& [begin, name] : first) {
     const base::Token& t = in.next();
     EXPECT_EQ(t.begin, begin);
-    if (!name.empty()) EXPECT_EQ(t.text, name);
+    if (!name.empty()) {
+      EXPECT_EQ(t.text, name);
+    }
   }
   EXPECT_TRUE(in.atEnd());
   in.reset(start);
