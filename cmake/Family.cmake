@@ -158,11 +158,13 @@ function(family_library)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
-# A suite's test files are compiled FAMILY_TEST_BATCH at a time, as one translation unit each
-# batch: most of a small test file's time is what every file pays again (instantiating what the
-# headers' inline code uses), which a batch pays once. 1 compiles each file alone. Names a test
-# file declares at namespace scope, anonymous or not, must therefore be unique within its suite.
-set(FAMILY_TEST_BATCH 8 CACHE STRING "Test files compiled together as one unit (1: each alone)")
+# A suite's test files are compiled in batches, each batch one translation unit: most of a small
+# test file's time is what every file pays again (instantiating what the headers' inline code
+# uses), which a batch pays once. Sixteen to a batch cost about a third less than one file at a
+# time (eight: a quarter less; a whole suite at once no less than sixteen, and far longer to
+# wait for); 1 compiles each file alone. Names a test file declares at namespace scope, anonymous
+# or not, must therefore be unique within its suite.
+set(FAMILY_TEST_BATCH 16 CACHE STRING "Test files compiled together as one unit (1: each alone)")
 
 # The headers nearly every test file reads, GoogleTest and the kernel's most used ones, parsed once
 # into a precompiled header rather than in each file (GoogleTest alone costs a file about two
