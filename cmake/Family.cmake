@@ -158,6 +158,14 @@ function(family_library)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
+# A suite's test files are compiled in batches, each batch one translation unit: most of a small
+# test file's time is what every file pays again (instantiating what the headers' inline code
+# uses), which a batch pays once. Sixteen to a batch cost about a third less than one file at a
+# time (eight: a quarter less; a whole suite at once no less than sixteen, and far longer to
+# wait for); 1 compiles each file alone. Names a test file declares at namespace scope, anonymous
+# or not, must therefore be unique within its suite.
+set(FAMILY_TEST_BATCH 16 CACHE STRING "Test files compiled together as one unit (1: each alone)")
+
 # The headers nearly every test file reads, GoogleTest and the kernel's most used ones, parsed once
 # into a precompiled header rather than in each file (GoogleTest alone costs a file about two
 # CPU-seconds, these kernel headers about one more).
@@ -180,13 +188,16 @@ function(family_test)
     set(T_TIMEOUT 900)
   endif()
   add_executable(${T_NAME}_tests ${T_SOURCES})
+  if(FAMILY_TEST_BATCH GREATER 1)
+    set_target_properties(${T_NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FAMILY_TEST_BATCH})
+  endif()
   target_compile_options(${T_NAME}_tests PRIVATE ${FAMILY_WARNINGS} ${FAMILY_FP_FLAGS} ${FAMILY_TEST_FLAGS})
   target_link_libraries(${T_NAME}_tests PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT T_PCH AND TARGET base_tests AND NOT T_NAME STREQUAL "base")
     # The shared header is C++ only: C files of a suite take none (CMake would look for a C one).
     foreach(source IN LISTS T_SOURCES)
       if(source MATCHES "\\.c$")
-        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
     target_precompile_headers(${T_NAME}_tests REUSE_FROM base_tests)

@@ -16,7 +16,7 @@ using E = std::string;
 using P = base::PairF<E>;
 using R = base::FunctionF<E>;
 template <class A>
-using Fn = std::function<A(E)>;
+using FnE = std::function<A(E)>;
 
 }  // namespace
 
@@ -41,21 +41,21 @@ static_assert(!adjunctions::IsAdjunction<base::OptionalF, base::IdentityF>);
 TEST(PairFunction, SlotsAndDefaults) {
   auto u = adj::unit<P, R>(5);
   EXPECT_EQ(u("e"), std::make_pair(E("e"), 5));
-  EXPECT_EQ((adj::counit<P, R>(std::pair<E, Fn<int>>("abc", [](E e) { return static_cast<int>(e.size()); }))), 3);
+  EXPECT_EQ((adj::counit<P, R>(std::pair<E, FnE<int>>("abc", [](E e) { return static_cast<int>(e.size()); }))), 3);
   auto l = adj::leftAdjunct<P, R>([](const std::pair<E, int>& p) { return p.first + std::to_string(p.second); }, 7);
   EXPECT_EQ(l("x"), "x7");
-  auto r = adj::rightAdjunct<P, R>([](int x) { return Fn<E>([x](E e) { return e + ":" + std::to_string(x); }); },
+  auto r = adj::rightAdjunct<P, R>([](int x) { return FnE<E>([x](E e) { return e + ":" + std::to_string(x); }); },
                                    std::pair<E, int>("e", 2));
   EXPECT_EQ(r, "e:2");
 }
 
 TEST(PairFunction, RightAdjunctNeverDemandsThePair) {
   base::Lazy<int> boom([]() -> int { throw std::runtime_error("undefined"); });
-  auto r = adj::rightAdjunct<P, R>([](const base::Lazy<int>&) { return Fn<int>([](E) { return 1; }); },
+  auto r = adj::rightAdjunct<P, R>([](const base::Lazy<int>&) { return FnE<int>([](E) { return 1; }); },
                                    std::pair<E, base::Lazy<int>>("e", boom));
   EXPECT_EQ(r, 1);
   // indexAdjunction reads only the shape.
-  Fn<int> k = [](E e) { return static_cast<int>(e.size()); };
+  FnE<int> k = [](E e) { return static_cast<int>(e.size()); };
   EXPECT_EQ((adj::indexAdjunction<P, R>(k, std::pair<E, base::Lazy<int>>("four", boom))), 4);
 }
 
@@ -69,10 +69,10 @@ TEST(PairFunction, DerivedOperations) {
   EXPECT_EQ((adj::duplicateL<P, R>(v)), std::make_pair(E("e"), v));
   auto t = adj::tabulateAdjunction<P, R>([](const std::pair<E, base::Unit>& s) { return s.first + "!"; });
   EXPECT_EQ(t("hi"), "hi!");
-  Fn<int> len = [](E e) { return static_cast<int>(e.size()); };
+  FnE<int> len = [](E e) { return static_cast<int>(e.size()); };
   EXPECT_EQ((adj::zapWithAdjunction<P, R>([](int n, int b) { return n * 10 + b; }, len, std::pair<E, int>("ab", 3))),
             23);
-  auto z = adj::zipR<P, R>(std::pair<Fn<int>, Fn<E>>(len, [](E e) { return e + e; }));
+  auto z = adj::zipR<P, R>(std::pair<FnE<int>, FnE<E>>(len, [](E e) { return e + e; }));
   EXPECT_EQ(z("abc"), std::make_pair(3, E("abcabc")));
   auto [za, zb] = adj::unzipR<R>(z);
   EXPECT_EQ(za("q"), 1);
@@ -120,7 +120,7 @@ TEST(EnvTReaderT, UnitAndCounit) {
   EXPECT_EQ(envt.environment.force(), 7);
   EXPECT_EQ(envt.wrapped.force(), std::make_pair(E("inner"), E("x")));
   using RA = base::ReaderT<int, R, E>;
-  RA reader{[](const int& n) { return Fn<E>([n](E e) { return e + std::to_string(n); }); }};
+  RA reader{[](const int& n) { return FnE<E>([n](E e) { return e + std::to_string(n); }); }};
   comonad::EnvT<int, P, RA> v(3, std::pair<E, RA>("at", reader));
   EXPECT_EQ((adj::counit<F, U>(v)), "at3");
 }
@@ -195,8 +195,8 @@ namespace {
 // adjuncted over functions: the pair against the function turns a map of readers into a map of
 // functions from pairs.
 TEST(PairFunction, Adjuncted) {
-  auto p = [](const std::function<Fn<int>(int)>& f) {
-    return base::Identity<std::function<Fn<int>(int)>>{[f](int c) { return f(c + 1); }};
+  auto p = [](const std::function<FnE<int>(int)>& f) {
+    return base::Identity<std::function<FnE<int>(int)>>{[f](int c) { return f(c + 1); }};
   };
   auto q = adj::adjuncted<P, R, std::pair<E, int>>(p);
   auto out = q([](const std::pair<E, int>& fa) { return static_cast<int>(fa.first.size()) * 100 + fa.second; });

@@ -15,7 +15,7 @@ namespace {
 
 namespace ct = adjunctions::monad::trans::conts;
 using I = base::IdentityF;
-using E = base::PairF<std::string>;
+using EnvF = base::PairF<std::string>;
 constexpr int kDeep = 1000000;
 
 // Runs f on a thread with the given stack, waiting at most two minutes.
@@ -40,30 +40,30 @@ void onStack(std::size_t stackBytes, std::function<void()> f) {
 }
 
 template <class W>
-using T = ct::ContsTF<int, W, I>;
+using DeepT = ct::ContsTF<int, W, I>;
 template <class W, class A>
-using C = ct::ContsT<int, W, I, A>;
+using DeepC = ct::ContsT<int, W, I, A>;
 
 template <class W>
-C<W, int> pureC(int v) {
-  return base::Applicative<T<W>>::pure(v);
+DeepC<W, int> pureC(int v) {
+  return base::Applicative<DeepT<W>>::pure(v);
 }
 
 // ((pure 0 >>= +1) >>= +1) ...
 template <class W>
-C<W, int> leftBinds(int n) {
-  C<W, int> m = pureC<W>(0);
-  for (int i = 0; i < n; ++i) m = base::Monad<T<W>>::bind(m, [](int v) { return pureC<W>(v + 1); });
+DeepC<W, int> leftBinds(int n) {
+  DeepC<W, int> m = pureC<W>(0);
+  for (int i = 0; i < n; ++i) m = base::Monad<DeepT<W>>::bind(m, [](int v) { return pureC<W>(v + 1); });
   return m;
 }
 // Every step escapes through its own callCC; what follows an escape never runs.
 template <class W>
-C<W, int> leftEscapes(int n, bool* later) {
-  C<W, int> m = pureC<W>(0);
+DeepC<W, int> leftEscapes(int n, bool* later) {
+  DeepC<W, int> m = pureC<W>(0);
   for (int i = 0; i < n; ++i) {
-    m = base::Monad<T<W>>::bind(m, [later](int v) {
+    m = base::Monad<DeepT<W>>::bind(m, [later](int v) {
       return ct::callCC<int, W, I, int>([v, later](auto escape) {
-        return base::Monad<T<W>>::bind(escape(v + 1), [later](int) {
+        return base::Monad<DeepT<W>>::bind(escape(v + 1), [later](int) {
           *later = true;
           return pureC<W>(-1);
         });
@@ -74,31 +74,31 @@ C<W, int> leftEscapes(int n, bool* later) {
 }
 // fmap (+1) (fmap (+1) (... (pure 0)))
 template <class W>
-C<W, int> leftMaps(int n) {
-  C<W, int> m = pureC<W>(0);
+DeepC<W, int> leftMaps(int n) {
+  DeepC<W, int> m = pureC<W>(0);
   for (int i = 0; i < n; ++i) m = base::fmap([](int v) { return v + 1; }, m);
   return m;
 }
 // loop i = callCC (\done -> pure i >>= \v -> if v == n then done v else loop (v + 1)): each
 // step is built only when reached.
 template <class W>
-C<W, int> loop(int i, int n) {
+DeepC<W, int> loop(int i, int n) {
   return ct::callCC<int, W, I, int>([i, n](auto done) {
-    return base::Monad<T<W>>::bind(pureC<W>(i), [n, done](int v) { return v == n ? done(v) : loop<W>(v + 1, n); });
+    return base::Monad<DeepT<W>>::bind(pureC<W>(i), [n, done](int v) { return v == n ? done(v) : loop<W>(v + 1, n); });
   });
 }
 
 // lift (Identity i) >>= \v -> lift (Identity (v + 1)) >>= ..., built as it runs.
-C<I, int> lifts(int i, int n) {
-  auto step = base::MonadTrans<T<I>>::lift(base::Identity<int>{i});
-  return base::Monad<T<I>>::bind(step, [n](int v) { return v == n ? pureC<I>(v) : lifts(v + 1, n); });
+DeepC<I, int> lifts(int i, int n) {
+  auto step = base::MonadTrans<DeepT<I>>::lift(base::Identity<int>{i});
+  return base::Monad<DeepT<I>>::bind(step, [n](int v) { return v == n ? pureC<I>(v) : lifts(v + 1, n); });
 }
 
-int runPlain(const C<I, int>& m) {
-  return m.runContsT(base::Identity<C<I, int>::Continuation>{[](const int& v) { return base::Identity<int>{v}; }})
+int runPlain(const DeepC<I, int>& m) {
+  return m.runContsT(base::Identity<DeepC<I, int>::Continuation>{[](const int& v) { return base::Identity<int>{v}; }})
       .runIdentity;
 }
-int runEnv(const C<E, int>& m) {
+int runEnv(const DeepC<EnvF, int>& m) {
   return m.runContsT({"env", [](const int& v) { return base::Identity<int>{v}; }}).runIdentity;
 }
 
@@ -113,10 +113,10 @@ TEST(ContsDeep, ChainsRunAndFreeWithAFlatStack) {
   const Case cases[] = {
       {"a loop built as it runs", [](int n, bool*) { return runPlain(loop<I>(0, n)); }, kDeep, 8u << 20},
       {"callCC escapes", [](int n, bool* later) { return runPlain(leftEscapes<I>(n, later)); }, kDeep / 10, kSmall},
-      {"callCC escapes over an environment", [](int n, bool* later) { return runEnv(leftEscapes<E>(n, later)); },
+      {"callCC escapes over an environment", [](int n, bool* later) { return runEnv(leftEscapes<EnvF>(n, later)); },
        kDeep / 10, kSmall},
       {"binds", [](int n, bool*) { return runPlain(leftBinds<I>(n)); }, kDeep / 10, kSmall},
-      {"binds over an environment", [](int n, bool*) { return runEnv(leftBinds<E>(n)); }, kDeep / 10, kSmall},
+      {"binds over an environment", [](int n, bool*) { return runEnv(leftBinds<EnvF>(n)); }, kDeep / 10, kSmall},
       {"maps", [](int n, bool*) { return runPlain(leftMaps<I>(n)); }, kDeep / 10, kSmall},
       {"lifts", [](int n, bool*) { return runPlain(lifts(0, n)); }, kDeep / 10, kSmall},
   };

@@ -11,10 +11,10 @@ namespace {
 
 namespace ct = adjunctions::monad::trans::conts;
 using I = base::IdentityF;
-using E = base::PairF<std::string>;  // a comonad with an environment beside the focus
-using T = ct::ContsTF<int, E, I>;
+using EnvF = base::PairF<std::string>;  // a comonad with an environment beside the focus
+using T = ct::ContsTF<int, EnvF, I>;
 template <class A>
-using C = ct::ContsT<int, E, I, A>;
+using C = ct::ContsT<int, EnvF, I, A>;
 using K = std::function<base::Identity<int>(const int&)>;
 
 static_assert(base::IsMonad<T>);
@@ -26,7 +26,7 @@ std::pair<std::string, K> context(int plus) {
 TEST(Conts, PlainFormsOverIdentity) {
   auto c = ct::cont<int, std::string>([](const std::function<std::string(const int&)>& h) { return h(4) + h(5); });
   EXPECT_EQ(ct::runCont(c, [](const int& v) { return std::to_string(v); }), "45");
-  auto cs = ct::conts<E, int, std::string>(
+  auto cs = ct::conts<EnvF, int, std::string>(
       [](const std::pair<std::string, std::function<std::string(const int&)>>& w) { return w.first + w.second(7); });
   std::pair<std::string, std::function<std::string(const int&)>> plain(
       "e:", [](const int& v) { return std::to_string(v * 2); });
@@ -55,11 +55,11 @@ TEST(Conts, CallCCEscapes) {
       return base::Applicative<T>::pure(0);
     });
   };
-  auto x = ct::callCC<int, E, I, int>(body);
+  auto x = ct::callCC<int, EnvF, I, int>(body);
   EXPECT_EQ(x.runContsT(context(1000)).runIdentity, 1005);
   EXPECT_FALSE(later);
   // The escape is a computation of any result type: it never gives one.
-  auto typed = ct::callCC<int, E, I, int>([&later](auto escape) {
+  auto typed = ct::callCC<int, EnvF, I, int>([&later](auto escape) {
     return base::Monad<T>::bind(escape.template to<std::string>(7), [&later](const std::string&) {
       later = true;
       return base::Applicative<T>::pure(0);
@@ -67,7 +67,7 @@ TEST(Conts, CallCCEscapes) {
   });
   EXPECT_EQ(typed.runContsT(context(10)).runIdentity, 17);
   EXPECT_FALSE(later);
-  auto quiet = ct::callCC<int, E, I, int>([](auto) { return base::Applicative<T>::pure(6); });
+  auto quiet = ct::callCC<int, EnvF, I, int>([](auto) { return base::Applicative<T>::pure(6); });
   EXPECT_EQ(quiet.runContsT(context(0)).runIdentity, 6);
 }
 

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr int kDeep = 1000000;
+constexpr int kBindsDeep = 1000000;
 
 using G = base::FunctionF<int>;
 using I = base::IdentityF;
 namespace stt = adjunctions::monad::representable::state;
 namespace ma = adjunctions::monad::trans::adjoint;
 using SF = stt::StateTF<G, I>;
-using P = base::PairF<int>;
-using AT = ma::AdjointTF<P, G, I>;
-using Adj = ma::AdjointT<P, G, I, base::Unit>;
+using BindsP = base::PairF<int>;
+using AT = ma::AdjointTF<BindsP, G, I>;
+using Adj = ma::AdjointT<BindsP, G, I, base::Unit>;
 
 auto stateInc() {
   return stt::modify<G, I>([](int s) { return s + 1; });
@@ -48,9 +48,9 @@ TEST(DeepBinds, LeftNestedChainsRunFromALoop) {
   };
   const Case cases[] = {
       {"state, one bind", stateChain, 1},
-      {"state, 10^6 binds", stateChain, kDeep},
+      {"state, 10^6 binds", stateChain, kBindsDeep},
       {"adjoint, one bind", adjointChain, 1},
-      {"adjoint, 10^6 binds", adjointChain, kDeep},
+      {"adjoint, 10^6 binds", adjointChain, kBindsDeep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ using Term = base::Free<P, char>;
 static_assert(adjunctions::IsAdjunction<F, U>);
 
 // The layers of a term, outermost first, and its leaf.
-std::pair<std::string, char> spell(const Term& t0) {
+std::pair<std::string, char> spellTerm(const Term& t0) {
   std::string envs;
   Term t = t0;
   while (!t.isPure()) {
@@ -32,9 +32,9 @@ std::pair<std::string, char> spell(const Term& t0) {
 
 TEST(FreeCofree, UnitLabelsEachNodeWithItsPath) {
   auto tree = adj::unit<F, U>('x');
-  EXPECT_EQ(spell(tree.extract()), std::make_pair(std::string(""), 'x'));
+  EXPECT_EQ(spellTerm(tree.extract()), std::make_pair(std::string(""), 'x'));
   auto node = rep::index(tree, base::Seq<E>{"e1", "e2"});
-  EXPECT_EQ(spell(node), std::make_pair(std::string("e1;e2;"), 'x'));
+  EXPECT_EQ(spellTerm(node), std::make_pair(std::string("e1;e2;"), 'x'));
 }
 
 TEST(FreeCofree, CounitWalksTheLayers) {
@@ -52,7 +52,7 @@ TEST(FreeCofree, CounitWalksTheLayers) {
   using TT = base::Free<P, base::Cofree<R, Term>>;
   auto u = adj::unit<F, U>('x');
   TT walk = TT::wrap(std::pair<E, TT>("a", TT::wrap(std::pair<E, TT>("b", TT::pure(u)))));
-  EXPECT_EQ(spell(adj::counit<F, U>(walk)), std::make_pair(std::string("a;b;"), 'x'));
+  EXPECT_EQ(spellTerm(adj::counit<F, U>(walk)), std::make_pair(std::string("a;b;"), 'x'));
 }
 
 // A term 10^5 layers deep is walked in a loop.

@@ -60,26 +60,26 @@ struct adjunctions::Representable<RecF> : adjunctions::GenericRepresentable<RecF
 namespace {
 
 using W = adjunctions::WrappedRep<Cx>;
-using Inner = base::Either<W, std::pair<W, base::Unit>>;
-using Index = base::Either<base::Unit, Inner>;
+using IndexInner = base::Either<W, std::pair<W, base::Unit>>;
+using Index = base::Either<base::Unit, IndexInner>;
 static_assert(rep::IsRepresentable<RecF>);
 static_assert(std::is_same_v<rep::Rep<RecF>, Index>);
 
-std::string spell(const Index& k) {
+std::string spellIndex(const Index& k) {
   if (k.isLeft()) return "here";
-  const Inner& i = *k.rightIf();
+  const IndexInner& i = *k.rightIf();
   if (i.isLeft()) return std::string("both.") + (i.left().unwrapRep ? "im" : "re");
   return std::string("nested.") + (i.rightIf()->first.unwrapRep ? "im" : "re");
 }
 
 TEST(GenericRep, TabulatesThroughTheShape) {
-  auto r = rep::tabulate<RecF>(spell);
+  auto r = rep::tabulate<RecF>(spellIndex);
   EXPECT_EQ(r.here, "here");
   EXPECT_EQ(r.both.imagPart, "both.im");
   EXPECT_EQ(r.nested.realPart.unPar1, "nested.re");
-  for (const Index& k : {Index(base::Left(base::unit)), Index(base::Right(Inner(base::Left(W{true})))),
-                         Index(base::Right(Inner(base::Right(std::pair<W, base::Unit>(W{false}, base::unit)))))})
-    EXPECT_EQ(rep::index(r, k), spell(k));
+  for (const Index& k : {Index(base::Left(base::unit)), Index(base::Right(IndexInner(base::Left(W{true})))),
+                         Index(base::Right(IndexInner(base::Right(std::pair<W, base::Unit>(W{false}, base::unit)))))})
+    EXPECT_EQ(rep::index(r, k), spellIndex(k));
 }
 
 TEST(GenericShapes, AreRepresentable) {

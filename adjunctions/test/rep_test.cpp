@@ -12,7 +12,7 @@ namespace {
 
 namespace rep = adjunctions::functor::rep;
 using Fn = base::FunctionF<std::string>;
-using Str = std::function<std::string(std::string)>;
+using StrFn = std::function<std::string(std::string)>;
 
 static_assert(rep::IsRepresentable<base::IdentityF>);
 static_assert(rep::IsRepresentable<Fn>);
@@ -29,11 +29,11 @@ static_assert(!comonad::IsComonad<rep::CoF<base::ComplexF>>);
 
 // Functions from the string monoid: the comonad reads at mempty and shifts by appending.
 TEST(RepComonad, FunctionsFromAMonoid) {
-  Str c = [](std::string s) { return "<" + s + ">"; };
+  StrFn c = [](std::string s) { return "<" + s + ">"; };
   EXPECT_EQ(rep::extractRep(c), "<>");
   auto d = rep::duplicateRep(c);
   EXPECT_EQ(d("ab")("cd"), "<abcd>");
-  auto e = rep::extendRep([](const Str& w) { return w("x") + "!"; }, c);
+  auto e = rep::extendRep([](const StrFn& w) { return w("x") + "!"; }, c);
   EXPECT_EQ(e("ab"), "<abx>!");
   EXPECT_EQ(rep::duplicatedRep(c)("a")("b"), "<ab>");
   EXPECT_EQ(rep::extractRepBy(std::string("q"), c), "<q>");

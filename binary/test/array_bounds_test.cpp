@@ -6,8 +6,6 @@
 namespace {
 using namespace binary;
 
-const Bytes kZero8(8, 0);
-
 // An index type whose range size is u - l, negative when u < l: the only way a stored array
 // gets a negative size.
 struct Skewed {

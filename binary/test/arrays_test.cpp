@@ -6,9 +6,6 @@
 namespace {
 using namespace binary;
 
-const Bytes kZero8(8, 0);
-const Bytes kMinusOne8(8, 0xFF);
-
 TEST(Arrays, BoxedAndUnboxedShareTheWireForm) {
   const Bytes three = cat({kZero8, count(2), count(3), {1, 2, 3}});
   roundTrip(Array<std::int64_t, std::int8_t>::listArray(0, 2, {1, 2, 3}), three, "boxed");

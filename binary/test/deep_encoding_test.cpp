@@ -22,40 +22,40 @@ namespace {
 // A label that counts its copies: a writer that copies what lies below every level copies
 // labels in proportion to the square of the depth.
 std::size_t gCopies = 0;
-struct Counted {
+struct Label {
   std::uint8_t v = 0;
-  Counted() = default;
-  explicit Counted(std::uint8_t x) : v(x) {}
-  Counted(const Counted& o) : v(o.v) { ++gCopies; }
-  Counted& operator=(const Counted& o) {
+  Label() = default;
+  explicit Label(std::uint8_t x) : v(x) {}
+  Label(const Label& o) : v(o.v) { ++gCopies; }
+  Label& operator=(const Label& o) {
     v = o.v;
     ++gCopies;
     return *this;
   }
-  Counted(Counted&&) noexcept = default;
-  Counted& operator=(Counted&&) noexcept = default;
-  auto operator<=>(const Counted& o) const { return v <=> o.v; }
-  bool operator==(const Counted& o) const { return v == o.v; }
+  Label(Label&&) noexcept = default;
+  Label& operator=(Label&&) noexcept = default;
+  auto operator<=>(const Label& o) const { return v <=> o.v; }
+  bool operator==(const Label& o) const { return v == o.v; }
 };
 
 // Records that hold containers of themselves.
 struct VNode {
-  Counted label;
+  Label label;
   std::vector<VNode> kids;
 };
 BASE_GENERIC_RECORD(VNode, "VNode", label, kids)
 struct DNode {
-  Counted label;
+  Label label;
   std::deque<std::vector<DNode>> kids;
 };
 BASE_GENERIC_RECORD(DNode, "DNode", label, kids)
 struct MNode {
-  Counted label;
+  Label label;
   std::map<std::uint8_t, std::vector<MNode>> kids;
 };
 BASE_GENERIC_RECORD(MNode, "MNode", label, kids)
 struct SNode {
-  Counted label;
+  Label label;
   std::set<std::vector<SNode>> kids;
   bool operator<(const SNode& o) const { return label < o.label || (label == o.label && kids < o.kids); }
 };
@@ -63,37 +63,37 @@ BASE_GENERIC_RECORD(SNode, "SNode", label, kids)
 }  // namespace
 
 template <>
-struct binary::Binary<Counted> : binary::BinaryDefaults<Counted> {
-  static Put put(const Counted& c) { return putWord8(c.v); }
-  static Get<Counted> get() {
-    return internal::fmap([](std::uint8_t b) { return Counted(b); }, getWord8());
+struct binary::Binary<Label> : binary::BinaryDefaults<Label> {
+  static Put put(const Label& c) { return putWord8(c.v); }
+  static Get<Label> get() {
+    return internal::fmap([](std::uint8_t b) { return Label(b); }, getWord8());
   }
 };
 
 namespace {
-using CTree = base::Tree<Counted>;
+using CTree = base::Tree<Label>;
 
 template <class T>
-std::vector<T> one(std::optional<T> t) {
+std::vector<T> kidsOf(std::optional<T> t) {
   std::vector<T> v;
   if (t) v.push_back(std::move(*t));
   return v;
 }
-CTree makeTree(std::uint8_t v, std::optional<CTree> kid) { return CTree(Counted(v), one(std::move(kid))); }
-VNode makeVNode(std::uint8_t v, std::optional<VNode> kid) { return VNode{Counted(v), one(std::move(kid))}; }
+CTree makeTree(std::uint8_t v, std::optional<CTree> kid) { return CTree(Label(v), kidsOf(std::move(kid))); }
+VNode makeVNode(std::uint8_t v, std::optional<VNode> kid) { return VNode{Label(v), kidsOf(std::move(kid))}; }
 DNode makeDNode(std::uint8_t v, std::optional<DNode> kid) {
-  DNode d{Counted(v), {}};
-  if (kid) d.kids.push_back(one(std::move(kid)));
+  DNode d{Label(v), {}};
+  if (kid) d.kids.push_back(kidsOf(std::move(kid)));
   return d;
 }
 MNode makeMNode(std::uint8_t v, std::optional<MNode> kid) {
-  MNode m{Counted(v), {}};
-  if (kid) m.kids.emplace(9, one(std::move(kid)));
+  MNode m{Label(v), {}};
+  if (kid) m.kids.emplace(9, kidsOf(std::move(kid)));
   return m;
 }
 SNode makeSNode(std::uint8_t v, std::optional<SNode> kid) {
-  SNode s{Counted(v), {}};
-  if (kid) s.kids.insert(one(std::move(kid)));
+  SNode s{Label(v), {}};
+  if (kid) s.kids.insert(kidsOf(std::move(kid)));
   return s;
 }
 
@@ -160,7 +160,7 @@ TEST(DeepEncoding, NestedContainersInLinearWork) {
   }
   const std::vector<Case> cases = {
       {"tree chain", [] { return encodeCounting(chain<CTree>(kDepth, makeTree)); }, treeChainBytes(kDepth), kDepth},
-      {"tree of chains", [&] { return encodeCounting(CTree(Counted(7), arms)); }, broom, kDepth + 1},
+      {"tree of chains", [&] { return encodeCounting(CTree(Label(7), arms)); }, broom, kDepth + 1},
       {"records in lists", [] { return encodeCounting(chain<VNode>(kDepth, makeVNode)); }, treeChainBytes(kDepth),
        kDepth},
       {"lists in a deque", [] { return encodeCounting(chain<DNode>(kDepth, makeDNode)); },
@@ -191,7 +191,7 @@ TEST(DeepEncoding, DeepChainsOnASmallStack) {
           using T = base::Tree<std::uint8_t>;
           constexpr std::size_t kDeep = 1000000;
           const T* t =
-              new T(chain<T>(kDeep, [](std::uint8_t v, std::optional<T> kid) { return T(v, one(std::move(kid))); }));
+              new T(chain<T>(kDeep, [](std::uint8_t v, std::optional<T> kid) { return T(v, kidsOf(std::move(kid))); }));
           return bytesOf(binary::encode(*t)) == treeChainBytes(kDeep);
         });
       },

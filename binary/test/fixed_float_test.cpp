@@ -10,8 +10,6 @@
 namespace {
 using namespace binary;
 
-const Bytes kZero8(8, 0);
-
 // ---- fixed-point, the empty type, floating point ---------------------------------------------------
 
 TEST(FixedPoint, ScaledIntegerForm) {

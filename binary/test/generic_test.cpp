@@ -22,10 +22,11 @@ using ABC = std::variant<A, B, C>;
 bool operator==(const A&, const A&) { return true; }
 bool operator==(const B& l, const B& r) { return l.n == r.n; }
 bool operator==(const C& l, const C& r) { return l.x == r.x && l.y == r.y; }
-// The variant's ordering is declared for any alternatives; clang checks its body once asked.
-bool operator<(const A&, const A&) { return false; }
-bool operator<(const B& l, const B& r) { return l.n < r.n; }
-bool operator<(const C& l, const C& r) { return std::pair(l.x, l.y) < std::pair(r.x, r.y); }
+// The variant's ordering is declared for any alternatives; clang checks its body once asked, g++
+// never does.
+[[maybe_unused]] bool operator<(const A&, const A&) { return false; }
+[[maybe_unused]] bool operator<(const B& l, const B& r) { return l.n < r.n; }
+[[maybe_unused]] bool operator<(const C& l, const C& r) { return std::pair(l.x, l.y) < std::pair(r.x, r.y); }
 
 struct Point {
   std::int64_t x;

@@ -16,6 +16,10 @@ namespace binary_test {
 Bytes cat(std::initializer_list<Bytes> parts);
 // An 8-byte big-endian count.
 Bytes count(std::uint64_t n);
+// The counts 0 and -1 as eight bytes.
+inline const Bytes kZero8(8, 0);
+inline const Bytes kMinusOne8(8, 0xFF);
+inline base::Integer pow2(unsigned k) { return base::Integer(1) << k; }
 
 template <class T>
 void roundTrip(const T& value, const Bytes& expected, const std::string& what) {
@@ -121,5 +125,8 @@ using binary_test::expectFailures;
 using binary_test::FailCase;
 using binary_test::failsWith;
 using binary_test::kCount0;
+using binary_test::kMinusOne8;
+using binary_test::kZero8;
+using binary_test::pow2;
 using binary_test::roundTrip;
 }  // namespace

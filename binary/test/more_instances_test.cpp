@@ -6,8 +6,6 @@
 namespace {
 using namespace binary;
 
-base::Integer pow2(unsigned k) { return base::Integer(1) << k; }
-
 TEST(MoreInstances, RatioOfIntegers) {
   using R = Ratio<base::Integer>;
   const Bytes two = {0, 0, 0, 0, 2}, four = {0, 0, 0, 0, 4}, one = {0, 0, 0, 0, 1};

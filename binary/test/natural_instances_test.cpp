@@ -6,8 +6,6 @@
 namespace {
 using namespace binary;
 
-base::Integer pow2(unsigned k) { return base::Integer(1) << k; }
-
 TEST(MoreInstances, Natural) {
   struct Case {
     base::Integer n;

@@ -9,9 +9,6 @@
 namespace {
 using namespace binary;
 
-const Bytes kZero8(8, 0);
-const Bytes kMinusOne8(8, 0xFF);
-
 // ---- ordered maps and sets ---------------------------------------------------------------------------
 
 TEST(OrderedContainers, WireForms) {

@@ -7,7 +7,6 @@ using namespace binary;
 namespace rr = base::runtime_rep;
 namespace kr = base::kind_rep;
 
-const Bytes kZero8(8, 0);
 Bytes text(const std::string& s) { return cat({count(s.size()), Bytes(s.begin(), s.end())}); }
 
 // ---- fingerprints -----------------------------------------------------------------------------------

@@ -10,10 +10,9 @@
 namespace {
 using namespace gridset;
 namespace b = gridset::primitives::basic;
+using gridset_test::kMin;
 using gridset_test::str;
 using gridset_test::utf8;
-
-constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
 
 TEST(Fills, StartEndBoth) {
   const base::String s6 = U"abcdef", s3 = U"abc";

@@ -12,13 +12,12 @@
 
 namespace {
 using namespace gridset;
+using gridset_test::isDot;
+using gridset_test::kMax;
+using gridset_test::kMin;
 using gridset_test::showAt;
 using gridset_test::str;
 using gridset_test::utf8;
-
-const auto isDot = [](char32_t c) { return c == U'.'; };
-constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
 
 template <class C>
 std::string viewOf(C c, std::int64_t l, std::int64_t r) {
@@ -140,7 +139,7 @@ TEST(CellMods, ConstructorsStoreTheirNumbers) {
 // ---------------------------------------------------------------------------------------------
 // Padding, trimming, alignment: rendered with the ellipsis.
 
-std::string render(const CellMod<base::String>& m, const CutMark& cm = ellipsisCutMark()) {
+std::string renderMod(const CellMod<base::String>& m, const CutMark& cm = ellipsisCutMark()) {
   const std::string s = utf8(buildCellMod<base::String>(cm, m));
   EXPECT_EQ(utf8(buildCellMod<base::Text>(cm, m)), s);
   return s;
@@ -175,10 +174,10 @@ TEST(CellLayer, TrimPadAndTrimOrPad) {
       {"between short", trimOrPadBetween(right, e, 4, 6, base::String(U"ab")), "  ab"},
       {"between inside", trimOrPadBetween(right, e, 1, 6, base::String(U"ab")), "ab"},
   };
-  for (const auto& c : cases) EXPECT_EQ(render(c.mod), c.out) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(renderMod(c.mod), c.out) << c.what;
   // Wide marks: the content disappears and the mark is cut to the room.
-  EXPECT_EQ(render(trim(left, doubleCutMark(U"<<<", U">>>"), 2, abc), doubleCutMark(U"<<<", U"[]>")), "]>");
-  EXPECT_EQ(render(trim(left, noCutMark(), 3, abc), noCutMark()), "abc");
+  EXPECT_EQ(renderMod(trim(left, doubleCutMark(U"<<<", U">>>"), 2, abc), doubleCutMark(U"<<<", U"[]>")), "]>");
+  EXPECT_EQ(renderMod(trim(left, noCutMark(), 3, abc), noCutMark()), "abc");
 }
 
 TEST(CellLayer, AlignAndAlignFixed) {
@@ -201,7 +200,7 @@ TEST(CellLayer, AlignAndAlignFixed) {
       {"empty cell", alignFixed(left, e, 3, dot, {0, 2}, base::String()), "\u2026  "},
       {"no right width", alignFixed(center, e, 6, dot, {3, std::nullopt}, base::String(U"ab")), "  ab  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(render(c.mod), c.out) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(renderMod(c.mod), c.out) << c.what;
   EXPECT_EQ(dropLeft(-2, 1), (CellView<int>{1, 0, 0}));
   EXPECT_THROW(align(dot, AlignInfo{0, kMax}, base::String(U"1")), base::ArithException);
 }
@@ -220,9 +219,9 @@ TEST(CellLayer, CutDecisions) {
 
 TEST(CellLayer, BuildCellModMarks) {
   const CellMod<base::String> m{U"abc", 0, 0, 5, 0};
-  EXPECT_EQ(render(m), "\u2026abc");
-  EXPECT_EQ(render(CellMod<base::String>{U"abc", 0, 0, -1, kMin}), "abc");
-  EXPECT_EQ(render(CellMod<base::String>{U"abc", 0, 0, 1, 2}, doubleCutMark(U"<[", U"]>")), "<abc]>");
+  EXPECT_EQ(renderMod(m), "\u2026abc");
+  EXPECT_EQ(renderMod(CellMod<base::String>{U"abc", 0, 0, -1, kMin}), "abc");
+  EXPECT_EQ(renderMod(CellMod<base::String>{U"abc", 0, 0, 1, 2}, doubleCutMark(U"<[", U"]>")), "<abc]>");
 }
 
 TEST(CellLayer, ExtremeWidthsStayDefined) {
@@ -235,8 +234,8 @@ TEST(CellLayer, ExtremeWidthsStayDefined) {
       const auto pd = pad(p, n, s);
       // Only the cut results are rendered: a huge pad would allocate n spaces.
       if (n <= 0) {
-        EXPECT_EQ(render(t), "") << n;
-        EXPECT_EQ(render(tp), "") << n;
+        EXPECT_EQ(renderMod(t), "") << n;
+        EXPECT_EQ(renderMod(tp), "") << n;
       }
       EXPECT_EQ(t.baseCellCM, s);
       EXPECT_EQ(tp.baseCellCM, s);

@@ -9,11 +9,10 @@
 
 namespace {
 using namespace gridset;
+using gridset_test::isDot;
+using gridset_test::kMax;
+using gridset_test::kMin;
 using gridset_test::utf8;
-
-constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-const auto isDot = [](char32_t c) { return c == U'.'; };
 
 std::vector<base::String> widest7() { return {U"ab", U"abcdefg", U"abc"}; }
 

@@ -10,10 +10,10 @@
 
 namespace {
 using namespace gridset;
-using H = HeaderSpec<std::string, int>;
+using StrIntHeader = HeaderSpec<std::string, int>;
 
 // outer[ inner[1, 2], none, inner[3] ], with a right-placed title for 2.
-H sample() {
+StrIntHeader sampleHeader() {
   const HeaderColSpec right{gridset::right, std::nullopt};
   return groupH<std::string, int>(
       "outer", {groupH<std::string, int>(
@@ -38,7 +38,7 @@ std::string flat(const HeaderSpec<std::string, T>& h) {
 }
 
 TEST(HeaderSpecs, FlatteningAndPairing) {
-  EXPECT_EQ(flat(sample()), "1<inner>2<outer><outer>3");
+  EXPECT_EQ(flat(sampleHeader()), "1<inner>2<outer><outer>3");
   EXPECT_EQ(flat(noneSepH<std::string, int>("x")), "");
   EXPECT_EQ(flat(groupH<std::string, int>("x", {})), "");
   EXPECT_EQ(flat(groupH<std::string, int>("x", {headerH<std::string, int>(defHeaderColSpec(), 4)})), "4");
@@ -51,9 +51,9 @@ TEST(HeaderSpecs, FlatteningAndPairing) {
       {{"a", "b", "c", "e"}, "(a,1)<inner>(b,2)<outer><outer>(c,3)"},
       {{}, "(d,1)<inner>(d,2)<outer><outer>(d,3)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(flat(zipHeader(std::string("d"), c.xs, sample())), c.flat);
+  for (const auto& c : cases) EXPECT_EQ(flat(zipHeader(std::string("d"), c.xs, sampleHeader())), c.flat);
   // The placement of each title stays with it.
-  const auto zipped = headerContents(zipHeader(std::string("d"), {}, sample()));
+  const auto zipped = headerContents(zipHeader(std::string("d"), {}, sampleHeader()));
   ASSERT_EQ(zipped.size(), 3U);
   EXPECT_EQ(zipped[1].first.position, right);
   const auto none = defHeaderSpec<LineStyle, int>();
@@ -62,14 +62,14 @@ TEST(HeaderSpecs, FlatteningAndPairing) {
 }
 
 TEST(HeaderSpecs, MappingKeepsTheTree) {
-  const auto shown = base::fmap([](int x) { return std::string(x, '*'); }, sample());
+  const auto shown = base::fmap([](int x) { return std::string(x, '*'); }, sampleHeader());
   EXPECT_EQ(flat(base::fmap([](const std::string& s) { return static_cast<int>(s.size()) * 10; }, shown)),
             "10<inner>20<outer><outer>30");
   EXPECT_EQ(headerContents(shown)[1].first.position, right);
-  EXPECT_EQ(flat(bimap([](const std::string& s) { return s + "!"; }, [](int x) { return x + 1; }, sample())),
+  EXPECT_EQ(flat(bimap([](const std::string& s) { return s + "!"; }, [](int x) { return x + 1; }, sampleHeader())),
             "2<inner!>3<outer!><outer!>4");
-  EXPECT_EQ(flat(first([](const std::string& s) { return s.substr(0, 1); }, sample())), "1<i>2<o><o>3");
-  EXPECT_EQ(flat(second([](int x) { return -x; }, sample())), "-1<inner>-2<outer><outer>-3");
+  EXPECT_EQ(flat(first([](const std::string& s) { return s.substr(0, 1); }, sampleHeader())), "1<i>2<o><o>3");
+  EXPECT_EQ(flat(second([](int x) { return -x; }, sampleHeader())), "-1<inner>-2<outer><outer>-3");
   // A NoneHS keeps its own separator through the mapping of separators.
   EXPECT_EQ(
       std::get<2>(first([](const std::string& s) { return s.size(); }, noneSepH<std::string, int>("abc")).node()).sep,
@@ -77,13 +77,15 @@ TEST(HeaderSpecs, MappingKeepsTheTree) {
 }
 
 TEST(HeaderSpecs, FoldsAndTraversal) {
-  EXPECT_EQ(base::toList(sample()), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(base::length(sample()), 3U);
-  EXPECT_EQ(base::sum(sample()), 6);
-  EXPECT_EQ(base::maximum(sample()), 3);
-  EXPECT_EQ(base::foldr([](int x, std::string acc) { return std::to_string(x) + acc; }, std::string("."), sample()),
-            "123.");
-  const H empty = groupH<std::string, int>("x", {noneSepH<std::string, int>("y"), groupH<std::string, int>("z", {})});
+  EXPECT_EQ(base::toList(sampleHeader()), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(base::length(sampleHeader()), 3U);
+  EXPECT_EQ(base::sum(sampleHeader()), 6);
+  EXPECT_EQ(base::maximum(sampleHeader()), 3);
+  EXPECT_EQ(
+      base::foldr([](int x, std::string acc) { return std::to_string(x) + acc; }, std::string("."), sampleHeader()),
+      "123.");
+  const StrIntHeader empty =
+      groupH<std::string, int>("x", {noneSepH<std::string, int>("y"), groupH<std::string, int>("z", {})});
   EXPECT_TRUE(base::null(empty));
   EXPECT_EQ(base::length(empty), 0U);
   try {
@@ -97,24 +99,24 @@ TEST(HeaderSpecs, FoldsAndTraversal) {
     seen.push_back(x);
     return x > 0 ? std::optional<int>(x * 2) : std::nullopt;
   };
-  const auto doubled = base::traverse(positive, sample());
+  const auto doubled = base::traverse(positive, sampleHeader());
   ASSERT_TRUE(doubled);
   EXPECT_EQ(flat(*doubled), "2<inner>4<outer><outer>6");
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-  EXPECT_FALSE(base::traverse(positive, second([](int x) { return x - 2; }, sample())));
+  EXPECT_FALSE(base::traverse(positive, second([](int x) { return x - 2; }, sampleHeader())));
   const auto none = base::traverse<base::OptionalF>(positive, noneSepH<std::string, int>("n"));
   ASSERT_TRUE(none);
   EXPECT_EQ(std::get<2>(none->node()).sep, "n");
 }
 
 TEST(HeaderSpecs, DeepGroupsNeedNoCallStack) {
-  H h = headerH<std::string, int>(defHeaderColSpec(), 1);
+  StrIntHeader h = headerH<std::string, int>(defHeaderColSpec(), 1);
   for (int i = 0; i < 100000; ++i) {
-    std::vector<H> one;
+    std::vector<StrIntHeader> one;
     one.push_back(std::move(h));
     h = groupH<std::string, int>("g", std::move(one));
   }
-  const H copy = h;  // shared, not copied
+  const StrIntHeader copy = h;  // shared, not copied
   EXPECT_EQ(base::toList(base::fmap([](int x) { return x + 1; }, copy)), std::vector<int>{2});
   EXPECT_EQ(flattenHeader(h).size(), 1U);
 }

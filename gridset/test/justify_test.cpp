@@ -11,7 +11,7 @@ namespace {
 using namespace gridset;
 using gridset_test::str;
 using gridset_test::utf8;
-using V = std::vector<std::int64_t>;
+using Ints = std::vector<std::int64_t>;
 
 std::vector<std::string> just(std::int64_t w, const std::vector<const char*>& ws) {
   std::vector<base::String> words;
@@ -67,15 +67,15 @@ TEST(Justify, AgreesWithFittingAndPadding) {
 }
 
 TEST(Justify, Summands) {
-  EXPECT_EQ(dimorphicSummands(10, 4), (V{3, 3, 2, 2}));
-  EXPECT_EQ(dimorphicSummands(2, 5), (V{1, 1, 0, 0, 0}));
-  EXPECT_EQ(dimorphicSummands(-7, 3), (V{-2, -2, -3}));
+  EXPECT_EQ(dimorphicSummands(10, 4), (Ints{3, 3, 2, 2}));
+  EXPECT_EQ(dimorphicSummands(2, 5), (Ints{1, 1, 0, 0, 0}));
+  EXPECT_EQ(dimorphicSummands(-7, 3), (Ints{-2, -2, -3}));
   EXPECT_TRUE(dimorphicSummands(5, 0).empty());
   EXPECT_TRUE(dimorphicSummands(5, -2).empty());
   const auto id = [](std::int64_t x) { return x; };
   struct Case {
     std::int64_t total, count;
-    V parts;
+    Ints parts;
   };
   const std::vector<Case> mixed = {{10, 4, {3, 2, 3, 2}},
                                    {11, 4, {3, 2, 3, 3}},

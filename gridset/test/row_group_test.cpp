@@ -13,32 +13,34 @@ namespace {
 using namespace gridset;
 using gridset_test::showAt;
 using Seg = ColumnSegment<int>;
-using Col = SegmentedColumn<int>;
+using SegCol = SegmentedColumn<int>;
 using O = std::optional<int>;
 
 TEST(RowGroups, TransposedIntoSegmentedColumns) {
   struct Case {
     const char* what;
     std::vector<RowGroup<int>> groups;
-    std::vector<Col> columns;
+    std::vector<SegCol> columns;
   };
   const std::vector<Case> cases = {
       {"none", {}, {}},
       {"rows then one row",
        {rowsG<int>({{1, 2, 3}, {4, 5, 6}}), rowG<int>({7, 8, 9})},
-       {Col{{Seg::columnSegment({1, 4}), Seg::singleValueSegment(7)}},
-        Col{{Seg::columnSegment({2, 5}), Seg::singleValueSegment(8)}},
-        Col{{Seg::columnSegment({3, 6}), Seg::singleValueSegment(9)}}}},
-      {"short row", {rowsG<int>({{1, 2}, {3}})}, {Col{{Seg::columnSegment({1, 3})}}, Col{{Seg::columnSegment({2})}}}},
+       {SegCol{{Seg::columnSegment({1, 4}), Seg::singleValueSegment(7)}},
+        SegCol{{Seg::columnSegment({2, 5}), Seg::singleValueSegment(8)}},
+        SegCol{{Seg::columnSegment({3, 6}), Seg::singleValueSegment(9)}}}},
+      {"short row",
+       {rowsG<int>({{1, 2}, {3}})},
+       {SegCol{{Seg::columnSegment({1, 3})}}, SegCol{{Seg::columnSegment({2})}}}},
       {"absent slots",
        {nullableRowsG<int>({{1, std::nullopt}, {3, 4}})},
-       {Col{{Seg::nullableColumnSegment({1, 3})}}, Col{{Seg::nullableColumnSegment({std::nullopt, 4})}}}},
+       {SegCol{{Seg::nullableColumnSegment({1, 3})}}, SegCol{{Seg::nullableColumnSegment({std::nullopt, 4})}}}},
       {"widths 1 then 2",
        {rowG<int>({1}), rowG<int>({2, 3})},
-       {Col{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}, Col{{Seg::singleValueSegment(3)}}}},
+       {SegCol{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}, SegCol{{Seg::singleValueSegment(3)}}}},
       {"empty group between",
        {rowG<int>({1}), rowsG<int>({}), rowsG<int>({{}}), rowG<int>({2})},
-       {Col{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}}},
+       {SegCol{{Seg::singleValueSegment(1), Seg::singleValueSegment(2)}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(transposeRowGroups(c.groups), c.columns) << c.what;
   EXPECT_TRUE(rowGroupShape(rowsG<int>({})).empty());
@@ -67,7 +69,7 @@ TEST(RowGroups, SegmentsFoldMapAndShow) {
             Seg::nullableColumnSegment({std::nullopt, 40, std::nullopt, 20}));
   EXPECT_EQ(base::replaceWith(std::string("x"), Seg::singleValueSegment(1)),
             ColumnSegment<std::string>::singleValueSegment("x"));
-  const Col col{{Seg::columnSegment({1, 2}), absent, Seg::singleValueSegment(9)}};
+  const SegCol col{{Seg::columnSegment({1, 2}), absent, Seg::singleValueSegment(9)}};
   EXPECT_EQ(base::toList(col), (std::vector<int>{1, 2, 4, 2, 9}));
   EXPECT_EQ(base::maximum(col), 9);
   EXPECT_EQ(base::foldr([](int x, int acc) { return x - acc; }, 0, col), 1 - (2 - (4 - (2 - 9))));
@@ -75,8 +77,8 @@ TEST(RowGroups, SegmentsFoldMapAndShow) {
   const Seg none = Seg::nullableColumnSegment({std::nullopt, std::nullopt});
   EXPECT_TRUE(base::null(none));
   EXPECT_EQ(base::sum(none), 0);
-  EXPECT_TRUE(base::null(Col{}));
-  EXPECT_TRUE(base::null(Col{{none, Seg::columnSegment({})}}));
+  EXPECT_TRUE(base::null(SegCol{}));
+  EXPECT_TRUE(base::null(SegCol{{none, Seg::columnSegment({})}}));
   EXPECT_FALSE(base::null(Seg::singleValueSegment(0)));
   try {
     (void)base::maximum(none);
@@ -90,7 +92,7 @@ TEST(RowGroups, SegmentsFoldMapAndShow) {
   EXPECT_EQ(base::show(col),
             "SegmentedColumn [ColumnSegment [1,2],NullableColumnSegment [Nothing,Just 4,Nothing,Just 2],"
             "SingleValueSegment 9]");
-  EXPECT_EQ(showAt(11, Col{}), "(SegmentedColumn [])");
+  EXPECT_EQ(showAt(11, SegCol{}), "(SegmentedColumn [])");
   EXPECT_NE(Seg::columnSegment({1}), Seg::nullableColumnSegment({1}));
 }
 

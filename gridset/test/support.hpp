@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/show.hpp"
@@ -6,6 +8,10 @@
 #include "base/utf8.hpp"
 
 namespace gridset_test {
+
+inline constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+inline constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+inline const auto isDot = [](char32_t c) { return c == U'.'; };
 
 /// UTF-8 of a character string, for readable expectations.
 inline std::string utf8(const base::String& s) { return base::Text(s).toUtf8(); }

@@ -8,15 +8,16 @@
 
 #include "lineform/render/util/simple_doc_tree.hpp"
 #include "lineform/render/util/stack_machine.hpp"
+#include "test_util.hpp"
 
 using namespace lineform;
+using lftest::end;
 namespace sm = lineform::render::util::stack_machine;
 namespace sdt = lineform::render::util::simple_doc_tree;
 
 namespace {
 
 using S = SimpleDocStream<int>;
-S end() { return SEmpty<int>(); }
 
 struct Recorder {
   int newlines = 0;

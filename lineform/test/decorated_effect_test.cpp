@@ -10,6 +10,8 @@
 #include "test_util.hpp"
 
 using namespace lineform;
+using lftest::end;
+using lftest::errorOf;
 namespace sm = lineform::render::util::stack_machine;
 namespace sdt = lineform::render::util::simple_doc_tree;
 namespace panic = lineform::render::util::panic;
@@ -17,7 +19,6 @@ namespace panic = lineform::render::util::panic;
 namespace {
 
 using S = SimpleDocStream<int>;
-S end() { return SEmpty<int>(); }
 
 // A writer: the log records each effect as it is combined, so its order is the effect order.
 using Log = std::vector<std::string>;
@@ -45,16 +46,7 @@ W treeW(const sdt::SimpleDocTree<int>& t) {
       t);
 }
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ErrorCall& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
-
-struct Case {
+struct EffectCase {
   const char* name;
   S stream;
   Log streamLog;  // the stream renderer: a line break is two text effects
@@ -63,7 +55,7 @@ struct Case {
 };
 
 TEST(DecoratedEffects, WriterSeesEffectsInOutputOrder) {
-  const std::vector<Case> cases = {
+  const std::vector<EffectCase> cases = {
       {"empty", end(), {}, {}, ""},
       {"nested regions",
        SAnnPush(1, SAnnPush(2, SChar(U'x', SAnnPop(SAnnPop(end()))))),

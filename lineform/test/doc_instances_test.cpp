@@ -12,6 +12,9 @@
 #include "test_util.hpp"
 
 using namespace lineform;
+using lftest::a;
+using lftest::b;
+using lftest::c;
 using lftest::st;
 using lftest::txt;
 
@@ -22,8 +25,6 @@ static_assert(base::IsFunctor<DocF>);
 static_assert(std::is_same_v<base::TagOf<Doc<int>>, DocF>);
 
 namespace {
-
-const Doc<> a = Char(U'a'), b = Char(U'b'), c = Char(U'c');
 
 struct KernelCase {
   const char* name;

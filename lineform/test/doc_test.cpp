@@ -5,6 +5,9 @@
 #include "test_util.hpp"
 
 using namespace lineform;
+using lftest::a;
+using lftest::b;
+using lftest::c;
 using lftest::st;
 using lftest::txt;
 
@@ -25,8 +28,6 @@ struct ShapeCase {
 class DocShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(DocShape, BuildsTheExactNodes) { EXPECT_EQ(st(GetParam().doc), GetParam().shape) << GetParam().name; }
-
-const Doc<> a = Char(U'a'), b = Char(U'b'), c = Char(U'c');
 
 INSTANTIATE_TEST_SUITE_P(
     Primitives, DocShape,

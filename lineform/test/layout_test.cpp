@@ -14,9 +14,11 @@
 
 using namespace lineform;
 using lftest::apl;
+using lftest::firstLineHasNoFailure;
 using lftest::renderAt;
 using lftest::renderSmartAt;
 using lftest::showS;
+using lftest::smartPredicate;
 using lftest::txt;
 
 namespace {
@@ -180,7 +182,7 @@ TEST(Layout, ByPredicateReusesTheCandidateItRead) {
       [](std::int64_t, std::int64_t, const InitialIndentation&, const SimpleDocStream<>& x) { return fits(80, x); }};
   auto s = layoutByPredicate(p, apl(80), Union(counted, Char(U'z')));
   std::string out;
-  detail::renderIntoUtf8(s.cell(), out);
+  lineform::detail::renderIntoUtf8(s.cell(), out);
   EXPECT_EQ(out, "c");
   EXPECT_EQ(built.load(), 1);
 }
@@ -305,48 +307,10 @@ TEST(Layout, LongRunsOfLineBreaksAndDeepNesting) {
 // layoutByPredicate builds every candidate as a stream and flattened sides as documents; the
 // built-in layouts check work lists and walk flattened sides in place. Both must agree.
 
-bool firstLineHasNoFailure(SimpleDocStream<> s) {
-  for (;; s.advance()) {
-    if (s.kind() == SKind::SFail) return false;
-    if (s.kind() == SKind::SEmpty || s.kind() == SKind::SLine) return true;
-  }
-}
-
 FittingPredicate<void> prettyPredicate(const PageWidth& pw) {
   return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation&, const SimpleDocStream<>& x) {
     const auto* a = std::get_if<AvailablePerLine>(&pw);
     return a ? fits(remainingWidth(a->width, a->ribbonFraction, li, col), x) : firstLineHasNoFailure(x);
-  }};
-}
-
-FittingPredicate<void> smartPredicate(const PageWidth& pw) {
-  return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation& y, SimpleDocStream<> s) {
-    const auto* a = std::get_if<AvailablePerLine>(&pw);
-    if (!a) return firstLineHasNoFailure(s);
-    std::int64_t w = remainingWidth(a->width, a->ribbonFraction, li, col);
-    for (;; s.advance()) {
-      if (w < 0) return false;
-      switch (s.kind()) {
-        case SKind::SFail:
-          return false;
-        case SKind::SEmpty:
-          return true;
-        case SKind::SChar:
-          --w;
-          break;
-        case SKind::SText:
-          w -= s.textLength();
-          break;
-        case SKind::SLine: {
-          const std::int64_t m = y() ? std::min(*y(), col) : col;
-          if (m >= s.indentation()) return true;
-          w = a->width - s.indentation();
-          break;
-        }
-        default:
-          break;
-      }
-    }
   }};
 }
 
@@ -495,8 +459,8 @@ TEST(ByPredicate, ManyRowsThatEachOpenWithAChoice) {
     for (int k = 0; k < rows; ++k) ds.push_back(shape(k));
     const Doc<> d = Nest(1, vsep(ds));
     std::string byPredicate, builtIn;
-    detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(apl(30)), apl(30), d).cell(), byPredicate);
-    detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(30)}, d).cell(), builtIn);
+    lineform::detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(apl(30)), apl(30), d).cell(), byPredicate);
+    lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(30)}, d).cell(), builtIn);
     EXPECT_EQ(byPredicate.size(), builtIn.size()) << name;
     EXPECT_TRUE(byPredicate == builtIn) << name;
   }
@@ -551,8 +515,8 @@ TEST(ByPredicate, ManyRowsOpeningWithAChoiceWhoseSidesStartDifferently) {
     const Doc<> d = Nest(1, vsep(ds));
     for (const PageWidth& pw : {apl(2), apl(30)}) {
       std::string byPredicate, builtIn;
-      detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(pw), pw, d).cell(), byPredicate);
-      detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), builtIn);
+      lineform::detail::renderIntoUtf8(layoutByPredicate(prettyPredicate(pw), pw, d).cell(), byPredicate);
+      lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), builtIn);
       EXPECT_EQ(byPredicate.size(), builtIn.size()) << name << " at " << base::show(pw);
       EXPECT_TRUE(byPredicate == builtIn) << name << " at " << base::show(pw);
     }
@@ -593,7 +557,7 @@ TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
     ds.push_back(group(Cat(linePrime(), txt(std::string(static_cast<std::size_t>(k % 7), 'z').c_str()))));
   const Doc<> d = Nest(4, vsep(ds));
   std::string expected;
-  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(5)}, d).cell(), expected);
+  lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(5)}, d).cell(), expected);
   std::atomic<int> checks{0};
   FittingPredicate<void> p{
       [&](std::int64_t li, std::int64_t col, const InitialIndentation& y, const SimpleDocStream<>& x) {
@@ -606,7 +570,7 @@ TEST(ByPredicate, BreakSettledByTheNextRowIsComputedOnceAcrossThreads) {
   auto reader = [&]() {
     ready.wait();
     std::string out;
-    detail::renderIntoUtf8(s.cell(), out);
+    lineform::detail::renderIntoUtf8(s.cell(), out);
     return out;
   };
   auto f1 = std::async(std::launch::async, reader);
@@ -625,7 +589,7 @@ TEST(Layout, DocumentDroppedWhileItsStreamIsReadOn) {
       layoutPretty(LayoutOptions{apl(10)}, vsep(std::vector<Doc<>>{group(Cat(txt("a"), Cat(line(), txt("b")))),
                                                                    align(Cat(txt("c"), Cat(hardline(), txt("d"))))}));
   std::string out;
-  detail::renderIntoUtf8(s.cell(), out);
+  lineform::detail::renderIntoUtf8(s.cell(), out);
   EXPECT_EQ(out, "a b\nc\nd");
 }
 
@@ -764,13 +728,13 @@ TEST(Doc, DocumentsOutliveTheirThreadAndDieOnAnother) {
     return vsep(rows);
   };
   std::string expected;
-  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, build()).cell(), expected);
+  lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, build()).cell(), expected);
 
   auto made = std::async(std::launch::async, build);
   ASSERT_EQ(made.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   Doc<> d = made.get();  // its thread has ended
   std::string out;
-  detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, d).cell(), out);
+  lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{apl(12)}, d).cell(), out);
   EXPECT_TRUE(out == expected);
 
   auto dropped = std::async(std::launch::async, [d = std::move(d)]() mutable {

@@ -16,23 +16,15 @@
 using namespace lineform;
 using namespace lineform::render::text;
 using namespace lineform::render::util::simple_doc_tree;
+using lftest::end;
+using lftest::errorOf;
 using lftest::txt;
 
 namespace {
 
 using S = SimpleDocStream<int>;
-S end() { return SEmpty<int>(); }
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ErrorCall& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
-
-struct RenderCase {
+struct OutputCase {
   const char* name;
   S stream;
   const char* text;
@@ -40,7 +32,7 @@ struct RenderCase {
 
 TEST(TextRenderers, AgreeOnEveryStream) {
   const std::string deep = "\n" + std::string(130, ' ') + "x";
-  for (const auto& c : std::vector<RenderCase>{{"empty", end(), ""},
+  for (const auto& c : std::vector<OutputCase>{{"empty", end(), ""},
                                                {"line 0", SLine(0, end()), "\n"},
                                                {"negative line", SLine(-4, end()), "\n"},
                                                {"line 3", SLine(3, SChar(U'x', end())), "\n   x"},
@@ -195,7 +187,7 @@ TEST(Symbols, EncloseAndRender) {
   EXPECT_TRUE(symbols::ascii::backslash().sameNode(symbols::ascii::backslash()));
 }
 
-std::string shape(const SimpleDocTree<int>& t) {
+std::string treeShape(const SimpleDocTree<int>& t) {
   switch (t.kind()) {
     case TreeKind::STEmpty:
       return "E";
@@ -206,10 +198,10 @@ std::string shape(const SimpleDocTree<int>& t) {
     case TreeKind::STLine:
       return "L" + std::to_string(t.indentation());
     case TreeKind::STAnn:
-      return "A" + std::to_string(t.annotation()) + "(" + shape(t.children()[0]) + ")";
+      return "A" + std::to_string(t.annotation()) + "(" + treeShape(t.children()[0]) + ")";
     case TreeKind::STConcat: {
       std::string s = "[";
-      for (const auto& c : t.children()) s += shape(c) + ",";
+      for (const auto& c : t.children()) s += treeShape(c) + ",";
       return s + "]";
     }
   }
@@ -232,7 +224,7 @@ TEST(TreeForm, Conversions) {
            {"one-element region", SAnnPush(1, SChar(U'x', SAnnPop(end()))), "A1(x)"},
            {"mixed", SChar(U'x', SAnnPush(1, SChar(U'y', SLine(2, SAnnPop(end()))))), "[x,A1([y,L2,]),]"},
            {"nested", SAnnPush(1, SAnnPush(2, SChar(U'x', SAnnPop(SAnnPop(end()))))), "A1(A2(x))"}}) {
-    EXPECT_EQ(shape(treeForm(c.stream)), c.tree) << c.name;
+    EXPECT_EQ(treeShape(treeForm(c.stream)), c.tree) << c.name;
   }
   const std::string notConsumed(render::util::panic::panicInputNotFullyConsumedMessage());
   const std::string failed(render::util::panic::panicUncaughtFailMessage());

@@ -85,7 +85,7 @@ TEST(LayoutPretty, OneStreamReadOnSeveralThreadsAtOnce) {
     std::vector<std::string> got(kThreads);
     ASSERT_TRUE(onThreads([&](int k) {
       SimpleDocStream<> s = std::move(held[static_cast<std::size_t>(k)]);
-      detail::renderIntoUtf8(s.cell(), got[static_cast<std::size_t>(k)]);
+      lineform::detail::renderIntoUtf8(s.cell(), got[static_cast<std::size_t>(k)]);
     }));
     for (const std::string& g : got) EXPECT_EQ(g, want);
   }

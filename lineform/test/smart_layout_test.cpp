@@ -13,51 +13,14 @@
 
 using namespace lineform;
 using lftest::apl;
+using lftest::firstLineHasNoFailure;
 using lftest::renderAt;
 using lftest::renderSmartAt;
 using lftest::showS;
+using lftest::smartPredicate;
 using lftest::txt;
 
 namespace {
-
-bool firstLineHasNoFailure(SimpleDocStream<> s) {
-  for (;; s.advance()) {
-    if (s.kind() == SKind::SFail) return false;
-    if (s.kind() == SKind::SEmpty || s.kind() == SKind::SLine) return true;
-  }
-}
-
-// The multi-line predicate, reading the candidate stream element by element.
-FittingPredicate<void> smartPredicate(const PageWidth& pw) {
-  return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation& y, SimpleDocStream<> s) {
-    const auto* a = std::get_if<AvailablePerLine>(&pw);
-    if (!a) return firstLineHasNoFailure(s);
-    std::int64_t w = remainingWidth(a->width, a->ribbonFraction, li, col);
-    for (;; s.advance()) {
-      if (w < 0) return false;
-      switch (s.kind()) {
-        case SKind::SFail:
-          return false;
-        case SKind::SEmpty:
-          return true;
-        case SKind::SChar:
-          --w;
-          break;
-        case SKind::SText:
-          w -= s.textLength();
-          break;
-        case SKind::SLine: {
-          const std::int64_t m = y() ? std::min(*y(), col) : col;
-          if (m >= s.indentation()) return true;
-          w = a->width - s.indentation();
-          break;
-        }
-        default:
-          break;
-      }
-    }
-  }};
-}
 
 // Small documents full of choices: groups of breaks at several nesting levels, explicit choices,
 // flat alternatives, alignment, callbacks and annotations.

@@ -7,6 +7,8 @@
 #include "test_util.hpp"
 
 using namespace lineform;
+using lftest::end;
+using lftest::errorOf;
 namespace sm = lineform::render::util::stack_machine;
 namespace smt = lineform::render::tutorials::stack_machine_tutorial;
 namespace trt = lineform::render::tutorials::tree_rendering_tutorial;
@@ -15,16 +17,6 @@ namespace panic = lineform::render::util::panic;
 namespace {
 
 using S = SimpleDocStream<int>;
-S end() { return SEmpty<int>(); }
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ErrorCall& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 std::string decorate(const S& s) {
   return sm::renderSimplyDecorated([](const base::Text& t) { return "t(" + t.toUtf8() + ")"; },

@@ -8,6 +8,8 @@
 #include "test_util.hpp"
 
 using namespace lineform;
+using lftest::end;
+using lftest::errorOf;
 using lftest::showS;
 using lftest::txt;
 using namespace lineform::render::util::panic;
@@ -15,16 +17,6 @@ using namespace lineform::render::util::panic;
 namespace {
 
 using S = SimpleDocStream<int>;
-S end() { return SEmpty<int>(); }
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ErrorCall& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 TEST(PageWidthForms, ShowEqualityAndOrder) {
   EXPECT_EQ(base::show(defaultLayoutOptions()), "LayoutOptions {layoutPageWidth = AvailablePerLine 80 1.0}");

@@ -1,8 +1,13 @@
 #pragma once
-// Helpers shared by the lineform tests: a structural dump of small documents and one-call
-// rendering at a width.
+// Helpers shared by the lineform tests: a structural dump of small documents, one-call rendering
+// at a width, and the small documents, streams and predicates several tests build on.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <variant>
 
+#include "base/exception.hpp"
 #include "lineform/internal.hpp"
 
 namespace lftest {
@@ -57,13 +62,13 @@ inline PageWidth apl(std::int64_t w, double r = 1.0) { return AvailablePerLine{w
 template <class A>
 std::string renderAt(const Doc<A>& d, PageWidth pw) {
   std::string out;
-  detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), out);
+  lineform::detail::renderIntoUtf8(layoutPretty(LayoutOptions{pw}, d).cell(), out);
   return out;
 }
 template <class A>
 std::string renderSmartAt(const Doc<A>& d, PageWidth pw) {
   std::string out;
-  detail::renderIntoUtf8(layoutSmart(LayoutOptions{pw}, d).cell(), out);
+  lineform::detail::renderIntoUtf8(layoutSmart(LayoutOptions{pw}, d).cell(), out);
   return out;
 }
 template <class A>
@@ -71,5 +76,58 @@ std::string showS(const SimpleDocStream<A>& s) {
   return base::show(s);
 }
 inline Doc<> txt(const char* s) { return fromString(s); }
+
+inline const Doc<> a = Char(U'a'), b = Char(U'b'), c = Char(U'c');
+
+inline SimpleDocStream<int> end() { return SEmpty<int>(); }
+
+// The message of the error f raises, "<no error>" if it returns.
+inline std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const base::ErrorCall& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+inline bool firstLineHasNoFailure(SimpleDocStream<> s) {
+  for (;; s.advance()) {
+    if (s.kind() == SKind::SFail) return false;
+    if (s.kind() == SKind::SEmpty || s.kind() == SKind::SLine) return true;
+  }
+}
+
+// The multi-line predicate, reading the candidate stream element by element.
+inline FittingPredicate<void> smartPredicate(const PageWidth& pw) {
+  return {[pw](std::int64_t li, std::int64_t col, const InitialIndentation& y, SimpleDocStream<> s) {
+    const auto* a = std::get_if<AvailablePerLine>(&pw);
+    if (!a) return firstLineHasNoFailure(s);
+    std::int64_t w = remainingWidth(a->width, a->ribbonFraction, li, col);
+    for (;; s.advance()) {
+      if (w < 0) return false;
+      switch (s.kind()) {
+        case SKind::SFail:
+          return false;
+        case SKind::SEmpty:
+          return true;
+        case SKind::SChar:
+          --w;
+          break;
+        case SKind::SText:
+          w -= s.textLength();
+          break;
+        case SKind::SLine: {
+          const std::int64_t m = y() ? std::min(*y(), col) : col;
+          if (m >= s.indentation()) return true;
+          w = a->width - s.indentation();
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }};
+}
 
 }  // namespace lftest

@@ -8,8 +8,10 @@
 #include "base/identity.hpp"
 #include "base/traversable.hpp"
 #include "lineform/render/util/simple_doc_tree.hpp"
+#include "test_util.hpp"
 
 using namespace lineform::render::util::simple_doc_tree;
+using lftest::errorOf;
 
 namespace {
 
@@ -20,15 +22,6 @@ using Tr = base::Traversable<SimpleDocTreeF>;
 static_assert(base::IsFunctor<SimpleDocTreeF>);
 static_assert(base::IsFoldable<SimpleDocTreeF>);
 static_assert(base::IsTraversable<SimpleDocTreeF>);
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::ErrorCall& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 // A plain rendering that shows structure and annotations, to compare trees.
 template <class A>

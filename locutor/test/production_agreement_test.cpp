@@ -79,7 +79,7 @@ const std::vector<Pair>& productions() {
   return ps;
 }
 
-void expectAgreement(const String& s) {
+void expectProductionsAgree(const String& s) {
   for (const Pair& p : productions()) EXPECT_EQ(p.library(s), p.reference(s)) << p.name << " on " << u8(s);
 }
 
@@ -137,7 +137,7 @@ TEST(ProductionAgreement, TrickyTexts) {
                         "\u00e9",
                         "a\tb",
                         "a\nb"}) {
-    expectAgreement(u32(s));
+    expectProductionsAgree(u32(s));
   }
 }
 
@@ -152,7 +152,7 @@ TEST(ProductionAgreement, MutatedTexts) {
                                   U"::ffff:192.0.2.128%25en1",
                                   U"%7euser@host.example:80",
                                   U"../a/b;c?d#e"};
-  locutor::testing::forMutations(seeds, alphabet, 11, 3000, [](const String& s) { expectAgreement(s); });
+  locutor::testing::forMutations(seeds, alphabet, 11, 3000, [](const String& s) { expectProductionsAgree(s); });
 }
 
 // The position of a production embedded in a larger grammar moves over what it read, also

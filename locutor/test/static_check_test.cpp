@@ -13,7 +13,7 @@ static_assert(!static_check::isURI(U" foo://a/b"));
 static_assert(static_check::isRelativeReference(U"../x?y"));
 static_assert(!static_check::isRelativeReference(U"foo:x"));
 
-void expectAgreement(const String& s) {
+void expectStaticAgreement(const String& s) {
   EXPECT_EQ(static_check::isURI(s), isURI(s)) << testing::u8(s);
   EXPECT_EQ(static_check::isRelativeReference(s), isRelativeReference(s)) << testing::u8(s);
 }
@@ -56,7 +56,7 @@ TEST(StaticCheck, AgreesWithTheParserOnTrickyTexts) {
                         "x:/%",
                         "x://[v1.x]:80?q",
                         "x:?%41#%4"}) {
-    expectAgreement(u32(s));
+    expectStaticAgreement(u32(s));
   }
 }
 
@@ -68,7 +68,7 @@ TEST(StaticCheck, AgreesWithTheParserOnMutatedTexts) {
                                   U"a:b",
                                   U"x://[v1.a]/",
                                   U"x://[1:2:3:4:5:6:1.2.3.4]"};
-  locutor::testing::forMutations(seeds, alphabet, 7, 20000, [](const String& s) { expectAgreement(s); });
+  locutor::testing::forMutations(seeds, alphabet, 7, 20000, [](const String& s) { expectStaticAgreement(s); });
 }
 
 TEST(StaticCheck, CheckedLiteralsGiveTheParsedRecord) {

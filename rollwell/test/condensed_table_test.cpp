@@ -6,24 +6,17 @@
 
 #include "support.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace condensed_table_test {
 using namespace rollwell;
 using namespace rollwell::condensed_table;
+using rollwell_test::expectError;
 using rollwell_test::ScriptGen;
 
 namespace {
 constexpr std::uint64_t k2_32 = std::uint64_t{1} << 32;
 constexpr std::uint32_t k2_31 = 2147483648u;
-const std::string kPrefix = "Rerizo.Ruvaze.ZEZ.CondensedTable.";
-
-template <class F>
-void expectError(F&& f, const std::string& text) {
-  try {
-    f();
-    ADD_FAILURE() << "no error, expected " << text;
-  } catch (const base::ErrorCall& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
-}
+const std::string kTablePrefix = "Rerizo.Ruvaze.ZEZ.CondensedTable.";
 
 template <class A>
 void expectInvariants(const CondensedTable<A>& t) {
@@ -99,25 +92,25 @@ TEST(CondensedTable, SingleOutcomeAndExactTotals) {
 }
 
 TEST(CondensedTable, Errors) {
-  expectError([] { tableFromIntWeights<int>({}); }, kPrefix + "tableFromIntWeights: empty table");
-  expectError([] { tableFromIntWeights<int>({{1, 0}, {2, 0}}); }, kPrefix + "tableFromIntWeights: empty table");
+  expectError([] { tableFromIntWeights<int>({}); }, kTablePrefix + "tableFromIntWeights: empty table");
+  expectError([] { tableFromIntWeights<int>({{1, 0}, {2, 0}}); }, kTablePrefix + "tableFromIntWeights: empty table");
   expectError(
       [] {
         tableFromProbabilities<int>({{1, 0.0}, {2, -1.0}, {3, std::nan("")}});
       },
-      kPrefix + "tableFromProbabilities: empty vector of outcomes");
-  expectError([] { tableFromProbabilities<int>({{1, 0x1p-33}}); }, kPrefix + "tableFromIntWeights: empty table");
+      kTablePrefix + "tableFromProbabilities: empty vector of outcomes");
+  expectError([] { tableFromProbabilities<int>({{1, 0x1p-33}}); }, kTablePrefix + "tableFromIntWeights: empty table");
   expectError(
       [] {
         tableFromWeights<int>({{1, 0.0}, {2, -3.0}, {3, std::nan("")}});
       },
-      kPrefix + "tableFromWeights: no positive weights");
+      kTablePrefix + "tableFromWeights: no positive weights");
   expectError(
       [] {
         tableFromWeights<int>({{1, INFINITY}, {2, 1.0}});
       },
-      kPrefix + "tableFromProbabilities: empty vector of outcomes");
-  expectError([] { digit(4, 1); }, kPrefix + "digit: the impossible happened!?");
+      kTablePrefix + "tableFromProbabilities: empty vector of outcomes");
+  expectError([] { digit(4, 1); }, kTablePrefix + "digit: the impossible happened!?");
 }
 
 TEST(WeightCorrection, Passes) {
@@ -177,9 +170,9 @@ TEST(TablePoisson, RegimesAndOrder) {
     const auto t = tablePoisson(lambda);
     EXPECT_EQ(t.table1, std::vector<std::int64_t>(256, 0));
   }
-  expectError([] { tablePoisson(-1.0); }, kPrefix + "tablePoisson: negative lambda");
+  expectError([] { tablePoisson(-1.0); }, kTablePrefix + "tablePoisson: negative lambda");
   for (double lambda : {std::nan(""), double(INFINITY), 1e300}) {
-    expectError([&] { tablePoisson(lambda); }, kPrefix + "tablePoisson: lambda is out of range");
+    expectError([&] { tablePoisson(lambda); }, kTablePrefix + "tablePoisson: lambda is out of range");
   }
   EXPECT_EQ(tablePoisson(22.8).table1.front(), 22);       // the large regime starts at the mode
   EXPECT_LT(tablePoisson(22.799999).table1.front(), 22);  // the small one at 0
@@ -212,10 +205,10 @@ TEST(TablePoisson, RegimesAndOrder) {
 }
 
 TEST(TableBinomial, ChecksAndShapes) {
-  expectError([] { tableBinomial(0, 2.0); }, kPrefix + "tableBinomial: non-positive number of tries");
-  expectError([] { tableBinomial(5, std::nan("")); }, kPrefix + "tableBinomial: probability is out of range");
-  expectError([] { tableBinomial(5, 1.5); }, kPrefix + "tableBinomial: probability is out of range");
-  expectError([] { tableBinomial(1100, 0.5); }, kPrefix + "tableFromProbabilities: empty vector of outcomes");
+  expectError([] { tableBinomial(0, 2.0); }, kTablePrefix + "tableBinomial: non-positive number of tries");
+  expectError([] { tableBinomial(5, std::nan("")); }, kTablePrefix + "tableBinomial: probability is out of range");
+  expectError([] { tableBinomial(5, 1.5); }, kTablePrefix + "tableBinomial: probability is out of range");
+  expectError([] { tableBinomial(1100, 0.5); }, kTablePrefix + "tableFromProbabilities: empty vector of outcomes");
   for (double p : {0.0, -0.0}) EXPECT_EQ(tableBinomial(5, p).table1, std::vector<std::int64_t>(256, 0));
   EXPECT_EQ(tableBinomial(5, 1.0).table1, std::vector<std::int64_t>(256, 5));
 
@@ -240,3 +233,5 @@ TEST(GenFromTable, FrequenciesFollowTheWeights) {
   EXPECT_NEAR(counts[1] / double(n), 0.2, 0.005);
   EXPECT_NEAR(counts[2] / double(n), 0.7, 0.005);
 }
+
+}  // namespace condensed_table_test

@@ -9,26 +9,18 @@
 
 #include "support.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace distributions_test {
 using namespace rollwell;
 using namespace rollwell::distributions;
+using rollwell_test::expectError;
 using rollwell_test::ScriptGen;
 using rollwell_test::wordFor;
 
 namespace {
 constexpr std::uint64_t kMax = ~std::uint64_t{0};
 constexpr double kR = 3.442619855899;
-const std::string kPrefix = "Rerizo.Ruvaze.ZEZ.Distributions.";
-
-// Runs f, expecting the error text; returns how many words it drew before raising.
-template <class F>
-void expectError(F&& f, const std::string& text) {
-  try {
-    f();
-    ADD_FAILURE() << "no error, expected " << text;
-  } catch (const base::ErrorCall& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
-}
+const std::string kDistributionsPrefix = "Rerizo.Ruvaze.ZEZ.Distributions.";
 }  // namespace
 
 TEST(UnitInterval, ConversionsOfChosenWords) {
@@ -59,7 +51,7 @@ TEST(PowImpl, FixedOrderOfProducts) {
 
 TEST(ErrorText, CarriesTheModuleAndFunction) {
   expectError([] { pkgError("uniformPermutation", "size must be >=0"); },
-              kPrefix + "uniformPermutation: size must be >=0");
+              kDistributionsPrefix + "uniformPermutation: size must be >=0");
 }
 
 TEST(Normal, Tables) {
@@ -142,11 +134,12 @@ constexpr std::uint64_t kZeroU = 9223372036854775808ull;
 TEST(Gamma, ShapeCheckComesBeforeAnyDraw) {
   for (double a : {0.0, -0.0, -1.0}) {
     ScriptGen g;
-    expectError([&] { gamma(a, 1.0, g); }, kPrefix + "gamma: negative alpha parameter");
+    expectError([&] { gamma(a, 1.0, g); }, kDistributionsPrefix + "gamma: negative alpha parameter");
   }
   for (std::int64_t n : {0, -3}) {
     ScriptGen g;
-    expectError([&] { chiSquare(n, g); }, kPrefix + "chiSquare: number of degrees of freedom must be positive");
+    expectError([&] { chiSquare(n, g); },
+                kDistributionsPrefix + "chiSquare: number of degrees of freedom must be positive");
   }
 }
 
@@ -201,10 +194,10 @@ TEST(Gamma, MeanOfManyDraws) {
 
 TEST(Beta, SecondShapeFailsAfterTheFirstDraw) {
   ScriptGen g{{kZeroU, wordFor(0.5)}, {5}};
-  expectError([&] { beta(1.0, 0.0, g); }, kPrefix + "gamma: negative alpha parameter");
+  expectError([&] { beta(1.0, 0.0, g); }, kDistributionsPrefix + "gamma: negative alpha parameter");
   EXPECT_TRUE(g.exhausted());
   ScriptGen h;
-  expectError([&] { beta(-1.0, 1.0, h); }, kPrefix + "gamma: negative alpha parameter");
+  expectError([&] { beta(-1.0, 1.0, h); }, kDistributionsPrefix + "gamma: negative alpha parameter");
   Gen r = create(), s = create();
   const double x = gamma(2.0, 1.0, s), y = gamma(3.0, 1.0, s);
   EXPECT_EQ(beta(2.0, 3.0, r), x / (x + y));
@@ -226,7 +219,11 @@ TEST(Dirichlet, KeepsShapeAndOrder) {
             (std::vector<double>{gs[0] / total, gs[1] / total, gs[2] / total}));
 
   ScriptGen bad{{kZeroU, wordFor(0.5)}, {5}};
-  expectError([&] { dirichlet(std::vector<double>{1.0, -2.0}, bad); }, kPrefix + "gamma: negative alpha parameter");
+  expectError(
+      [&] {
+        dirichlet(std::vector<double>{1.0, -2.0}, bad);
+      },
+      kDistributionsPrefix + "gamma: negative alpha parameter");
   EXPECT_TRUE(bad.exhausted());
 }
 
@@ -255,8 +252,8 @@ TEST(Exponential, ClosedForms) {
 TEST(Geometric, ChecksAndClosedForm) {
   for (double p : {0.0, 1.5, -0.1, std::nan("")}) {
     ScriptGen g;
-    expectError([&] { geometric0(p, g); }, kPrefix + "geometric0: probability out of [0,1] range");
-    expectError([&] { geometric1(p, g); }, kPrefix + "geometric0: probability out of [0,1] range");
+    expectError([&] { geometric0(p, g); }, kDistributionsPrefix + "geometric0: probability out of [0,1] range");
+    expectError([&] { geometric1(p, g); }, kDistributionsPrefix + "geometric0: probability out of [0,1] range");
   }
   ScriptGen none;
   EXPECT_EQ(geometric0(1.0, none), 0);
@@ -289,8 +286,8 @@ TEST(Bernoulli, AlwaysOneWord) {
 }
 
 TEST(Binomial, ChecksInOrderBeforeAnyDraw) {
-  const std::string trials = kPrefix + "binomial: number of trials must be positive";
-  const std::string prob = kPrefix + "binomial: probability must be >= 0 and <= 1";
+  const std::string trials = kDistributionsPrefix + "binomial: number of trials must be positive";
+  const std::string prob = kDistributionsPrefix + "binomial: probability must be >= 0 and <= 1";
   struct Case {
     std::int64_t n;
     double p;
@@ -417,16 +414,17 @@ TEST(Categorical, ChosenIndices) {
 
 TEST(Categorical, Errors) {
   ScriptGen none;
-  expectError([&] { categorical(std::vector<double>{}, none); }, kPrefix + "categorical: empty weights!");
-  expectError([&] { logCategorical(std::vector<double>{}, none); }, kPrefix + "logCategorical: empty weights!");
+  expectError([&] { categorical(std::vector<double>{}, none); }, kDistributionsPrefix + "categorical: empty weights!");
+  expectError([&] { logCategorical(std::vector<double>{}, none); },
+              kDistributionsPrefix + "logCategorical: empty weights!");
   for (const std::vector<double>& w : {std::vector<double>{std::nan(""), 1.0}, std::vector<double>{-1.0}}) {
     ScriptGen g{{wordFor(0.5)}, {}};
-    expectError([&] { categorical(w, g); }, kPrefix + "categorical: bad weights!");
+    expectError([&] { categorical(w, g); }, kDistributionsPrefix + "categorical: bad weights!");
     EXPECT_TRUE(g.exhausted());
   }
   for (const std::vector<double>& w : {std::vector<double>{-INFINITY, -INFINITY}, std::vector<double>{INFINITY}}) {
     ScriptGen g{{wordFor(0.5)}, {}};
-    expectError([&] { logCategorical(w, g); }, kPrefix + "categorical: bad weights!");
+    expectError([&] { logCategorical(w, g); }, kDistributionsPrefix + "categorical: bad weights!");
   }
 }
 
@@ -468,7 +466,7 @@ TEST(Shuffle, CopiesAndPermutations) {
   EXPECT_EQ(uniformShuffle(std::vector<int>{9}, none), std::vector<int>{9});
   EXPECT_EQ(uniformPermutation(0, none), std::vector<std::int64_t>{});
   EXPECT_EQ(uniformPermutation(1, none), std::vector<std::int64_t>{0});
-  expectError([&] { uniformPermutation(-1, none); }, kPrefix + "uniformPermutation: size must be >=0");
+  expectError([&] { uniformPermutation(-1, none); }, kDistributionsPrefix + "uniformPermutation: size must be >=0");
 
   Gen g = create();
   const std::vector<int> orig = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -499,3 +497,5 @@ TEST(Shuffle, BatchedDrawsMatchTheWordByWordPath) {
     EXPECT_EQ(save(x), save(y)) << "n = " << n;
   }
 }
+
+}  // namespace distributions_test

@@ -4,11 +4,10 @@
 #include "base/exception.hpp"
 #include "rollwell/zez.hpp"
 
-using namespace rollwell;
+#include "support.hpp"
 
-namespace {
-std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }
-}  // namespace
+using namespace rollwell;
+using rollwell_test::wordsOf;
 
 TEST(Step, FreshGeneratorGivesTheKnownOutputs) {
   Gen g = create();

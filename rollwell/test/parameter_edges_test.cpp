@@ -11,6 +11,8 @@
 #include "rollwell/zez/condensed_table.hpp"
 #include "rollwell/zez/distributions.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace parameter_edges_test {
 using namespace rollwell;
 using namespace rollwell::distributions;
 
@@ -128,3 +130,5 @@ TEST(ParameterEdges, TablesAnswerOrRaise) {
   }
 }
 }  // namespace
+
+}  // namespace parameter_edges_test

@@ -11,7 +11,10 @@
 #include "rollwell/zez.hpp"
 #include "rollwell/zez/seed_source.hpp"
 
+#include "support.hpp"
+
 using namespace rollwell;
+using rollwell_test::wordsOf;
 
 namespace {
 class TempFile {
@@ -29,8 +32,6 @@ class TempFile {
  private:
   std::string path_;
 };
-
-std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }
 }  // namespace
 
 TEST(SeedSource, ShortReadsDropThePartialWord) {

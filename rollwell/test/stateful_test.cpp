@@ -11,9 +11,9 @@
 #include "support.hpp"
 
 using namespace rollwell;
+using rollwell_test::wordsOf;
 
 namespace {
-std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }
 std::vector<int> bytesOf(const base::ByteString& b) { return {b.begin(), b.end()}; }
 }  // namespace
 

@@ -1,10 +1,14 @@
 #pragma once
 // A generator that returns chosen words, so that a test reaches exactly the branch it means
 // to, and counts what was drawn.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "base/exception.hpp"
 #include "rollwell/zez.hpp"
 
 namespace rollwell_test {
@@ -30,6 +34,20 @@ struct ScriptGen {
 inline std::uint64_t wordFor(double u) {
   if (u >= 1.0) return ~std::uint64_t{0};
   return static_cast<std::uint64_t>(u * 18446744073709551616.0);
+}
+
+/// The words of a generator's state, in its own order.
+inline std::vector<std::uint32_t> wordsOf(const rollwell::Gen& g) { return {g.words(), g.words() + g.size()}; }
+
+/// Runs f, expecting it to raise ErrorCall with exactly `text`.
+template <class F>
+void expectError(F&& f, const std::string& text) {
+  try {
+    f();
+    ADD_FAILURE() << "no error, expected " << text;
+  } catch (const base::ErrorCall& e) {
+    EXPECT_EQ(std::string(e.what()), text);
+  }
 }
 
 }  // namespace rollwell_test

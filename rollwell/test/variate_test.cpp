@@ -8,7 +8,10 @@
 #include "base/int128.hpp"
 #include "rollwell/zez.hpp"
 
+#include "support.hpp"
+
 using namespace rollwell;
+using rollwell_test::wordsOf;
 
 // The drawable types are the fixed-width integers, Bool, Float, Double and their tuples.
 static_assert(IsVariate<std::int8_t> && IsVariate<std::uint64_t> && IsVariate<bool> && IsVariate<float> &&
@@ -17,7 +20,6 @@ static_assert(!IsVariate<char32_t> && !IsVariate<std::string> && !IsVariate<std:
               !IsVariate<std::pair<int, std::string>> && !IsVariate<std::tuple<int, int, int, int, int>>);
 
 namespace {
-std::vector<std::uint32_t> wordsOf(const Gen& g) { return {g.words(), g.words() + g.size()}; }
 
 // A generator whose next step outputs are exactly `outs`. A step's output is congruent to
 // M * q + carry modulo 2^32 - 1, so each lag word q follows from the output and the carry by

@@ -10,7 +10,7 @@ using namespace tessel_test;
 
 namespace {
 
-using P = Parser<char32_t>;
+using CharP = Parser<char32_t>;
 
 // The same parser behind an alternation with a message-less failure: no longer a one-character
 // parser, so alternations over it take the general path.
@@ -21,7 +21,7 @@ Parser<A> plain(const Parser<A>& p) {
 
 struct Alternation {
   const char* name;
-  std::function<P(std::function<P(const P&)>)> build;  // the grammar, with each leaf passed through
+  std::function<CharP(std::function<CharP(const CharP&)>)> build;  // the grammar, with each leaf passed through
 };
 
 TEST(CharChoice, SameAsThePlainAlternation) {
@@ -41,13 +41,13 @@ TEST(CharChoice, SameAsThePlainAlternation) {
       {"unlabelled", [](auto w) { return parserPlus(w(anyChar()), w(oneOf(U"ab"))); }},
       {"satisfy pair", [](auto w) { return parserPlus(w(satisfy([](char32_t c) { return c == U'q'; })), w(space())); }},
   };
-  const auto id = [](const P& p) { return p; };
+  const auto id = [](const CharP& p) { return p; };
   const std::vector<std::u32string> inputs = {U"",       U"a",   U"_",   U"9z",     U"!",       U"\n",  U"\tq",
                                               U"x1",     U"abc", U"A-f", U"ABCx y", U"__a9'!?", U" ",   U"q q",
                                               U"\u00e9", U"-",   U"z",   U"Fg",     U"\u0661x", U"''1", U"a\nb"};
   for (const auto& c : cases) {
-    const P fused = c.build(id);
-    const P general = c.build([](const P& p) { return plain(p); });
+    const CharP fused = c.build(id);
+    const CharP general = c.build([](const CharP& p) { return plain(p); });
     for (const auto& in : inputs) {
       const std::string where = std::string(c.name) + " on " + u8(in);
       EXPECT_EQ(describe(runOn(fused, in)), describe(runOn(general, in))) << where;
@@ -95,8 +95,8 @@ TEST(CharChoice, MappedAlternativesSameAsThePlainAlternation) {
 
 // A position whose line and column the fused failure must keep, away from the start.
 TEST(CharChoice, FailureKeepsThePosition) {
-  const P fused = parserPlus(digit(), char_(U'.'));
-  const P general = parserPlus(plain(digit()), plain(char_(U'.')));
+  const CharP fused = parserPlus(digit(), char_(U'.'));
+  const CharP general = parserPlus(plain(digit()), plain(char_(U'.')));
   const SourcePos start = newPos(U"src", 7, 3);
   for (const std::u32string in : {U"", U"x", U"1.2x"}) {
     EXPECT_EQ(describe(runOn(many1(fused), in, start)), describe(runOn(many1(general), in, start))) << u8(in);

@@ -7,7 +7,6 @@
 using namespace tessel_test;
 
 namespace {
-Parser<char32_t> ch(char32_t c) { return char_(c); }
 Parser<int> num() {
   return fmap([](char32_t c) { return static_cast<int>(c - U'0'); }, digit());
 }

@@ -6,8 +6,8 @@
 using namespace tessel_test;
 
 namespace {
-using Str = Parser<std::u32string>;
-Str word(char32_t c) {
+using StrP = Parser<std::u32string>;
+StrP word(char32_t c) {
   return tesselMap([](char32_t x) { return std::u32string(1, x); }, char_(c));
 }
 
@@ -40,11 +40,11 @@ TEST(Combine, MemptyAndMconcat) {
   EXPECT_TRUE(e.ok);
   EXPECT_FALSE(e.consumed);
   EXPECT_EQ(*e.value, U"");
-  auto none = runOn(mconcat(std::vector<Str>{}), U"x");
+  auto none = runOn(mconcat(std::vector<StrP>{}), U"x");
   EXPECT_TRUE(none.ok);
   EXPECT_FALSE(none.consumed);
   EXPECT_EQ(*none.value, U"");
-  auto three = runOn(mconcat(std::vector<Str>{word(U'a'), word(U'b'), word(U'c')}), U"abcd");
+  auto three = runOn(mconcat(std::vector<StrP>{word(U'a'), word(U'b'), word(U'c')}), U"abcd");
   EXPECT_EQ(*three.value, U"abc");
   EXPECT_EQ(three.state->stateInput, U"d");
   auto sc = runOn(sconcat(word(U'x'), {word(U'y')}), U"xy");

@@ -50,11 +50,11 @@ struct Failing {
 };
 
 template <class M, class A>
-using P = TesselT<In, int, M, A>;
-using C = P<Failing, char32_t>;
+using UserP = TesselT<In, int, M, A>;
+using FailingChar = UserP<Failing, char32_t>;
 
 template <class M, class A>
-Consumed<Reply<In, int, A>> go(const P<M, A>& p, In input, int user = 7) {
+Consumed<Reply<In, int, A>> go(const UserP<M, A>& p, In input, int user = 7) {
   return runTesselT(p, State<In, int>{input, initialPos(U""), user});
 }
 template <class A>
@@ -63,7 +63,7 @@ const Ok<In, int, A>& okOf(const Consumed<Reply<In, int, A>>& c) {
 }
 
 template <class M>
-auto ch(char32_t c) {
+auto charM(char32_t c) {
   return char_<In, int, M>(c);
 }
 
@@ -77,7 +77,7 @@ class Effects : public ::testing::Test {
 
 TEST_F(Effects, LiftedActionThenParserCarriesTheParsersOutcome) {
   int runs = 0;
-  auto p = apRight(lift<In, int, Counter>([&] { return ++runs; }), ch<Counter>(U'a'));
+  auto p = apRight(lift<In, int, Counter>([&] { return ++runs; }), charM<Counter>(U'a'));
   auto c = go(p, U"ab");
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(c.isConsumed);
@@ -108,7 +108,7 @@ TEST_F(Effects, LocalChangesTheEnvironmentOnlyForItsParser) {
   auto seen = [](std::string tag) {
     return reader<In, int, Env>([tag](const std::string& e) { return tag + "=" + e; });
   };
-  auto inner = apLeft(seen("in"), ch<Env>(U'a'));
+  auto inner = apLeft(seen("in"), charM<Env>(U'a'));
   auto p = liftA2([](std::string a, std::string b) { return a + " " + b; },
                   local([](const std::string& e) { return e + "+"; }, inner), seen("after"));
   auto c = go(p, U"ab");
@@ -117,7 +117,8 @@ TEST_F(Effects, LocalChangesTheEnvironmentOnlyForItsParser) {
   EXPECT_EQ(okOf(c).state.stateInput, U"b");
   EXPECT_EQ(okOf(go(ask<In, int, Env>(), U"")).value, "base");
   // A parse failure inside keeps its consumption and error, and the environment comes back.
-  auto failing = local([](const std::string&) { return std::string("x"); }, apRight(ch<Env>(U'a'), ch<Env>(U'b')));
+  auto failing =
+      local([](const std::string&) { return std::string("x"); }, apRight(charM<Env>(U'a'), charM<Env>(U'b')));
   auto f = go(failing, U"ac");
   EXPECT_TRUE(f.isConsumed);
   EXPECT_EQ(msgs(std::get<1>(f.reply).error), "E:\"b\"|S:\"c\"");
@@ -125,11 +126,11 @@ TEST_F(Effects, LocalChangesTheEnvironmentOnlyForItsParser) {
 }
 
 TEST_F(Effects, CatchErrorRestartsTheHandlerFromTheStartState) {
-  auto raiseAfterA = apRight(ch<Failing>(U'a'), throwError<In, int, Failing, char32_t>(Fault{"boom"}));
+  auto raiseAfterA = apRight(charM<Failing>(U'a'), throwError<In, int, Failing, char32_t>(Fault{"boom"}));
   std::string caught;
   auto p = catchError(raiseAfterA, [&](Fault e) {
     caught = e.what;
-    return apRight(ch<Failing>(U'a'), ch<Failing>(U'b'));
+    return apRight(charM<Failing>(U'a'), charM<Failing>(U'b'));
   });
   auto c = go(p, U"ab");
   EXPECT_EQ(caught, "boom");
@@ -142,18 +143,18 @@ TEST_F(Effects, CatchErrorLeavesParseFailuresAndLaterErrorsAlone) {
   int handled = 0;
   auto handler = [&](Fault) {
     ++handled;
-    return ch<Failing>(U'z');
+    return charM<Failing>(U'z');
   };
   struct Case {
     const char* name;
-    C parser;
+    FailingChar parser;
     const char32_t* input;
     bool consumed;
     std::string messages;
   };
   const Case cases[] = {
-      {"empty failure", catchError(ch<Failing>(U'a'), handler), U"x", false, "E:\"a\"|S:\"x\""},
-      {"consumed failure", catchError(apRight(ch<Failing>(U'a'), ch<Failing>(U'b')), handler), U"ax", true,
+      {"empty failure", catchError(charM<Failing>(U'a'), handler), U"x", false, "E:\"a\"|S:\"x\""},
+      {"consumed failure", catchError(apRight(charM<Failing>(U'a'), charM<Failing>(U'b')), handler), U"ax", true,
        "E:\"b\"|S:\"x\""},
   };
   for (const auto& k : cases) {
@@ -163,7 +164,8 @@ TEST_F(Effects, CatchErrorLeavesParseFailuresAndLaterErrorsAlone) {
     EXPECT_EQ(msgs(std::get<1>(c.reply).error), k.messages) << k.name;
   }
   EXPECT_EQ(handled, 0);
-  auto later = apRight(catchError(ch<Failing>(U'a'), handler), throwError<In, int, Failing, char32_t>(Fault{"late"}));
+  auto later =
+      apRight(catchError(charM<Failing>(U'a'), handler), throwError<In, int, Failing, char32_t>(Fault{"late"}));
   try {
     go(later, U"a");
     ADD_FAILURE() << "the late error was swallowed";
@@ -179,7 +181,7 @@ TEST_F(Effects, ThrowErrorInAnAlternativeSkipsTheOtherBranch) {
                          triedRight = true;
                          return unit;
                        }),
-                       ch<Failing>(U'a'));
+                       charM<Failing>(U'a'));
   auto p = parserPlus(throwError<In, int, Failing, char32_t>(Fault{"left"}), right);
   EXPECT_THROW(go(p, U"a"), Fault);
   EXPECT_FALSE(triedRight);
@@ -188,7 +190,7 @@ TEST_F(Effects, ThrowErrorInAnAlternativeSkipsTheOtherBranch) {
 TEST_F(Effects, CallCCEscapesAsAnEmptySuccessAtTheStateReached) {
   using E = EscapeFn<In, int, Identity, char32_t>;
   auto p = callCC<In, int, Identity, char32_t>([](E esc) {
-    return apRight(apRight(ch<Identity>(U'a'), ch<Identity>(U'b')), apRight(esc(U'!'), ch<Identity>(U'z')));
+    return apRight(apRight(charM<Identity>(U'a'), charM<Identity>(U'b')), apRight(esc(U'!'), charM<Identity>(U'z')));
   });
   auto c = go(p, U"abc");
   EXPECT_FALSE(c.isConsumed);
@@ -201,7 +203,7 @@ TEST_F(Effects, CallCCEscapesAsAnEmptySuccessAtTheStateReached) {
 
 TEST_F(Effects, CallCCWithoutEscapeGivesTheBodysOutcome) {
   using E = EscapeFn<In, int, Identity, char32_t>;
-  auto plain = callCC<In, int, Identity, char32_t>([](E) { return ch<Identity>(U'a'); });
+  auto plain = callCC<In, int, Identity, char32_t>([](E) { return charM<Identity>(U'a'); });
   auto c = go(plain, U"ab");
   EXPECT_TRUE(c.isConsumed);
   EXPECT_EQ(okOf(c).value, U'a');

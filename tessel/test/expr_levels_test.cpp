@@ -83,11 +83,10 @@ TesselT<S, U, M, A> composedExpressionParser(const OperatorTable<S, U, M, A>& ta
 }
 
 using Bin = std::function<std::string(std::string, std::string)>;
-using Un = std::function<std::string(std::string)>;
 using Op = Operator<In, Unit, Identity, std::string>;
 using Table = OperatorTable<In, Unit, Identity, std::string>;
 
-Op infix(char32_t c, Assoc a) {
+Op labelledInfix(char32_t c, Assoc a) {
   const std::string s(1, static_cast<char>(c));
   return Infix<In, Unit, Identity, std::string>{
       label(replaceWith(Bin([s](std::string x, std::string y) { return "(" + x + s + y + ")"; }), char_(c)),
@@ -99,24 +98,16 @@ Op shift(Assoc a) {
   return Infix<In, Unit, Identity, std::string>{
       replaceWith(Bin([](std::string x, std::string y) { return "(" + x + "<<" + y + ")"; }), string(U"<<")), a};
 }
-Op prefix(char32_t c) {
-  const std::string s(1, static_cast<char>(c));
-  return Prefix<In, Unit, Identity, std::string>{replaceWith(Un([s](std::string x) { return s + x; }), char_(c))};
-}
-Op postfix(char32_t c) {
-  const std::string s(1, static_cast<char>(c));
-  return Postfix<In, Unit, Identity, std::string>{replaceWith(Un([s](std::string x) { return x + s; }), char_(c))};
-}
 
 TEST(ExpressionLevels, SameOutcomesAsTheComposedDefinition) {
   // Terms are letters or a parenthesised expression, so levels nest inside one another.
   const std::vector<Table> tables = {
       {{prefix(U'-'), postfix(U'!')},
-       {infix(U'^', AssocRight)},
-       {infix(U'*', AssocLeft), infix(U'/', AssocLeft)},
-       {infix(U'+', AssocLeft), infix(U'=', AssocNone), infix(U':', AssocRight)}},
-      {{infix(U'=', AssocNone)}, {shift(AssocLeft), infix(U'+', AssocRight)}},
-      {{prefix(U'-'), prefix(U'+'), postfix(U'!')}, {shift(AssocRight), infix(U'*', AssocNone)}},
+       {labelledInfix(U'^', AssocRight)},
+       {labelledInfix(U'*', AssocLeft), labelledInfix(U'/', AssocLeft)},
+       {labelledInfix(U'+', AssocLeft), labelledInfix(U'=', AssocNone), labelledInfix(U':', AssocRight)}},
+      {{labelledInfix(U'=', AssocNone)}, {shift(AssocLeft), labelledInfix(U'+', AssocRight)}},
+      {{prefix(U'-'), prefix(U'+'), postfix(U'!')}, {shift(AssocRight), labelledInfix(U'*', AssocNone)}},
       {},
   };
   const std::u32string alphabet = U"a-!^*/+=:<(";

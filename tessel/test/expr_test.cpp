@@ -6,21 +6,12 @@ using namespace tessel_test;
 
 namespace {
 using Bin = std::function<std::string(std::string, std::string)>;
-using Un = std::function<std::string(std::string)>;
 using Op = Operator<In, Unit, Identity, std::string>;
 
 Op infix(char32_t c, Assoc a) {
   const std::string s(1, static_cast<char>(c));
   return Infix<In, Unit, Identity, std::string>{
       replaceWith(Bin([s](std::string x, std::string y) { return "(" + x + s + y + ")"; }), char_(c)), a};
-}
-Op prefix(char32_t c) {
-  const std::string s(1, static_cast<char>(c));
-  return Prefix<In, Unit, Identity, std::string>{replaceWith(Un([s](std::string x) { return s + x; }), char_(c))};
-}
-Op postfix(char32_t c) {
-  const std::string s(1, static_cast<char>(c));
-  return Postfix<In, Unit, Identity, std::string>{replaceWith(Un([s](std::string x) { return x + s; }), char_(c))};
 }
 Parser<std::string> term() {
   return fmap([](char32_t c) { return std::string(1, static_cast<char>(c)); }, letter());

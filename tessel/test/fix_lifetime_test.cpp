@@ -15,7 +15,7 @@ namespace {
 using G = Parser<int>;
 
 // Nested parentheses around a digit; the value is the depth. `pieces` receives the body.
-G nested(std::vector<G>* pieces) {
+G nestedKeeping(std::vector<G>* pieces) {
   return fix<int>([pieces](const G& self) {
     G body =
         parserPlus(fmap([](int d) { return d + 1; }, between(char_(U'('), char_(U')'), self)), replaceWith(0, digit()));
@@ -27,7 +27,7 @@ G nested(std::vector<G>* pieces) {
 TEST(FixLifetime, CopiesKeepTheGrammarRunning) {
   std::optional<G> copy;
   {
-    const G g = nested(nullptr);
+    const G g = nestedKeeping(nullptr);
     copy = g;
   }
   const auto o = runOn(*copy, U"(((7)))");
@@ -37,7 +37,7 @@ TEST(FixLifetime, CopiesKeepTheGrammarRunning) {
 
 TEST(FixLifetime, ABodyKeptElsewhereStillRuns) {
   std::vector<G> pieces;
-  { const G g = nested(&pieces); }
+  { const G g = nestedKeeping(&pieces); }
   ASSERT_EQ(pieces.size(), 1u);
   const auto o = runOn(pieces[0], U"((1))");
   ASSERT_TRUE(o.ok);

@@ -8,8 +8,6 @@
 namespace tessel_test {
 namespace {
 
-Parser<char32_t> ch(char32_t c) { return char_(c); }
-
 ParseError errAt(Line l, Column c, std::initializer_list<Message> ms) { return ParseError(newPos(U"", l, c), ms); }
 
 TEST(MergeError, BuiltListMatchesEagerRules) {

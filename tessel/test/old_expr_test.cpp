@@ -9,7 +9,7 @@ namespace pc = tessel::parsercombinators;
 namespace {
 // Expressions over a list of character tokens with a user state: the older interface's setting.
 using TS = std::span<const char>;
-using P = GenParser<char, int, std::string>;
+using OldP = GenParser<char, int, std::string>;
 using Bin = std::function<std::string(std::string, std::string)>;
 using Un = std::function<std::string(std::string)>;
 
@@ -26,7 +26,7 @@ Un un(char op, bool before) {
   return [op, before](std::string x) { return before ? op + x : x + op; };
 }
 
-P term() {
+OldP oldTerm() {
   return tokenPrim<TS, int>(
       [](char c) { return std::u32string(1, static_cast<char32_t>(c)); },
       [](const SourcePos& p, char, const TS&) { return incSourceColumn(p, 1); },
@@ -42,7 +42,7 @@ pc::OperatorTable<char, int, std::string> oldTable() {
 }
 
 // What a run shows: the value, or the error's position and messages.
-std::string outcome(const P& p, std::string_view input) {
+std::string oldOutcome(const OldP& p, std::string_view input) {
   auto r = runParser(apLeft(p, eof<TS, int>()), 0, "", TS(input.data(), input.size()));
   if (r.isRight()) return r.right();
   return base::show(r.left());
@@ -61,13 +61,13 @@ TEST(OlderExpressionInterface, ConvertKeepsAlternativeFieldsAndParser) {
 
 TEST(OlderExpressionInterface, BehavesLikeTheConvertedTable) {
   const auto build = pc::buildExpressionParser(oldTable());
-  const P viaOld = build(term());
+  const OldP viaOld = build(oldTerm());
   tessel::OperatorTable<TS, int, Identity, std::string> converted;
   for (const auto& row : oldTable()) {
     auto& out = converted.emplace_back();
     for (const auto& op : row) out.push_back(pc::convert(op));
   }
-  const P viaNew = tessel::buildExpressionParser<TS, int, Identity, std::string>(converted, term());
+  const OldP viaNew = tessel::buildExpressionParser<TS, int, Identity, std::string>(converted, oldTerm());
   struct Case {
     std::string_view input, shown;
   };
@@ -82,10 +82,10 @@ TEST(OlderExpressionInterface, BehavesLikeTheConvertedTable) {
       {"a?", "(line 1, column 2):\nunexpected '?'\nexpecting operator or end of input"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcome(viaOld, c.input), outcome(viaNew, c.input)) << c.input;
+    EXPECT_EQ(oldOutcome(viaOld, c.input), oldOutcome(viaNew, c.input)) << c.input;
   }
-  for (const auto& c : cases) EXPECT_EQ(outcome(viaOld, c.input), c.shown) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(oldOutcome(viaOld, c.input), c.shown) << c.input;
   // The returned function can be called again with another term parser.
-  const P again = build(tok('x', std::string("X")));
-  EXPECT_EQ(outcome(again, "x+x"), "(X+X)");
+  const OldP again = build(tok('x', std::string("X")));
+  EXPECT_EQ(oldOutcome(again, "x+x"), "(X+X)");
 }

@@ -9,7 +9,6 @@
 using namespace tessel_test;
 
 namespace {
-Parser<char32_t> ch(char32_t c) { return char_(c); }
 auto f3 = [](char32_t a, char32_t b, char32_t c) { return std::u32string{a, b, c}; };
 auto abc() { return permute(permAdd(permAdd(permApply<In, Unit>(f3, ch(U'a')), ch(U'b')), ch(U'c'))); }
 auto optional3() {

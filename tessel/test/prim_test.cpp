@@ -9,7 +9,6 @@ using namespace tessel_test;
 
 namespace {
 using C = Parser<char32_t>;
-C ch(char32_t c) { return char_(c); }
 // Consumes one 'a' and succeeds with an error that has messages ("a" expected at the next b).
 Parser<std::u32string> as() { return many(ch(U'a')); }
 const std::string kManyErr =

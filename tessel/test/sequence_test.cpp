@@ -62,7 +62,7 @@ G one(const Parser<A>& p) {
 }
 Parser<Unit> moveTo(Line l, Column c) { return setPosition<In, Unit, Identity>(newPos(U"", l, c)); }
 
-struct Grammar {
+struct SeqGrammar {
   const char* name;
   std::function<G(const Seq&)> build;
   std::vector<std::u32string> inputs;
@@ -78,8 +78,8 @@ G lexemes(const Seq& s) {
   return choice({member, s.around(sym(U'['), sym(U']'), one(num))});
 }
 
-const std::vector<Grammar>& grammars() {
-  static const std::vector<Grammar> all = {
+const std::vector<SeqGrammar>& seqGrammars() {
+  static const std::vector<SeqGrammar> all = {
       {"lexemes",
        lexemes,
        {U"", U"\"a\" : 12", U"\"a\":-1.5 ", U"\"a\":", U"\"a\" 1", U"\"a", U"\"a\" : -", U"\"\" :1.x", U"[ 3 ]", U"[3",
@@ -209,7 +209,7 @@ const std::vector<Grammar>& grammars() {
 TEST(Sequence, SameAsSequencingThroughBind) {
   const Seq flat{true}, nested{false};
   const SourcePos away = newPos(U"f", 4, 9);
-  for (const auto& g : grammars()) {
+  for (const auto& g : seqGrammars()) {
     const G fast = g.build(flat);
     const G plain = g.build(nested);
     for (const auto& in : g.inputs) {

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the suites: run a parser from a state and look at its full outcome.
+#include <functional>
 #include <string>
 
 #include "base/utf8.hpp"
@@ -52,6 +53,21 @@ inline std::string at(const ParseError& e) {
 }
 
 inline std::string u8(const std::u32string& s) { return base::toUtf8(s); }
+
+inline Parser<char32_t> ch(char32_t c) { return char_(c); }
+
+// Operators of the expression tests, which write themselves into the result: "-" before "a" gives
+// "-a", "!" after it "a!".
+inline Operator<In, Unit, Identity, std::string> prefix(char32_t c) {
+  const std::string s(1, static_cast<char>(c));
+  return Prefix<In, Unit, Identity, std::string>{
+      replaceWith(std::function<std::string(std::string)>([s](std::string x) { return s + x; }), char_(c))};
+}
+inline Operator<In, Unit, Identity, std::string> postfix(char32_t c) {
+  const std::string s(1, static_cast<char>(c));
+  return Postfix<In, Unit, Identity, std::string>{
+      replaceWith(std::function<std::string(std::string)>([s](std::string x) { return x + s; }), char_(c))};
+}
 
 // A whole outcome in one line: status, consumption, value, rest and position, error.
 template <class A>

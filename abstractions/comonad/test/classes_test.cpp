@@ -72,7 +72,7 @@ static_assert(comonad::IsComonadTraced<base::FunctionF<std::string>>);
 
 namespace {
 
-LineOf<int> squares(int at) {
+LineOf<int> lineSquares(int at) {
   return {at, [](int i) { return i * i; }};
 }
 
@@ -85,7 +85,7 @@ TEST(ComonadEnvBase, PairsAndArgsCarryTheirEnvironment) {
 }
 
 TEST(ComonadStoreDefaults, DerivedFromPosAndPeek) {
-  LineOf<int> w = squares(5);
+  LineOf<int> w = lineSquares(5);
   EXPECT_EQ(comonad::peeks([](int s) { return s + 1; }, w), 36);
   LineOf<int> moved = comonad::seek(3, w);
   EXPECT_EQ(comonad::pos(moved), 3);
@@ -96,7 +96,7 @@ TEST(ComonadStoreDefaults, DerivedFromPosAndPeek) {
 }
 
 TEST(ComonadStoreIdentityT, PassesThroughAndLowers) {
-  comonad::IdentityT<LineF, int> t{squares(4)};
+  comonad::IdentityT<LineF, int> t{lineSquares(4)};
   EXPECT_EQ(comonad::pos(t), 4);
   EXPECT_EQ(comonad::peek(2, t), 4);
   // seek at IdentityT stays an IdentityT, moved through its own duplicate.

@@ -19,7 +19,7 @@ using comonad::EnvT;
 using V = std::vector<int>;
 
 template <class T>
-base::Lazy<T> failing() {
+base::Lazy<T> failingEnv() {
   return base::Lazy<T>([]() -> T { throw std::runtime_error("environment demanded"); });
 }
 
@@ -39,7 +39,7 @@ TEST(EnvTPlain, FieldsAndLocal) {
 }
 
 TEST(EnvTLaziness, EnvironmentIsNeverDemandedByTheWrappedSide) {
-  EnvNE x(failing<std::string>(), base::Lazy<NonEmpty<int>>::ready(NonEmpty<int>(4, {5})));
+  EnvNE x(failingEnv<std::string>(), base::Lazy<NonEmpty<int>>::ready(NonEmpty<int>(4, {5})));
   EXPECT_EQ(comonad::extract(x), 4);
   EXPECT_EQ(comonad::extract(comonad::duplicate(x)).wrapped.force(), NonEmpty<int>(4, {5}));
   EXPECT_EQ(comonad::extract(base::fmap([](int v) { return v * 2; }, x)), 8);
@@ -87,7 +87,7 @@ TEST(EnvTApplicativeAndApply, EnvironmentsCombineLeftFirst) {
 
 TEST(EnvTFoldable, FoldsTheWrappedValueOnly) {
   using EV = EnvT<int, base::VectorF, int>;
-  EV x(failing<int>(), base::Lazy<V>::ready(V{3, 1, 4}));
+  EV x(failingEnv<int>(), base::Lazy<V>::ready(V{3, 1, 4}));
   EXPECT_EQ(base::toList(x), (V{3, 1, 4}));
   EXPECT_EQ(base::sum(x), 8);
   EXPECT_FALSE(base::null(x));
@@ -123,7 +123,7 @@ TEST(EnvTCompanions, StoreAndTracePassThroughTheEnvironmentUntouched) {
   using S = comonad::StoreT<int, base::IdentityF, int>;
   using ES = EnvT<std::string, comonad::StoreTF<int, base::IdentityF>, int>;
   S inner = comonad::store([](int i) { return i * i; }, 3);
-  ES x(failing<std::string>(), base::Lazy<S>::ready(inner));
+  ES x(failingEnv<std::string>(), base::Lazy<S>::ready(inner));
   EXPECT_EQ(comonad::pos(x), 3);
   EXPECT_EQ(comonad::peek(5, x), 25);
   ES moved = comonad::seek(6, ES(std::string("env"), inner));
@@ -133,7 +133,7 @@ TEST(EnvTCompanions, StoreAndTracePassThroughTheEnvironmentUntouched) {
 
   using T = comonad::TracedT<std::string, base::IdentityF, std::size_t>;
   using ET = EnvT<int, comonad::TracedTF<std::string, base::IdentityF>, std::size_t>;
-  ET y(failing<int>(),
+  ET y(failingEnv<int>(),
        base::Lazy<T>::ready(comonad::traced<std::string>([](const std::string& m) { return m.size(); })));
   EXPECT_EQ(comonad::trace(std::string("abcd"), y), 4u);
 }

@@ -15,18 +15,18 @@ namespace {
 using comonad::StoreT;
 using S = StoreT<int, base::IdentityF, int>;
 
-S squares(int at) {
+S storeSquares(int at) {
   return comonad::store([](int i) { return i * i; }, at);
 }
 template <class T>
-base::Lazy<T> failing() {
+base::Lazy<T> failingPart() {
   return base::Lazy<T>([]() -> T { throw std::runtime_error("demanded"); });
 }
 
 namespace st = comonad::trans::store;
 
 TEST(StoreTPlain, ReadAndMove) {
-  S x = squares(3);
+  S x = storeSquares(3);
   EXPECT_EQ(comonad::extract(x), 9);
   EXPECT_EQ(st::peek(4, x), 16);
   EXPECT_EQ(st::pos(st::seek(7, x)), 7);
@@ -36,7 +36,7 @@ TEST(StoreTPlain, ReadAndMove) {
                 [](int s) {
                   return std::vector<int>{s - 1, s, s + 1};
                 },
-                squares(5)),
+                storeSquares(5)),
             (std::vector<int>{16, 25, 36}));
   auto [f, p] = comonad::runStore(x);
   EXPECT_EQ(f(6), 36);
@@ -44,7 +44,7 @@ TEST(StoreTPlain, ReadAndMove) {
 }
 
 TEST(StoreTLaziness, SeekDemandsNothingOfItsArgument) {
-  S broken(failing<S::Accessor>(), failing<int>());
+  S broken(failingPart<S::Accessor>(), failingPart<int>());
   S moved = st::seek(4, broken);
   EXPECT_EQ(st::pos(moved), 4);
   EXPECT_THROW(comonad::extract(moved), std::runtime_error);
@@ -58,7 +58,7 @@ TEST(StoreTLaziness, SeekDemandsNothingOfItsArgument) {
 }
 
 TEST(StoreTComonad, DuplicateAndExtendKeepPositions) {
-  S x = squares(3);
+  S x = storeSquares(3);
   S back = comonad::extract(comonad::duplicate(x));
   EXPECT_EQ(st::pos(back), 3);
   for (int i : {-2, 0, 5}) EXPECT_EQ(st::peek(i, back), i * i);
@@ -141,7 +141,7 @@ TEST(StoreTApplicativeAndApply, PositionsCombineLeftFirst) {
 }
 
 TEST(StoreTTransAndHoist, LowerReadsAtTheCurrentPosition) {
-  EXPECT_EQ(comonad::lower(squares(6)).runIdentity, 36);
+  EXPECT_EQ(comonad::lower(storeSquares(6)).runIdentity, 36);
   using SN = StoreT<int, base::NonEmptyF, int>;
   SN x(base::NonEmpty<std::function<int(int)>>([](int i) { return i; }, {[](int i) { return -i; }}), 2);
   EXPECT_EQ(comonad::lower(x), base::NonEmpty<int>(2, {-2}));
@@ -151,7 +151,7 @@ TEST(StoreTTransAndHoist, LowerReadsAtTheCurrentPosition) {
 }
 
 TEST(StoreTCompanions, OwnStoreAndPassedThroughEnvironmentAndTrace) {
-  S x = squares(3);
+  S x = storeSquares(3);
   EXPECT_EQ(comonad::pos(x), st::pos(x));
   EXPECT_EQ(comonad::peek(8, x), st::peek(8, x));
   EXPECT_EQ(comonad::extract(comonad::seek(5, x)), 25);

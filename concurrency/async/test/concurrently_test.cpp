@@ -12,10 +12,6 @@ using namespace async;
 
 namespace {
 
-struct Boom : base::Exception {
-  explicit Boom(std::string m) : base::Exception(std::move(m)) {}
-};
-
 // What became of the never-ending actions of a probe: a child cancelled before its action starts
 // never runs it, so every started action must end cancelled.
 struct Probe {

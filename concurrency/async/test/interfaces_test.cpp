@@ -24,13 +24,9 @@ static_assert(!base::IsAlternative<ConcurrentlyEF<std::string>>);
 
 namespace {
 
-struct Boom : base::Exception {
-  explicit Boom(std::string m) : base::Exception(std::move(m)) {}
-};
-
 // Opens once n actions have arrived: an action that waits on it returns only when all n run at once.
-struct Gate {
-  explicit Gate(int n) : n(n) {}
+struct ArrivalGate {
+  explicit ArrivalGate(int n) : n(n) {}
   void arrive() {
     if (++arrived == n) open.put(base::unit);
     (void)open.read();
@@ -67,7 +63,7 @@ TEST_F(Interfaces, FmapOfAHandleSharesItsThread) {
 
 TEST_F(Interfaces, TraverseRunsEveryElementAtOnceInOrder) {
   const std::vector<int> xs{1, 2, 3, 4};
-  Gate gate(4);
+  ArrivalGate gate(4);
   auto all = base::traverse<ConcurrentlyF>(
       [&gate](int x) {
         return Concurrently<int>{[&gate, x] {
@@ -103,7 +99,7 @@ TEST_F(Interfaces, ErrorFormStopsAtTheFirstError) {
 }
 
 TEST_F(Interfaces, SemigroupPairsBothSidesLeftValueFirst) {
-  Gate gate(2);
+  ArrivalGate gate(2);
   const auto word = [&gate](std::string w) {
     return Concurrently<std::string>{[&gate, w] {
       gate.arrive();
@@ -140,7 +136,7 @@ TEST_F(Interfaces, MapConcurrentlyKeepsTheShapeOfOtherContainers) {
   base::Tree<int> t(1);
   t.subForest = {base::Tree<int>(2), base::Tree<int>(3)};
   t.subForest[0].subForest = {base::Tree<int>(4)};
-  Gate gate(4);
+  ArrivalGate gate(4);
   const base::Tree<std::string> shown = mapConcurrently(
       [&gate](int x) {
         gate.arrive();

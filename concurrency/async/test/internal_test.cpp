@@ -10,12 +10,8 @@ using namespace async;
 
 namespace {
 
-struct Boom : base::Exception {
-  explicit Boom(std::string m) : base::Exception(std::move(m)) {}
-};
-
 // An action that blocks until the gate opens.
-struct Gate {
+struct ValueGate {
   rt::MVar<int> m;
   int operator()() const { return m.read(); }
   void open(int v) const { m.put(v); }
@@ -24,7 +20,7 @@ struct Gate {
 using Handles = AsyncTest;
 
 TEST_F(Handles, EqualOrderedAndHashedByThread) {
-  Gate g;
+  ValueGate g;
   auto a = async::async(g);
   auto b = async::async(g);
   auto fa = fmap([](int x) { return x + 1; }, a);
@@ -76,7 +72,7 @@ TEST(Exceptions, TextsAndRecognition) {
 using Waiting = AsyncTest;
 
 TEST_F(Waiting, WaitAnyDecidesByListOrder) {
-  Gate g;
+  ValueGate g;
   auto running = async::async(g);
   auto failed2 = async::async([]() -> int { throw Boom("e2"); });
   auto failed1 = async::async([]() -> int { throw Boom("e1"); });
@@ -101,7 +97,7 @@ TEST_F(Waiting, WaitAnyDecidesByListOrder) {
 }
 
 TEST_F(Waiting, EitherAndBoth) {
-  Gate g;
+  ValueGate g;
   auto running = async::async(g);
   auto bad = async::async([]() -> int { throw Boom("r"); });
   auto bad2 = async::async([]() -> int { throw Boom("l"); });
@@ -135,7 +131,7 @@ TEST_F(Waiting, ComposesWithTheCallersTransaction) {
 
 TEST_F(Waiting, ABlockedWaitIsMadeOnceMore) {
   // A slot no thread will ever write: the thread runs for ever but the test reports it blocked.
-  Gate g;
+  ValueGate g;
   auto h = async::async(g);
   auto waiter = async::async([&] { return raised([&] { (void)wait(h); }); });
   // Reports until the waiter gives up; one report alone is answered by waiting again.
@@ -153,7 +149,7 @@ TEST_F(Waiting, ABlockedWaitIsMadeOnceMore) {
 using Cancelling = AsyncTest;
 
 TEST_F(Cancelling, CancelStoresAsyncCancelled) {
-  Gate g;
+  ValueGate g;
   auto h = async::async(g);
   cancel(h);
   auto o = poll(h);
@@ -171,7 +167,7 @@ TEST_F(Cancelling, CancelStoresAsyncCancelled) {
 }
 
 TEST_F(Cancelling, ManyAndCancellingWaits) {
-  Gate g;
+  ValueGate g;
   auto a = async::async(g), b = async::async(g);
   cancelMany(std::vector{a, b, a});
   EXPECT_TRUE(isCancel(poll(b)->left()));
@@ -192,7 +188,7 @@ TEST_F(Cancelling, ManyAndCancellingWaits) {
 
 TEST_F(Cancelling, AnUninterruptiblyMaskedActionRunsToItsEnd) {
   rt::MVar<int> started;
-  Gate g;
+  ValueGate g;
   auto h = rt::uninterruptibleMask_([&] {
     return async::async([&] {
       started.put(1);
@@ -222,7 +218,7 @@ TEST_F(Linking, FailuresReachTheLinkedThread) {
     rt::MVar<std::string> report;
     rt::MVar<int> go;
     auto linked = async::async([&] {
-      Gate g;
+      ValueGate g;
       auto h = async::async([&]() -> int {
         go.read();
         throw Boom("e");
@@ -270,7 +266,7 @@ TEST_F(Linking, ForkRepeatRunsUntilARunReturns) {
 using Scoped = AsyncTest;
 
 TEST_F(Scoped, TheChildNeverOutlivesTheBody) {
-  Gate g;
+  ValueGate g;
   Async<int> seen = async::async([] { return 0; });
   int r = withAsync(g, [&](const Async<int>& h) {
     seen = h;

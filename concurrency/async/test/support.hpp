@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "base/exception.hpp"
 #include "rt/detail/block.hpp"
 #include "rt/exception.hpp"
 
@@ -12,6 +14,11 @@ class AsyncTest : public ::testing::Test {
   void SetUp() override { base_ = rt::detail::liveThreads(); }
   void TearDown() override { rt::detail::awaitLiveThreadsAtMost(base_); }
   int base_ = 0;
+};
+
+/// The exception the tests raise, carrying only its message.
+struct Boom : base::Exception {
+  explicit Boom(std::string m) : base::Exception(std::move(m)) {}
 };
 
 /// The text of what f raises ("" when it raises nothing).

@@ -18,6 +18,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace eval_test {
 using namespace parallel::strategies;
 using base::Lazy;
 
@@ -64,3 +66,5 @@ TEST(EvalFix, TheFunctionSeesItsOwnResult) {
 }
 
 }  // namespace
+
+}  // namespace eval_test

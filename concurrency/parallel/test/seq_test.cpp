@@ -9,13 +9,15 @@
 
 #include "base/map.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace seq_test {
 using namespace parallel::seq;
 using base::Lazy;
 
 namespace {
 
 // A list of n counted elements; `touched` records which were evaluated.
-struct Counted {
+struct CountedList {
   std::shared_ptr<std::vector<int>> touched = std::make_shared<std::vector<int>>();
   Lazy<List<int>> list(int n) const {
     auto t = touched;
@@ -41,7 +43,7 @@ TEST(SeqStrategies, WhichElementsEachListStrategyReaches) {
         Case{"seqListNth 2 of 2", seqListNth<int>(2, rseq<int>), 2, {}},
         Case{"seqListNth -1", seqListNth<int>(-1, rseq<int>), 3, {}}}) {
     SCOPED_TRACE(c.name);
-    Counted k;
+    CountedList k;
     (void)using_(k.list(c.length), c.s);
     EXPECT_EQ(*k.touched, c.touched);
   }
@@ -83,7 +85,7 @@ struct Arr {
 static_assert(ArrayWithBounds<Arr>);
 
 TEST(SeqStrategies, ContainersMapsAndArrays) {
-  Counted k;
+  CountedList k;
   const std::vector<Lazy<int>> items = k.list(3).force().toVector();
   seqFoldable<std::vector<Lazy<int>>>(rseq<int>)(Lazy<std::vector<Lazy<int>>>::ready(items));
   EXPECT_EQ(*k.touched, (std::vector<int>{0, 1, 2}));
@@ -96,7 +98,7 @@ TEST(SeqStrategies, ContainersMapsAndArrays) {
   seqMap(ks, vs)(Lazy<base::Map<int, int>>::ready(m));
   EXPECT_EQ(*log, (std::vector<std::string>{"k1", "v10", "k2", "v20", "k3", "v30"}));
 
-  Counted a;
+  CountedList a;
   int bodies = 0;
   auto array = [&](int n) {
     return Lazy<Arr>([&bodies, n, xs = a.list(n)] { return ++bodies, Arr{1, n, xs.force().toVector()}; });
@@ -115,3 +117,5 @@ TEST(SeqStrategies, ContainersMapsAndArrays) {
 }
 
 }  // namespace
+
+}  // namespace seq_test

@@ -7,13 +7,15 @@
 
 #include "rt/spark.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace strategies_test {
 using namespace parallel::strategies;
 using base::Lazy;
 
 namespace {
 
 // A pair whose construction and components are counted thunks, to see how far a strategy goes.
-struct Counted {
+struct CountedPair {
   std::shared_ptr<std::atomic<int>> outer = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> inner = std::make_shared<std::atomic<int>>(0);
   using P = std::pair<Lazy<int>, Lazy<int>>;
@@ -28,7 +30,7 @@ struct Counted {
 };
 
 TEST(Strategies, HowFarEachBasicStrategyEvaluates) {
-  using P = Counted::P;
+  using P = CountedPair::P;
   struct Case {
     const char* name;
     Strategy<P> s;
@@ -38,7 +40,7 @@ TEST(Strategies, HowFarEachBasicStrategyEvaluates) {
                         Case{"rdeepseq", rdeepseqS<P>(), 1, 2}, Case{"dot r0 rseq", dot(r0S<P>(), rseqS<P>()), 0, 0},
                         Case{"dot rseq rdeepseq", dot(rseqS<P>(), rdeepseqS<P>()), 1, 2}}) {
     SCOPED_TRACE(c.name);
-    Counted k;
+    CountedPair k;
     Lazy<P> x = k.value();
     Lazy<P> y = using_(x, c.s);
     EXPECT_EQ(k.outer->load(), c.outer);
@@ -48,20 +50,20 @@ TEST(Strategies, HowFarEachBasicStrategyEvaluates) {
 }
 
 TEST(Strategies, SparkingStrategiesNeverChangeTheValue) {
-  Counted k;
+  CountedPair k;
   auto before = rt::sparkCounters().created + rt::sparkCounters().dropped;
-  Lazy<Counted::P> x = k.value();
-  Lazy<Counted::P> y = using_(x, rparS<Counted::P>());
+  Lazy<CountedPair::P> x = k.value();
+  Lazy<CountedPair::P> y = using_(x, rparS<CountedPair::P>());
   auto after = rt::sparkCounters().created + rt::sparkCounters().dropped;
   EXPECT_EQ(after, before + 1);
   EXPECT_EQ(y.force().first.force(), 1);
   EXPECT_EQ(k.outer->load(), 1);  // once, whoever computed it
 
   // Demanded at once: the demanding thread runs the strategy if the spark has not.
-  Counted k2;
-  Lazy<Counted::P> z =
-      using_(k2.value(),
-             Strategy<Counted::P>([](Lazy<Counted::P> v) { return rparWith(rdeepseqS<Counted::P>(), std::move(v)); }));
+  CountedPair k2;
+  Lazy<CountedPair::P> z = using_(k2.value(), Strategy<CountedPair::P>([](Lazy<CountedPair::P> v) {
+                                    return rparWith(rdeepseqS<CountedPair::P>(), std::move(v));
+                                  }));
   EXPECT_EQ(z.force().first.force() + z.force().second.force(), 3);
   EXPECT_EQ(k2.outer->load(), 1);
   EXPECT_EQ(k2.inner->load(), 2);
@@ -166,3 +168,5 @@ TEST(ListStrategies, EvalSeqWorksWhenBuilt) {
 }
 
 }  // namespace
+
+}  // namespace strategies_test

@@ -11,6 +11,8 @@
 #include "parallel/strategies.hpp"
 #include "rt/spark.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace structures_test {
 using namespace parallel::strategies;
 using base::Lazy;
 
@@ -267,3 +269,5 @@ TEST(TraversableStrategies, EveryElementInTraversalOrder) {
 }
 
 }  // namespace
+
+}  // namespace structures_test

@@ -11,19 +11,19 @@
 namespace idmint {
 namespace {
 
-constexpr UUID kCounting{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL};
+constexpr UUID kWireCounting{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL};
 
 std::string encode(const binary::Put& p) { return binary::runPut(p).toStrict().toString(); }
 
 TEST(BinaryUUID, WireForm) {
   EXPECT_EQ(encode(binary::put(nil)), std::string(16, '\0'));
-  EXPECT_EQ(encode(binary::put(kCounting)), toByteString(kCounting).toStrict().toString());
+  EXPECT_EQ(encode(binary::put(kWireCounting)), toByteString(kWireCounting).toStrict().toString());
   EXPECT_EQ(encode(binary::putList(std::vector<UUID>{})), std::string(8, '\0'));
-  const std::string two = encode(binary::putList(std::vector<UUID>{nil, kCounting}));
+  const std::string two = encode(binary::putList(std::vector<UUID>{nil, kWireCounting}));
   ASSERT_EQ(two.size(), 40u);
   EXPECT_EQ(two.substr(0, 8), std::string("\0\0\0\0\0\0\0\x02", 8));
-  EXPECT_EQ(binary::decode<std::vector<UUID>>(binary::runPut(binary::putList(std::vector<UUID>{nil, kCounting}))),
-            (std::vector<UUID>{nil, kCounting}));
+  EXPECT_EQ(binary::decode<std::vector<UUID>>(binary::runPut(binary::putList(std::vector<UUID>{nil, kWireCounting}))),
+            (std::vector<UUID>{nil, kWireCounting}));
 }
 
 TEST(BinaryUUID, LongListsCrossBuffers) {
@@ -57,7 +57,7 @@ TEST(BinaryUUID, ListsReadFromChunksOfAnySize) {
 }
 
 TEST(BinaryUUID, Decoding) {
-  const std::string wire = toByteString(kCounting).toStrict().toString();
+  const std::string wire = toByteString(kWireCounting).toStrict().toString();
   auto shortInput = binary::runGetOrFail(
       binary::get<UUID>(), base::LazyByteString::fromStrict(base::ByteString(std::string_view(wire).substr(0, 15))));
   ASSERT_TRUE(shortInput.isLeft());
@@ -72,7 +72,7 @@ TEST(BinaryUUID, Decoding) {
     }
     d = binary::pushEndOfInput(d);
     ASSERT_TRUE(d.isDone());
-    EXPECT_EQ(d.done().value, kCounting);
+    EXPECT_EQ(d.done().value, kWireCounting);
   }
 }
 

@@ -7,16 +7,16 @@
 namespace idmint {
 namespace {
 
-constexpr UUID kCounting{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL};  // byte i holds i
+constexpr UUID kFieldsCounting{0x0001020304050607ULL, 0x08090A0B0C0D0E0FULL};  // byte i holds i
 
 TEST(Fields, WordsFieldsAndBytes) {
   EXPECT_TRUE(null(nil));
   EXPECT_FALSE(null(UUID{0, 1}));
-  const auto bytes = toList(kCounting);
+  const auto bytes = toList(kFieldsCounting);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], i);
-  const UnpackedUUID r = unpack(kCounting);
+  const UnpackedUUID r = unpack(kFieldsCounting);
   EXPECT_EQ(r, (UnpackedUUID{0x00010203, 0x0405, 0x0607, 8, 9, 10, 11, 12, 13, 14, 15}));
-  EXPECT_EQ(pack(r), kCounting);
+  EXPECT_EQ(pack(r), kFieldsCounting);
   EXPECT_EQ(toWords(fromWords(1, 2, 3, 0xFFFFFFFF)), std::make_tuple(1u, 2u, 3u, 0xFFFFFFFFu));
   EXPECT_GT((UUID{1ULL << 63, 0}), (UUID{~(1ULL << 63), ~0ULL}));
   EXPECT_LT(unpack(UUID{1, 0}), unpack(UUID{2, 0}));
@@ -107,7 +107,7 @@ TEST(TextForm, ByteAndWordSteps) {
 }
 
 TEST(TextForm, EachReaderInvertsItsWriter) {
-  const UUID us[] = {nil, kCounting, UUID{~0ULL, ~0ULL}, UUID{0xDEADBEEF, 0x123456789ABCDEF0ULL}};
+  const UUID us[] = {nil, kFieldsCounting, UUID{~0ULL, ~0ULL}, UUID{0xDEADBEEF, 0x123456789ABCDEF0ULL}};
   for (const UUID& u : us) {
     EXPECT_EQ(fromString(toString(u)), u);
     EXPECT_EQ(fromText(toText(u)), u);
@@ -141,8 +141,8 @@ TEST(UnpackedShow, RecordForm) {
       "UnpackedUUID {time_low = 66051, time_mid = 1029, time_hi_and_version = 1543, clock_seq_hi_res = 8, "
       "clock_seq_low = 9, node_0 = 10, node_1 = 11, node_2 = 12, node_3 = 13, node_4 = 14, node_5 = 15}";
   std::string at10, at11;
-  base::Show<UnpackedUUID>::showsPrec(10, unpack(kCounting), at10);
-  base::Show<UnpackedUUID>::showsPrec(11, unpack(kCounting), at11);
+  base::Show<UnpackedUUID>::showsPrec(10, unpack(kFieldsCounting), at10);
+  base::Show<UnpackedUUID>::showsPrec(11, unpack(kFieldsCounting), at11);
   EXPECT_EQ(at10, body);
   EXPECT_EQ(at11, "(" + body + ")");
 }
@@ -150,7 +150,7 @@ TEST(UnpackedShow, RecordForm) {
 TEST(Hashing, WordStep) {
   EXPECT_EQ(hash(nil), 0u);
   EXPECT_EQ(base::hashWithSalt(0, nil), 0u);
-  EXPECT_NE(hash(kCounting), hash(UUID{kCounting.lo, kCounting.hi}));
+  EXPECT_NE(hash(kFieldsCounting), hash(UUID{kFieldsCounting.lo, kFieldsCounting.hi}));
   std::unordered_set<UUID> set;
   for (std::uint64_t i = 0; i < 1000; ++i) set.insert(UUID{i, i * 7});
   EXPECT_EQ(set.size(), 1000u);

@@ -15,7 +15,6 @@ using namespace floatwise_test;
 namespace {
 
 const double kNaN = std::nan("");
-const double kInf = INFINITY;
 
 TEST(ApproxEq, Binary64) {
   struct Case {

@@ -1,8 +1,10 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace floatwise_test {
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline double d(std::uint64_t u) { return std::bit_cast<double>(u); }
 inline float f(std::uint32_t u) { return std::bit_cast<float>(u); }
 inline std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }

@@ -12,7 +12,6 @@ using namespace floatwise_test;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMinSub = 4.9406564584124654e-324;
 
 struct FeqrelCase {

@@ -3,17 +3,19 @@
 #include "base/exception.hpp"
 #include "forkrand/splitmix32.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace splitmix32_test {
 using namespace forkrand::splitmix32;
 using base::Integer;
 
 namespace {
 
-SMGen advance(SMGen g, int n) {
+SMGen advance32(SMGen g, int n) {
   for (int i = 0; i < n; ++i) g = nextWord32(g).second;
   return g;
 }
 
-std::uint32_t stepsBetween(SMGen a, SMGen b) {
+std::uint32_t stepsBetween32(SMGen a, SMGen b) {
   std::uint32_t inverse = a.gamma();
   for (int i = 0; i < 5; ++i) inverse *= 2 - a.gamma() * inverse;
   return (b.seed() - a.seed()) * inverse;
@@ -53,7 +55,7 @@ TEST(SplitMix32, BitmaskWithRejection) {
     steps += 2;
     if ((w & 1) == 0) break;
   }
-  EXPECT_EQ(bitmaskWithRejection64Prime(0, g), std::make_pair(std::uint64_t{0}, advance(g, steps)));
+  EXPECT_EQ(bitmaskWithRejection64Prime(0, g), std::make_pair(std::uint64_t{0}, advance32(g, steps)));
   SMGen h = g;
   for (int i = 0; i < 300; ++i) {
     const auto [x, next] = bitmaskWithRejection64(1000000007ULL, h);
@@ -76,8 +78,8 @@ TEST(SplitMix32, NextIntegerWorksInWordDigits) {
   // Range 2^32: lead digit 1 and one further digit, so each candidate takes two steps.
   const auto [x, after] = nextInteger(Integer(0), Integer(1) << 32, g);
   EXPECT_LE(x, Integer(1) << 32);
-  EXPECT_EQ(stepsBetween(g, after) % 2, 0u);
-  EXPECT_EQ(stepsBetween(g, advance(g, 7)), 7u);
+  EXPECT_EQ(stepsBetween32(g, after) % 2, 0u);
+  EXPECT_EQ(stepsBetween32(g, advance32(g, 7)), 7u);
   // Range 1000: one step per candidate, masked to 10 bits.
   SMGen h = g;
   int steps = 0;
@@ -92,7 +94,7 @@ TEST(SplitMix32, NextIntegerWorksInWordDigits) {
     }
   }
   EXPECT_EQ(nextInteger(Integer(-500), Integer(500), g),
-            std::make_pair(Integer(-500) + Integer(expected), advance(g, steps)));
+            std::make_pair(Integer(-500) + Integer(expected), advance32(g, steps)));
   EXPECT_EQ(nextInteger(Integer(2), Integer(2), g), std::make_pair(Integer(2), g));
 }
 
@@ -109,3 +111,5 @@ TEST(SplitMix32, TextAndReadForms) {
 }
 
 }  // namespace
+
+}  // namespace splitmix32_test

@@ -6,6 +6,8 @@
 #include "base/exception.hpp"
 #include "forkrand/splitmix.hpp"
 
+// A namespace of its own: what the directive brings in reaches no other file of a batch.
+namespace splitmix64_test {
 using namespace forkrand::splitmix;
 using base::Integer;
 
@@ -243,3 +245,5 @@ TEST(SplitMix64, ReadForm) {
 }
 
 }  // namespace
+
+}  // namespace splitmix64_test

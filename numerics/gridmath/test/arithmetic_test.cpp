@@ -14,7 +14,7 @@ using namespace gridmath;
 namespace {
 
 // A deterministic matrix with entries of mixed magnitude and sign.
-Matrix pseudoRandom(Index r, Index c, std::uint64_t seed) {
+Matrix scaledRandom(Index r, Index c, std::uint64_t seed) {
   return generate(r, c, [&](Index, Index) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     const double unit = static_cast<double>(seed >> 11) * 0x1p-53 - 0.5;
@@ -96,7 +96,7 @@ TEST(Arithmetic, MultiplyIsBitIdenticalToPerElementSums) {
                          {17, 9, 23},
                          {40, 64, 33},
                          {2, 300, 9}}) {
-    const Matrix a = pseudoRandom(r, k, 11 + r), b = pseudoRandom(k, c, 29 + c);
+    const Matrix a = scaledRandom(r, k, 11 + r), b = scaledRandom(k, c, 29 + c);
     const Matrix expected = referenceProduct(a, b);
     for (auto path : productPaths())
       EXPECT_TRUE(bitIdentical(detail::multiplyOn(path, a, b), expected))

@@ -11,7 +11,7 @@ using namespace gridmath;
 
 namespace {
 
-Matrix pseudoRandom(Index r, Index c, std::uint64_t seed) {
+Matrix unitRandom(Index r, Index c, std::uint64_t seed) {
   return generate(r, c, [&](Index, Index) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(seed >> 11) * 0x1p-53 - 0.5;
@@ -87,7 +87,7 @@ TEST(QR, ZeroColumnGivesNaNWithoutFailing) {
 
 TEST(QR, MatchesColumnAtATimeBitForBitAndReproducesTheInput) {
   for (auto [m, n] : {std::pair{7, 5}, {30, 12}, {5, 5}, {3, 6}}) {
-    const Matrix a = pseudoRandom(m, n, static_cast<std::uint64_t>(m * 100 + n));
+    const Matrix a = unitRandom(m, n, static_cast<std::uint64_t>(m * 100 + n));
     const auto [q, r] = qr(a);
     const auto [wq, wr] = referenceQR(a);
     expectBits(toList(q), wq);
@@ -95,7 +95,7 @@ TEST(QR, MatchesColumnAtATimeBitForBitAndReproducesTheInput) {
     if (m < n) continue;
     expectNear(multiply(q, r), toList(a), 1e-13);
     for (const Vector& col : toColumns(q)) EXPECT_NEAR(norm(col), 1.0, 1e-14);
-    EXPECT_EQ(toList(a), toList(pseudoRandom(m, n, static_cast<std::uint64_t>(m * 100 + n)))) << "input untouched";
+    EXPECT_EQ(toList(a), toList(unitRandom(m, n, static_cast<std::uint64_t>(m * 100 + n)))) << "input untouched";
   }
 }
 

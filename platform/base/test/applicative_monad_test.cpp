@@ -15,7 +15,7 @@ using base::Either;
 using base::Left;
 using base::Right;
 
-const auto inc = [](int x) { return x + 1; };
+const auto plusOne = [](int x) { return x + 1; };
 using IntFn = std::function<int(int)>;
 
 // An instance that fills neither of the two mutually defaulted operations.
@@ -74,10 +74,10 @@ static_assert(base::IsMonad<base::OptionalF> && base::IsMonad<base::VectorF> && 
 
 TEST(Applicative, IdentityAndHomomorphismLaws) {
   for (auto v : {std::optional<int>(), std::optional<int>(3)})
-    EXPECT_EQ(base::ap(base::pure<base::OptionalF>(IntFn(inc)), v), base::fmap(inc, v));
+    EXPECT_EQ(base::ap(base::pure<base::OptionalF>(IntFn(plusOne)), v), base::fmap(plusOne, v));
   for (auto v : {std::vector<int>{}, std::vector<int>{1, 2}})
     EXPECT_EQ(base::ap(base::pure<base::VectorF>(IntFn([](int x) { return x; })), v), v);
-  EXPECT_EQ(base::ap(base::pure<base::OptionalF>(IntFn(inc)), base::pure<base::OptionalF>(4)),
+  EXPECT_EQ(base::ap(base::pure<base::OptionalF>(IntFn(plusOne)), base::pure<base::OptionalF>(4)),
             base::pure<base::OptionalF>(5));
 }
 
@@ -161,7 +161,7 @@ TEST(Monad, ThenJoinKleisli) {
   auto quarter = base::kleisliCompose(half, half);
   EXPECT_EQ(quarter(8), std::optional<int>(2));
   EXPECT_EQ(quarter(6), std::nullopt);
-  EXPECT_EQ(base::liftM(inc, std::optional<int>(1)), std::optional<int>(2));
+  EXPECT_EQ(base::liftM(plusOne, std::optional<int>(1)), std::optional<int>(2));
   EXPECT_EQ(base::bindFlipped(half, std::optional<int>(4)), std::optional<int>(2));
 }
 

@@ -11,11 +11,11 @@
 namespace {
 using namespace base::data;
 
-struct Point {
+struct DataPoint {
   std::string label;
   int x = 0;
   long y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
+  friend bool operator==(const DataPoint&, const DataPoint&) = default;
 };
 
 const AlgebraicType& pointType() {
@@ -23,9 +23,9 @@ const AlgebraicType& pointType() {
   return t;
 }
 struct PointData {
-  using Value = Point;
-  static auto children(const Point& p) { return std::tuple(p.label, p.x, p.y); }
-  static Point build(std::string l, int x, long y) { return Point{std::move(l), x, y}; }
+  using Value = DataPoint;
+  static auto children(const DataPoint& p) { return std::tuple(p.label, p.x, p.y); }
+  static DataPoint build(std::string l, int x, long y) { return DataPoint{std::move(l), x, y}; }
   static const Constr& constr() { return pointType().constr(); }
 };
 using D = RecordData<PointData>;
@@ -44,10 +44,10 @@ struct Describe {
   }
 };
 
-const Point p{"p", 3, 4};
+const DataPoint p{"p", 3, 4};
 }  // namespace
 
-BASE_TYPEABLE(Point, "geometry", "Geometry", "Point")
+BASE_TYPEABLE(DataPoint, "geometry", "Geometry", "Point")
 
 TEST(DataDescriptions, ConstructorAndTypePointAtEachOther) {
   const Constr& c = D::toConstr(p);
@@ -61,7 +61,7 @@ TEST(DataDescriptions, ConstructorAndTypePointAtEachOther) {
   const Constr literal{"3", {}, Fixity::Prefix, std::nullopt, nullptr};
   EXPECT_THROW(constrIndex(literal), base::ErrorCall);
   EXPECT_EQ(base::showTypeable(0, D::typeRep()), "Point");
-  EXPECT_EQ(D::typeRep(), base::someTypeRep<Point>());
+  EXPECT_EQ(D::typeRep(), base::someTypeRep<DataPoint>());
   EXPECT_FALSE(D::typeRep() == base::someTypeRep<std::int64_t>());
   EXPECT_FALSE(D::dataCast1().has_value());
   EXPECT_FALSE(D::dataCast2().has_value());
@@ -79,10 +79,10 @@ TEST(DataRecord, FoldsAndMapsVisitChildrenInOrder) {
         return f(Arg{});
       },
       [](auto ctor) { return ctor; }, D::toConstr(p));
-  EXPECT_EQ(rebuilt2, (Point{"", 0, 0}));
+  EXPECT_EQ(rebuilt2, (DataPoint{"", 0, 0}));
   EXPECT_EQ(order.size(), 3u);
 
-  EXPECT_EQ(D::gmapT(Twice{}, p), (Point{"pp", 6, 8}));
+  EXPECT_EQ(D::gmapT(Twice{}, p), (DataPoint{"pp", 6, 8}));
   EXPECT_EQ(D::gmapQ(Describe{}, p), (std::vector<std::string>{"s:p", "n:3", "n:4"}));
   auto join = [](std::string a, std::string b) { return "(" + a + "," + b + ")"; };
   EXPECT_EQ(D::gmapQl(join, std::string("z"), Describe{}, p), "(((z,s:p),n:3),n:4)");
@@ -125,17 +125,17 @@ struct Never {
 }  // namespace
 
 TEST(DataRecord, EffectfulMaps) {
-  EXPECT_EQ(D::gmapM([](const auto& c) { return std::optional(Twice{}(c)); }, p), (Point{"pp", 6, 8}));
+  EXPECT_EQ(D::gmapM([](const auto& c) { return std::optional(Twice{}(c)); }, p), (DataPoint{"pp", 6, 8}));
   EXPECT_EQ(D::gmapM(NumbersOnly{}, p), std::nullopt);  // one failing child fails the whole
 
-  EXPECT_EQ(D::gmapMp(NumbersOnly{}, p), (Point{"p", 6, 8}));  // every child where f succeeds
-  EXPECT_EQ(D::gmapMo(NumbersOnly{}, p), (Point{"p", 6, 4}));  // only the first such child
-  EXPECT_EQ(D::gmapMp(TextOnly{}, p), (Point{"p!", 3, 4}));
+  EXPECT_EQ(D::gmapMp(NumbersOnly{}, p), (DataPoint{"p", 6, 8}));  // every child where f succeeds
+  EXPECT_EQ(D::gmapMo(NumbersOnly{}, p), (DataPoint{"p", 6, 4}));  // only the first such child
+  EXPECT_EQ(D::gmapMp(TextOnly{}, p), (DataPoint{"p!", 3, 4}));
   EXPECT_EQ(D::gmapMp(Never{}, p), std::nullopt);
   EXPECT_EQ(D::gmapMo(Never{}, p), std::nullopt);
 
   // In the list computation every choice shows: changed before kept, failures dropped.
   auto both = [](const auto& c) { return std::vector{Twice{}(c)}; };
-  EXPECT_EQ(D::gmapMo(both, p), (std::vector<Point>{{"pp", 3, 4}, {"p", 6, 4}, {"p", 3, 8}}));
+  EXPECT_EQ(D::gmapMo(both, p), (std::vector<DataPoint>{{"pp", 3, 4}, {"p", 6, 4}, {"p", 3, 8}}));
   EXPECT_EQ(D::gmapMp(both, p).size(), 7u);  // every non-empty subset of the three children
 }

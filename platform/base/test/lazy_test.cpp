@@ -240,15 +240,22 @@ TEST(Lazy, ThunkIsDestroyedExactlyOnce) {
           throw Interrupted();
         return 1;
       });
-      if (o == Outcome::Value) EXPECT_EQ(*x, 1);
-      if (o == Outcome::Failure) EXPECT_THROW(x.force(), std::runtime_error);
+      if (o == Outcome::Value) {
+        EXPECT_EQ(*x, 1);
+      }
+      if (o == Outcome::Failure) {
+        EXPECT_THROW(x.force(), std::runtime_error);
+      }
       if (o == Outcome::InterruptedThenDropped || o == Outcome::InterruptedThenValue) {
         EXPECT_THROW(x.force(), Interrupted);
         EXPECT_EQ(dtors, 0) << static_cast<int>(o);
       }
-      if (o == Outcome::InterruptedThenValue) EXPECT_EQ(*x, 1);
-      if (o == Outcome::Value || o == Outcome::Failure || o == Outcome::InterruptedThenValue)
+      if (o == Outcome::InterruptedThenValue) {
+        EXPECT_EQ(*x, 1);
+      }
+      if (o == Outcome::Value || o == Outcome::Failure || o == Outcome::InterruptedThenValue) {
         EXPECT_EQ(dtors, 1) << static_cast<int>(o);  // released as soon as evaluation ends
+      }
     }
     EXPECT_EQ(dtors, 1) << static_cast<int>(o);
   }

@@ -24,22 +24,22 @@ using base::read;
 using base::readMaybe;
 using base::show;
 
-struct Point {
+struct ReadPoint {
   int x;
   std::optional<double> y;
-  bool operator==(const Point&) const = default;
+  bool operator==(const ReadPoint&) const = default;
 };
 struct Cons {
   int head;
   std::vector<int> tail;  // `head :| tail`, infixr 5
   bool operator==(const Cons&) const = default;
 };
-enum class Shape { Empty, Full };
+enum class ReadShape { Empty, Full };
 struct Either2 {  // reads "x" two ways, as an ambiguous instance would
   int v;
 };
 struct Box {
-  Shape shape;
+  ReadShape shape;
   Integer size;
   bool operator==(const Box&) const = default;
 };
@@ -47,17 +47,17 @@ struct Box {
 }  // namespace
 
 template <>
-struct base::Show<Point> {
-  static void showsPrec(int d, const Point& p, std::string& out) {
+struct base::Show<ReadPoint> {
+  static void showsPrec(int d, const ReadPoint& p, std::string& out) {
     showRecord(out, d, "Point", {field("x", p.x), field("y", p.y)});
   }
 };
 template <>
-struct base::Read<Point> {
-  static std::optional<Point> readPrec(ReadInput& in, int d) {
+struct base::Read<ReadPoint> {
+  static std::optional<ReadPoint> readPrec(ReadInput& in, int d) {
     auto t = readRecord<int, std::optional<double>>(in, d, "Point", {"x", "y"});
     if (!t) return std::nullopt;
-    return Point{std::get<0>(*t), std::get<1>(*t)};
+    return ReadPoint{std::get<0>(*t), std::get<1>(*t)};
   }
 };
 template <>
@@ -73,14 +73,16 @@ struct base::Read<Cons> {
   }
 };
 template <>
-struct base::Show<Shape> {
-  static void showsPrec(int d, Shape s, std::string& out) { showCon(out, d, s == Shape::Empty ? "Empty" : "Full"); }
+struct base::Show<ReadShape> {
+  static void showsPrec(int d, ReadShape s, std::string& out) {
+    showCon(out, d, s == ReadShape::Empty ? "Empty" : "Full");
+  }
 };
 template <>
-struct base::Read<Shape> {
-  static std::optional<Shape> readPrec(ReadInput& in, int d) {
-    if (readCon<>(in, d, "Empty")) return Shape::Empty;
-    if (readCon<>(in, d, "Full")) return Shape::Full;
+struct base::Read<ReadShape> {
+  static std::optional<ReadShape> readPrec(ReadInput& in, int d) {
+    if (readCon<>(in, d, "Empty")) return ReadShape::Empty;
+    if (readCon<>(in, d, "Full")) return ReadShape::Full;
     return std::nullopt;
   }
 };
@@ -91,7 +93,7 @@ struct base::Show<Box> {
 template <>
 struct base::Read<Box> {
   static std::optional<Box> readPrec(ReadInput& in, int d) {
-    auto t = readCon<Shape, Integer>(in, d, "Box");
+    auto t = readCon<ReadShape, Integer>(in, d, "Box");
     if (!t) return std::nullopt;
     return Box{std::get<0>(*t), std::get<1>(*t)};
   }
@@ -171,11 +173,11 @@ TEST(Read, RoundTripsOfTheShowTable) {
   roundTrip(std::tuple<int, int, int, int, int, int, int, int, int, int, int, int, int, int, int>(
                 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
             "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)");
-  roundTrip(Point{1, -2.5}, "Point {x = 1, y = Just (-2.5)}");
-  roundTrip(std::optional<Point>(Point{-1, std::nullopt}), "Just (Point {x = -1, y = Nothing})");
+  roundTrip(ReadPoint{1, -2.5}, "Point {x = 1, y = Just (-2.5)}");
+  roundTrip(std::optional<ReadPoint>(ReadPoint{-1, std::nullopt}), "Just (Point {x = -1, y = Nothing})");
   roundTrip(Cons{-1, {2, 3}}, "-1 :| [2,3]");
   roundTrip(std::optional<Cons>(Cons{1, {}}), "Just (1 :| [])");
-  roundTrip(std::vector<Box>{Box{Shape::Full, Integer(-3)}}, "[Box Full (-3)]");
+  roundTrip(std::vector<Box>{Box{ReadShape::Full, Integer(-3)}}, "[Box Full (-3)]");
 }
 
 TEST(Read, SpecialValues) {
@@ -199,14 +201,14 @@ TEST(Read, ParenthesesAndPrecedence) {
   EXPECT_EQ(read<std::optional<int>>("(Just (((-3))))"), std::optional<int>(-3));
   EXPECT_EQ((read<std::pair<int, int>>("((1,2))")), (std::pair<int, int>(1, 2)));
   EXPECT_EQ((read<std::pair<std::pair<int, int>, int>>("((1,2),3)")), (std::pair<std::pair<int, int>, int>({1, 2}, 3)));
-  EXPECT_EQ(read<Point>("(Point {x=1,y=Nothing})"), (Point{1, std::nullopt}));
+  EXPECT_EQ(read<ReadPoint>("(Point {x=1,y=Nothing})"), (ReadPoint{1, std::nullopt}));
   // An argument needs parentheses around a negative number and an application.
   EXPECT_FALSE(readMaybe<std::optional<int>>("Just -3").has_value());
   EXPECT_FALSE(readMaybe<std::optional<std::optional<int>>>("Just Just 3").has_value());
   EXPECT_FALSE(readMaybe<Rational>("1 % 2 % 3").has_value());
   // A record binds tighter than application.
-  EXPECT_EQ(read<std::optional<Point>>("Just Point {x = 2, y = Nothing}"),
-            std::optional<Point>(Point{2, std::nullopt}));
+  EXPECT_EQ(read<std::optional<ReadPoint>>("Just Point {x = 2, y = Nothing}"),
+            std::optional<ReadPoint>(ReadPoint{2, std::nullopt}));
   // readPrefix gives the rest of the text.
   auto p = base::readPrefix<int>("12 rest");
   ASSERT_TRUE(p.has_value());
@@ -227,7 +229,7 @@ TEST(Read, FailuresHaveTheStandardText) {
   }
   EXPECT_FALSE(readMaybe<Natural>("-1").has_value());
   EXPECT_FALSE(readMaybe<std::u32string>("\"\\1114112\"").has_value());  // above U+10FFFF
-  EXPECT_FALSE(readMaybe<Point>("Point {y = Nothing, x = 1}").has_value());
+  EXPECT_FALSE(readMaybe<ReadPoint>("Point {y = Nothing, x = 1}").has_value());
 }
 
 TEST(Read, DeepNestingIsBoundedNotACrash) {
@@ -263,7 +265,9 @@ TEST(Read, ResetReachesBackPastTheKeptTokens) {
   for (const auto& [begin, name] : first) {
     const base::Token& t = in.next();
     EXPECT_EQ(t.begin, begin);
-    if (!name.empty()) EXPECT_EQ(t.text, name);
+    if (!name.empty()) {
+      EXPECT_EQ(t.text, name);
+    }
   }
   EXPECT_TRUE(in.atEnd());
   in.reset(start);

@@ -75,7 +75,7 @@ TEST(SemigroupMonoid, EndoComposesRightFirst) {
   EXPECT_EQ(mappend(f, g)(3), "3!!!");
 }
 
-std::string what(auto&& f) {
+std::string errorText(auto&& f) {
   try {
     f();
   } catch (const base::ErrorCall& e) {
@@ -121,9 +121,9 @@ TEST(SemigroupMonoid, StimesByDoubling) {
 }
 
 TEST(SemigroupMonoid, StimesRejectsNonPositiveMultipliers) {
-  EXPECT_EQ(what([] { base::stimes(0, std::string("ab")); }), "stimes: positive multiplier expected");
-  EXPECT_EQ(what([] { base::stimes(-3, base::Sum<int>{1}); }), "stimes: positive multiplier expected");
-  EXPECT_EQ(what([] { base::stimes(0u, std::vector<int>{1}); }), "stimes: positive multiplier expected");
+  EXPECT_EQ(errorText([] { base::stimes(0, std::string("ab")); }), "stimes: positive multiplier expected");
+  EXPECT_EQ(errorText([] { base::stimes(-3, base::Sum<int>{1}); }), "stimes: positive multiplier expected");
+  EXPECT_EQ(errorText([] { base::stimes(0u, std::vector<int>{1}); }), "stimes: positive multiplier expected");
 }
 
 TEST(SemigroupMonoid, SconcatAndMconcatFoldFromTheRight) {

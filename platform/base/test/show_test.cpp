@@ -21,7 +21,7 @@ using base::Rational;
 using base::show;
 
 // A record and a sum with an infix constructor, as an instance writer would show them.
-struct Point {
+struct ShowPoint {
   int x;
   std::optional<double> y;
 };
@@ -33,8 +33,8 @@ struct Pair2 {
 }  // namespace
 
 template <>
-struct base::Show<Point> {
-  static void showsPrec(int d, const Point& p, std::string& out) {
+struct base::Show<ShowPoint> {
+  static void showsPrec(int d, const ShowPoint& p, std::string& out) {
     showRecord(out, d, "Point", {field("x", p.x), field("y", p.y)});
   }
 };
@@ -157,9 +157,9 @@ TEST(Show, Table) {
            1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
        "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)"},
       // Records and infix constructors.
-      {show(Point{1, -2.5}), "Point {x = 1, y = Just (-2.5)}"},
-      {show(std::optional<Point>(Point{-1, std::nullopt})), "Just (Point {x = -1, y = Nothing})"},
-      {show(std::vector<Point>{Point{0, 1.0}}), "[Point {x = 0, y = Just 1.0}]"},
+      {show(ShowPoint{1, -2.5}), "Point {x = 1, y = Just (-2.5)}"},
+      {show(std::optional<ShowPoint>(ShowPoint{-1, std::nullopt})), "Just (Point {x = -1, y = Nothing})"},
+      {show(std::vector<ShowPoint>{ShowPoint{0, 1.0}}), "[Point {x = 0, y = Just 1.0}]"},
       {show(Pair2{1, {2, 3}}), "1 :| [2,3]"},
       {show(Pair2{-1, {}}), "-1 :| []"},
       {show(std::optional<Pair2>(Pair2{1, {}})), "Just (1 :| [])"},
@@ -172,7 +172,7 @@ TEST(Show, PrecedenceAndHelpers) {
   EXPECT_EQ(base::showPrec(6, -5), "-5");
   EXPECT_EQ(base::showPrec(7, Rational(1, 2)), "1 % 2");
   EXPECT_EQ(base::showPrec(8, Rational(1, 2)), "(1 % 2)");
-  EXPECT_EQ(base::showPrec(11, Point{1, std::nullopt}), "(Point {x = 1, y = Nothing})");
+  EXPECT_EQ(base::showPrec(11, ShowPoint{1, std::nullopt}), "(Point {x = 1, y = Nothing})");
 
   std::string out = "x=";
   base::showsPrec(11, std::optional<int>(2), out);

@@ -25,7 +25,7 @@ using base::Identity;
 using base::IdentityF;
 using base::Monad;
 using base::Unit;
-using W = std::string;
+using Log = std::string;
 
 static_assert(base::IsMonad<base::IdentityTF<IdentityF>>);
 static_assert(base::IsMonad<base::MaybeTF<IdentityF>>);
@@ -33,17 +33,17 @@ static_assert(base::IsMonad<base::ExceptTF<int, IdentityF>>);
 static_assert(base::IsMonad<base::ReaderTF<int, IdentityF>>);
 static_assert(base::IsMonad<base::StateTF<int, IdentityF>>);
 static_assert(base::IsMonad<base::StrictStateTF<int, IdentityF>>);
-static_assert(base::IsMonad<base::WriterTF<W, IdentityF>>);
-static_assert(base::IsMonad<base::StrictWriterTF<W, IdentityF>>);
-static_assert(base::IsMonad<base::CPSWriterTF<W, IdentityF>>);
-static_assert(base::IsMonad<base::RWSTF<int, W, int, IdentityF>>);
-static_assert(base::IsMonad<base::StrictRWSTF<int, W, int, IdentityF>>);
-static_assert(base::IsMonad<base::CPSRWSTF<int, W, int, IdentityF>>);
-static_assert(base::IsMonad<base::AccumTF<W, IdentityF>>);
+static_assert(base::IsMonad<base::WriterTF<Log, IdentityF>>);
+static_assert(base::IsMonad<base::StrictWriterTF<Log, IdentityF>>);
+static_assert(base::IsMonad<base::CPSWriterTF<Log, IdentityF>>);
+static_assert(base::IsMonad<base::RWSTF<int, Log, int, IdentityF>>);
+static_assert(base::IsMonad<base::StrictRWSTF<int, Log, int, IdentityF>>);
+static_assert(base::IsMonad<base::CPSRWSTF<int, Log, int, IdentityF>>);
+static_assert(base::IsMonad<base::AccumTF<Log, IdentityF>>);
 static_assert(base::IsMonad<base::SelectTF<bool, IdentityF>>);
 static_assert(base::IsMonad<base::ContTF<int, IdentityF>>);
-static_assert(base::IsMonad<base::BasicSTF<base::StrictSTMode, struct S>>);
-static_assert(base::IsMonad<base::BasicSTF<base::LazySTMode, struct S>>);
+static_assert(base::IsMonad<base::BasicSTF<base::StrictSTMode, struct StTag>>);
+static_assert(base::IsMonad<base::BasicSTF<base::LazySTMode, struct StTag>>);
 
 // A failure ends the chain: the step after it never runs.
 TEST(Transformers, AFailureStopsTheChain) {
@@ -57,7 +57,7 @@ TEST(Transformers, AFailureStopsTheChain) {
   EXPECT_EQ(m.runMaybeT.runIdentity, std::nullopt);
 
   using ET = base::ExceptTF<std::string, IdentityF>;
-  base::ExceptT<std::string, IdentityF, int> bad{Identity<base::Either<std::string, int>>{base::Left(W("bad"))}};
+  base::ExceptT<std::string, IdentityF, int> bad{Identity<base::Either<std::string, int>>{base::Left(Log("bad"))}};
   auto e = Monad<ET>::bind(bad, [&after](const int& x) {
     ++after;
     return base::pure<ET>(x + 1);
@@ -82,39 +82,41 @@ TEST(Transformers, StateAndEnvironmentThreadThroughBinds) {
 
 // The output of a chain is the outputs of its steps, in order, in every writer form.
 TEST(Transformers, OutputsCombineInOrder) {
-  using WT = base::WriterTF<W, IdentityF>;
-  auto w = Monad<WT>::then(base::tell<WT>(W("a")), Monad<WT>::then(base::tell<WT>(W("b")), base::pure<WT>(3)));
-  EXPECT_EQ(w.runWriterT.runIdentity, std::pair(3, W("ab")));
+  using WT = base::WriterTF<Log, IdentityF>;
+  auto w = Monad<WT>::then(base::tell<WT>(Log("a")), Monad<WT>::then(base::tell<WT>(Log("b")), base::pure<WT>(3)));
+  EXPECT_EQ(w.runWriterT.runIdentity, std::pair(3, Log("ab")));
 
-  using CW = base::CPSWriterTF<W, IdentityF>;
-  auto say = [](W s) {
-    return base::CPSWriterT<W, IdentityF, Unit>{[s](const W& w) {
-      return Identity<std::pair<Unit, W>>{{Unit{}, w + s}};
+  using CW = base::CPSWriterTF<Log, IdentityF>;
+  auto say = [](Log s) {
+    return base::CPSWriterT<Log, IdentityF, Unit>{[s](const Log& w) {
+      return Identity<std::pair<Unit, Log>>{{Unit{}, w + s}};
     }};
   };
   auto c = Monad<CW>::then(say("a"), say("b"));
   EXPECT_EQ(base::runWriterT(c).runIdentity.second, "ab");
 
-  using RT = base::RWSTF<int, W, int, IdentityF>;
-  base::RWST<int, W, int, IdentityF, int> tick{[](const int& r, const int& s) {
-    return Identity<std::tuple<int, int, W>>{{r + s, s + 1, std::to_string(s)}};
+  using RT = base::RWSTF<int, Log, int, IdentityF>;
+  base::RWST<int, Log, int, IdentityF, int> tick{[](const int& r, const int& s) {
+    return Identity<std::tuple<int, int, Log>>{{r + s, s + 1, std::to_string(s)}};
   }};
   auto rws = Monad<RT>::then(tick, tick);
-  EXPECT_EQ(rws.runRWST(100, 1).runIdentity, std::tuple(102, 3, W("12")));
+  EXPECT_EQ(rws.runRWST(100, 1).runIdentity, std::tuple(102, 3, Log("12")));
 
-  using CR = base::CPSRWSTF<int, W, int, IdentityF>;
-  base::CPSRWST<int, W, int, IdentityF, int> ctick{[](const int& r, const int& s, const W& w) {
-    return Identity<std::tuple<int, int, W>>{{r + s, s + 1, w + std::to_string(s)}};
+  using CR = base::CPSRWSTF<int, Log, int, IdentityF>;
+  base::CPSRWST<int, Log, int, IdentityF, int> ctick{[](const int& r, const int& s, const Log& w) {
+    return Identity<std::tuple<int, int, Log>>{{r + s, s + 1, w + std::to_string(s)}};
   }};
-  EXPECT_EQ(base::runRWST(Monad<CR>::then(ctick, ctick), 100, 1).runIdentity, std::tuple(102, 3, W("12")));
+  EXPECT_EQ(base::runRWST(Monad<CR>::then(ctick, ctick), 100, 1).runIdentity, std::tuple(102, 3, Log("12")));
 }
 
 // An accumulating step sees everything added before it and reports only what it adds.
 TEST(Transformers, AccumulationIsSeenByLaterSteps) {
-  using AT = base::AccumTF<W, IdentityF>;
-  auto addSeen = base::AccumT<W, IdentityF, W>{[](const W& seen) { return Identity<std::pair<W, W>>{{seen, W("x")}}; }};
+  using AT = base::AccumTF<Log, IdentityF>;
+  auto addSeen = base::AccumT<Log, IdentityF, Log>{[](const Log& seen) {
+    return Identity<std::pair<Log, Log>>{{seen, Log("x")}};
+  }};
   auto twice = Monad<AT>::then(addSeen, addSeen);
-  EXPECT_EQ(twice.runAccumT("start:").runIdentity, std::pair(W("start:x"), W("xx")));
+  EXPECT_EQ(twice.runAccumT("start:").runIdentity, std::pair(Log("start:x"), Log("xx")));
 }
 
 // A selection ranks each candidate by the rest of the computation.
@@ -146,10 +148,10 @@ TEST(Transformers, ContinuationIsCalledWithEachResult) {
 
 // Generic code runs a transformer over a list, effects in order.
 TEST(Transformers, TraverseRunsEffectsInOrder) {
-  using WT = base::WriterTF<W, IdentityF>;
+  using WT = base::WriterTF<Log, IdentityF>;
   auto each = [](const int& x) { return Monad<WT>::then(base::tell<WT>(std::to_string(x)), base::pure<WT>(x * x)); };
   auto out = base::traverse(each, std::vector<int>{1, 2, 3}).runWriterT.runIdentity;
-  EXPECT_EQ(out, std::pair(std::vector<int>{1, 4, 9}, W("123")));
+  EXPECT_EQ(out, std::pair(std::vector<int>{1, 4, 9}, Log("123")));
 }
 
 TEST(Transformers, STRunsItsStepsInOrder) {

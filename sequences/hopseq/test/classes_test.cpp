@@ -16,7 +16,7 @@ using H = hopseq::Hopseq<int>;
 
 using hopseq_test::elems;
 using hopseq_test::Keyed;
-H list(std::initializer_list<int> xs) { return hopseq::fromList(LazyList<int>::of(xs)); }
+using hopseq_test::list;
 
 // Raises an ErrorCall and checks its text and that it names no location.
 template <class F>

@@ -14,38 +14,38 @@ using base::LazyList;
 namespace dn = hopseq::dnonempty;
 using D = dn::DNonEmpty<int>;
 
+using hopseq_test::dlist;
 using hopseq_test::elems;
 using hopseq_test::Keyed;
-const auto list = hopseq_test::dlist;
 
 TEST(DNonEmptyMonad, MapsAndSequencesInOrder) {
   static_assert(base::IsMonad<dn::DNonEmptyF>);
-  auto tens = [](int e) { return list({e, 10 * e}); };
+  auto tens = [](int e) { return dlist({e, 10 * e}); };
   struct Case {
     const char* name;
     D got;
     std::vector<int> want;
   };
   const Case cases[] = {
-      {"bind", base::bind(list({1, 2}), tens), {1, 10, 2, 20}},
+      {"bind", base::bind(dlist({1, 2}), tens), {1, 10, 2, 20}},
       {"bind single", base::bind(dn::singleton(3), tens), {3, 30}},
-      {"fmap", base::fmap([](int x) { return x + 1; }, list({1, 2})), {2, 3}},
-      {"replaceWith", base::replaceWith(7, list({1, 2, 3})), {7, 7, 7}},
+      {"fmap", base::fmap([](int x) { return x + 1; }, dlist({1, 2})), {2, 3}},
+      {"replaceWith", base::replaceWith(7, dlist({1, 2, 3})), {7, 7, 7}},
       {"pure", base::pure<dn::DNonEmptyF>(4), {4}},
       {"liftA2",
-       base::liftA2([](int a, int b) { return a * 100 + b; }, list({1, 2}), list({3, 4})),
+       base::liftA2([](int a, int b) { return a * 100 + b; }, dlist({1, 2}), dlist({3, 4})),
        {103, 104, 203, 204}},
-      {"apRight", base::apRight(list({1, 2}), list({7})), {7, 7}},
-      {"apLeft", base::apLeft(list({1, 2}), list({7, 8})), {1, 1, 2, 2}},
-      {"then", base::then(list({1, 2, 3}), list({5})), {5, 5, 5}},
+      {"apRight", base::apRight(dlist({1, 2}), dlist({7})), {7, 7}},
+      {"apLeft", base::apLeft(dlist({1, 2}), dlist({7, 8})), {1, 1, 2, 2}},
+      {"then", base::then(dlist({1, 2, 3}), dlist({5})), {5, 5, 5}},
   };
   for (const auto& c : cases) EXPECT_EQ(elems(c.got), c.want) << c.name;
   auto fs =
       dn::fromList(LazyList<std::function<int(int)>>::of({[](int x) { return x + 1; }, [](int x) { return x * 2; }}));
-  EXPECT_EQ(elems(base::ap(fs, list({1, 2}))), (std::vector<int>{2, 3, 2, 4}));
+  EXPECT_EQ(elems(base::ap(fs, dlist({1, 2}))), (std::vector<int>{2, 3, 2, 4}));
   // Only the first element's continuation runs before the rest is read.
   int calls = 0;
-  auto counted = base::bind(list({1, 2, 3}), [&calls](int e) {
+  auto counted = base::bind(dlist({1, 2, 3}), [&calls](int e) {
     ++calls;
     return dn::singleton(e);
   });
@@ -56,7 +56,7 @@ TEST(DNonEmptyMonad, MapsAndSequencesInOrder) {
 
 TEST(DNonEmptyFoldable, FoldsNeverFail) {
   static_assert(base::IsFoldable<dn::DNonEmptyF>);
-  const D d = dn::snoc(dn::cons(3, list({1, 4})), 1);
+  const D d = dn::snoc(dn::cons(3, dlist({1, 4})), 1);
   auto minus = [](int a, int b) { return a - b; };
   EXPECT_EQ(base::toList(d), (std::vector<int>{3, 1, 4, 1}));
   EXPECT_EQ(base::length(d), 4u);
@@ -115,7 +115,7 @@ TEST(DNonEmptyRead, ReadsItsOwnTextForm) {
       {"fromList [1]", 0, std::nullopt},
 
   });
-  const D d = dn::snoc(list({-4, 5}), 6);
+  const D d = dn::snoc(dlist({-4, 5}), 6);
   EXPECT_EQ(elems(base::read<D>(base::show(d))), (std::vector<int>{-4, 5, 6}));
   EXPECT_EQ(elems(base::read<D>(base::showPrec(11, d))), (std::vector<int>{-4, 5, 6}));
 }

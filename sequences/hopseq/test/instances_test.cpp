@@ -6,14 +6,15 @@
 #include "base/exception.hpp"
 #include "base/traversable.hpp"
 #include "hopseq/internal.hpp"
+#include "support.hpp"
 
 namespace {
 
 using base::LazyList;
 using H = hopseq::Hopseq<int>;
 
-std::vector<int> elems(const H& d) { return hopseq::toList(d).toVector(); }
-H list(std::initializer_list<int> xs) { return hopseq::fromList(LazyList<int>::of(xs)); }
+using hopseq_test::elems;
+using hopseq_test::list;
 
 TEST(HopseqInstances, CombinationRepeatsAndMaps) {
   static_assert(base::IsMonoid<H>);

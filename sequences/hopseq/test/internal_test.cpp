@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -21,8 +22,8 @@ using hopseq::Hopseq;
 using L = LazyList<int>;
 using H = Hopseq<int>;
 
-std::vector<int> elems(const H& d) { return hopseq::toList(d).toVector(); }
-H list(std::initializer_list<int> xs) { return hopseq::fromList(L::of(xs)); }
+using hopseq_test::elems;
+using hopseq_test::list;
 
 // A difference list whose read-out raises once reached.
 H boom() {

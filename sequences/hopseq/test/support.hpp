@@ -15,6 +15,7 @@ inline std::vector<int> elems(const hopseq::Hopseq<int>& d) { return hopseq::toL
 inline std::vector<int> elems(const hopseq::dnonempty::DNonEmpty<int>& d) {
   return hopseq::dnonempty::toList(d).toVector();
 }
+inline hopseq::Hopseq<int> list(std::initializer_list<int> xs) { return hopseq::fromList(base::LazyList<int>::of(xs)); }
 inline hopseq::dnonempty::DNonEmpty<int> dlist(std::initializer_list<int> xs) {
   return hopseq::dnonempty::fromList(base::LazyList<int>::of(xs));
 }
