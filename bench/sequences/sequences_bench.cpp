@@ -1,9 +1,11 @@
 // Difference lists, splitting and vector serialization, each next to its plain C++ comparator.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -15,6 +17,15 @@
 #include "split/split.hpp"
 
 namespace {
+
+// Every row meets the heap in the state a long-running process reaches: glibc raises its
+// mapping and trimming thresholds after the first large block it frees, so without this a row's
+// megabytes come freshly faulted from the kernel or from the heap depending on the rows before it.
+[[maybe_unused]] const bool kSteadyHeap = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  return true;
+}();
 
 constexpr int kSnocs = 1000000;
 
@@ -198,25 +209,27 @@ void BinaryStdVectorRoundTrip(benchmark::State& st) {
 BENCHMARK(BinaryStdVectorRoundTrip<std::int64_t>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BinaryStdVectorRoundTrip<double>)->Unit(benchmark::kMillisecond);
 
-// The floor: a count and the elements byte-swapped into one buffer, and back.
+// The floor: a count and the elements byte-swapped into one buffer, and back, neither buffer
+// zeroed first.
 void MemcpyBswapRoundTrip(benchmark::State& st) {
   std::vector<std::int64_t> xs(kElems);
   for (std::size_t i = 0; i < kElems; ++i) xs[i] = std::int64_t(i) * 3;
   for (auto _ : st) {
-    std::vector<unsigned char> buf(8 + 8 * kElems);
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[8 + 8 * kElems]);
     std::uint64_t n = __builtin_bswap64(kElems);
-    std::memcpy(buf.data(), &n, 8);
+    std::memcpy(buf.get(), &n, 8);
     for (std::size_t i = 0; i < kElems; ++i) {
       std::uint64_t w = __builtin_bswap64(std::uint64_t(xs[i]));
-      std::memcpy(buf.data() + 8 + 8 * i, &w, 8);
+      std::memcpy(buf.get() + 8 + 8 * i, &w, 8);
     }
-    std::vector<std::int64_t> back(kElems);
+    std::unique_ptr<std::int64_t[]> back(new std::int64_t[kElems]);
     for (std::size_t i = 0; i < kElems; ++i) {
       std::uint64_t w;
-      std::memcpy(&w, buf.data() + 8 + 8 * i, 8);
+      std::memcpy(&w, buf.get() + 8 + 8 * i, 8);
       back[i] = std::int64_t(__builtin_bswap64(w));
     }
-    benchmark::DoNotOptimize(back.data());
+    benchmark::DoNotOptimize(back.get());
+    benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations() * kElems);
 }

@@ -92,6 +92,31 @@ TEST(VectorBinary, CountsThatCannotBeAllocatedFailAtTheFirstStore) {
 }
 
 // Elements without a default value (an alternative) are read into the vector as they come.
+// Fixed-width elements take binary's one-pass swap, directly written ones its loop that stores
+// a whole element wherever the room allows: both must cut their output exactly where binary's
+// own list does, at any length and from a slice that does not start at its storage's start.
+template <class T>
+void expectListBytes(std::size_t n) {
+  std::vector<T> all(n + 2);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<T>(i * 37 % 1000) - static_cast<T>(300);
+  const std::vector<T> mid(all.begin() + 1, all.end() - 1);
+  const std::string want = binary::runPut(binary::put(mid)).toString();
+  SCOPED_TRACE(testing::Message() << n << " elements of " << sizeof(T) << " bytes");
+  EXPECT_EQ(encode(base::Vector<T>::fromList(all).unsafeSlice(1, n)), want);
+  EXPECT_EQ(encode(base::UVector<T>::fromList(all).unsafeSlice(1, n)), want);
+  EXPECT_EQ(encode(base::SVector<T>::fromList(all).unsafeSlice(1, n)), want);
+  EXPECT_EQ(encode(base::PVector<T>::fromList(all).unsafeSlice(1, n)), want);
+  EXPECT_EQ(decode<base::SVector<T>>(want, 4093).toList(), mid);
+}
+
+TEST(VectorBinary, TheBytesOfBinarysOwnListAtEveryLength) {
+  for (std::size_t n : {0u, 1u, 3u, 7u, 1000u, 20000u}) {
+    expectListBytes<std::int16_t>(n);
+    expectListBytes<std::int64_t>(n);
+    expectListBytes<double>(n);
+  }
+}
+
 TEST(VectorBinary, ElementsWithoutADefaultValue) {
   using E = base::Either<std::int64_t, bool>;
   static_assert(!std::is_default_constructible_v<E>);

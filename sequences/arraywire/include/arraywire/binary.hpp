@@ -65,19 +65,32 @@ binary::Put genericPutVectorWith(PC putCount, PE putElem, const base::VectorOf<K
 /// The count as an Int, then the elements as T's Binary instance writes them.
 template <class K, class T>
 binary::Put genericPutVector(const base::VectorOf<K, T>& v) {
-  if constexpr (binary::HasWriteDirect<T>) {
-    return binary::Put(
-        binary::append(binary::builder::putInt64be(static_cast<std::int64_t>(v.length())),
-                       binary::builder::bulkSized(
-                           v.length(), [v](std::size_t i) { return binary::Binary<T>::directSize(v[i]); },
-                           [v](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                             std::size_t i = from;
-                             for (; i < v.length(); ++i) {
-                               if (static_cast<std::size_t>(end - p) < binary::Binary<T>::directSize(v[i])) break;
-                               p = binary::Binary<T>::writeDirect(p, v[i]);
-                             }
-                             return std::pair<std::uint8_t*, std::size_t>{p, i};
-                           })));
+  if constexpr (binary::FixedWidthInt<T>) {
+    // The elements lie side by side: the same one-pass swap as binary's own list of them.
+    return binary::Put(binary::detail::putFixedList(v.data(), v.length(), sizeof(T)));
+  } else if constexpr (binary::HasWriteDirect<T>) {
+    // Each element stored whole where it fits, as binary's own list writes them.
+    const T* xs = v.data();
+    const std::size_t n = v.length();
+    return binary::Put(binary::append(
+        binary::builder::putInt64be(static_cast<std::int64_t>(n)),
+        binary::builder::bulkSized(
+            n, [v, xs](std::size_t i) { return binary::Binary<T>::directSize(xs[i]); },
+            [v, xs, n](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+              std::size_t i = from;
+              for (; i < n; ++i) {
+                const auto room = static_cast<std::size_t>(end - p);
+                if constexpr (binary::HasMaxDirectSize<T>) {
+                  if (room >= binary::Binary<T>::kMaxDirectSize) {
+                    p = binary::Binary<T>::writeDirect(p, xs[i]);
+                    continue;
+                  }
+                }
+                if (room < binary::Binary<T>::directSize(xs[i])) break;
+                p = binary::Binary<T>::writeDirect(p, xs[i]);
+              }
+              return std::pair<std::uint8_t*, std::size_t>{p, i};
+            })));
   } else {
     return genericPutVectorWith([](std::int64_t n) { return binary::putInt(n); },
                                 [](const T& x) { return binary::Binary<T>::put(x); }, v);
