@@ -34,7 +34,10 @@ namespace {
 // otherwise comes back from the allocator with its pages to be faulted in again, which costs more
 // than writing it. At most kSpares of at most kSpareBytes each are kept (an idle thread holds
 // little), a block serves only a need of at least half its size (a small result never pins a
-// large block), and all are freed at thread exit.
+// large block), and all are freed at thread exit. One larger block is kept as well, its pages
+// handed back to the system lazily (MADV_FREE): the system takes them when it needs memory, and
+// until then they serve the next encode of about that size without tens of megabytes faulted in
+// and zeroed again.
 constexpr std::size_t kSpares = 2;
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
 // Larger blocks are asked to be backed by huge pages: a fresh 80 MB block then faults in 40
@@ -52,6 +55,8 @@ struct Spares {
   void* block[kSpares];
   std::size_t size[kSpares];
   std::size_t count;
+  void* large;
+  std::size_t largeSize;
   bool armed;
 };
 [[gnu::tls_model("initial-exec")]] thread_local Spares spares;
@@ -63,16 +68,31 @@ struct SpareReaper {
   ~SpareReaper() {
     sparesGone = true;
     while (spares.count > 0) freeBlock(spares.block[--spares.count]);
+    if (spares.large) freeBlock(std::exchange(spares.large, nullptr));
   }
 };
 thread_local SpareReaper spareReaper;
+void arm(Spares& s) noexcept {
+  if (!s.armed) {
+    s.armed = true;
+    spareReaper.made = true;
+  }
+}
+bool serves(std::size_t have, std::size_t need) noexcept { return have >= need && have / 2 <= need; }
+// The block's whole pages, given back lazily; false where the system cannot (the block then goes).
+bool releaseLazily(void* block, std::size_t size) noexcept {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto from = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kPage - 1);
+  return to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE) == 0;
+}
 
 void* takeBlock(std::size_t size) {
   if (!sparesGone) {
     Spares& s = spares;
     std::size_t best = kSpares;
     for (std::size_t i = 0; i < s.count; ++i)
-      if (s.size[i] >= size && s.size[i] / 2 <= size && (best == kSpares || s.size[i] < s.size[best])) best = i;
+      if (serves(s.size[i], size) && (best == kSpares || s.size[i] < s.size[best])) best = i;
     if (best != kSpares) {
       void* b = s.block[best];
       --s.count;
@@ -80,6 +100,8 @@ void* takeBlock(std::size_t size) {
       s.size[best] = s.size[s.count];
       return b;
     }
+    // Its pages become this thread's again as they are written.
+    if (s.large && serves(s.largeSize, size)) return std::exchange(s.large, nullptr);
   }
   if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   auto* raw = static_cast<std::uint8_t*>(::operator new(kHeader + size));
@@ -91,12 +113,17 @@ void giveBlock(void* block) noexcept {
   if (sparesGone) return freeBlock(block);
   std::size_t size;
   std::memcpy(&size, static_cast<std::uint8_t*>(block) - kHeader, sizeof size);
-  if (size > kSpareBytes) return freeBlock(block);
   Spares& s = spares;
-  if (!s.armed) {
-    s.armed = true;
-    spareReaper.made = true;
+  if (size > kSpareBytes) {
+    // The latest is kept: a program encoding values of one size again and again finds it.
+    if (!releaseLazily(block, size)) return freeBlock(block);
+    arm(s);
+    if (s.large) freeBlock(s.large);
+    s.large = block;
+    s.largeSize = size;
+    return;
   }
+  arm(s);
   if (s.count < kSpares) {
     s.block[s.count] = block;
     s.size[s.count++] = size;
