@@ -173,7 +173,8 @@ const NodeP* innerSlot(const Node* x, const Node* d, bool views, const NodeP* s)
     return d;
   return resolveDelayed(d, views, mode, views);
 }
-/// resolveFor of the compact layout, which walks list nodes but builds views.
+/// resolveFor with list nodes told apart from views: the compact layout walks them but builds
+/// views, a caller's predicate builds both.
 [[gnu::always_inline]] inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode, bool lists) {
   if (d->kind != kDelay || (d->view == kJoinView && (lists || d->shape == static_cast<std::uint8_t>(Shape::Join))))
       [[likely]]
@@ -1700,7 +1701,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             part != kListOuter ? slot : innerSlot(slot != nullptr ? slot->get() : keep.get(), d, views, slot);
         if (part == kListCat) {
           prefetchNode(l->j.get());
-          NodeP self = at == nullptr ? keep : nullptr;  // held by the entry alone
+          NodeP self = at == nullptr ? keep : nullptr;  // no slot reaches it: both entries hold it
           st.stack.push_back(Entry{&l->r, std::move(keep), i, false, mode});
           if (at == nullptr || (st.lines.empty() && b.size() >= kBatchCells)) {
             st.stack.push_back(Entry{at, std::move(self), i, false, mode, kListInner});
