@@ -273,6 +273,8 @@ void takeApart(const Node* n, Freed& freed) noexcept {
       return takeApart<ViewNode>(n, freed);
     case Shape::Join:
       return takeApart<JoinNode>(n, freed, sizeof(JoinNode) + static_cast<const JoinNode*>(n)->count * sizeof(NodeP));
+    case Shape::List:
+      return takeApart<ListNode>(n, freed);
   }
 }
 }  // namespace
@@ -361,6 +363,18 @@ ViewNode::ViewNode(std::uint8_t v, NodeP x) noexcept : src(std::move(x)) {
   setFlat(src->flatW, v == kFlattenView || src->groupSame, src->flatTail);
 }
 
+ListNode::ListNode(NodeP join, NodeP close) noexcept : j(std::move(join)), r(std::move(close)) {
+  view = kJoinView;
+  // The inner choice records what j does, the concatenation the sum, and the outer choice and
+  // both views what the concatenation does.
+  setFlat(flatSum(j->flatW, r->flatW), j->groupSame && r->groupSame, r->flatTail);
+}
+
+NodeP ListNode::build() const {
+  NodeP c = pairNode(DocKind::Cat, pairNode(DocKind::Union, groupViewNode(j), j), r);
+  return pairNode(DocKind::Union, groupViewNode(c), c);
+}
+
 NodeP ViewNode::build() const { return view == kFlattenView ? flatten(src) : changesUponFlattening(src).value; }
 
 namespace {
@@ -394,8 +408,16 @@ const NodeP& tabledValue(const TabledNode& d) {
     NodeP v;
     std::exception_ptr e;
     try {
-      v = d.shape == static_cast<std::uint8_t>(Shape::View) ? static_cast<const ViewNode&>(d).build()
-                                                            : static_cast<const JoinNode&>(d).build();
+      switch (static_cast<Shape>(d.shape)) {
+        case Shape::View:
+          v = static_cast<const ViewNode&>(d).build();
+          break;
+        case Shape::List:
+          v = static_cast<const ListNode&>(d).build();
+          break;
+        default:
+          v = static_cast<const JoinNode&>(d).build();
+      }
     } catch (...) {
       e = std::current_exception();
     }

@@ -108,7 +108,14 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
         return false;
     }
   };
+  // Without building, a list node is a choice: its nodes are not made to be told so.
+  auto listResult = [build](const NodeP& d, FlattenRes& out) -> bool {
+    if (build || !isList(d.get())) return false;
+    out = {FlattenRes::Flattened, nullptr};
+    return true;
+  };
   {
+    if (listResult(root, ret)) return ret;
     NodeP d = resolve(root);
     if (leafResult(d, ret)) return ret;
     stack.push_back(Frame{std::move(d), 0, {}});
@@ -177,6 +184,7 @@ FlattenRes analyseFlattening(const NodeP& root, bool build) {
         stack.pop_back();
         continue;  // not reached: leaves are answered directly
     }
+    if (listResult(child, ret)) continue;
     NodeP c = resolve(child);
     if (leafResult(c, ret)) continue;
     stack.push_back(Frame{std::move(c), 0, {}});
@@ -191,6 +199,7 @@ namespace {
 /// What flattening does to d, without building anything; a document that needs no walk is
 /// answered without touching reference counts.
 FlattenRes::Kind flatteningKind(const NodeP& d) {
+  if (isList(d.get())) return FlattenRes::Flattened;  // a choice, told without building it
   switch (resolvePtr(d.get())->docKind()) {
     case DocKind::Fail:
     case DocKind::Line:
@@ -211,27 +220,33 @@ FlattenRes::Kind flatteningKind(const NodeP& d) {
 }
 }  // namespace
 
+namespace {
+/// Whether group makes a choice of a join: a chain of concatenations changes if a part does,
+/// unless a part never flattens.
+bool groupChanges(const JoinNode* j) {
+  // The separator and the break recur between every two elements: each is looked at once.
+  bool changes = false;
+  auto flattens = [&changes](const NodeP& x) {
+    const DocKind k = x->docKind();
+    if (k == DocKind::Text || k == DocKind::Char || k == DocKind::Empty) return true;  // already flat
+    const FlattenRes::Kind r = flatteningKind(x);
+    changes = changes || r == FlattenRes::Flattened;
+    return r != FlattenRes::NeverFlat;
+  };
+  const NodeP* items = j->items();
+  if (!flattens(j->l) || !flattens(items[0]) || !flattens(*j->brk) || !flattens(j->s)) return false;
+  for (std::uint32_t k = 1; k < j->count; ++k)
+    if (!flattens(items[k])) return false;
+  return changes;
+}
+}  // namespace
+
 NodeP group(const NodeP& d0) {
   // The preferred side is a view of the document's own nodes: laid out in place, built as a
   // document only if someone inspects it.
-  if (isJoin(d0.get())) {
-    // A chain of concatenations: it changes if a part does, unless a part never flattens.
-    // The separator and the break recur between every two elements: each is looked at once.
-    auto j = static_cast<const JoinNode*>(d0.get());
-    bool changes = false;
-    auto flattens = [&changes](const NodeP& x) {
-      const DocKind k = x->docKind();
-      if (k == DocKind::Text || k == DocKind::Char || k == DocKind::Empty) return true;  // already flat
-      const FlattenRes::Kind r = flatteningKind(x);
-      changes = changes || r == FlattenRes::Flattened;
-      return r != FlattenRes::NeverFlat;
-    };
-    const NodeP* items = j->items();
-    if (!flattens(j->l) || !flattens(items[0]) || !flattens(*j->brk) || !flattens(j->s)) return d0;
-    for (std::uint32_t k = 1; k < j->count; ++k)
-      if (!flattens(items[k])) return d0;
-    return changes ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
-  }
+  if (isJoin(d0.get()))
+    return groupChanges(static_cast<const JoinNode*>(d0.get())) ? pairNode(DocKind::Union, groupViewNode(d0), d0) : d0;
+  if (isList(d0.get())) return d0;  // a choice already
   const NodeP d = resolve(d0);
   if (d->docKind() == DocKind::Union) return d0;
   if (d->docKind() == DocKind::FlatAlt) {
@@ -546,12 +561,25 @@ NodeP encloseSep(const NodeP& l, const NodeP& r, const NodeP& s, std::vector<Nod
   return cat2(group(acc), r);
 }
 
+namespace {
+/// group (encloseSep open close ", " ds) for delimiters that flatten (flat alternatives): where
+/// the join's group is a choice, the group of it and `close` is one too, and one node stands
+/// for both choices and their views.
+NodeP groupedList(const NodeP& open, const NodeP& close, std::vector<NodeP>&& ds) {
+  if (ds.size() < 2 || ds.size() >= (std::size_t{1} << 30))
+    return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
+  NodeP j = joinNode(open, literal(Literal::CommaSpace), std::move(ds));
+  if (!groupChanges(static_cast<const JoinNode*>(j.get()))) return group(cat2(j, close));
+  return makeNode<ListNode>(std::move(j), close);
+}
+}  // namespace
+
 NodeP list(std::vector<NodeP> ds) {
   static const NodeP open =
       immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LBracketSpace), literal(Literal::LBracket)));
   static const NodeP close =
       immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRBracket), literal(Literal::RBracket)));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
+  return groupedList(open, close, std::move(ds));
 }
 
 NodeP tupled(std::vector<NodeP> ds) {
@@ -559,7 +587,7 @@ NodeP tupled(std::vector<NodeP> ds) {
       immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::LParenSpace), literal(Literal::LParen)));
   static const NodeP close =
       immortalNode(pairNode(DocKind::FlatAlt, literal(Literal::SpaceRParen), literal(Literal::RParen)));
-  return group(encloseSep(open, close, literal(Literal::CommaSpace), std::move(ds)));
+  return groupedList(open, close, std::move(ds));
 }
 
 // ---- annotations -----------------------------------------------------------------------------

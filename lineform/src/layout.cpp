@@ -140,10 +140,12 @@ class WorkList {
 };
 
 /// The node to lay out for d: on-demand layers computed, and a view replaced by its source with
-/// the mode set (when `views` is on), so the flattened form is never built.
-[[gnu::noinline]] const Node* resolveDelayed(const Node* d, bool views, std::uint8_t& mode) {
+/// the mode set (when `views` is on), so the flattened form is never built. A list node is walked
+/// as it is when `lists` is on, and built otherwise.
+[[gnu::noinline]] const Node* resolveDelayed(const Node* d, bool views, std::uint8_t& mode, bool lists) {
   while (d->kind == kDelay) {
-    if (d->view == kJoinView) break;  // walked part by part
+    if (d->view == kJoinView && (lists || d->shape == static_cast<std::uint8_t>(Shape::Join)))
+      break;  // walked part by part
     if (views && d->view != 0) {
       if (mode != kFlat) mode = d->view == kFlattenView ? kFlat : kGroupFlat;
       d = static_cast<const ViewNode*>(d)->src.get();
@@ -166,9 +168,46 @@ const NodeP* innerSlot(const Node* x, const Node* d, bool views, const NodeP* s)
 /// Most nodes are neither on demand nor views (a join is walked as it is): those are told apart
 /// without a call.
 [[gnu::always_inline]] inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode) {
-  if (d->kind != kDelay || d->view == kJoinView) [[likely]]
+  if (d->kind != kDelay || (d->view == kJoinView && (views || d->shape == static_cast<std::uint8_t>(Shape::Join))))
+      [[likely]]
     return d;
-  return resolveDelayed(d, views, mode);
+  return resolveDelayed(d, views, mode, views);
+}
+/// resolveFor with list nodes told apart from views: the compact layout walks them but builds
+/// views, a caller's predicate builds both.
+[[gnu::always_inline]] inline const Node* resolveFor(const Node* d, bool views, std::uint8_t& mode, bool lists) {
+  if (d->kind != kDelay || (d->view == kJoinView && (lists || d->shape == static_cast<std::uint8_t>(Shape::Join))))
+      [[likely]]
+    return d;
+  return resolveDelayed(d, views, mode, lists);
+}
+
+/// A side of a choice: a node laid out in a mode, from a part (of a join or a list node).
+struct Side {
+  const Node* d;
+  std::uint8_t mode = kAsIs;
+  std::uint32_t part = 0;
+  bool operator==(const Side&) const = default;
+};
+/// The sides of a choice that is a node.
+inline Side preferredSide(const PairNode* u) noexcept { return Side{u->a.get()}; }
+inline Side otherSide(const PairNode* u) noexcept { return Side{u->b.get()}; }
+// The two choices of a list node. The preferred sides are group's views: laid out as their
+// source in the group's flattened mode (or flattened, when the choice is).
+inline constexpr std::uint32_t kListOuter = 0, kListCat = 1, kListInner = 2;
+inline std::uint8_t viewModeOf(std::uint8_t m) noexcept { return m == kFlat ? kFlat : kGroupFlat; }
+inline Side listPreferred(const ListNode* l, std::uint32_t part, std::uint8_t m = kAsIs) noexcept {
+  return part == kListOuter ? Side{l, viewModeOf(m), kListCat} : Side{l->j.get(), viewModeOf(m)};
+}
+inline Side listOther(const ListNode* l, std::uint32_t part) noexcept {
+  return part == kListOuter ? Side{l, kAsIs, kListCat} : Side{l->j.get()};
+}
+/// The node whose header records what d from `part` does flattened: a join past its start
+/// records nothing of its own (null), a list node's inner choice is its join.
+inline const Node* flatInfo(const Node* d, std::uint32_t part) noexcept {
+  if (part == 0 || d->kind != kDelay) return d;
+  if (isJoin(d)) return nullptr;
+  return part == kListInner ? static_cast<const ListNode*>(d)->j.get() : d;
 }
 
 /// Documents are linked nodes spread over memory; walking them is bound by load latency.
@@ -288,8 +327,7 @@ inline constexpr std::uint64_t kFirstListName = std::uint64_t{1} << 62;
 /// A check of the choice between x and y at nesting i over the list `rest`, met at line
 /// indentation li and column col: what its result depends on.
 struct CheckKey {
-  const Node* x;
-  const Node* y;
+  Side x, y;
   std::int64_t i, li, col;
   std::uint64_t rest;
   bool operator==(const CheckKey&) const = default;
@@ -306,7 +344,8 @@ struct KeyHash {
     return mixIn(h, (std::uint64_t{k.part} << 16) | (std::uint64_t{k.mode} << 1) | (k.undo ? 1U : 0U));
   }
   std::size_t operator()(const CheckKey& k) const noexcept {
-    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.x), reinterpret_cast<std::uintptr_t>(k.y));
+    std::uint64_t h = mixIn(reinterpret_cast<std::uintptr_t>(k.x.d), reinterpret_cast<std::uintptr_t>(k.y.d));
+    h = mixIn(h, (std::uint64_t{k.x.part} << 40) | (std::uint64_t{k.y.part} << 8) | (k.x.mode << 4) | k.y.mode);
     h = mixIn(h, static_cast<std::uint64_t>(k.i));
     h = mixIn(h, static_cast<std::uint64_t>(k.li));
     h = mixIn(h, static_cast<std::uint64_t>(k.col));
@@ -499,11 +538,11 @@ inline ScanCur stackTop(const WorkList& stack) { return ScanCur{-1, static_cast<
 
 /// Walks a candidate's first line; `bounded` checks the width, otherwise only failures count.
 bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, std::int64_t col, std::int64_t w,
-                   std::int64_t i0, const Node* x, std::vector<std::uint8_t>& plan) {
+                   std::int64_t i0, Side x, std::vector<std::uint8_t>& plan) {
   ScratchLease lease;
   Scratch& sc = *lease;
   Walk wk{ctx, sc, stack};
-  ScanCur cur = wk.push(false, i0, x, stackTop(stack));
+  ScanCur cur = wk.push(false, i0, x.d, stackTop(stack), x.mode, x.part);
   // Entries above both the current position and every pending alternative are unreachable (a
   // work list only points to older entries), so a long first line reuses the arena and lets go
   // of the callbacks' documents it has passed.
@@ -539,10 +578,11 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
         cur = wk.joinPart(d, part, i, next, mode);
         continue;
       }
-      if (mode == kFlat || (mode == kGroupFlat && d->groupSame)) {
+      const Node* fi = flatInfo(d, part);
+      if (mode == kFlat || (mode == kGroupFlat && fi->groupSame)) {
         // A flattened document of known width is passed in one step where it fits; one that
         // does not is walked, so the check stops at the element where it runs out of room.
-        const std::int32_t n = d->flatW;
+        const std::int32_t n = fi->flatW;
         if (n == kFlatFails) {
           ok = false;
           goto done;
@@ -554,13 +594,30 @@ bool scanFirstLine(const LayoutCtx& ctx, const WorkList& stack, bool bounded, st
           continue;
         }
         // Out of room before its last look at the room: the walk would fail inside.
-        if (bounded && n >= 0 && d->flatTail != kTailUnknown && w < n - d->flatTail) {
+        if (bounded && n >= 0 && fi->flatTail != kTailUnknown && w < n - fi->flatTail) {
           ok = false;
           goto done;
         }
       }
       if (isJoin(d)) {
         cur = wk.joinPart(d, part, i, next, mode);
+        continue;
+      }
+      if (isList(d)) {
+        auto l = static_cast<const ListNode*>(d);
+        if (part == kListCat) {
+          cur = wk.push(false, i, l, wk.push(false, i, l->r.get(), next, mode), mode, kListInner);
+          continue;
+        }
+        const Side x = listPreferred(l, part, mode);
+        if (mode == kAsIs) {  // a choice, as the union case below
+          const Side y = listOther(l, part);
+          const ScanCur alt = wk.push(false, i, y.d, next, y.mode, y.part);
+          const std::int32_t below = sc.alts.empty() ? -1 : sc.alts.back().floor;
+          sc.alts.push_back(ScanAlt{alt, col, w, plan.size(), std::max(below, alt.idx)});
+          plan.push_back(1);
+        }
+        cur = wk.push(false, i, x.d, next, x.mode, x.part);
         continue;
       }
       switch (d->docKind()) {
@@ -661,6 +718,17 @@ bool expandStructural(Walk& wk, const Node* d, std::int64_t col, std::int64_t i,
     cur = wk.joinPart(d, part, i, next, mode);
     return true;
   }
+  if (isList(d)) {
+    auto l = static_cast<const ListNode*>(d);
+    if (part == kListCat) {
+      cur = wk.push(false, i, l, wk.push(false, i, l->r.get(), next, mode), mode, kListInner);
+      return true;
+    }
+    if (mode == kAsIs) return false;  // a choice
+    const Side x = listPreferred(l, part, mode);
+    cur = wk.push(false, i, x.d, next, x.mode, x.part);
+    return true;
+  }
   switch (d->docKind()) {
     case DocKind::FlatAlt: {
       auto p = static_cast<const PairNode*>(d);
@@ -713,15 +781,14 @@ struct SmartFrame {
   std::size_t planPos, planBase, arenaBase;
   std::int64_t col, curLi;
   // The choice the frame waits on (ux set), or the scan for its minimum nesting level (needM).
-  const Node* ux = nullptr;
-  const Node* uy = nullptr;
+  Side ux{nullptr}, uy{nullptr};
   std::int64_t ui = 0;
   ScanCur unext{-1, -1};
   bool needM = false;
   bool held = false;  // `win` is a child's walk still to be taken over
   // A check of the choice (i0, x, y, rest) met at line indentation li and column startCol.
   std::int64_t li = 0, startCol = 0, i0 = 0;
-  const Node* y = nullptr;
+  Side y{nullptr};
   ScanCur rest{-1, -1};
   std::int64_t w = 0, w0 = 0;
   bool haveM = false;
@@ -752,7 +819,7 @@ class SmartCheck {
 
   /// Decides the choice (i0, x, y) over `rest` at line indentation li and column col; the plan
   /// receives the decisions of the accepted candidate that the check made, in layout order.
-  bool run(std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y, ScanCur rest) {
+  bool run(std::int64_t li, std::int64_t col, std::int64_t i0, Side x, Side y, ScanCur rest) {
     plan_.clear();
     frames_.clear();
     frames_.push_back(checkFrame(li, col, i0, x, y, rest, 0));
@@ -772,7 +839,7 @@ class SmartCheck {
   }
 
  private:
-  SmartFrame checkFrame(std::int64_t li, std::int64_t col, std::int64_t i0, const Node* x, const Node* y, ScanCur rest,
+  SmartFrame checkFrame(std::int64_t li, std::int64_t col, std::int64_t i0, Side x, Side y, ScanCur rest,
                         std::size_t planPos) {
     SmartFrame f;
     f.scan = false;
@@ -787,9 +854,10 @@ class SmartCheck {
     f.y = y;
     f.rest = rest;
     f.w = f.w0 = ctx_.room(li, col);
-    f.cur = wk_.push(false, i0, x, rest);
+    f.cur = push(i0, x, rest);
     return f;
   }
+  ScanCur push(std::int64_t i, Side x, ScanCur next) { return wk_.push(false, i, x.d, next, x.mode, x.part); }
 
   void startChild() {
     SmartFrame& f = frames_.back();
@@ -800,7 +868,7 @@ class SmartCheck {
       s.planBase = s.planPos = plan_.size();
       s.curLi = f.li;
       s.col = f.startCol;
-      s.cur = wk_.push(false, f.i0, f.y, f.rest);
+      s.cur = push(f.i0, f.y, f.rest);
       frames_.push_back(s);
       return;
     }
@@ -813,8 +881,8 @@ class SmartCheck {
       const bool take = *known;
       plan_.push_back(take ? 1 : 0);
       f.planPos = at + 1;
-      f.cur = wk_.push(false, f.ui, take ? f.ux : f.uy, f.unext);
-      f.ux = nullptr;
+      f.cur = push(f.ui, take ? f.ux : f.uy, f.unext);
+      f.ux.d = nullptr;
       return;
     }
     plan_.push_back(1);
@@ -860,16 +928,16 @@ class SmartCheck {
       plan_.resize(at);
       plan_.push_back(0);
       p.planPos = at + 1;
-      p.cur = wk_.push(false, p.ui, p.uy, p.unext);
+      p.cur = push(p.ui, p.uy, p.unext);
     } else if (p.scan || p.pending) {
       // Walk the accepted side again, following the decisions the child made.
       p.planPos = at + 1;
-      p.cur = wk_.push(false, p.ui, p.ux, p.unext);
+      p.cur = push(p.ui, p.ux, p.unext);
     } else {
       p.held = true;
       p.win = child.win;
     }
-    p.ux = nullptr;
+    p.ux.d = nullptr;
   }
 
   // ---- checks ----
@@ -963,13 +1031,14 @@ class SmartCheck {
         continue;
       }
       const Node* d = resolveFor(dp, true, mode);
-      if ((mode == kFlat || (mode == kGroupFlat && d->groupSame)) && d->flatW > 0 && !(isJoin(d) && part > 0)) {
+      const Node* fi = flatInfo(d, part);
+      if ((mode == kFlat || (mode == kGroupFlat && fi != nullptr && fi->groupSame)) && fi != nullptr && fi->flatW > 0) {
         // A flattened part of known width that fits is passed in one step, as the first-line
         // check does; its first element settles a withheld line break.
         if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
-        const std::int64_t n = d->flatW;
-        if (f.w >= 0 && f.w - n >= 0 && (f.passed || d->flatTail != kTailUnknown)) {
-          if (!f.passed) f.maxCons = std::max(f.maxCons, f.w0 - f.w + (n - d->flatTail));
+        const std::int64_t n = fi->flatW;
+        if (f.w >= 0 && f.w - n >= 0 && (f.passed || fi->flatTail != kTailUnknown)) {
+          if (!f.passed) f.maxCons = std::max(f.maxCons, f.w0 - f.w + (n - fi->flatTail));
           f.w -= n;
           f.col = addW(f.col, n);
           f.cur = next;
@@ -981,9 +1050,13 @@ class SmartCheck {
         return fail(f);
       }
       if (expandStructural(wk_, d, f.col, i, next, mode, part, f.cur)) continue;
+      if (isList(d)) {  // one of its choices, as written
+        if (choose(f, d, part, i, next)) continue;
+        return false;
+      }
       switch (d->docKind()) {
         case DocKind::Union:
-          if (choose(f, d, i, next)) continue;
+          if (choose(f, d, 0, i, next)) continue;
           return false;
         case DocKind::Fail:
           if (Settle s = settle(f, false); s != kGoOn) return s == kAccepted;
@@ -1023,17 +1096,25 @@ class SmartCheck {
 
   /// A choice met by a frame: followed when the plan holds its decision (true), otherwise the
   /// frame waits on its check (false).
-  bool choose(SmartFrame& f, const Node* d, std::int64_t i, ScanCur next) {
-    auto p = static_cast<const PairNode*>(d);
+  bool choose(SmartFrame& f, Side x, Side y, std::int64_t i, ScanCur next) {
     if (f.planPos < plan_.size()) {
-      f.cur = wk_.push(false, i, (plan_[f.planPos++] != 0 ? p->a : p->b).get(), next);
+      f.cur = push(i, plan_[f.planPos++] != 0 ? x : y, next);
       return true;
     }
-    f.ux = p->a.get();
-    f.uy = p->b.get();
+    f.ux = x;
+    f.uy = y;
     f.ui = i;
     f.unext = next;
     return false;
+  }
+  /// The same for a choice that is a node, or a list node's (d at `part`).
+  bool choose(SmartFrame& f, const Node* d, std::uint32_t part, std::int64_t i, ScanCur next) {
+    if (isList(d)) {
+      auto l = static_cast<const ListNode*>(d);
+      return choose(f, listPreferred(l, part), listOther(l, part), i, next);
+    }
+    auto p = static_cast<const PairNode*>(d);
+    return choose(f, preferredSide(p), otherSide(p), i, next);
   }
 
   // ---- the initial indentation of a fallback ----
@@ -1069,13 +1150,13 @@ class SmartCheck {
       }
       const Node* d = resolveFor(dp, true, mode);
       if (expandStructural(wk_, d, f.col, i, next, mode, part, f.cur)) continue;
-      switch (d->docKind()) {
+      switch (isList(d) ? DocKind::Union : d->docKind()) {
         case DocKind::Union:
           // Past the line break the element only tells 0 from the break's indentation: when
           // both give the same level, deciding the choice (a check of a whole line, with scans
           // of its own) would only cost time.
           if (f.phase == 1 && sameLevel(f)) return scanDone(f, 0);
-          if (choose(f, d, i, next)) continue;
+          if (choose(f, d, part, i, next)) continue;
           return false;
         case DocKind::Empty:
           f.cur = next;
@@ -1422,7 +1503,7 @@ int firstIsBare(const State& st) {
 }
 
 /// Decides a choice of the built-in predicates.
-bool decide(State& st, std::int64_t i, const PairNode* u) {
+bool decide(State& st, std::int64_t i, Side x, Side y) {
   const LayoutCtx& ctx = *st.ctx;
   if (st.planLive && st.planPos < st.plan.size()) return st.plan[st.planPos++] != 0;
   st.planLive = false;
@@ -1431,11 +1512,11 @@ bool decide(State& st, std::int64_t i, const PairNode* u) {
   if (ctx.mode == Mode::Smart) {
     ScratchLease lease;
     Walk wk{ctx, *lease, st.stack};
-    ok = SmartCheck(wk, st.plan).run(st.li, st.col, i, u->a.get(), u->b.get(), stackTop(st.stack));
+    ok = SmartCheck(wk, st.plan).run(st.li, st.col, i, x, y, stackTop(st.stack));
   } else {
     const bool bounded = ctx.mode == Mode::Pretty;
     const std::int64_t w = bounded ? ctx.room(st.li, st.col) : 0;
-    ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, u->a.get(), st.plan);
+    ok = scanFirstLine(ctx, st.stack, bounded, st.col, w, i, x, st.plan);
   }
   if (ok && !st.plan.empty()) {
     st.planLive = true;
@@ -1459,6 +1540,9 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
   // The built-in checks walk flattened views as the loop does; a caller's predicate and the
   // compact layout see flattened forms built.
   const bool views = ctx.mode == Mode::Pretty || ctx.mode == Mode::Unbounded || ctx.mode == Mode::Smart;
+  // A list node is walked as the nodes it stands for by every layout but a caller's predicate's,
+  // whose choices are continued as streams of their own sides.
+  const bool lists = !user;
   Batch b(st.blocks, st.released);
   std::uint32_t linesPassed = 0;
   std::optional<std::int64_t> indentByRest;  // the batch ends with a line break settled by its rest
@@ -1485,7 +1569,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         continue;
       }
       std::uint8_t mode = top.mode;
-      const Node* d = resolveFor(nodeOf(top), views, mode);
+      const Node* d = resolveFor(nodeOf(top), views, mode, lists);
       if (d->docKind() == DocKind::Line && st.lines.empty() && b.size() > 0) {
         if (linesPassed == st.lineBudget) break;
         ++linesPassed;
@@ -1513,8 +1597,9 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
       }
       std::int64_t i = top.i;
-      const NodeP* const slot = top.slot;
-      const std::uint32_t part = top.part;
+      // Both change where the loop takes a part at once (goto dispatch).
+      const NodeP* slot = top.slot;
+      std::uint32_t part = top.part;
       st.stack.pop_back();
     dispatch:
       if (isJoin(d)) {
@@ -1587,7 +1672,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           goto batchFull;
         }
         std::uint8_t amode = mode;
-        const Node* a = resolveFor(first.get(), views, amode);
+        const Node* a = resolveFor(first.get(), views, amode, lists);
         if (user && a->docKind() == DocKind::Union) [[unlikely]] {
           st.stack.push_back(Entry{&first, nullptr, i, false, mode});  // settled at the loop's head
           continue;
@@ -1605,6 +1690,43 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
         }
         d = a;
         mode = amode;
+        slot = &first;
+        part = 0;
+        goto dispatch;
+      }
+      if (isList(d)) {
+        // The nodes it stands for, one step each: its later parts start at the node itself.
+        auto l = static_cast<const ListNode*>(d);
+        const NodeP* at =
+            part != kListOuter ? slot : innerSlot(slot != nullptr ? slot->get() : keep.get(), d, views, slot);
+        if (part == kListCat) {
+          prefetchNode(l->j.get());
+          NodeP self = at == nullptr ? keep : nullptr;  // no slot reaches it: both entries hold it
+          st.stack.push_back(Entry{&l->r, std::move(keep), i, false, mode});
+          if (at == nullptr || (st.lines.empty() && b.size() >= kBatchCells)) {
+            st.stack.push_back(Entry{at, std::move(self), i, false, mode, kListInner});
+            if (at != nullptr) goto batchFull;
+            continue;
+          }
+          slot = at;
+          part = kListInner;
+          goto dispatch;
+        }
+        // A choice; flattened, its preferred side.
+        const bool take = mode != kAsIs || (!compact && decide(st, i, listPreferred(l, part), listOther(l, part)));
+        const std::uint8_t m = take ? viewModeOf(mode) : std::uint8_t{kAsIs};
+        if (part == kListOuter) {
+          st.stack.push_back(Entry{at, std::move(keep), i, false, m, kListCat});
+          continue;
+        }
+        if (st.lines.empty() && b.size() >= kBatchCells) {
+          st.stack.push_back(Entry{&l->j, std::move(keep), i, false, m});
+          goto batchFull;
+        }
+        d = l->j.get();
+        mode = m;
+        slot = &l->j;
+        part = 0;
         goto dispatch;
       }
       switch (d->docKind()) {
@@ -1661,7 +1783,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             goto batchFull;
           }
           std::uint8_t amode = mode;
-          const Node* a = resolveFor(p->a.get(), views, amode);
+          const Node* a = resolveFor(p->a.get(), views, amode, lists);
           if (user && a->docKind() == DocKind::Union) [[unlikely]] {
             st.stack.push_back(Entry{&p->a, nullptr, i, false, mode});  // settled at the loop's head
             break;
@@ -1679,6 +1801,8 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
           }
           d = a;
           mode = amode;
+          slot = &p->a;
+          part = 0;
           goto dispatch;
         }
         case DocKind::Nest: {
@@ -1695,7 +1819,7 @@ CellP runBatchIn(std::unique_ptr<State>& stp) {
             return close(std::move(chosen));
           }
           // Flattened, a choice is its preferred side.
-          const bool take = mode != kAsIs || (!compact && decide(st, i, p));
+          const bool take = mode != kAsIs || (!compact && decide(st, i, preferredSide(p), otherSide(p)));
           st.stack.push_back(Entry{take ? &p->a : &p->b, std::move(keep), i, false, preferredOf(mode)});
           break;
         }

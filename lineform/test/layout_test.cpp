@@ -438,6 +438,102 @@ TEST(EncloseSep, LaysOutAsTheChainItStandsFor) {
   }
 }
 
+// list and tupled keep both their choices, the views of their preferred sides and the
+// concatenation with the closing delimiter in one node; every layout must treat it exactly as
+// those nodes built, and inspecting it must show them.
+TEST(List, LaysOutAsTheChoicesItStandsFor) {
+  using Parts = std::vector<Doc<>>;
+  // The reference: the same choices made of nodes (encloseSep grouped by hand).
+  auto byHand = [](bool brackets, const Parts& parts) {
+    const Doc<> open = brackets ? FlatAlt(txt("[ "), txt("[")) : FlatAlt(txt("( "), txt("("));
+    const Doc<> close = brackets ? FlatAlt(txt(" ]"), txt("]")) : FlatAlt(txt(" )"), txt(")"));
+    return group(encloseSep(open, close, txt(", "), parts));
+  };
+  using Lister = std::function<Doc<>(bool, const Parts&)>;
+  const Lister made = [](bool brackets, const Parts& parts) { return brackets ? list(parts) : tupled(parts); };
+  // Each case makes its parts with lists made one way or the other.
+  using Case = std::function<Parts(const Lister&)>;
+  const std::vector<std::pair<const char*, Case>> cases = {
+      {"texts",
+       [](const Lister&) {
+         return Parts{txt("alpha"), txt("beta"), txt("gamma"), txt("delta")};
+       }},
+      {"more texts than a batch",
+       [](const Lister&) {
+         Parts ps;
+         for (int k = 0; k < 150; ++k) ps.push_back(txt(std::to_string(k * 7).c_str()));
+         return ps;
+       }},
+      {"lists as parts",
+       [](const Lister& l) {
+         Parts ps;
+         for (int k = 0; k < 40; ++k)
+           ps.push_back(l(k % 2 == 0, Parts{txt(std::to_string(k).c_str()), txt("x"), txt("yy")}));
+         return ps;
+       }},
+      {"a part that never flattens",
+       [](const Lister&) {
+         return Parts{txt("a"), Cat(txt("b"), hardline()), txt("c")};
+       }},
+      {"groups and breaks",
+       [](const Lister&) {
+         return Parts{group(Cat(txt("k"), Cat(line(), txt("v")))), Cat(txt("x"), line()), txt("y")};
+       }},
+      {"nested lists",
+       [](const Lister& l) {
+         return Parts{l(true, Parts{txt("1"), txt("22")}), align(l(true, Parts{txt("333"), txt("4"), txt("55")})),
+                      l(false, Parts{txt("6"), l(true, Parts{txt("7"), txt("8")})})};
+       }},
+      {"callbacks",
+       [](const Lister&) {
+         return Parts{Column([](std::int64_t c) { return txt(std::to_string(c).c_str()); }), txt("mid"),
+                      Nesting([](std::int64_t i) { return Cat(line(), txt(std::to_string(i).c_str())); })};
+       }},
+      {"annotated and empty parts",
+       [](const Lister&) {
+         return Parts{Doc<>(Annotated(1, Doc<int>(txt("an").node())).node()), Empty(), txt("e")};
+       }},
+      {"parts wider together than a width records",
+       [](const Lister&) {
+         return Parts{Text(INT32_MAX, base::Text("a")), Text(INT32_MAX, base::Text("b")), txt("c")};
+       }},
+  };
+  using Context = std::function<Doc<>(const Doc<>&)>;
+  const std::vector<Context> contexts = {
+      [](const Doc<>& x) { return x; },
+      [](const Doc<>& x) { return align(x); },
+      [](const Doc<>& x) { return Cat(txt("key: "), Cat(align(x), Cat(softline(), txt("end")))); },
+      [](const Doc<>& x) { return group(Cat(txt("k"), Nest(2, Cat(line(), x)))); },
+      [](const Doc<>& x) { return group(Cat(x, Cat(line(), x))); },
+      [](const Doc<>& x) { return flatten(Cat(txt("f"), x)); },
+      [](const Doc<>& x) { return group(FlatAlt(Cat(x, hardline()), Cat(txt("("), x))); },
+      [](const Doc<>& x) { return Cat(group(x), Doc<>(Annotated(3, Doc<int>(Cat(line(), x).node())).node())); },
+  };
+  for (const auto& [name, parts] : cases) {
+    for (bool brackets : {true, false}) {
+      const Doc<> built = byHand(brackets, parts(byHand));
+      EXPECT_EQ(st(made(brackets, parts(made))), st(built)) << name;
+      for (std::size_t k = 0; k < contexts.size(); ++k) {
+        // Laid out without being inspected first.
+        const Doc<> x = contexts[k](made(brackets, parts(made)));
+        const Doc<> y = contexts[k](built);
+        const std::string in = std::string(name) + " in context " + std::to_string(k);
+        EXPECT_EQ(showS(layoutCompact(x)), showS(layoutCompact(y))) << in;
+        for (const PageWidth& pw : {apl(4), apl(9), apl(12), apl(16), apl(30, 0.5), apl(80), PageWidth(Unbounded{})}) {
+          const std::string at = in + " at " + base::show(pw);
+          const std::string pretty = showS(layoutPretty(LayoutOptions{pw}, y));
+          EXPECT_EQ(showS(layoutPretty(LayoutOptions{pw}, x)), pretty) << at;
+          EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, x)), showS(layoutSmart(LayoutOptions{pw}, y))) << at;
+          // A caller's predicate decides each list's choices by laying out both sides, nested as
+          // deep as the lists run on one line: many lists in a row take it too long.
+          if (std::string_view(name) != "lists as parts")
+            EXPECT_EQ(showS(layoutByPredicate(prettyPredicate(pw), pw, x)), pretty) << at;
+        }
+      }
+    }
+  }
+}
+
 // Each row's check reads up to the row's line break, whose indentation depends on how the next
 // row starts; that must not make every check wait on the next row's check.
 TEST(ByPredicate, ManyRowsThatEachOpenWithAChoice) {

@@ -252,13 +252,14 @@ enum class Shape : std::uint8_t {
   Ann,
   FnDelay,
   View,
-  Join
+  Join,
+  List
 };
 
 struct Node {
   static constexpr Shape kShape = Shape::Plain;
   std::uint8_t kind;
-  std::uint8_t view : 2 = 0;  // a ViewNode (kFlattenView or kGroupView) or a JoinNode (kJoinView)
+  std::uint8_t view : 2 = 0;  // a ViewNode (kFlattenView or kGroupView), a JoinNode or ListNode (kJoinView)
   /// The flattened form that group builds has the same width (or fails the same way).
   std::uint8_t groupSame : 1 = 0;
   /// A constant, never counted nor freed: shared by every document, touched by no thread.
@@ -598,6 +599,21 @@ struct FAMILY_EXPORT JoinNode : TabledNode {
 };
 static_assert(sizeof(JoinNode) % alignof(NodeP) == 0, "the elements follow the node");
 
+/// What list and tupled make of a join j and their closing delimiter r where grouping j gives a
+/// choice:
+///   Union (group view of c) c,  c = Cat (Union (group view of j) j) r,
+/// held as j and r. The layouts walk it as those five nodes, told apart by the entry's part (0
+/// the outer choice, 1 the concatenation, 2 the inner choice); the nodes themselves are built
+/// only when inspected. Its header records what the outer choice would, the same as c's; the
+/// inner choice records what j does.
+struct ListNode : TabledNode {
+  static constexpr Shape kShape = Shape::List;
+  NodeP j, r;
+  ListNode(NodeP join, NodeP close) noexcept;
+  /// The choices themselves.
+  NodeP build() const;
+};
+
 /// The join of two or more documents, in one block of node memory with them.
 FAMILY_EXPORT NodeP joinNode(NodeP open, NodeP sep, std::vector<NodeP>&& ds);
 
@@ -630,7 +646,12 @@ FAMILY_EXPORT NodeP delayNode(std::function<NodeP()> f);
 FAMILY_EXPORT NodeP flattenNode(const NodeP& x);
 /// The preferred side that group builds for x, as a view; x must be Flattened by analysis.
 FAMILY_EXPORT NodeP groupViewNode(const NodeP& x);
-inline bool isJoin(const Node* d) noexcept { return d->kind == kDelay && d->view == kJoinView; }
+inline bool isJoin(const Node* d) noexcept {
+  return d->kind == kDelay && d->view == kJoinView && d->shape == static_cast<std::uint8_t>(Shape::Join);
+}
+inline bool isList(const Node* d) noexcept {
+  return d->kind == kDelay && d->view == kJoinView && d->shape == static_cast<std::uint8_t>(Shape::List);
+}
 
 // ---- laid-out streams ------------------------------------------------------------------------
 
