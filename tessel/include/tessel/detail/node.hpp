@@ -354,10 +354,21 @@ struct SkipChars {
   // which the first character decides here; a run is scanned out of line, where the loop has
   // the registers to itself (inlined into a caller's loop it reloads what it spilled).
   [[gnu::always_inline]] Tag skipContiguous(Frame<S, U>& f) const {
-    const S& in = f.st.stateInput;
-    if (!in.empty() && in.front() < 256 && classes[in.front()] == 0) {
-      f.setPending(parts, false, in.front());
-      return Tag::EOk;
+    S& in = f.st.stateInput;
+    if (!in.empty() && in.front() < 256) {
+      const std::uint8_t k = classes[in.front()];
+      if (k == 0) {
+        f.setPending(parts, false, in.front());
+        return Tag::EOk;
+      }
+      // One character that moves the column, then one not taken: the single space between
+      // tokens, taken here without the scan's call.
+      if (k == 1 && in.size() > 1 && in[1] < 256 && classes[in[1]] == 0) {
+        in.remove_prefix(1);
+        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+        f.setPending(parts, false, in.front());
+        return Tag::COk;
+      }
     }
     return skipRun(f);
   }
