@@ -133,8 +133,7 @@ TEST(ManyOfChar, RunsReadFourAtATimeSameAsTheGeneralLoop) {
             EXPECT_EQ(describe(runOn(apLeft(skipMany(r.p), eof()), in)),
                       describe(runOn(apLeft(skipMany(general), eof()), in)))
                 << where;
-            EXPECT_EQ(describe(runOn(skipMany(alt), in, mid)), describe(runOn(skipMany(altGeneral), in, mid)))
-                << where;
+            EXPECT_EQ(describe(runOn(skipMany(alt), in, mid)), describe(runOn(skipMany(altGeneral), in, mid))) << where;
           }
         }
       }

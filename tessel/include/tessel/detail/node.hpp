@@ -392,7 +392,7 @@ struct SkipChars {
     runClasses(takes, classes);
   }
   bool allHigh = false;  // it takes every character from 256 up
-  RunLanes lanes;         // set with allHigh, after the table
+  RunLanes lanes;        // set with allHigh, after the table
   bool tabled = false;
   // Its error always has messages, so that a lexeme may run it without the final return of
   // the sequencing rules (which only changes a message-less error).
