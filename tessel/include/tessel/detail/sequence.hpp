@@ -212,6 +212,8 @@ struct SeqAcc {
 struct OptionalStart {
   virtual ~OptionalStart() = default;
   const FirstInfo* innerFirst = nullptr;  // the parser's; null when unknown
+  // The parser reads one character by its table and gives it: where it may start, it takes it.
+  bool innerOneChar = false;
 };
 
 // Room for a T made only where needed. A std::optional declared in a function has its whole
@@ -255,6 +257,7 @@ struct SeqStep {
   bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
   const FirstInfo* optFirst = nullptr;
+  bool optChar = false;  // Optional: its parser is one character read by a table
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
   // parser may start on. A byte each, read with one load where a bit costs shifts.
   const bool* bytes = nullptr;
@@ -313,6 +316,13 @@ template <bool Keep = false, class S, class U>
       if (atEnd ? !s.optFirst->mayEnd : c < 256 ? !s.bytes[c] : !s.optFirst->mayHigh) {
         f.setPending(s.optFirst->parts, atEnd, c);
         return Tag::EOk;
+      }
+      // A character its table takes: read here, as the node would read it.
+      if (s.optChar && !atEnd && c < 256) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+        f.setHere();
+        return Tag::COk;
       }
     }
   }
@@ -380,6 +390,7 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
       } else if (const auto* o = dynamic_cast<const OptionalStart*>(n.get()); o && o->innerFirst) {
         s.kind = SeqStep<S, U>::Kind::Optional;
         s.optFirst = o->innerFirst;
+        s.optChar = o->innerOneChar;
         auto t = byteTable(o->innerFirst->may);
         s.bytes = t.get();
         s.bytesOwner = std::move(t);
