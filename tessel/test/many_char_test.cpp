@@ -94,4 +94,51 @@ TEST(ManyOfChar, ChoiceWithACharacterFirstSameAsTheGeneralLoop) {
   }
 }
 
+// Runs over whose characters a test of four at a time can decide (a few characters, a range, all
+// but a few): every length around a multiple of four, line breaks and tabs at each place in it,
+// ending at a character not taken, at one from 256 up, or at the end.
+TEST(ManyOfChar, RunsReadFourAtATimeSameAsTheGeneralLoop) {
+  const auto zero = parserZero<In, Unit, Identity, char32_t>();
+  const auto escape = apRight(char_(U'\\'), oneOf(U"\\n"));
+  struct Run {
+    const char* name;
+    Parser<char32_t> p;
+    std::u32string taken;
+  };
+  const Run runs[] = {{"two characters", oneOf(U" \r\n\t"), U" \r"},
+                      {"four characters", oneOf(U"ab \r\n\t"), U"b a\r"},
+                      {"a range", digit(), U"0927"},
+                      {"all but a few", noneOf(U"\"\\"), U"a\u00e9\u03bb\U0001F642 x"}};
+  // Besides others, the characters right next to those taken.
+  const std::u32string ends[] = {U"", U"\"", U"z", U"\u03bb", U"\\n\"", U"\\", U"/", U":", U"!", U"c", U"\x1f"};
+  for (const auto& r : runs) {
+    const auto general = parserPlus(zero, r.p);
+    const auto alt = parserPlus(r.p, escape);
+    const auto altGeneral = parserPlus(parserPlus(zero, r.p), escape);
+    for (std::size_t n = 0; n <= 9; ++n) {
+      for (std::size_t at = 0; at <= n; ++at) {
+        for (const char32_t mark : {U'\0', U'\n', U'\t'}) {
+          if (mark == U'\0' && at != 0) continue;
+          for (const auto& end : ends) {
+            std::u32string in;
+            for (std::size_t i = 0; i < n; ++i) {
+              if (mark != U'\0' && i == at) in += mark;
+              in += r.taken[i % r.taken.size()];
+            }
+            if (mark != U'\0' && at == n) in += mark;
+            in += end;
+            const std::string where = std::string(r.name) + " on " + u8(in);
+            const SourcePos mid = newPos(U"", 2, 7);
+            EXPECT_EQ(describe(runOn(skipMany(r.p), in, mid)), describe(runOn(skipMany(general), in, mid))) << where;
+            EXPECT_EQ(describe(runOn(apLeft(skipMany(r.p), eof()), in)),
+                      describe(runOn(apLeft(skipMany(general), eof()), in)))
+                << where;
+            EXPECT_EQ(describe(runOn(skipMany(alt), in, mid)), describe(runOn(skipMany(altGeneral), in, mid))) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -192,6 +192,28 @@ const std::vector<SeqGrammar>& seqGrammars() {
        {U"",       U"k",   U"kx",    U"kz", U"klmnoz y; .", U"klmnx", U"klmnozy;x", U"j",
         U"jx",     U"jlz", U"jzy;.", U"w",  U"wx",          U"wvx",   U"wvvx",      U"wvvzy",
         U"wz y ;", U"-",   U"- x",   U"-z", U"-zy",         U"-zy;",  U"z"}},
+      {"optional steps and skips after a consuming step, merging into the error it leaves",
+       [](const Seq& s) {
+         auto ws = skipMany(oneOf(U" \t"));
+         auto digits = s.some(digit());
+         auto num = s.left(s.right(s.opt(char_(U'-')), s.right(digits, s.right(s.opt(s.right(char_(U'.'), digits)),
+                                                                               s.opt(s.right(oneOf(U"eE"), digits))))),
+                           ws);
+         // More optional parts than the error kept unbuilt holds.
+         auto parts = s.right(
+             char_(U'a'), s.right(s.opt(char_(U'b')),
+                                  s.right(s.opt(char_(U'c')),
+                                          s.right(s.opt(char_(U'd')),
+                                                  s.right(s.opt(oneOf(U"e\n\t")), s.right(ws, s.opt(char_(U'f'))))))));
+         // After a step that consumed and left a built error.
+         auto built = s.right(try_(s.right(char_(U'w'), s.opt(string(U"vv")))), s.right(s.opt(char_(U'x')), ws));
+         return choice(
+             {s.left(one(num), char_(U';')), s.left(one(parts), char_(U';')), s.left(one(built), char_(U';'))});
+       },
+       {U"",       U"1;",      U"12;",       U"-1.5e3;", U"1.;",    U"1 ;",     U"1e;",     U"1x",
+        U"1",      U"1\u03bb", U"1 \u03bb",  U"a;",      U"ab;",    U"abcdef;", U"a x",     U"ax",
+        U"a\t f;", U"a\u03bb", U"w;",        U"wv;",     U"wvv x;", U"wx ;",    U"w",       U"w\u03bb",
+        U"-;",     U"1.5 ",    U"abcde \t;", U"1e5",     U"ae",     U"a\n;",    U"ad\t f;", U"abcd\n\n;"}},
       {"a chain longer than one node holds",
        [](const Seq& s) {
          G g = one(char_(U'!'));

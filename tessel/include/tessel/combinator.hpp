@@ -176,6 +176,10 @@ template <class S, class U, class A>
 struct OptionalNode final : Node<S, U, Unit>, OptionalStart {
   explicit OptionalNode(std::shared_ptr<const Node<S, U, A>> p) : Node<S, U, Unit>(p->stable), p(std::move(p)) {
     innerFirst = this->p->first.get();
+    if constexpr (std::is_same_v<A, char32_t>) {
+      const auto* c = dynamic_cast<const CharNode<S, U>*>(this->p.get());
+      innerOneChar = c && c->tabled && c->charValue;
+    }
   }
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
     bool atEnd = false;

@@ -66,6 +66,7 @@ struct PlusNode final : Node<S, U, A> {
       if (c && c->tabled) {
         run1 = std::move(c);
         runClasses(run1->table, run1Classes);
+        run1Lanes = runLanes(run1Classes, run1->takesAllHigh);
       }
     }
   }
@@ -144,8 +145,8 @@ struct PlusNode final : Node<S, U, A> {
         const char32_t* const b = f.st.stateInput.data();
         const char32_t* const e = b + f.st.stateInput.size();
         const bool high = run1->takesAllHigh;
-        const char32_t* q = scanRun(
-            b, e, run1Classes, [high](char32_t) { return high; }, f.st.statePos);
+        const char32_t* q = scanRunBy(
+            b, e, run1Classes, run1Lanes, [high](char32_t) { return high; }, f.st.statePos);
         if (q != b) {
           if constexpr (std::is_same_v<A, char32_t>) {
             if (into) into->append(b, q);
@@ -180,6 +181,7 @@ struct PlusNode final : Node<S, U, A> {
   // m when it reads one character by a table, for the loop above.
   std::shared_ptr<const CharAltNode<S, U, A>> run1;
   std::uint8_t run1Classes[256] = {};  // its table, as runClasses gives it
+  RunLanes run1Lanes;
 };
 
 // m, else n: one-character alternatives fuse into one node; otherwise a choice of two that reads

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/export.hpp"
 #include "base/show.hpp"
 #include "tessel/detail/frame.hpp"
@@ -102,6 +106,144 @@ template <class High>
     pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
   }
   return q;
+}
+
+// A run scan's test of four characters at once, for runs whose class-1 characters are few (Two,
+// Four), one range below 256 (Range), or all but a few below 256 with every character from 256
+// up (AllBut): a lane it flags is surely of class 1, and the one-character loop decides the
+// others. A run of white space, digits or a string's body then costs a few instructions every
+// four characters instead of a few each.
+struct RunLanes {
+  enum class Mode : std::uint8_t { None, Two, Four, AllBut, Range };
+  Mode mode = Mode::None;
+  alignas(16) std::uint32_t v[4][4] = {};  // each value in all four lanes
+};
+inline RunLanes runLanes(const std::uint8_t* cls, bool highOnes) noexcept {
+  RunLanes l;
+#if defined(__SSE2__)
+  std::uint32_t ones[4] = {}, others[4] = {};
+  std::uint32_t nOnes = 0, nOthers = 0, lo = 256, hi = 0;
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    if (cls[i] == 1) {
+      if (nOnes < 4) ones[nOnes] = i;
+      ++nOnes;
+      lo = lo < i ? lo : i;
+      hi = i;
+    } else {
+      if (nOthers < 4) others[nOthers] = i;
+      ++nOthers;
+    }
+  }
+  // Unused slots repeat the first value, which changes no answer.
+  const auto fill = [&l](const std::uint32_t* xs, std::uint32_t n) {
+    for (std::uint32_t k = 0; k < 4; ++k)
+      for (std::uint32_t lane = 0; lane < 4; ++lane) l.v[k][lane] = xs[k < n ? k : 0];
+  };
+  if (highOnes && nOthers <= 4) {
+    l.mode = RunLanes::Mode::AllBut;
+    fill(others, nOthers);
+  } else if (nOnes != 0 && nOnes <= 4) {
+    l.mode = nOnes <= 2 ? RunLanes::Mode::Two : RunLanes::Mode::Four;
+    fill(ones, nOnes);
+  } else if (nOnes != 0 && hi - lo + 1 == nOnes) {
+    l.mode = RunLanes::Mode::Range;
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+      l.v[0][lane] = lo;
+      l.v[1][lane] = (hi - lo) ^ 0x80000000u;
+      l.v[2][lane] = 0x80000000u;
+    }
+  }
+#else
+  (void)cls;
+  (void)highOnes;
+#endif
+  return l;
+}
+#if defined(__SSE2__)
+// A bit for each of the four characters from q that the lanes flag.
+template <RunLanes::Mode M>
+[[gnu::always_inline]] inline unsigned laneFlags(const RunLanes& l, const char32_t* q) noexcept {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  const auto v = [&l](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(l.v[k])); };
+  __m128i m;
+  if constexpr (M == RunLanes::Mode::Two) {
+    m = _mm_or_si128(_mm_cmpeq_epi32(x, v(0)), _mm_cmpeq_epi32(x, v(1)));
+  } else if constexpr (M == RunLanes::Mode::Range) {
+    // x - lo above the width, compared unsigned by flipping the sign bits.
+    m = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(x, v(0)), v(2)), v(1));
+  } else {
+    m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(x, v(0)), _mm_cmpeq_epi32(x, v(1))),
+                     _mm_or_si128(_mm_cmpeq_epi32(x, v(2)), _mm_cmpeq_epi32(x, v(3))));
+  }
+  const auto bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m)));
+  return M == RunLanes::Mode::Two || M == RunLanes::Mode::Four ? bits : bits ^ 0xFu;
+}
+#endif
+// scanRun with the lanes' test in front of the one-character loop.
+template <RunLanes::Mode M, class High>
+[[gnu::always_inline]] inline const char32_t* scanRunAs(const char32_t* b, const char32_t* e, const std::uint8_t* cls,
+                                                        const RunLanes& lanes, High high, SourcePos& pos) {
+#if defined(__SSE2__)
+  if constexpr (M != RunLanes::Mode::None) {
+    const char32_t* q = b;
+    const char32_t* from = b;  // after the last line break
+    std::int64_t breaks = 0;
+    bool tabs = false;
+    for (;;) {
+      while (e - q >= 4) {
+        const unsigned bits = laneFlags<M>(lanes, q);
+        if (bits != 0xFu) {
+          q += __builtin_ctz(~bits);
+          break;
+        }
+        q += 4;
+      }
+      if (q == e) break;
+      const char32_t c = *q;
+      const std::uint8_t k = c < 256 ? cls[c] : static_cast<std::uint8_t>(high(c));
+      if (k == 0) break;
+      if (k == 2) {
+        if (c == U'\n') {
+          ++breaks;
+          from = q + 1;
+        } else {
+          tabs = true;
+        }
+      }
+      ++q;
+    }
+    if (q == b) return q;
+    if (tabs)
+      pos.advanceCounted(from, q, breaks, tabs);
+    else if (breaks != 0) {
+      pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
+      pos.setColumn(SourcePos::wrapAdd(1, q - from));
+    } else {
+      pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
+    }
+    return q;
+  }
+#endif
+  (void)lanes;
+  return scanRun(b, e, cls, high, pos);
+}
+// scanRunAs for the lanes' mode.
+template <class High>
+[[gnu::always_inline]] inline const char32_t* scanRunBy(const char32_t* b, const char32_t* e, const std::uint8_t* cls,
+                                                        const RunLanes& lanes, High high, SourcePos& pos) {
+  using Mode = RunLanes::Mode;
+  switch (lanes.mode) {
+    case Mode::Two:
+      return scanRunAs<Mode::Two>(b, e, cls, lanes, high, pos);
+    case Mode::Four:
+      return scanRunAs<Mode::Four>(b, e, cls, lanes, high, pos);
+    case Mode::AllBut:
+      return scanRunAs<Mode::AllBut>(b, e, cls, lanes, high, pos);
+    case Mode::Range:
+      return scanRunAs<Mode::Range>(b, e, cls, lanes, high, pos);
+    default:
+      return scanRun(b, e, cls, high, pos);
+  }
 }
 
 // The next character of a stream of characters, or the end.
@@ -212,10 +354,21 @@ struct SkipChars {
   // which the first character decides here; a run is scanned out of line, where the loop has
   // the registers to itself (inlined into a caller's loop it reloads what it spilled).
   [[gnu::always_inline]] Tag skipContiguous(Frame<S, U>& f) const {
-    const S& in = f.st.stateInput;
-    if (!in.empty() && in.front() < 256 && classes[in.front()] == 0) {
-      f.setPending(parts, false, in.front());
-      return Tag::EOk;
+    S& in = f.st.stateInput;
+    if (!in.empty() && in.front() < 256) {
+      const std::uint8_t k = classes[in.front()];
+      if (k == 0) {
+        f.setPending(parts, false, in.front());
+        return Tag::EOk;
+      }
+      // One character that moves the column, then one not taken: the single space between
+      // tokens, taken here without the scan's call.
+      if (k == 1 && in.size() > 1 && in[1] < 256 && classes[in[1]] == 0) {
+        in.remove_prefix(1);
+        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+        f.setPending(parts, false, in.front());
+        return Tag::COk;
+      }
     }
     return skipRun(f);
   }
@@ -223,8 +376,8 @@ struct SkipChars {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();
-    const char32_t* q = scanRun(
-        b, e, classes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
+    const char32_t* q = scanRunBy(
+        b, e, classes, lanes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
     if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
     f.setPending(parts, q == e, q == e ? 0 : *q);
     return q != b ? Tag::COk : Tag::EOk;
@@ -239,6 +392,7 @@ struct SkipChars {
     runClasses(takes, classes);
   }
   bool allHigh = false;  // it takes every character from 256 up
+  RunLanes lanes;        // set with allHigh, after the table
   bool tabled = false;
   // Its error always has messages, so that a lexeme may run it without the final return of
   // the sequencing rules (which only changes a message-less error).

@@ -212,6 +212,8 @@ struct SeqAcc {
 struct OptionalStart {
   virtual ~OptionalStart() = default;
   const FirstInfo* innerFirst = nullptr;  // the parser's; null when unknown
+  // The parser reads one character by its table and gives it: where it may start, it takes it.
+  bool innerOneChar = false;
 };
 
 // Room for a T made only where needed. A std::optional declared in a function has its whole
@@ -255,6 +257,7 @@ struct SeqStep {
   bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
   const FirstInfo* optFirst = nullptr;
+  bool optChar = false;  // Optional: its parser is one character read by a table
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
   // parser may start on. A byte each, read with one load where a bit costs shifts.
   const bool* bytes = nullptr;
@@ -313,6 +316,13 @@ template <bool Keep = false, class S, class U>
       if (atEnd ? !s.optFirst->mayEnd : c < 256 ? !s.bytes[c] : !s.optFirst->mayHigh) {
         f.setPending(s.optFirst->parts, atEnd, c);
         return Tag::EOk;
+      }
+      // A character its table takes: read here, as the node would read it.
+      if (s.optChar && !atEnd && c < 256) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+        f.setHere();
+        return Tag::COk;
       }
     }
   }
@@ -380,6 +390,7 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
       } else if (const auto* o = dynamic_cast<const OptionalStart*>(n.get()); o && o->innerFirst) {
         s.kind = SeqStep<S, U>::Kind::Optional;
         s.optFirst = o->innerFirst;
+        s.optChar = o->innerOneChar;
         auto t = byteTable(o->innerFirst->may);
         s.bytes = t.get();
         s.bytesOwner = std::move(t);
@@ -420,12 +431,16 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
     using Kind = typename SeqStep<S, U>::Kind;
     // After a consuming step the accumulated error is the frame's own, left there while
-    // character steps follow: one that consumes drops it, one that fails merges into it.
+    // character steps follow: one that consumes drops it, one that fails merges into it. An
+    // optional step that cannot start here, or a skip that takes nothing here, merges its
+    // failure into it in place too, and the error stays the frame's.
     bool inFrame = false;
     for (;; ++s) {
       Tag t;
       if (inFrame && (s->kind == Kind::Char || s->kind == Kind::CharSkip) && s->stable && s != keptStep) {
         t = runStep<true>(*s, f);
+      } else if (inFrame && s != keptStep && emptyHere(*s, f)) {
+        t = Tag::EOk;
       } else {
         if (inFrame) {
           sa.takeFrame(f);
@@ -463,10 +478,31 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
       if (t == Tag::COk) {
         sa.dropConsumed();
         inFrame = true;
-      } else {
+      } else if (!inFrame) {
         sa.okEmpty(f, t);
       }
     }
+  }
+  // For an optional step whose parser cannot start on the next character, or a skip of
+  // characters that cannot take it: merges the step's failure into the frame's error, as its
+  // empty success would leave it, and says so; otherwise does nothing.
+  [[gnu::always_inline]] static bool emptyHere(const SeqStep<S, U>& s, Frame<S, U>& f) {
+    using Kind = typename SeqStep<S, U>::Kind;
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      char32_t c = 0;
+      if (s.kind == Kind::Optional) {
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        if (atEnd ? !s.optFirst->mayEnd : c < 256 ? !s.bytes[c] : !s.optFirst->mayHigh) {
+          f.mergeBack(s.optFirst->parts, atEnd, c);
+          return true;
+        }
+      } else if (s.kind == Kind::Skip && s.skip->tabled && Stream<S>::peek(f.st.stateInput, c) && c < 256 &&
+                 !s.skip->bytes[c]) {
+        f.mergeBack(s.skip->parts, false, c);
+        return true;
+      }
+    }
+    return false;
   }
   std::size_t kept = 0;
   std::shared_ptr<const Node<S, U, B>> keptNode;
