@@ -389,11 +389,11 @@ TEST(WrittenBlocks, ResultsStayIntactWhileBlocksAreReused) {
   // From 600000 on, past what the small spares hold: asked for huge pages, and the latest released
   // is kept with its pages given back lazily, then serves a need of about its size (one within the
   // small spares' sizes too), written over pages the system may have taken meanwhile.
-  const std::vector<Step> steps = {
-      {10000, false},  {6000, true},    {10000, false},  {5001, false},  {100, true},      {20000, false},
-      {10001, true},   {4000, false},   {9999, false},   {3, true},      {20000, true},    {12000, false},
-      {2, false},      {10000, true},   {600000, false}, {600000, true}, {550000, false},  {550000, false},
-      {320000, true},  {1200000, true}, {1000000, false}, {700000, false}, {700000, true}, {4000, false}};
+  const std::vector<Step> steps = {{10000, false},   {6000, true},    {10000, false},  {5001, false},  {100, true},
+                                   {20000, false},   {10001, true},   {4000, false},   {9999, false},  {3, true},
+                                   {20000, true},    {12000, false},  {2, false},      {10000, true},  {600000, false},
+                                   {600000, true},   {550000, false}, {550000, false}, {320000, true}, {1200000, true},
+                                   {1000000, false}, {700000, false}, {700000, true},  {4000, false}};
   std::vector<std::pair<base::LazyByteString, Bytes>> kept;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const auto values = valuesOf(steps[k].n, static_cast<std::int64_t>(k));
