@@ -7,10 +7,11 @@
 #include "base/apply.hpp"
 #include "base/extend.hpp"
 
-namespace {
-
 // Toy instances: optional values with only liftF2 and only join; vectors whose contexts are their
-// suffixes, with only extended. The other slots come from the defaults.
+// suffixes, with only extended. The other slots come from the defaults. Named, not anonymous: the
+// concepts' probes declare members they never define for each instance, which clang warns about
+// where the instance's type has internal linkage.
+namespace apply_extend_toys {
 struct Half {
   template <class A>
   using apply = std::optional<A>;
@@ -19,7 +20,11 @@ struct Suffixes {
   template <class A>
   using apply = std::vector<A>;
 };
+}  // namespace apply_extend_toys
 
+namespace {
+using apply_extend_toys::Half;
+using apply_extend_toys::Suffixes;
 }  // namespace
 
 template <>
