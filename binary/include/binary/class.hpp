@@ -145,6 +145,31 @@ std::shared_ptr<const EncodedList> encodeList(const std::vector<T>& xs) {
       xs.begin(), xs.end(), xs.size(), [](const T& x) { return Binary<T>::directSize(x); },
       [](std::uint8_t* p, const T& x) { return Binary<T>::writeDirect(p, x); });
 }
+
+// The count, then the n elements at(i) (whose owner `at` keeps alive), in one loop: each element
+// stored whole where it fits.
+template <class T, class At>
+Builder putDirectElements(std::size_t n, At at) {
+  return append(builder::putInt64be(static_cast<std::int64_t>(n)),
+                builder::bulkSized(
+                    n, [at](std::size_t i) { return Binary<T>::directSize(at(i)); },
+                    [at, n](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
+                      std::size_t i = from;
+                      for (; i < n; ++i) {
+                        const T& x = at(i);
+                        const auto room = static_cast<std::size_t>(end - p);
+                        if constexpr (HasMaxDirectSize<T>) {
+                          if (room >= Binary<T>::kMaxDirectSize) {
+                            p = Binary<T>::writeDirect(p, x);
+                            continue;
+                          }
+                        }
+                        if (room < Binary<T>::directSize(x)) break;
+                        p = Binary<T>::writeDirect(p, x);
+                      }
+                      return std::pair<std::uint8_t*, std::size_t>{p, i};
+                    }));
+}
 }  // namespace detail
 
 // The counted list form: the number of elements as 8 bytes big-endian, then each element as
@@ -158,27 +183,8 @@ Put defaultPutList(const std::vector<T>& xs) {
   }
   auto shared = detail::holdOrCopy(xs);
   if constexpr (HasWriteDirect<T>) {
-    // Same bytes, one loop: each element stored whole where it fits.
-    return Put(append(builder::putInt64be(static_cast<std::int64_t>(shared->size())),
-                      builder::bulkSized(
-                          shared->size(), [shared](std::size_t i) { return Binary<T>::directSize((*shared)[i]); },
-                          [shared](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                            const std::size_t n = shared->size();
-                            std::size_t i = from;
-                            for (; i < n; ++i) {
-                              const T& x = (*shared)[i];
-                              const auto room = static_cast<std::size_t>(end - p);
-                              if constexpr (HasMaxDirectSize<T>) {
-                                if (room >= Binary<T>::kMaxDirectSize) {
-                                  p = Binary<T>::writeDirect(p, x);
-                                  continue;
-                                }
-                              }
-                              if (room < Binary<T>::directSize(x)) break;
-                              p = Binary<T>::writeDirect(p, x);
-                            }
-                            return std::pair<std::uint8_t*, std::size_t>{p, i};
-                          })));
+    return Put(detail::putDirectElements<T>(shared->size(),
+                                            [shared](std::size_t i) -> decltype(auto) { return (*shared)[i]; }));
   } else {
     const std::vector<T>* v = shared.get();
     return Put(detail::putHeldElements(

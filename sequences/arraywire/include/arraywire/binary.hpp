@@ -69,27 +69,9 @@ binary::Put genericPutVector(const base::VectorOf<K, T>& v) {
     // The elements lie side by side: the same one-pass swap as binary's own list of them.
     return binary::Put(binary::detail::putFixedList(v.data(), v.length(), sizeof(T)));
   } else if constexpr (binary::HasWriteDirect<T>) {
-    // Each element stored whole where it fits, as binary's own list writes them.
-    const T* xs = v.data();
-    const std::size_t n = v.length();
-    return binary::Put(binary::append(binary::builder::putInt64be(static_cast<std::int64_t>(n)),
-                                      binary::builder::bulkSized(
-                                          n, [v, xs](std::size_t i) { return binary::Binary<T>::directSize(xs[i]); },
-                                          [v, xs, n](std::uint8_t* p, std::uint8_t* end, std::size_t from) {
-                                            std::size_t i = from;
-                                            for (; i < n; ++i) {
-                                              const auto room = static_cast<std::size_t>(end - p);
-                                              if constexpr (binary::HasMaxDirectSize<T>) {
-                                                if (room >= binary::Binary<T>::kMaxDirectSize) {
-                                                  p = binary::Binary<T>::writeDirect(p, xs[i]);
-                                                  continue;
-                                                }
-                                              }
-                                              if (room < binary::Binary<T>::directSize(xs[i])) break;
-                                              p = binary::Binary<T>::writeDirect(p, xs[i]);
-                                            }
-                                            return std::pair<std::uint8_t*, std::size_t>{p, i};
-                                          })));
+    // As binary's own list writes them; v keeps the elements alive.
+    return binary::Put(binary::detail::putDirectElements<T>(
+        v.length(), [v, xs = v.data()](std::size_t i) -> const T& { return xs[i]; }));
   } else {
     return genericPutVectorWith([](std::int64_t n) { return binary::putInt(n); },
                                 [](const T& x) { return binary::Binary<T>::put(x); }, v);

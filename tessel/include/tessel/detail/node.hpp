@@ -74,6 +74,21 @@ inline std::shared_ptr<const FirstInfo> unionFirst(const std::vector<const First
 inline void runClasses(const std::bitset<256>& takes, std::uint8_t* out) noexcept {
   for (std::size_t i = 0; i < 256; ++i) out[i] = !takes.test(i) ? 0 : (i == U'\n' || i == U'\t') ? 2 : 1;
 }
+// Moves pos over the run [b, q), given the line breaks counted in it, where the last ended
+// (from) and whether it holds a tab. Without tabs the line and column follow from the counts
+// alone, with no call.
+[[gnu::always_inline]] inline void movePastRun(const char32_t* b, const char32_t* q, const char32_t* from,
+                                               std::int64_t breaks, bool tabs, SourcePos& pos) {
+  if (q == b) return;
+  if (tabs)
+    pos.advanceCounted(from, q, breaks, tabs);
+  else if (breaks != 0) {
+    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
+    pos.setColumn(SourcePos::wrapAdd(1, q - from));
+  } else {
+    pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
+  }
+}
 // Finds the end of the run from b that cls (and high, for characters from 256 up) takes, and
 // moves pos over it in the same pass.
 template <class High>
@@ -95,16 +110,7 @@ template <class High>
       tabs = true;
     }
   }
-  if (q == b) return q;
-  // Without tabs the line and column follow from the counts alone, with no call.
-  if (tabs)
-    pos.advanceCounted(from, q, breaks, tabs);
-  else if (breaks != 0) {
-    pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
-    pos.setColumn(SourcePos::wrapAdd(1, q - from));
-  } else {
-    pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
-  }
+  movePastRun(b, q, from, breaks, tabs, pos);
   return q;
 }
 
@@ -212,15 +218,7 @@ template <RunLanes::Mode M, class High>
       }
       ++q;
     }
-    if (q == b) return q;
-    if (tabs)
-      pos.advanceCounted(from, q, breaks, tabs);
-    else if (breaks != 0) {
-      pos.setLine(SourcePos::wrapAdd(pos.line(), breaks));
-      pos.setColumn(SourcePos::wrapAdd(1, q - from));
-    } else {
-      pos.setColumn(SourcePos::wrapAdd(pos.column(), q - b));
-    }
+    movePastRun(b, q, from, breaks, tabs, pos);
     return q;
   }
 #endif
