@@ -12,7 +12,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-d
                 clang-14 libclang-rt-14-dev lld-14)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev libabsl-dev
-                tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev libhowardhinnant-date-dev)
+                tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev libhowardhinnant-date-dev
+                uuid-dev)
 # Built and tested once more under ThreadSanitizer (scripts/test): the kernel, the runtime and
 # every deliverable that links the runtime, and hopseq (values extended from several threads share
 # blocks claimed with atomics).

@@ -1,9 +1,11 @@
 #pragma once
 // The binary serialization library: encode and decode values and files in one call.
 //
-//   LazyByteString bytes = binary::encode(std::vector<std::int64_t>{1, 2, 3});
+// Example:
+//   base::LazyByteString bytes = binary::encode(std::vector<std::int64_t>{1, 2, 3});
 //   auto xs = binary::decode<std::vector<std::int64_t>>(bytes);
-//   binary::encodeFile("out.bin", value);  auto v = binary::decodeFile<T>("out.bin");
+//   binary::encodeFile("out.bin", xs);
+//   auto ys = binary::decodeFile<std::vector<std::int64_t>>("out.bin");
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,11 @@
 //
 // A type with the kernel's generic representation (BASE_GENERIC_RECORD / BASE_GENERIC_PRODUCT)
 // gets Binary<T>: its fields one after another in declaration order, no tag, nothing else.
+// Example at file scope:
 //   struct Point { std::int64_t x; std::int64_t y; };
 //   BASE_GENERIC_RECORD(Point, "Point", x, y)
+//   #include "binary/binary.hpp"
+//   base::LazyByteString sixteenBytes(const Point& p) { return binary::encode(p); }
 // A sum type is a std::variant of constructors; it is written as the constructor's tag, 1, 2,
 // 4 or 8 bytes big-endian by the number of constructors, then the constructor's fields. A
 // variant of one alternative writes no tag.

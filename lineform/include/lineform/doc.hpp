@@ -2,6 +2,8 @@
 // Documents: the type, its constructors and primitives, concatenation, annotations and fusion,
 // and its kernel instances (Semigroup, Monoid, Functor over the annotation).
 //
+// Example:
+//   #include "lineform/combinators.hpp"
 //   lineform::Doc<> d = base::mconcat(std::vector{lineform::fromString("a"), lineform::line()});
 //
 // `Doc<Ann>` is a typed view of shared, immutable nodes. A document without annotations is a

@@ -2,6 +2,8 @@
 // The module header of documents, their layouts into streams, and the Pretty interface: the
 // role headers below, nothing of its own.
 //
+// Example:
+//   #include "lineform/render/text.hpp"
 //   auto d = lineform::pretty(std::vector<int>{1, 2, 3});
 //   auto s = lineform::layoutPretty(lineform::defaultLayoutOptions(), d);
 //   std::string out = lineform::render::text::renderStrict(s).toUtf8();   // "[1, 2, 3]"

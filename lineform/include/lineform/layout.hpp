@@ -1,6 +1,9 @@
 #pragma once
 // The layouts: a document into a stream, by a fitting predicate, at a page width.
 //
+// Example:
+//   #include "lineform/combinators.hpp"
+//   lineform::Doc<> d = lineform::fromString("a document");
 //   auto s = lineform::layoutPretty(lineform::defaultLayoutOptions(), d);
 #include <cstdint>
 #include <functional>

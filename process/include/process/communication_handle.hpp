@@ -2,6 +2,7 @@
 // Handing one end of a pipe to a child by number, through its arguments or environment rather
 // than its standard streams.
 //
+// Example:
 //   auto [ours, theirs] = process::createWeReadTheyWritePipe();
 //   auto ph = process::spawnProcess(U"child", {base::fromUtf8(base::show(theirs))});
 //   process::closeCommunicationHandle(theirs);           // the parent keeps no copy

@@ -2,7 +2,9 @@
 // Starting children, waiting for them, ending them, and running them to completion with their
 // output captured.
 //
+// Example:
 //   auto out = process::readProcess(U"tr", {U"a-z", U"A-Z"}, U"hello\n");   // U"HELLO\n"
+//   std::u32string dir = U"/tmp/made-by-mkdir";
 //   process::callProcess(U"mkdir", {U"-p", dir});   // raises the failed-process error on failure
 //
 // A program and its arguments go to the child untouched; only the shell forms (`shell`,

@@ -2,6 +2,7 @@
 // The public operations: run a scheduler for a strategy, hand it work, end it early, run batches,
 // use per-worker states, and traverse whole containers concurrently.
 //
+// Example:
 //   std::vector<int> r = scheduler::withScheduler<int>(scheduler::ParN(4), [](scheduler::Scheduler<int>& s) {
 //     for (int i = 1; i <= 3; ++i) scheduler::scheduleWork(s, [i] { return i * i; });
 //   });   // {1, 4, 9}

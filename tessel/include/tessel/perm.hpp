@@ -2,7 +2,11 @@
 // Permutation parsers: members that may come in any order, each at most once; optional
 // members may be left out and then take their defaults.
 //
-//   auto p = permute(permAddOpt(permAdd(permApply(f, a), b), U'z', c));   // f(a, b, c)
+// Example:
+//   using namespace tessel;
+//   auto f = [](char32_t a, char32_t b, char32_t c) { return std::u32string{a, b, c}; };
+//   auto p = permute(permAddOpt(permAdd(permApply(f, char_(U'a')), char_(U'b')), U'z', char_(U'c')));
+//   auto r = parse(p, "", U"ba");   // Right(U"abz"): f(a, b, c), c defaulted
 //
 // The combining function receives the values in the order of description. The remaining
 // members are tried in the reverse order of their addition, the defaults last.

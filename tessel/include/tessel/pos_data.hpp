@@ -2,7 +2,11 @@
 // Reflection over source positions: one positional constructor "SourcePos" with the children
 // source name, line and column.
 //
-//   tessel::SourcePosData::gmapQ([](const auto& c) { ... }, pos)   // three results, in that order
+// Example:
+//   #include "base/show.hpp"
+//   const tessel::SourcePos pos = tessel::newPos(U"input", 3, 7);
+//   auto shown = tessel::SourcePosData::gmapQ([](const auto& c) { return base::show(c); }, pos);
+//   // three results, in that order: "\"input\"", "3", "7"
 #include <tuple>
 
 #include "base/data.hpp"

@@ -2,8 +2,9 @@
 // `Assoc` (Data.Bifunctor.Assoc): regroup p (p a b) c as p a (p b c) and back, for pairs,
 // alternatives and Const; also brings in `Swap`.
 //
-//   assoc::assoc(std::pair{std::pair{1, 2}, 3})     (1, (2, 3))
-//   assoc::unassoc(std::pair{1, std::pair{2, 3}})   ((1, 2), 3)
+// Example:
+//   auto right = assoc::assoc(std::pair{std::pair{1, 2}, 3});   // {1, {2, 3}}
+//   auto left = assoc::unassoc(std::pair{1, std::pair{2, 3}});  // {{1, 2}, 3}
 // The elements are moved into place, never inspected.
 #include <utility>
 

@@ -1,9 +1,11 @@
 #pragma once
 // Two-parameter type constructors as tags, and the mapping interface over both parameters
 // (Data.Bifunctor). Kept here until the kernel has it.
+// The tags are PairB (std::pair), EitherB (base::Either) and ConstB (base::Const).
 //
-//   struct PairB { template <class A, class B> using apply = std::pair<A, B>; };
-//   Bifunctor<PairB>::bimap(f, g, p)   first(f, p)   second(g, p)
+// Example:
+//   auto p = assoc::Bifunctor<assoc::PairB>::bimap([](int x) { return x + 1; }, [](char c) { return c == 'a'; },
+//                                                  std::pair{1, 'a'});   // {2, true}
 #include <utility>
 
 #include "base/hkt.hpp"
@@ -31,7 +33,7 @@ struct ConstB {
 template <class P, class A, class B>
 using App2 = typename P::template apply<A, B>;
 
-/// The Bifunctor table of a two-parameter tag: `bimap`, `first`, `second`.
+/// The Bifunctor table of a two-parameter tag: `bimap`.
 template <class P>
 struct Bifunctor;
 

@@ -2,9 +2,10 @@
 // `Swap` (Data.Bifunctor.Swap): exchange the two parameters of a pair or an alternative; for
 // tuples of three to seven components, exchange the last two and keep the others in place.
 //
-//   assoc::swap(std::pair{1, 'a'})           ('a', 1)
-//   assoc::swap(base::Either<int, char>...)  Left a <-> Right a
-//   assoc::swap(std::tuple{1, 2, 3})         (1, 3, 2)
+// Example:
+//   auto p = assoc::swap(std::pair{1, 'a'});                         // {'a', 1}
+//   auto e = assoc::swap(base::Either<int, char>(base::Left(1)));    // Either<char, int>, Right(1)
+//   auto t = assoc::swap(std::tuple{1, 2, 3});                       // {1, 3, 2}
 #include <cstddef>
 #include <tuple>
 #include <utility>

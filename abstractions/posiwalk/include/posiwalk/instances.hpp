@@ -2,7 +2,8 @@
 // The indexed instances of vectors and sequences (index: the position, from 0), hash maps (index: the key),
 // `Tagged` and `Solo` (index: Unit).
 //
-//   posiwalk::imap([](std::size_t i, int x) { return i * x; }, std::vector<int>{4, 5});  // {0, 5}
+// Example:
+//   auto v = posiwalk::imap([](std::size_t i, int x) { return i * x; }, std::vector<int>{4, 5});  // {0, 5}
 //
 // A vector slice is a std::span over a vector's elements: its positions count from 0 whatever its
 // offset in the vector, and mapping or traversing it gives a new std::vector.

@@ -1,17 +1,29 @@
 #pragma once
 // Default values: the one-operation interface `Default` (slot `def`) and its instances.
 //
-//   presetval::def<int>()                          // 0
-//   presetval::def<std::pair<int, std::string>>()  // {0, ""}
+// Example:
+//   int zero = presetval::def<int>();                                 // 0
+//   auto pair = presetval::def<std::pair<int, std::string>>();        // {0, ""}
 //
 // A type joins by specialising the table with its value:
 //
+// Example at file scope:
+//   struct SingleLine {};
+//   struct DoubleLine {};
+//   using LineStyle = std::variant<SingleLine, DoubleLine>;
 //   template <> struct presetval::Default<LineStyle> { static LineStyle def() { return SingleLine{}; } };
 //
 // or, when it has a generic representation (base/generic.hpp), by inheriting the generic
 // default: its first constructor, every field the default of the field's type.
 //
+// Example at file scope:
+//   struct Rgb { int r; int g; int b; };
+//   BASE_GENERIC_RECORD(Rgb, "Rgb", r, g, b)
+//   struct Named { std::string name; };
+//   BASE_GENERIC_RECORD(Named, "Named", name)
+//   using Colour = std::variant<Rgb, Named>;
 //   template <> struct presetval::Default<Colour> : presetval::GenericDefault<Colour> {};
+//   Colour black() { return presetval::def<Colour>(); }   // Rgb {r = 0, g = 0, b = 0}
 //
 // Instances: numbers (every integer width, bool, floating point, Integer, Ratio, std::complex;
 // not the character types), pointers (null, function pointers too), optional (absent), Unit,

@@ -1,8 +1,12 @@
 #pragma once
 // Field-by-field semigroup and monoid for record-like types (Data.Semigroup.Generic).
 //
+// Example at file scope:
 //   struct Stats { std::vector<int> seen; base::Sum<int> total; };
 //   BASE_GENERIC_RECORD(Stats, "Stats", seen, total)
+//   Stats both(const Stats& a, const Stats& b) { return semigroups::gmappend(a, b); }
+//   Stats none() { return semigroups::gmempty<Stats>(); }
+//
 //   semigroups::gmappend(a, b)           every field a's <> b's, a's on the left
 //   semigroups::gmempty<Stats>()         every field its type's mempty
 //   gmappendPrime, gmemptyPrime          the same on the representation (here the value itself)

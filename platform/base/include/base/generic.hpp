@@ -1,12 +1,14 @@
 #pragma once
 // The generic representation of records and sums: opt-in, one macro line per type.
 //
+// Example at file scope:
 //   struct Point { int x; int y; };
 //   BASE_GENERIC_RECORD(Point, "Point", x, y)        // record syntax: shown Point {x = 1, y = 2}
 //   struct Pair { int a; std::string b; };
 //   BASE_GENERIC_PRODUCT(Pair, "Pair", a, b)         // positional: shown Pair 1 "s"
-//   struct Red {};  BASE_GENERIC_PRODUCT(Red, "Red") // no fields
-//   using Colour = std::variant<Red, Green, Rgb>;    // a sum: one generic struct per constructor
+//   struct Red {};
+//   BASE_GENERIC_PRODUCT(Red, "Red")                 // no fields
+//   using Colour = std::variant<Red, Point>;         // a sum: one generic struct per constructor
 //
 // The macro goes right after the type, in the type's own namespace (it defines a descriptor
 // struct and an overload `baseGenericInfo(const T*)` that argument-dependent lookup finds).

@@ -3,9 +3,13 @@
 // `Maybe`, `[]` or `Either e`, so that an interface (`Functor`, `Monad`, `Comonad`, ...)
 // is written once over any of them.
 //
-//   struct OptionalF { template <class A> using apply = std::optional<A>; };
-//   App<OptionalF, int>        == std::optional<int>
-//   TagOf<std::optional<int>>  == OptionalF          ElemOf<std::optional<int>> == int
+// Example at file scope:
+//   #include <optional>
+//   #include <vector>
+//   struct VectorF { template <class A> using apply = std::vector<A>; };   // a tag of one's own
+//   static_assert(std::is_same_v<base::App<VectorF, int>, std::vector<int>>);
+//   static_assert(std::is_same_v<base::TagOf<std::optional<int>>, base::OptionalF>);
+//   static_assert(std::is_same_v<base::ElemOf<std::optional<int>>, int>);
 //
 // A tag is an empty struct with a member alias template `apply`. `TagOf` maps a value type
 // back to its tag through the trait `TagTraits<T>` (specialise it next to a new type:

@@ -1,11 +1,12 @@
 #pragma once
 // Lazy<T>: a shared, memoised, thread-safe deferred value.
 //
-//   Lazy<int> x([] { return expensive(); });   // nothing runs yet
-//   const int& v = x.force();                   // runs the thunk once; *x is the same
-//   Lazy<int> y = x;                            // cheap: y shares x's cell
-//   auto z = Lazy<int>::ready(42);              // already evaluated
-//   auto w = delay([] { return 1; });           // Lazy<int>
+// Example:
+//   base::Lazy<int> x([] { return 6 * 7; });      // nothing runs yet
+//   const int& v = x.force();                     // runs the thunk once; *x is the same
+//   base::Lazy<int> y = x;                        // cheap: y shares x's cell
+//   auto z = base::Lazy<int>::ready(42);          // already evaluated
+//   auto w = base::delay([] { return 1; });       // Lazy<int>
 //
 // Semantics:
 //  - the thunk runs at most once, even when several threads demand the value at once: the first

@@ -2,10 +2,12 @@
 // LazyList<T>: an immutable list of cons cells whose tails are Lazy, so lists may be endless and
 // are produced only as far as they are walked.
 //
-//   auto nats = LazyList<int>::iterate([](int n) { return n + 1; }, 0);   // 0,1,2,... endless
-//   nats.take(3).toVector();                                            // {0,1,2}
-//   auto xs = LazyList<int>::cons(1, [] { return LazyList<int>::fromVector({2, 3}); });
-//   for (int x : xs) ...                                                 // walks, forcing tails
+// Example:
+//   auto nats = base::LazyList<int>::iterate([](int n) { return n + 1; }, 0);   // 0,1,2,... endless
+//   std::vector<int> first = nats.take(3).toVector();                         // {0,1,2}
+//   auto xs = base::LazyList<int>::cons(1, [] { return base::LazyList<int>::fromVector({2, 3}); });
+//   int sum = 0;
+//   for (int x : xs) sum += x;                                                // walks, forcing tails
 //
 // A LazyList value is always a cell (nil or head + tail); the elements are strict values. A tail
 // that is a value from the start (cons of a list, fromVector) is a plain link, read without a

@@ -3,8 +3,10 @@
 // base::Lazy, each computed the first time it is demanded. IntMap<V> is the map over machine
 // integers.
 //
-//   auto m = Map<int, std::string>::fromList({{2, "b"}, {1, "a"}});   // keys 1, 2
-//   m.lookup(1) == "a";  m.size() == 2;
+// Example:
+//   auto m = base::Map<int, std::string>::fromList({{2, "b"}, {1, "a"}});   // keys 1, 2
+//   std::optional<std::string> a = m.lookup(1);                             // "a"
+//   auto n = m.size();                                                      // 2
 //
 // The entries are one shared sorted array: copies are cheap, walks in key order are loops.
 #include <algorithm>

@@ -1,9 +1,11 @@
 #pragma once
 // NonEmpty<T>: a list with at least one element, held as its first element and the others.
 //
-//   NonEmpty<int> xs(1, {2, 3});                 // 1 :| [2,3]
-//   auto ys = nonEmpty(std::vector<int>{});     // std::nullopt
-//   xs.head(); xs.tail(); xs.size(); xs.toList();
+// Example:
+//   base::NonEmpty<int> xs(1, {2, 3});                // 1 :| [2,3]
+//   auto ys = base::nonEmpty(std::vector<int>{});     // std::nullopt
+//   int h = xs.head();
+//   std::vector<int> rest = xs.tail(), all = xs.toList();
 #include <algorithm>
 #include <compare>
 #include <cstddef>

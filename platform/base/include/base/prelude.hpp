@@ -1,10 +1,12 @@
 #pragma once
 // The small value types every deliverable uses: Unit, Ordering, Either.
 //
-//   Unit u = unit;                           // one value, shows "()"
-//   Ordering o = compare(1, 2);              // LT
-//   Either<int, std::string> e = Left(3);    // or Right(std::string("x")), Right("x")
-//   e.isLeft(); e.left(); either(f, g, e);   // Left < Right when compared
+// Example:
+//   base::Unit u = base::unit;                            // one value, shows "()"
+//   base::Ordering o = base::compare(1, 2);               // LT
+//   base::Either<int, std::string> e = base::Left(3);     // or Right(std::string("x")), Right("x")
+//   bool left = e.isLeft();                               // Left < Right when compared
+//   int n = base::either([](int i) { return i; }, [](const std::string& s) { return int(s.size()); }, e);
 //
 // Either is a value type over std::variant<Left<L>, Right<R>> (the constructors in order);
 // variant() exposes it for std::visit.

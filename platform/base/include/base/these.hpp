@@ -1,9 +1,12 @@
 #pragma once
 // These<A, B>: one value, the other, or both; the element of an aligned container.
 //
-//   auto t = These<int, char>::these(1, 'a');     // both sides
-//   These<int, char>::This(1); These<int, char>::That('a');
-//   justHere(t) == 1; justThere(t) == 'a';
+// Example:
+//   auto t = base::These<int, char>::these(1, 'a');     // both sides
+//   auto one = base::These<int, char>::This(1);
+//   auto other = base::These<int, char>::That('a');
+//   std::optional<int> here = base::justHere(t);        // 1
+//   std::optional<char> there = base::justThere(t);     // 'a'
 //
 // The two-sided case shares its name with the type, so it is built by the factory `these` and
 // tested by `isThese`.

@@ -1,10 +1,11 @@
 #pragma once
 // Tree<T>: a rose tree, a label and a forest (vector) of subtrees.
 //
-//   Tree<int> t(1, {Tree<int>(2), Tree<int>(3, {Tree<int>(4)})});
-//   t.rootLabel; t.subForest;
-//   flatten(t) == {1,2,3,4}       // pre-order
-//   levels(t)  == {{1},{2,3},{4}}
+// Example:
+//   base::Tree<int> t(1, {base::Tree<int>(2), base::Tree<int>(3, {base::Tree<int>(4)})});
+//   int root = t.rootLabel;                                // 1; t.subForest holds the two subtrees
+//   std::vector<int> order = base::flatten(t);             // {1,2,3,4}, pre-order
+//   std::vector<std::vector<int>> byLevel = base::levels(t);   // {{1},{2,3},{4}}
 //
 // Every operation walks with an explicit stack or queue, never by recursion, so trees of any
 // depth (a chain of 10^6 nodes) are copied, compared, folded and destroyed safely.

@@ -3,9 +3,10 @@
 // kinds (KindRep), type representations of any kind (SomeTypeRep) and typed ones (TypeRep<T>),
 // and the small enumerations kinds are made of (RuntimeRep, TypeLitSort, VecCount, VecElem).
 //
+// Example:
 //   base::SomeTypeRep r = base::someTypeRep<std::vector<std::int64_t>>();
-//   base::showTypeable(0, r);                       // "[Int64]"
-//   r == base::someTypeRep<std::vector<bool>>();    // false: equality is by fingerprint
+//   std::string shown = base::showTypeable(0, r);               // "[Int64]"
+//   bool same = r == base::someTypeRep<std::vector<bool>>();    // false: equality is by fingerprint
 //
 // A C++ type gets its representation from a specialisation of Typeable<T>; BASE_TYPEABLE names a
 // type without parameters. A constructor's fingerprint comes from its package, module and name;

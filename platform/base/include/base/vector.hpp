@@ -3,9 +3,9 @@
 // its own type (boxed, unboxed, storable, primitive), with a mutable form that is filled and then
 // frozen in place. Distinct from std::vector, which stays the list-like container.
 //
-//   auto m = MVector<int>::unsafeNew(3);   // uninitialised slots
-//   m.unsafeWrite(0, 7); ...
-//   Vector<int> v = unsafeFreeze(std::move(m));   // no copy
+//   auto m = base::MVector<int>::unsafeNew(3);   // uninitialised slots
+//   for (int i = 0; i < 3; ++i) m.unsafeWrite(i, 7 * i);
+//   base::Vector<int> v = unsafeFreeze(std::move(m));   // no copy
 //
 // Unboxed, storable and primitive elements are plain bytes (trivially copyable); the storable
 // kind's storage is aligned to the element's alignment.

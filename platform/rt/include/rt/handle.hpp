@@ -1,6 +1,8 @@
 #pragma once
 // Buffered I/O handles over file descriptors or over a caller's device.
 //
+// Example:
+//   int fd = 7;                                              // a descriptor open for reading
 //   rt::Handle h = rt::mkFdHandle(fd, "fd:7", rt::IOMode::ReadMode);
 //   std::u32string line = rt::hGetLine(h);
 //   rt::hPutStr(rt::stdout_(), U"hello\n");

@@ -1,9 +1,10 @@
 #pragma once
 // Ctrl-C as an asynchronous exception.
 //
+// Example:
 //   {
-//     rt::SigintBridge bridge(rt::myThreadId());   // SIGINT now raises UserInterrupt here
-//     ...                                          // delivered at the next interruption point
+//     rt::SigintBridge bridge(rt::myThreadId());   // SIGINT now raises UserInterrupt here,
+//     // ... the work to interrupt                 // delivered at the next interruption point
 //   }                                              // the previous SIGINT handler is back
 //
 // The signal handler only writes a byte to a pipe; a watcher thread reads it and calls throwTo,

@@ -1,6 +1,7 @@
 #pragma once
 // MVar<T>: a synchronised cell that is empty or holds one value.
 //
+// Example:
 //   auto m = rt::newEmptyMVar<int>();
 //   rt::forkIO([m] { rt::putMVar(m, 42); });
 //   int x = rt::takeMVar(m);

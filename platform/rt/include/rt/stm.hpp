@@ -1,6 +1,7 @@
 #pragma once
 // Software transactional memory: TVar<T>, composable STM<A> values and atomically.
 //
+// Example:
 //   auto tv = rt::newTVarIO(0);
 //   rt::atomically([&] { rt::writeTVar(tv, rt::readTVar(tv) + 1); });
 //   rt::STM<int> get([tv] { return rt::readTVar(tv); });   // a transaction as a value

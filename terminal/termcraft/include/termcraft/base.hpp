@@ -2,6 +2,8 @@
 // Terminal descriptions from the terminfo database, the capability lookups built on them, and
 // output sequences of text and capability strings written in one run.
 //
+// Example:
+//   #include "termcraft/cursor.hpp"
 //   termcraft::Terminal t = termcraft::setupTermFromEnv();
 //   auto cup = termcraft::getCapability(t, termcraft::cursorAddress<termcraft::TermOutput>());
 //   if (cup) termcraft::runTermOutput(t, (*cup)(termcraft::Point{3, 7}));

@@ -2,8 +2,12 @@
 // MonadBase b m: the computation type m can run any computation of its base type b, in one call
 // of `liftBase`, from any depth of a transformer stack.
 //
-//   using App = StateTF<int, ReaderTF<std::string, rt::IOF>>;
-//   auto s = monadroot::liftBase<App>(rt::IO<Unit>([] { ...; return Unit{}; }));
+// Example:
+//   #include <string>
+//   #include "base/trans/reader.hpp"
+//   #include "base/trans/state.hpp"
+//   using App = base::StateTF<int, base::ReaderTF<std::string, rt::IOF>>;
+//   auto s = monadroot::liftBase<App>(rt::IO<base::Unit>([] { return base::Unit{}; }));
 //
 // The record's entries, in slot order: the applicative of b, the applicative of m, the monad of
 // b, the monad of m (member types, read by position through `Slot`), then `liftBase`. Every plain

@@ -1,10 +1,12 @@
 #pragma once
 // In-place work on matrices inside a state thread, ending with a freeze that copies nothing.
 //
+// Example:
+//   using namespace gridmath;
 //   Matrix m = runST([](ST& st) {
-//       MMatrix mm = mutable_::unsafeNew(st, 2, 2);
-//       mutable_::unsafeWrite(mm, 0, 1, 3.0);
-//       return mutable_::unsafeFreeze(mm);
+//     MMatrix mm = mutable_::unsafeNew(st, 2, 2);
+//     mutable_::unsafeWrite(mm, 0, 1, 3.0);
+//     return mutable_::unsafeFreeze(mm);
 //   });
 #include <functional>
 #include <type_traits>

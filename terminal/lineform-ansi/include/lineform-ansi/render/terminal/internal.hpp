@@ -2,8 +2,11 @@
 // ANSI styles for document annotations, and the renderer of laid-out streams to text with SGR
 // escape sequences that follow the nesting of the styles.
 //
-//   auto d = lineform::annotate(lineform_ansi::color(lineform_ansi::Color::Red),
-//   lineform::Doc<lineform_ansi::AnsiStyle>("a")); lineform_ansi::putDoc(d);   // ESC[0;91ma ESC[0m
+// Example:
+//   #include "lineform/combinators.hpp"
+//   const lineform::Doc<lineform_ansi::AnsiStyle> d =
+//       lineform::annotate(lineform_ansi::color(lineform_ansi::Color::Red), lineform::fromString("a"));
+//   lineform_ansi::putDoc(d);   // writes "\x1b[0;91ma\x1b[0m"
 #include <cstdint>
 #include <optional>
 #include <ostream>
