@@ -57,6 +57,19 @@ const std::vector<std::u32string>& strings() {
   }();
   return v;
 }
+// UTF-8 text as users hold it: n names, one in four with non-ASCII characters.
+const std::vector<std::string>& utf8Strings(std::size_t n) {
+  static std::map<std::size_t, std::vector<std::string>> made;
+  auto [at, fresh] = made.try_emplace(n);
+  if (fresh) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string s = i % 4 == 3 ? "n\xC3\xA4me-\xE2\x82\xAC" : "name-";
+      s.append(1 + i % 12, static_cast<char>('a' + i % 26));
+      at->second.push_back(std::move(s));
+    }
+  }
+  return at->second;
+}
 const std::vector<Record>& records() {
   static const std::vector<Record> v = [] {
     std::vector<Record> out;
@@ -153,6 +166,8 @@ void BM_IntsN_Decode_Ours(benchmark::State& st) { decodeOurs(st, ints(countOf(st
 void BM_IntsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints(countOf(st))); }
 // The decoder's own run (runGet of the instance's decoder), which decode skips when the value
 // lies whole in the first chunk: what a decoder a user composes pays per run.
+void BM_Utf8StringsN_Decode_Ours(benchmark::State& st) { decodeOurs(st, utf8Strings(countOf(st)), 0); }
+void BM_Utf8StringsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, utf8Strings(countOf(st))); }
 void BM_IntsN_RunGet_Ours(benchmark::State& st) {
   auto enc = binary::encode(ints(countOf(st)));
   const auto input = binary::lazyFromChunks({enc.toStrict()});
@@ -244,6 +259,8 @@ BENCHMARK(BM_IntsN_Encode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000
 BENCHMARK(BM_IntsN_Decode_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntsN_RunGet_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntsN_Decode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8StringsN_Decode_Ours)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8StringsN_Decode_Cereal)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bytes_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Encode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Copy_Raw)->Unit(benchmark::kMillisecond);

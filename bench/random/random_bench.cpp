@@ -117,6 +117,12 @@ void BM_Normal_std(benchmark::State& s) {
   std::normal_distribution<double> d;
   for (auto _ : s) benchmark::DoNotOptimize(d(b));
 }
+// What a user without this library writes: the standard distribution over the standard engine.
+void BM_Normal_std_mt19937_64(benchmark::State& s) {
+  std::mt19937_64 e(42);
+  std::normal_distribution<double> d;
+  for (auto _ : s) benchmark::DoNotOptimize(d(e));
+}
 void BM_Normal_gsl(benchmark::State& s) {
   GslRng r;
   for (auto _ : s) benchmark::DoNotOptimize(gsl_ran_gaussian_ziggurat(r.r, 1.0));
@@ -134,6 +140,12 @@ void BM_Gamma_std(benchmark::State& s) {
   GenBits b{&g};
   std::gamma_distribution<double> d(a, 1.0);
   for (auto _ : s) benchmark::DoNotOptimize(d(b));
+}
+void BM_Gamma_std_mt19937_64(benchmark::State& s) {
+  const double a = static_cast<double>(s.range(0)) / 10.0;
+  std::mt19937_64 e(42);
+  std::gamma_distribution<double> d(a, 1.0);
+  for (auto _ : s) benchmark::DoNotOptimize(d(e));
 }
 void BM_Gamma_gsl(benchmark::State& s) {
   const double a = static_cast<double>(s.range(0)) / 10.0;
@@ -242,9 +254,11 @@ BENCHMARK(BM_Bytes1MiB_rollwell);
 BENCHMARK(BM_Bytes1MiB_std);
 BENCHMARK(BM_Normal_rollwell);
 BENCHMARK(BM_Normal_std);
+BENCHMARK(BM_Normal_std_mt19937_64);
 BENCHMARK(BM_Normal_gsl);
 BENCHMARK(BM_Gamma_rollwell)->Arg(5)->Arg(20)->Arg(100);
 BENCHMARK(BM_Gamma_std)->Arg(5)->Arg(20)->Arg(100);
+BENCHMARK(BM_Gamma_std_mt19937_64)->Arg(5)->Arg(20)->Arg(100);
 BENCHMARK(BM_Gamma_gsl)->Arg(5)->Arg(20)->Arg(100);
 BENCHMARK(BM_Binomial_rollwell)->Arg(10)->Arg(100);
 BENCHMARK(BM_Binomial_std)->Arg(10)->Arg(100);

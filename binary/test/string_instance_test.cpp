@@ -64,4 +64,67 @@ TEST(Utf8String, ReadsCharacterStrings) {
   EXPECT_EQ(std::get<2>(cut.left()), "not enough bytes");
 }
 
+// The text read straight from the bytes at hand must be what the character reader gives,
+// re-encoded: the same text, failure, message and offset, wherever the chunks are cut.
+TEST(Utf8String, ReadsAsTheCharacterReaderDoesFromAnyChunks) {
+  const auto counted = [](std::int64_t n, Bytes body) {
+    Bytes out;
+    for (int k = 7; k >= 0; --k) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (8 * k)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  const struct {
+    const char* name;
+    Bytes wire;
+  } cases[] = {
+      {"empty", counted(0, {})},
+      {"ascii past one word", counted(19, Bytes(19, 'q'))},
+      {"ascii then two bytes", counted(10, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xC3, 0xA9})},
+      {"three and four bytes", counted(2, {0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80})},
+      {"continuation as lead", counted(2, {0x80, 0x41, 'z'})},
+      {"second byte not a continuation", counted(1, {0xC3, 0x41})},
+      {"overlong", counted(1, {0xC0, 0xAF})},
+      {"surrogate", counted(3, {'a', 0xED, 0xA0, 0x80, 'b'})},
+      {"above U+10FFFF", counted(2, {'a', 0xF4, 0x90, 0x80, 0x80})},
+      {"cut inside a form", counted(2, {'a', 0xE2, 0x82})},
+      {"more characters than bytes", counted(5, {'a', 'b'})},
+      {"negative count", counted(-1, {'a'})},
+  };
+  const auto same = [](const auto& utf8, const auto& points, const char* name, const std::string& how) {
+    ASSERT_EQ(utf8.isLeft(), points.isLeft()) << name << how;
+    if (utf8.isLeft()) {
+      EXPECT_EQ(std::get<1>(utf8.left()), std::get<1>(points.left())) << name << how;
+      EXPECT_EQ(std::get<2>(utf8.left()), std::get<2>(points.left())) << name << how;
+    } else {
+      EXPECT_EQ(std::get<1>(utf8.right()), std::get<1>(points.right())) << name << how;
+      EXPECT_EQ(std::get<2>(utf8.right()), base::toUtf8(std::get<2>(points.right()))) << name << how;
+    }
+  };
+  for (const auto& c : cases) {
+    Bytes listed = counted(2, c.wire);
+    const Bytes tail = counted(1, {'t'});
+    listed.insert(listed.end(), tail.begin(), tail.end());
+    for (std::size_t cut = 0; cut <= c.wire.size(); ++cut) {
+      const std::string how = " cut at " + std::to_string(cut);
+      const Bytes a(c.wire.begin(), c.wire.begin() + static_cast<std::ptrdiff_t>(cut));
+      const Bytes b(c.wire.begin() + static_cast<std::ptrdiff_t>(cut), c.wire.end());
+      same(binary::decodeOrFail<std::string>(lazyOf({a, b})), binary::decodeOrFail<std::u32string>(lazyOf({a, b})),
+           c.name, how);
+      const Bytes la(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(cut + 8));
+      const Bytes lb(listed.begin() + static_cast<std::ptrdiff_t>(cut + 8), listed.end());
+      const auto utf8 = binary::decodeOrFail<std::vector<std::string>>(lazyOf({la, lb}));
+      const auto points = binary::decodeOrFail<std::vector<std::u32string>>(lazyOf({la, lb}));
+      ASSERT_EQ(utf8.isLeft(), points.isLeft()) << c.name << how << " in a list";
+      if (utf8.isLeft()) {
+        EXPECT_EQ(std::get<1>(utf8.left()), std::get<1>(points.left())) << c.name << how << " in a list";
+        EXPECT_EQ(std::get<2>(utf8.left()), std::get<2>(points.left())) << c.name << how << " in a list";
+      } else {
+        std::vector<std::string> expected;
+        for (const auto& t : std::get<2>(points.right())) expected.push_back(base::toUtf8(t));
+        EXPECT_EQ(std::get<2>(utf8.right()), expected) << c.name << how << " in a list";
+      }
+    }
+  }
+}
+
 }  // namespace

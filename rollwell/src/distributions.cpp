@@ -188,6 +188,15 @@ struct rollwell::StatefulGen<rollwell::distributions::ErasedGen>
 };
 
 namespace rollwell::distributions::erased {
+namespace {
+template <IsStatefulGen G>
+std::int64_t geometricOf(double p, G& g) {
+  const double q = std::log(1.0 - p);
+  const double u = unitDoublePositive01(g);
+  return impl::geometricCount(std::log(u) / q);
+}
+}  // namespace
+
 double standard(WordSource g) {
   ErasedGen e{g};
   return impl::standard(e);
@@ -210,12 +219,20 @@ double truncatedExp(double scale, double lo, double hi, WordSource g) {
 }
 std::int64_t geometric0(double p, WordSource g) {
   ErasedGen e{g};
-  const double q = std::log(1.0 - p);
-  const double u = unitDoublePositive01(e);
-  return impl::geometricCount(std::log(u) / q);
+  return geometricOf(p, e);
 }
 std::int64_t btpe(std::int64_t n, double p, WordSource g) {
   ErasedGen e{g};
   return impl::btpe(n, p, e);
 }
+
+double standard(Gen& g) { return impl::standard(g); }
+double normal(double mean, double stdDev, Gen& g) { return impl::normal(mean, stdDev, g); }
+double gamma(double a, double b, Gen& g) { return impl::gammaUnchecked(a, b, g); }
+double exponential(double rate, Gen& g) { return impl::exponential(rate, g); }
+double truncatedExp(double scale, double lo, double hi, Gen& g) {
+  return impl::truncatedExp(scale, std::pair<double, double>{lo, hi}, g);
+}
+std::int64_t geometric0(double p, Gen& g) { return geometricOf(p, g); }
+std::int64_t btpe(std::int64_t n, double p, Gen& g) { return impl::btpe(n, p, g); }
 }  // namespace rollwell::distributions::erased

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <list>
@@ -124,6 +125,35 @@ TEST(Normal, MomentsOfManyDraws) {
   }
   EXPECT_NEAR(sum / n, 0.0, 0.01);
   EXPECT_NEAR(sq / n, 1.0, 0.015);
+}
+
+// The library's own generator takes a path of its own into the compiled samplers; any other
+// generator with the same words must give the same draws and leave the same state.
+TEST(Samplers, TheLibrarysGeneratorDrawsAsAnyOther) {
+  Gen direct = create();
+  Gen wrapped = create();
+  rollwell_test::OtherGen other{&wrapped};
+  auto draws = [](auto& g) {
+    std::vector<double> out;
+    for (int k = 0; k < 2000; ++k) {
+      out.push_back(standard(g));
+      out.push_back(normal(3.0, 0.5, g));
+      out.push_back(gamma(0.5, 2.0, g));
+      out.push_back(gamma(7.5, 1.0, g));
+      out.push_back(exponential(1.5, g));
+      out.push_back(truncatedExp(2.0, {0.25, 1.0}, g));
+      out.push_back(static_cast<double>(geometric0(0.3, g)));
+      out.push_back(static_cast<double>(binomial(1000, 0.3, g)));
+    }
+    return out;
+  };
+  const std::vector<double> a = draws(direct);
+  const std::vector<double> b = draws(other);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << "draw " << i;
+  }
+  EXPECT_EQ(rollwell_test::wordsOf(direct), rollwell_test::wordsOf(wrapped));
 }
 
 namespace {

@@ -60,3 +60,17 @@ struct rollwell::StatefulGen<rollwell_test::ScriptGen> : rollwell::StatefulGenDe
 
 static_assert(rollwell::IsStatefulGen<rollwell::Gen>);
 static_assert(rollwell::IsStatefulGen<rollwell_test::ScriptGen>);
+
+namespace rollwell_test {
+/// The library's generator seen as another type, so that draws from it take the path every
+/// other generator takes.
+struct OtherGen {
+  rollwell::Gen* g;
+};
+}  // namespace rollwell_test
+
+template <>
+struct rollwell::StatefulGen<rollwell_test::OtherGen> : rollwell::StatefulGenDefaults<rollwell_test::OtherGen> {
+  static std::uint32_t uniformWord32(rollwell_test::OtherGen& g) { return rollwell::uniformWord32(*g.g); }
+  static std::uint64_t uniformWord64(rollwell_test::OtherGen& g) { return rollwell::uniformWord64(*g.g); }
+};

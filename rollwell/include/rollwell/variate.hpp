@@ -85,19 +85,30 @@ struct Variate<T, std::enable_if_t<detail::isDrawInteger<T>>> {
   }
 };
 
+namespace detail {
+/// x rounded on its own: a product passed through here is never fused with the sum that
+/// follows, whatever -ffp-contract or -march the caller's code is compiled with. Costs no
+/// instruction.
+template <class F>
+inline F rounded(F x) noexcept {
+  asm("" : "+x"(x));
+  return x;
+}
+}  // namespace detail
+
 /// The two unit-interval conversions: exact odd multiples of 2^-53 for doubles; the
 /// single-precision sum rounded at each operation for floats. Neither gives 0.
 inline double wordsToUnitDouble(std::uint32_t x, std::uint32_t y) noexcept {
   const double a = static_cast<double>(static_cast<std::int32_t>(x));
-  const double p = a * 0x1p-32;
+  const double p = detail::rounded(a * 0x1p-32);
   const double s = p + 0x1.0000000000001p-1;
   const double b = static_cast<double>(y & 0xFFFFFu);
-  const double q = b * 0x1p-52;
+  const double q = detail::rounded(b * 0x1p-52);
   return s + q;
 }
 inline float wordToUnitFloat(std::uint32_t w) noexcept {
   const float f = static_cast<float>(static_cast<std::int32_t>(w));
-  const float p = f * 0x1p-32f;
+  const float p = detail::rounded(f * 0x1p-32f);
   const float t = p + 0.5f;
   return t + 0x1p-33f;
 }

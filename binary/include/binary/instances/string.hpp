@@ -20,6 +20,8 @@ struct FAMILY_EXPORT Binary<std::string> : BinaryDefaults<std::string> {
   // Exactly the bytes put writes, and their number.
   static std::size_t directSize(const std::string& utf8);
   static std::uint8_t* writeDirect(std::uint8_t* p, const std::string& utf8);
+  // Reads as get does, from bytes at hand; false where get would fail or needs more bytes.
+  static bool readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::string& out);
 };
 
 }  // namespace binary

@@ -65,7 +65,7 @@ namespace detail {
 /// The nearest double to w, without the branch of the plain unsigned conversion: both halves
 /// convert exactly and their one sum rounds once, to nearest with ties to even.
 inline double wordToDouble(std::uint64_t w) noexcept {
-  return static_cast<double>(static_cast<std::uint32_t>(w >> 32)) * 0x1p32 +
+  return rollwell::detail::rounded(static_cast<double>(static_cast<std::uint32_t>(w >> 32)) * 0x1p32) +
          static_cast<double>(static_cast<std::uint32_t>(w));
 }
 }  // namespace detail
@@ -74,7 +74,7 @@ inline double wordToDouble(std::uint64_t w) noexcept {
 template <IsStatefulGen G>
 double unitDouble01(G& g) {
   const std::uint64_t w = uniformWord64(g);
-  return detail::wordToDouble(w) * 0x1p-64;  // exact: the same as dividing by 2^64
+  return rollwell::detail::rounded(detail::wordToDouble(w) * 0x1p-64);  // exact: w / 2^64
 }
 
 /// As unitDouble01 plus 2^-65, so its logarithm is always finite.
@@ -104,7 +104,27 @@ FAMILY_EXPORT double exponential(double rate, WordSource g);
 FAMILY_EXPORT double truncatedExp(double scale, double lo, double hi, WordSource g);
 FAMILY_EXPORT std::int64_t geometric0(double p, WordSource g);  // 0 < p < 1
 FAMILY_EXPORT std::int64_t btpe(std::int64_t n, double p, WordSource g);
+// The same samplers on the library's own generator, whose steps then run inline in the compiled
+// loop instead of as a call through the WordSource for every word.
+FAMILY_EXPORT double standard(Gen& g);
+FAMILY_EXPORT double normal(double mean, double stdDev, Gen& g);
+FAMILY_EXPORT double gamma(double a, double b, Gen& g);
+FAMILY_EXPORT double exponential(double rate, Gen& g);
+FAMILY_EXPORT double truncatedExp(double scale, double lo, double hi, Gen& g);
+FAMILY_EXPORT std::int64_t geometric0(double p, Gen& g);
+FAMILY_EXPORT std::int64_t btpe(std::int64_t n, double p, Gen& g);
 }  // namespace erased
+
+/// What the compiled samplers draw from: the library's own generator as it is, any other through
+/// a WordSource.
+template <IsStatefulGen G>
+decltype(auto) drawSource(G& g) noexcept {
+  if constexpr (std::is_same_v<G, Gen>) {
+    return (g);
+  } else {
+    return wordSource(g);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Normal
@@ -112,13 +132,13 @@ FAMILY_EXPORT std::int64_t btpe(std::int64_t n, double p, WordSource g);
 /// One standard normal value (128-layer ziggurat).
 template <IsStatefulGen G>
 double standard(G& g) {
-  return erased::standard(wordSource(g));
+  return erased::standard(drawSource(g));
 }
 
 /// mean + stdDev * z for one standard value z; neither parameter is checked.
 template <IsStatefulGen G>
 double normal(double mean, double stdDev, G& g) {
-  return erased::normal(mean, stdDev, wordSource(g));
+  return erased::normal(mean, stdDev, drawSource(g));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -128,7 +148,7 @@ namespace detail {
 // The shape check is the caller's; a NaN shape flows through to a NaN result.
 template <IsStatefulGen G>
 double gammaUnchecked(double a, double b, G& g) {
-  return erased::gamma(a, b, wordSource(g));
+  return erased::gamma(a, b, drawSource(g));
 }
 }  // namespace detail
 
@@ -174,20 +194,20 @@ C dirichlet(const C& weights, G& g) {
 
 template <IsStatefulGen G>
 double exponential(double rate, G& g) {
-  return erased::exponential(rate, wordSource(g));
+  return erased::exponential(rate, drawSource(g));
 }
 
 /// Exponential with rate `scale` restricted to the interval (a, b).
 template <IsStatefulGen G>
 double truncatedExp(double scale, const std::pair<double, double>& interval, G& g) {
-  return erased::truncatedExp(scale, interval.first, interval.second, wordSource(g));
+  return erased::truncatedExp(scale, interval.first, interval.second, drawSource(g));
 }
 
 /// Failures before the first success, for 0 < p <= 1.
 template <IsStatefulGen G>
 std::int64_t geometric0(double p, G& g) {
   if (p == 1.0) return 0;
-  if (p > 0.0 && p < 1.0) return erased::geometric0(p, wordSource(g));
+  if (p > 0.0 && p < 1.0) return erased::geometric0(p, drawSource(g));
   pkgError("geometric0", "probability out of [0,1] range");
 }
 
@@ -224,7 +244,7 @@ inline std::int64_t floorToInt(double x) noexcept { return static_cast<std::int6
 
 template <IsStatefulGen G>
 std::int64_t btpe(std::int64_t n, double p, G& g) {
-  return erased::btpe(n, p, wordSource(g));
+  return erased::btpe(n, p, drawSource(g));
 }
 
 template <IsStatefulGen G>
