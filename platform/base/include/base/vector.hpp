@@ -3,6 +3,7 @@
 // its own type (boxed, unboxed, storable, primitive), with a mutable form that is filled and then
 // frozen in place. Distinct from std::vector, which stays the list-like container.
 //
+// Example:
 //   auto m = base::MVector<int>::unsafeNew(3);   // uninitialised slots
 //   for (int i = 0; i < 3; ++i) m.unsafeWrite(i, 7 * i);
 //   base::Vector<int> v = unsafeFreeze(std::move(m));   // no copy
@@ -91,13 +92,16 @@ class MVectorOf {
   void unsafeGrow(std::size_t n) { store_->resize(n); }
 
   /// The vector of the written storage, which the mutable form gives up.
-  friend VectorOf<Kind, T> unsafeFreeze(MVectorOf&& m) {
-    std::size_t n = m.length();
-    if (!m.store_) return {};
-    return VectorOf<Kind, T>(std::shared_ptr<const std::vector<T>>(std::move(m.store_)), 0, n);
-  }
+  friend VectorOf<Kind, T> unsafeFreeze(MVectorOf&& m) { return std::move(m).freeze(); }
 
  private:
+  // A member, not the friend itself, builds the vector: the vector befriends this class, and a
+  // friend function defined here is no member of it.
+  VectorOf<Kind, T> freeze() && {
+    const std::size_t n = length();
+    if (!store_) return {};
+    return VectorOf<Kind, T>(std::shared_ptr<const std::vector<T>>(std::move(store_)), 0, n);
+  }
   std::shared_ptr<std::vector<T>> store_;
 };
 
