@@ -82,6 +82,24 @@ TEST(Swap, ComponentTypesKept) {
   EXPECT_EQ(&p.first.get(), &a);
 }
 
+// first and second map one side and leave the other as it was, on every tag.
+TEST(Bifunctor, FirstAndSecondMapOneSide) {
+  const auto inc = [](int x) { return x + 1; };
+  const auto len = [](const std::string& t) { return t.size(); };
+  using PairT = assoc::Bifunctor<assoc::PairB>;
+  EXPECT_EQ(PairT::first(inc, std::pair<int, std::string>{1, "ab"}), (std::pair<int, std::string>{2, "ab"}));
+  EXPECT_EQ(PairT::second(len, std::pair<int, std::string>{1, "ab"}), (std::pair<int, std::size_t>{1, 2}));
+  using EitherT = assoc::Bifunctor<assoc::EitherB>;
+  const base::Either<int, std::string> left = base::Left(1), right = base::Right(std::string("abc"));
+  EXPECT_EQ(*EitherT::first(inc, left).leftIf(), 2);
+  EXPECT_EQ(*EitherT::first(inc, right).rightIf(), "abc");
+  EXPECT_EQ(*EitherT::second(len, right).rightIf(), 3u);
+  EXPECT_EQ(*EitherT::second(len, left).leftIf(), 1);
+  using ConstT = assoc::Bifunctor<assoc::ConstB>;
+  EXPECT_EQ((ConstT::first(inc, base::Const<int, std::string>{4}).getConst), 5);
+  EXPECT_EQ((ConstT::second(len, base::Const<int, std::string>{4}).getConst), 4);
+}
+
 TEST(Interfaces, ReflectionRecords) {
   EXPECT_EQ(assoc::assocInfo().name, "Assoc");
   EXPECT_EQ(assoc::assocInfo().module, "Data.Bifunctor.Assoc");
