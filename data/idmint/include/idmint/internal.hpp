@@ -130,6 +130,16 @@ struct FAMILY_EXPORT base::Read<idmint::UUID> {
   static std::optional<idmint::UUID> readPrec(base::ReadInput& in, int d);
 };
 
+/// The generic reader would also take the text in parentheses; a UUID is read bare, so that
+/// base::readsPrec, readMaybe, read and the list readers agree with idmint::readsPrec.
+template <>
+inline std::optional<idmint::UUID> base::readPrec<idmint::UUID>(base::ReadInput& in, int d) {
+  const std::size_t m = in.mark();
+  if (auto r = base::Read<idmint::UUID>::readPrec(in, d)) return r;
+  in.reset(m);
+  return std::nullopt;
+}
+
 template <>
 struct FAMILY_EXPORT base::Show<idmint::UnpackedUUID> {
   static void showsPrec(int d, const idmint::UnpackedUUID& r, std::string& out);
