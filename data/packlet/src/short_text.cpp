@@ -22,7 +22,9 @@ Block* allocBlock(std::size_t n) {
   return b;
 }
 
-void freeBlock(Block* b) noexcept { std::free(b); }
+// Kept out of line: inlined into release, g++ follows the static blocks' path into free (which
+// their count bit never takes) and warns.
+[[gnu::noinline]] void freeBlock(Block* b) noexcept { std::free(b); }
 
 namespace {
 template <std::size_t N>
