@@ -2,6 +2,8 @@
 
 #include <gmp.h>
 
+#include "base/utf8.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -163,6 +165,17 @@ base::Integer stringToInteger(std::u32string_view digits) { return fromCharacter
 base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t) {
   return fromCharacters(digits.data(), digits.size());
 }
+
+base::Integer stringToInteger(std::string_view digits) {
+  const auto* p = reinterpret_cast<const unsigned char*>(digits.data());
+  const std::size_t n = digits.size();
+  // An ASCII byte is its own code point; only text with other characters needs the decoder.
+  if (std::all_of(p, p + n, [](unsigned char c) { return c < 0x80; })) return fromCharacters(p, n);
+  const std::u32string cps = base::fromUtf8(digits);
+  return fromCharacters(cps.data(), cps.size());
+}
+
+base::Integer stringToIntegerWithLen(std::string_view digits, std::int64_t) { return stringToInteger(digits); }
 
 base::Integer textToInteger(const base::Text& digits) {
   const auto* p = reinterpret_cast<const unsigned char*>(digits.data());
