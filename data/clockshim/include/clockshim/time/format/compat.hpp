@@ -16,6 +16,7 @@
 
 #include "base/export.hpp"
 #include "base/time/calendar.hpp"
+#include "base/utf8.hpp"
 
 namespace clockshim {
 
@@ -101,6 +102,27 @@ std::vector<std::pair<T, std::u32string>> readsTime(const base::time::TimeLocale
   if (!detail::parseFields(l, fmt, in, at, f)) return out;
   if (auto v = ParseTime<T>::build(f))
     out.emplace_back(std::move(*v), std::u32string(in.substr(detail::skipSpace(in, at))));
+  return out;
+}
+
+// The same over UTF-8 (std::string_view, std::string or literals): the format and the input are
+// read as the code points base::fromUtf8 gives, each ill-formed part one U+FFFD; the rest that
+// readsTime gives back is UTF-8.
+template <class T>
+std::optional<T> parseTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
+  return parseTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in)));
+}
+template <class T>
+T readTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
+  return readTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in)));
+}
+template <class T>
+std::vector<std::pair<T, std::string>> readsTime(const base::time::TimeLocale& l, std::string_view fmt,
+                                                 std::string_view in) {
+  std::vector<std::pair<T, std::string>> out;
+  for (auto& [v, rest] :
+       readsTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in))))
+    out.emplace_back(std::move(v), base::toUtf8(rest));
   return out;
 }
 
