@@ -49,6 +49,10 @@ TEST(Utf8Formats, BuiltFromUtf8ReadAndShowAsFromCodePoints) {
       "ant",
       "\xE2\x80\x94janv.",
       "\xE2\x80\x94\xFF",
+      // Around the length up to which ASCII is widened in place.
+      std::string(64, 'j'),
+      std::string(65, 'j'),
+      "janv." + std::string(80, ' '),
   };
   for (const std::string& in : inputs) {
     const std::u32string cps = base::fromUtf8(in);
@@ -124,6 +128,10 @@ TEST(Utf8ParseTime, AgreesWithTheCodePointForms) {
       {"%d %B %Y", "5 f\xC3\xA9vrier 2024"},
       {"%H:%M", "12:34 r\xC3\xA9ste \xC0"},
       {"%H:%M", ""},
+      // Around the length up to which ASCII is widened in place.
+      {"%Y-%m-%d %H:%M:%S", "2023-12-31 23:59:58" + std::string(45, ' ')},
+      {"%Y-%m-%d %H:%M:%S", "2023-12-31 23:59:58" + std::string(46, ' ')},
+      {"%Y-%m-%d %H:%M:%S", std::string(60, ' ') + "2023-12-31 23:59:58 r\xC3\xA9ste"},
   };
   for (const Case& c : cases) {
     const std::u32string f32 = base::fromUtf8(c.fmt), in32 = base::fromUtf8(c.in);

@@ -17,6 +17,7 @@
 #include "base/prelude.hpp"
 #include "base/readp.hpp"
 #include "base/utf8.hpp"
+#include "clockshim/detail/code_points.hpp"
 
 namespace base {
 template <class T>
@@ -284,11 +285,13 @@ std::string formatShowUtf8(const Format<T>& f, const T& x) {
 }
 template <class T>
 base::Either<std::string, T> parseReader(const base::ReadP<T>& r, std::string_view input) {
-  return parseReader(r, std::u32string_view(base::fromUtf8(input)));
+  const detail::Utf8CodePoints in(input);
+  return parseReader(r, in.view());
 }
 template <class T>
 base::Either<std::string, T> formatParseM(const Format<T>& f, std::string_view input) {
-  return parseReader(f.formatReadP, std::u32string_view(base::fromUtf8(input)));
+  const detail::Utf8CodePoints in(input);
+  return parseReader(f.formatReadP, in.view());
 }
 
 // ---- combinators ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "base/export.hpp"
 #include "base/time/calendar.hpp"
 #include "base/utf8.hpp"
+#include "clockshim/detail/code_points.hpp"
 
 namespace clockshim {
 
@@ -110,19 +111,20 @@ std::vector<std::pair<T, std::u32string>> readsTime(const base::time::TimeLocale
 // readsTime gives back is UTF-8.
 template <class T>
 std::optional<T> parseTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
-  return parseTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in)));
+  const detail::Utf8CodePoints f(fmt), i(in);
+  return parseTime<T>(l, f.view(), i.view());
 }
 template <class T>
 T readTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
-  return readTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in)));
+  const detail::Utf8CodePoints f(fmt), i(in);
+  return readTime<T>(l, f.view(), i.view());
 }
 template <class T>
 std::vector<std::pair<T, std::string>> readsTime(const base::time::TimeLocale& l, std::string_view fmt,
                                                  std::string_view in) {
+  const detail::Utf8CodePoints f(fmt), i(in);
   std::vector<std::pair<T, std::string>> out;
-  for (auto& [v, rest] :
-       readsTime<T>(l, std::u32string_view(base::fromUtf8(fmt)), std::u32string_view(base::fromUtf8(in))))
-    out.emplace_back(std::move(v), base::toUtf8(rest));
+  for (auto& [v, rest] : readsTime<T>(l, f.view(), i.view())) out.emplace_back(std::move(v), base::toUtf8(rest));
   return out;
 }
 
