@@ -55,10 +55,16 @@ void ParseFour_clockshim(benchmark::State& st) {
   const auto f = clockshim::integerFormat<std::int64_t>(clockshim::SignOption::NoSign, 4);
   for (auto _ : st) benchmark::DoNotOptimize(clockshim::formatParseM(f, U"2024"));
 }
+// The same from UTF-8 text, as a caller holds it: the decoding is part of the work.
+void ParseFour_clockshim_utf8(benchmark::State& st) {
+  const auto f = clockshim::integerFormat<std::int64_t>(clockshim::SignOption::NoSign, 4);
+  const std::string in = "2024";
+  for (auto _ : st) benchmark::DoNotOptimize(clockshim::formatParseM(f, in));
+}
 void ParseFour_from_chars(benchmark::State& st) {
   const char s[] = "2024";
   for (auto _ : st) {
-    std::int64_t v;
+    std::int64_t v = 0;
     benchmark::DoNotOptimize(std::from_chars(s, s + 4, v));
     benchmark::DoNotOptimize(v);
   }
@@ -68,6 +74,11 @@ void ParseTime_clockshim(benchmark::State& st) {
   for (auto _ : st)
     benchmark::DoNotOptimize(
         clockshim::parseTime<base::time::LocalTime>(l, U"%Y-%m-%d %H:%M:%S", U"2023-12-31 23:59:58"));
+}
+void ParseTime_clockshim_utf8(benchmark::State& st) {
+  const auto& l = base::time::defaultTimeLocale();
+  const std::string fmt = "%Y-%m-%d %H:%M:%S", in = "2023-12-31 23:59:58";
+  for (auto _ : st) benchmark::DoNotOptimize(clockshim::parseTime<base::time::LocalTime>(l, fmt, in));
 }
 void ParseTime_strptime(benchmark::State& st) {
   for (auto _ : st) {
@@ -97,7 +108,9 @@ BENCHMARK(Show4_to_chars);
 BENCHMARK(Show4_fmt);
 BENCHMARK(ShowNumber_clockshim);
 BENCHMARK(ParseFour_clockshim);
+BENCHMARK(ParseFour_clockshim_utf8);
 BENCHMARK(ParseFour_from_chars);
 BENCHMARK(ParseTime_clockshim);
+BENCHMARK(ParseTime_clockshim_utf8);
 BENCHMARK(ParseTime_strptime);
 BENCHMARK(ParseTime_date);

@@ -25,6 +25,13 @@ void BM_byteStringToInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_byteStringToInteger)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
 
+// The digits as a caller holds them, a UTF-8 std::string.
+void BM_stringToInteger_utf8(benchmark::State& state) {
+  const std::string s = digits(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(bigdigits::stringToInteger(s));
+}
+BENCHMARK(BM_stringToInteger_utf8)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
+
 void BM_gmp_mpz_set_str(benchmark::State& state) {
   const std::string s = digits(static_cast<std::size_t>(state.range(0)));
   mpz_t z;

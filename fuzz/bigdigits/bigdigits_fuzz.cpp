@@ -35,5 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(bigdigits::stringToInteger(points).mpz() == want);
   check(bigdigits::textToInteger(base::Text::fromUtf8(bytes)).mpz() == want);
   check(bigdigits::stringToIntegerWithLen(points, static_cast<std::int64_t>(size) - 3).mpz() == want);
+  check(bigdigits::stringToInteger(bytes).mpz() == want);
+  check(bigdigits::stringToIntegerWithLen(bytes, static_cast<std::int64_t>(size) + 1).mpz() == want);
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "base/utf8.hpp"
 #include "clockshim/clockshim.hpp"
 
 namespace {
@@ -43,6 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u32string_view fmt(in.data(), split), text(in.data() + split + 1, in.size() - split - 1);
     (void)clockshim::parseTime<base::time::UTCTime>(l, fmt, text);
     (void)clockshim::readsTime<base::time::LocalTime>(l, fmt, text);
+  }
+
+  // The same bytes as UTF-8: the format and the input read as their decoded code points.
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const auto f = clockshim::integerFormat<std::int64_t>(policy, width);
+  const auto p8 = clockshim::formatParseM(f, bytes);
+  const auto p32 = clockshim::formatParseM(f, std::u32string_view(base::fromUtf8(bytes)));
+  if (p8.isLeft() != p32.isLeft() || (p8.isLeft() ? p8.left() != p32.left() : p8.right() != p32.right())) std::abort();
+  if (const std::size_t cut = bytes.find('\0'); cut != std::string_view::npos) {
+    const auto& l = base::time::defaultTimeLocale();
+    const std::string_view fmt = bytes.substr(0, cut), text = bytes.substr(cut + 1);
+    const auto r8 = clockshim::readsTime<base::time::LocalTime>(l, fmt, text);
+    const auto r32 = clockshim::readsTime<base::time::LocalTime>(l, std::u32string_view(base::fromUtf8(fmt)),
+                                                                 std::u32string_view(base::fromUtf8(text)));
+    if (r8.size() != r32.size()) std::abort();
+    for (std::size_t i = 0; i < r8.size(); ++i)
+      if (!(r8[i].first == r32[i].first) || r8[i].second != base::toUtf8(r32[i].second)) std::abort();
   }
   return 0;
 }

@@ -16,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool ours = packlet_is_valid_utf8(data, size) == 0;
   if (ours != base::isValidUtf8(s)) std::abort();
   if (packlet_ascii_length(data, size) > size) std::abort();
+  {
+    // UTF-8 in: the text of the decoded code points, ill-formed parts as U+FFFD.
+    const std::u32string decoded = base::fromUtf8(s);
+    const packlet::ShortText t = packlet::fromString(s);
+    if (t != packlet::fromString(std::u32string_view(decoded)) || !packlet::isValidUtf8(t)) std::abort();
+    if (ours && packlet::toUtf8(t) != s) std::abort();
+  }
   if (ours) {
     const packlet::ShortText t = packlet::ShortText::copyUnchecked(data, size);
     const std::u32string cps = packlet::toString(t);

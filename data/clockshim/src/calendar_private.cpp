@@ -65,7 +65,12 @@ std::string showPaddedNum(const PadOption& o, const base::Integer& n) {
     return padded(o, v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
   }
   if (std::holds_alternative<NoPad>(o)) return n.toString();
-  if (n < 0) return "-" + showPadded(o, (-n).toString());
+  if (n < 0) {
+    // Appended rather than "-" + text: g++ 12 warns (-Wrestrict) on the insertion at the front.
+    std::string out = "-";
+    out += showPadded(o, (-n).toString());
+    return out;
+  }
   return showPadded(o, n.toString());
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/utf8.hpp"
+
 namespace clockshim {
 namespace {
 
@@ -65,7 +67,12 @@ std::string NumberText<time::calendar::Pico>::render(const time::calendar::Pico&
   const auto [whole, frac] = base::quotRem(neg ? -x.units : x.units, scale);
   std::string f = frac.toString();
   f.insert(0, 12 - f.size(), '0');
-  return (neg ? "-" : "") + whole.toString() + "." + f;
+  // Appended in order: g++ 12 warns (-Wrestrict) on a text put in front of another with +.
+  std::string out = neg ? "-" : "";
+  out += whole.toString();
+  out += '.';
+  out += f;
+  return out;
 }
 
 std::optional<time::calendar::Pico> NumberText<time::calendar::Pico>::read(std::string_view s) {
@@ -87,14 +94,34 @@ std::u32string trimTrailing(std::u32string_view s) {
   return std::u32string(s);
 }
 
+std::string trimTrailing(std::string_view s) {
+  // '0' and '.' are single bytes that no longer sequence holds, so the bytes are trimmed as the
+  // code points would be; only an ill-formed rest needs the decoder's repair.
+  while (!s.empty() && s.back() == '0') s.remove_suffix(1);
+  if (s == ".") return std::string();
+  if (base::isValidUtf8(s)) return std::string(s);
+  std::string out;
+  base::repairUtf8(s, out);
+  return out;
+}
+
 namespace detail {
+
+namespace {
+// The sign, then the digits; appended, as g++ 12 warns (-Wrestrict) on U"-" + digits.
+std::u32string signed_(char32_t sign, const std::u32string& digits) {
+  std::u32string out(1, sign);
+  out += digits;
+  return out;
+}
+}  // namespace
 
 std::optional<std::u32string> showNumberText(SignOption p, std::optional<std::int64_t> width, std::string r) {
   if (!r.empty() && r.front() == '-') {
     if (p == SignOption::NoSign) return std::nullopt;
-    return U"-" + padded(width, std::string_view(r).substr(1));
+    return signed_(U'-', padded(width, std::string_view(r).substr(1)));
   }
-  if (p == SignOption::PosNegSign) return U"+" + padded(width, r);
+  if (p == SignOption::PosNegSign) return signed_(U'+', padded(width, r));
   return padded(width, r);
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/unicode.hpp"
+#include "base/utf8.hpp"
 
 #include "idmint/internal.hpp"
 
@@ -142,6 +143,36 @@ std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32str
   return step;
 }
 
+std::string toUtf8(const UUID& u) {
+  std::string out(36, '\0');
+  toASCIIBuffer(u, out.data());
+  return out;
+}
+
+std::optional<UUID> fromString(std::string_view s) {
+  // A non-ASCII character is neither a digit nor a hyphen, and its bytes are neither either.
+  return fromASCIIBuffer(s.data(), s.size());
+}
+
+std::optional<std::pair<std::uint32_t, std::string_view>> hexByte(std::uint32_t acc, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == '-') ++i;
+  if (s.size() - i < 2) return std::nullopt;
+  const int x = digit(static_cast<unsigned char>(s[i])), y = digit(static_cast<unsigned char>(s[i + 1]));
+  if ((x | y) < 0) return std::nullopt;
+  return std::pair{static_cast<std::uint32_t>(acc * 256u + static_cast<std::uint32_t>(16 * x + y)), s.substr(i + 2)};
+}
+
+std::optional<std::pair<std::uint32_t, std::string_view>> hexWord(std::string_view s) {
+  std::pair<std::uint32_t, std::string_view> step{0, s};
+  for (int k = 0; k < 4; ++k) {
+    auto next = hexByte(step.first, step.second);
+    if (!next) return std::nullopt;
+    step = *next;
+  }
+  return step;
+}
+
 base::Text toText(const UUID& u) {
   std::string buf(36, '\0');
   toASCIIBuffer(u, buf.data());
@@ -197,6 +228,22 @@ std::vector<std::pair<UUID, std::u32string>> readsPrec(int, std::u32string_view 
   std::vector<std::pair<UUID, std::u32string>> out;
   const std::u32string_view text = s.substr(i, 36);
   if (auto u = fromString(text)) out.emplace_back(*u, std::u32string(s.substr(i + text.size())));
+  return out;
+}
+
+std::vector<std::pair<UUID, std::string_view>> readsPrec(int, std::string_view s) {
+  const char* const end = s.data() + s.size();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const base::Utf8Decoded c = base::decodeUtf8Char(s.data() + i, end);
+    if (!c.valid || !base::isSpace(c.codePoint)) break;
+    i += c.length;
+  }
+  std::vector<std::pair<UUID, std::string_view>> out;
+  // Fewer than 36 bytes are fewer than 36 characters; 36 bytes that are not all ASCII hold a
+  // character outside ASCII among the first 36, which no reading has.
+  const std::string_view text = s.substr(i, 36);
+  if (auto u = fromASCIIBuffer(text.data(), text.size())) out.emplace_back(*u, s.substr(i + 36));
   return out;
 }
 

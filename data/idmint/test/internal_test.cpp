@@ -4,6 +4,8 @@
 
 #include <unordered_set>
 
+#include "base/exception.hpp"
+
 namespace idmint {
 namespace {
 
@@ -170,6 +172,42 @@ TEST(Reading, UUIDText) {
   EXPECT_EQ(r[0].second, U" and more");
   EXPECT_TRUE(readsPrec(0, U"(" + text + U")").empty());
   EXPECT_TRUE(readsPrec(0, text.substr(1)).empty());
+}
+
+// The generic readers reach the text form through the parenthesis-adding path of every other
+// type; they must read exactly what idmint::readsPrec reads.
+TEST(Reading, GenericReadersTakeNoParentheses) {
+  const std::string text = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
+  const UUID u{0x6ba7b8109dad11d1ULL, 0x80b400c04fd430c8ULL};
+  struct Case {
+    std::string input;
+    bool reads;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {text, true, ""},
+      {" \t" + text + " tail", true, " tail"},
+      {"(" + text + ")", false, ""},
+      {"( " + text + " )", false, ""},
+      {"((" + text + "))", false, ""},
+      {"(" + text, false, ""},
+  };
+  for (const Case& c : cases) {
+    for (int d : {0, 11}) {
+      const auto generic = base::readsPrec<UUID>(d, c.input);
+      const auto own = readsPrec(d, std::u32string(c.input.begin(), c.input.end()));
+      ASSERT_EQ(generic.size(), c.reads ? 1u : 0u) << c.input << " at " << d;
+      ASSERT_EQ(own.size(), generic.size()) << c.input;
+      if (!c.reads) continue;
+      EXPECT_EQ(generic[0].first, u);
+      EXPECT_EQ(generic[0].second, c.rest);
+    }
+    EXPECT_EQ(base::readMaybe<UUID>(c.input).has_value(), c.reads && c.rest.empty()) << c.input;
+  }
+  EXPECT_EQ(base::readMaybe<std::vector<UUID>>("[(" + text + ")]"), std::nullopt);
+  EXPECT_EQ(base::readMaybe<std::optional<UUID>>("Just (" + text + ")"), std::nullopt);
+  EXPECT_EQ(base::readMaybe<std::optional<UUID>>("Just " + text), std::optional<UUID>(u));
+  EXPECT_THROW(base::read<UUID>("(" + text + ")"), base::ErrorCall);
 }
 
 // The Read instance: the text form after white space at any precedence, alone or in lists.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/exception.hpp"
+#include "base/utf8.hpp"
 #include "packlet/cbits.h"
 #include "packlet/internal.hpp"
 
@@ -21,7 +22,9 @@ Block* allocBlock(std::size_t n) {
   return b;
 }
 
-void freeBlock(Block* b) noexcept { std::free(b); }
+// Kept out of line: inlined into release, g++ follows the static blocks' path into free (which
+// their count bit never takes) and warns.
+[[gnu::noinline]] void freeBlock(Block* b) noexcept { std::free(b); }
 
 namespace {
 template <std::size_t N>
@@ -117,6 +120,14 @@ ShortText fromString(std::u32string_view s) {
   std::uint8_t* p = b->bytes();
   for (char32_t c : s) p = encode(static_cast<std::uint32_t>(repair(c)), p);
   return ShortText::adopt(b);
+}
+
+ShortText fromString(std::string_view s) {
+  // Valid UTF-8 is already the text's bytes; only ill-formed input needs the decoder's repair.
+  if (base::isValidUtf8(s)) return ShortText::copyUnchecked(s.data(), s.size());
+  std::string repaired;
+  base::repairUtf8(s, repaired);
+  return ShortText::copyUnchecked(repaired.data(), repaired.size());
 }
 
 std::u32string toString(const ShortText& t) {

@@ -2,6 +2,8 @@
 
 #include <gmp.h>
 
+#include "base/utf8.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -163,6 +165,21 @@ base::Integer stringToInteger(std::u32string_view digits) { return fromCharacter
 base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t) {
   return fromCharacters(digits.data(), digits.size());
 }
+
+base::Integer stringToInteger(std::string_view digits) {
+  const auto* p = reinterpret_cast<const unsigned char*>(digits.data());
+  const std::size_t n = digits.size();
+  // Digits, and any ASCII byte, are their own code points; only text with other characters
+  // needs the decoder. Plain digits are told first, so that they cost one scan.
+  if (n >= kDirect && allDigits(p, n)) return fromPlainDigits(p, n);
+  unsigned char high = 0;
+  for (std::size_t i = 0; i < n; ++i) high |= p[i];
+  if (high < 0x80) return n < kDirect ? fromCharacters(p, n) : fromPairs(p, n);
+  const std::u32string cps = base::fromUtf8(digits);
+  return fromCharacters(cps.data(), cps.size());
+}
+
+base::Integer stringToIntegerWithLen(std::string_view digits, std::int64_t) { return stringToInteger(digits); }
 
 base::Integer textToInteger(const base::Text& digits) {
   const auto* p = reinterpret_cast<const unsigned char*>(digits.data());

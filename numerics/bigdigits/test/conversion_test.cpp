@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/show.hpp"
 #include "base/utf8.hpp"
 #include "bigdigits/conversion.hpp"
 
@@ -113,6 +114,43 @@ TEST(DigitsToInteger, AGivenLengthNeverOverridesTheString) {
   for (std::int64_t len : {std::int64_t{0}, std::int64_t{39}, std::int64_t{40}, std::int64_t{99}, std::int64_t{101},
                            std::int64_t{1} << 62, std::int64_t{-1}})
     EXPECT_EQ(stringToIntegerWithLen(digits, len), expected) << len;
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-8 input reads as the code points base::fromUtf8 gives, whichever path its length takes.
+TEST(DigitsToInteger, Utf8GivesWhatItsCodePointsGive) {
+  const std::string longDigits(120, '7');
+  const std::string inputs[] = {
+      "",
+      "0",
+      "123",
+      "-5",
+      "00000000000000000000000000000000000000000000000123",
+      longDigits,
+      longDigits + "x" + longDigits,
+      "12\xC3\xA9"
+      "3",                 // a two-byte character
+      "\xF0\x9F\x98\x80",  // a four-byte one
+      "\xFF",              // never a UTF-8 byte
+      "1\xC3",             // cut
+      "\xED\xA0\x80"
+      "9",  // an encoded surrogate: three U+FFFD
+      longDigits + "\xE2\x82\xAC" + longDigits,
+      longDigits + "\xC0\xAF" + longDigits,  // overlong: two U+FFFD
+  };
+  for (const std::string& s : inputs) {
+    const std::u32string cps = base::fromUtf8(s);
+    const Integer want = stringToInteger(std::u32string_view(cps));
+    EXPECT_EQ(want, reference(cps)) << base::show(s);
+    EXPECT_EQ(stringToInteger(std::string_view(s)), want) << base::show(s);
+    EXPECT_EQ(stringToInteger(s), want) << base::show(s);
+    EXPECT_EQ(stringToIntegerWithLen(std::string_view(s), 3), want) << base::show(s);
+    EXPECT_EQ(textToInteger(base::Text::fromUtf8(s)), want) << base::show(s);
+  }
+  EXPECT_EQ(stringToInteger("98765432109876543210"), Integer::fromString("98765432109876543210").value());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Format: one value that both shows and reads, so that a textual syntax is written once.
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "base/export.hpp"
 #include "base/prelude.hpp"
 #include "base/readp.hpp"
+#include "base/utf8.hpp"
+#include "clockshim/detail/code_points.hpp"
 
 namespace base {
 template <class T>
@@ -272,6 +275,25 @@ base::Either<std::string, T> formatParseM(const Format<T>& f, std::u32string_vie
   return parseReader(f.formatReadP, input);
 }
 
+// The same over UTF-8 (a std::string_view, a std::string or a literal): the input is read as the
+// code points base::fromUtf8 gives (each ill-formed part one U+FFFD), and text comes out as UTF-8.
+
+/// The text of x as UTF-8; raises as formatShow does.
+template <class T>
+std::string formatShowUtf8(const Format<T>& f, const T& x) {
+  return base::toUtf8(formatShow(f, x));
+}
+template <class T>
+base::Either<std::string, T> parseReader(const base::ReadP<T>& r, std::string_view input) {
+  const detail::Utf8CodePoints in(input);
+  return parseReader(r, in.view());
+}
+template <class T>
+base::Either<std::string, T> formatParseM(const Format<T>& f, std::string_view input) {
+  const detail::Utf8CodePoints in(input);
+  return parseReader(f.formatReadP, in.view());
+}
+
 // ---- combinators ----------------------------------------------------------------------------
 /// v shows as text; everything else through f, which alone reads.
 template <class T>
@@ -290,6 +312,16 @@ Format<T> specialCaseFormat(std::pair<T, std::u32string> special, const Format<T
       base::readp::fmap([v = special.first](const std::u32string&) { return v; }, base::readp::string(special.second)),
       f.formatReadP);
   return r;
+}
+/// The same with the text as UTF-8.
+template <class T>
+Format<T> specialCaseShowFormat(std::pair<T, std::string_view> special, const Format<T>& f) {
+  return specialCaseShowFormat(std::pair<T, std::u32string>(std::move(special.first), base::fromUtf8(special.second)),
+                               f);
+}
+template <class T>
+Format<T> specialCaseFormat(std::pair<T, std::string_view> special, const Format<T>& f) {
+  return specialCaseFormat(std::pair<T, std::u32string>(std::move(special.first), base::fromUtf8(special.second)), f);
 }
 /// v as the empty text.
 template <class T>
@@ -310,6 +342,23 @@ Format<T> casesFormat(std::vector<std::pair<T, std::u32string>> cases) {
             return std::nullopt;
           },
           std::move(read)};
+}
+/// The same with the texts as UTF-8, from a braced list ({{v, "text"}, ...}; also the empty one).
+template <class T>
+Format<T> casesFormat(std::initializer_list<std::pair<T, std::string_view>> cases) {
+  std::vector<std::pair<T, std::u32string>> wide;
+  wide.reserve(cases.size());
+  for (const auto& [v, s] : cases) wide.emplace_back(v, base::fromUtf8(s));
+  return casesFormat(std::move(wide));
+}
+/// The same from a vector of UTF-8 texts (std::string or std::string_view).
+template <class T, class S>
+requires std::is_convertible_v<const S&, std::string_view> &&(!std::is_convertible_v<const S&, std::u32string_view>)
+    Format<T> casesFormat(const std::vector<std::pair<T, S>>& cases) {
+  std::vector<std::pair<T, std::u32string>> wide;
+  wide.reserve(cases.size());
+  for (const auto& [v, s] : cases) wide.emplace_back(v, base::fromUtf8(std::string_view(s)));
+  return casesFormat(std::move(wide));
 }
 /// Conversions that may fail both ways.
 template <class F, class G, class A>
@@ -338,5 +387,7 @@ Format<T> clipFormat(std::pair<T, T> range, const Format<T>& f) {
 }
 /// s for unit, and exactly s read.
 FAMILY_EXPORT Format<base::Unit> literalFormat(std::u32string s);
+/// The same with s as UTF-8.
+inline Format<base::Unit> literalFormat(std::string_view s) { return literalFormat(base::fromUtf8(s)); }
 
 }  // namespace clockshim

@@ -62,6 +62,8 @@ FAMILY_EXPORT base::ReadP<std::pair<bool, std::string>> numberSyntax(SignOption 
 
 /// Trailing zeros of a fraction removed, and the full stop when no digit is left.
 FAMILY_EXPORT std::u32string trimTrailing(std::u32string_view s);
+/// The same over UTF-8 (ill-formed parts as U+FFFD, as base::fromUtf8 reads them).
+FAMILY_EXPORT std::string trimTrailing(std::string_view utf8);
 
 /// The rendering under the policy, its integer part zero-padded to the width; absent for a
 /// negative value under NoSign.
@@ -71,6 +73,14 @@ std::optional<std::u32string> showNumber(SignOption p, std::optional<std::int64_
     return detail::showNumberWord(p, width, x);
   else
     return detail::showNumberText(p, width, NumberText<T>::render(x));
+}
+
+/// The same as UTF-8 (ASCII: a sign and digits).
+template <class T>
+std::optional<std::string> showNumberUtf8(SignOption p, std::optional<std::int64_t> width, const T& x) {
+  auto s = showNumber(p, width, x);
+  if (!s) return std::nullopt;
+  return base::toUtf8(*s);
 }
 
 namespace detail {

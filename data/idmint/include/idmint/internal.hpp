@@ -96,6 +96,16 @@ FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::u32string_view>> hexBy
                                                                                    std::u32string_view s);
 /// Four hexByte steps from 0: one 32-bit word of the text form and the rest after it.
 FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::u32string_view>> hexWord(std::u32string_view s);
+// The same readers over UTF-8 (a std::string_view, a std::string or a literal). The text form is
+// ASCII, so the bytes are read as they stand, never decoded: what they accept and the rest they
+// leave are those of the code-point readers over base::fromUtf8 of the same bytes. The rest is a
+// view into the input.
+/// The 36 characters as UTF-8 (ASCII).
+FAMILY_EXPORT std::string toUtf8(const UUID& u);
+FAMILY_EXPORT std::optional<UUID> fromString(std::string_view utf8);
+FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::string_view>> hexByte(std::uint32_t acc,
+                                                                                std::string_view utf8);
+FAMILY_EXPORT std::optional<std::pair<std::uint32_t, std::string_view>> hexWord(std::string_view utf8);
 FAMILY_EXPORT base::Text toText(const UUID& u);
 FAMILY_EXPORT std::optional<UUID> fromText(const base::Text& t);
 FAMILY_EXPORT base::ByteString toASCIIBytes(const UUID& u);
@@ -110,6 +120,9 @@ FAMILY_EXPORT std::optional<UUID> fromLazyASCIIBytes(const base::LazyByteString&
 /// Leading white space dropped, then the next 36 characters read as the text form; the reading
 /// and everything after it, or none. The precedence is ignored and parentheses are not accepted.
 FAMILY_EXPORT std::vector<std::pair<UUID, std::u32string>> readsPrec(int d, std::u32string_view s);
+/// The same over UTF-8: the white space skipped is what base::fromUtf8's code points make white
+/// space (an ill-formed byte is not).
+FAMILY_EXPORT std::vector<std::pair<UUID, std::string_view>> readsPrec(int d, std::string_view utf8);
 /// The 16 bytes as one chunk.
 FAMILY_EXPORT base::LazyByteString toByteString(const UUID& u);
 /// Absent unless exactly 16 bytes (at most 17 are looked at).
@@ -129,6 +142,16 @@ template <>
 struct FAMILY_EXPORT base::Read<idmint::UUID> {
   static std::optional<idmint::UUID> readPrec(base::ReadInput& in, int d);
 };
+
+/// The generic reader would also take the text in parentheses; a UUID is read bare, so that
+/// base::readsPrec, readMaybe, read and the list readers agree with idmint::readsPrec.
+template <>
+inline std::optional<idmint::UUID> base::readPrec<idmint::UUID>(base::ReadInput& in, int d) {
+  const std::size_t m = in.mark();
+  if (auto r = base::Read<idmint::UUID>::readPrec(in, d)) return r;
+  in.reset(m);
+  return std::nullopt;
+}
 
 template <>
 struct FAMILY_EXPORT base::Show<idmint::UnpackedUUID> {

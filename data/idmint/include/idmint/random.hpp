@@ -1,11 +1,16 @@
 #pragma once
-// Random version-4 UUIDs from any stateful generator: two 64-bit draws, version and variant stamped.
+// Random version-4 UUIDs: two 64-bit draws, version and variant stamped. The pure forms take any
+// generator with nextWord64; the stateful one (rollwell::Uniform) is there when rollwell's headers
+// are, so that the umbrella header needs nothing idmint does not link.
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "base/lazy_list.hpp"
 #include "idmint/internal.hpp"
+#if __has_include("rollwell/stateful_gen.hpp")
 #include "rollwell/stateful_gen.hpp"
+#endif
 
 namespace idmint {
 /// The UUID of two draws with version 4 and the RFC 4122 variant.
@@ -39,6 +44,7 @@ base::LazyList<UUID> randomRs(const std::pair<UUID, UUID>&, const G& g) {
 
 }  // namespace idmint
 
+#if __has_include("rollwell/stateful_gen.hpp")
 template <>
 struct rollwell::Uniform<idmint::UUID> {
   template <rollwell::IsStatefulGen G>
@@ -48,3 +54,4 @@ struct rollwell::Uniform<idmint::UUID> {
     return idmint::version4(w1, w2);
   }
 };
+#endif

@@ -13,6 +13,7 @@
 #include "base/bytestring.hpp"
 #include "base/export.hpp"
 #include "base/hashable.hpp"
+#include "base/is_list.hpp"
 #include "base/lazy_list.hpp"
 #include "base/monoid.hpp"
 #include "base/read.hpp"
@@ -68,8 +69,13 @@ static_assert(sizeof(ShortText) == 8);
 // ---- conversions ----------------------------------------------------------------------------
 /// Surrogates become U+FFFD.
 FAMILY_EXPORT ShortText fromString(std::u32string_view s);
+/// UTF-8, decoded as base::fromUtf8 decodes it: each ill-formed part becomes one U+FFFD. Valid
+/// input is copied as it stands.
+FAMILY_EXPORT ShortText fromString(std::string_view utf8);
 /// The code points in order.
 FAMILY_EXPORT std::u32string toString(const ShortText& t);
+/// The text as UTF-8 (a copy of its bytes).
+inline std::string toUtf8(const ShortText& t) { return std::string(t.view()); }
 /// The block a whole packed text made by toText stands for (no copy); otherwise a copy of the
 /// text's bytes (a packed text may be a slice of a larger buffer).
 FAMILY_EXPORT ShortText fromText(const base::Text& t);
@@ -110,6 +116,7 @@ FAMILY_EXPORT ShortText fromLitAsciiAddr(const char* s);
 FAMILY_EXPORT ShortText fromLitMUtf8Addr(const char* s);
 /// The same as fromString.
 inline ShortText fromStringLit(std::u32string_view s) { return fromString(s); }
+inline ShortText fromStringLit(std::string_view utf8) { return fromString(utf8); }
 
 // ---- positions ------------------------------------------------------------------------------
 /// The first i code points and the rest; i <= 0 gives (empty, t).
@@ -314,6 +321,15 @@ struct base::Monoid<packlet::ShortText> : base::MonoidDefaults<packlet::ShortTex
   static packlet::ShortText mconcat(const Seq& ts) {
     return packlet::concat(std::vector<packlet::ShortText>(std::begin(ts), std::end(ts)));
   }
+};
+
+/// Lists of characters: fromString, the count ignored, and toString.
+template <>
+struct base::IsList<packlet::ShortText> : base::IsListDefaults<packlet::ShortText> {
+  using Item = char32_t;
+  using List = std::u32string;
+  static packlet::ShortText fromList(const List& s) { return packlet::fromString(s); }
+  static List toList(const packlet::ShortText& t) { return packlet::toString(t); }
 };
 
 template <>

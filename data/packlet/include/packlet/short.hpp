@@ -12,6 +12,7 @@ namespace packlet {
 
 /// The same as fromString.
 inline ShortText pack(std::u32string_view s) { return fromString(s); }
+inline ShortText pack(std::string_view utf8) { return fromString(utf8); }
 /// The same as toString.
 inline std::u32string unpack(const ShortText& t) { return toString(t); }
 /// The first n code points.

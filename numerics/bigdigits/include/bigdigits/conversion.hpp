@@ -20,6 +20,11 @@ FAMILY_EXPORT base::Integer stringToInteger(std::u32string_view digits);
 /// The length must be the string's own; the string's true length is used whatever is
 /// passed, so a wrong count can neither size the work array nor drop digits.
 FAMILY_EXPORT base::Integer stringToIntegerWithLen(std::u32string_view digits, std::int64_t length);
+/// The same over UTF-8 (a std::string_view, a std::string or a literal), read as the code points
+/// base::fromUtf8 gives: each ill-formed part is one U+FFFD and counts its code like any other
+/// character. ASCII input is read as it stands, without decoding.
+FAMILY_EXPORT base::Integer stringToInteger(std::string_view digits);
+FAMILY_EXPORT base::Integer stringToIntegerWithLen(std::string_view digits, std::int64_t length);
 /// The digit value of one character: its code point minus 48.
 FAMILY_EXPORT base::Integer fromChar(char32_t c);
 

@@ -13,6 +13,7 @@
 #include "base/hkt.hpp"
 #include "base/identity.hpp"
 #include "base/integer.hpp"
+#include "base/is_list.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/map.hpp"

@@ -18,6 +18,7 @@
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/is_list.hpp"
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/monad.hpp"
@@ -789,6 +790,16 @@ struct base::Read<hopseq::Hopseq<T>> {
     }
     return hopseq::fromList(base::LazyList<T>::fromVector(std::move(*xs)));
   }
+};
+
+/// List literals: fromList, fromListN (the count ignored) and toList.
+template <class T>
+struct base::IsList<hopseq::Hopseq<T>> {
+  using Item = T;
+  using List = base::LazyList<T>;
+  static hopseq::Hopseq<T> fromList(const List& xs) { return hopseq::fromList(xs); }
+  static hopseq::Hopseq<T> fromListN(std::int64_t n, const List& xs) { return hopseq::fromListN(n, xs); }
+  static List toList(const hopseq::Hopseq<T>& d) { return hopseq::toList(d); }
 };
 
 // `os << x` for the displayable types of this namespace, found by argument lookup.

@@ -326,6 +326,18 @@ struct base::Read<hopseq::dnonempty::DNonEmpty<T>> {
   }
 };
 
+/// List literals: fromList (an empty list raises), fromListN (the count ignored) and toList.
+template <class T>
+struct base::IsList<hopseq::dnonempty::DNonEmpty<T>> {
+  using Item = T;
+  using List = base::LazyList<T>;
+  static hopseq::dnonempty::DNonEmpty<T> fromList(const List& xs) { return hopseq::dnonempty::fromList(xs); }
+  static hopseq::dnonempty::DNonEmpty<T> fromListN(std::int64_t n, const List& xs) {
+    return hopseq::dnonempty::fromListN(n, xs);
+  }
+  static List toList(const hopseq::dnonempty::DNonEmpty<T>& d) { return hopseq::dnonempty::toList(d); }
+};
+
 // `os << x` for the displayable types of this namespace, found by argument lookup.
 namespace hopseq::dnonempty {
 using base::operator<<;

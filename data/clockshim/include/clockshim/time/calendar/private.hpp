@@ -92,3 +92,25 @@ FAMILY_EXPORT base::Rational remBy(const base::Rational& d, const base::Rational
 FAMILY_EXPORT std::pair<base::Integer, base::Rational> quotRemBy(const base::Rational& d, const base::Rational& n);
 
 }  // namespace clockshim::time::calendar
+
+// The helpers under the name the rest of the library's operations live in.
+namespace clockshim {
+using time::calendar::clip;
+using time::calendar::clipValid;
+using time::calendar::div100;
+using time::calendar::mod100;
+using time::calendar::NoPad;
+using time::calendar::Pad;
+using time::calendar::PadOption;
+using time::calendar::Pico;
+using time::calendar::quotBy;
+using time::calendar::quotRemBy;
+using time::calendar::remBy;
+using time::calendar::show2;
+using time::calendar::show2Fixed;
+using time::calendar::show3;
+using time::calendar::show4;
+using time::calendar::showPadded;
+using time::calendar::ShowPadded;
+using time::calendar::showPaddedNum;
+}  // namespace clockshim

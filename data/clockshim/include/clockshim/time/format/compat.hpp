@@ -16,6 +16,8 @@
 
 #include "base/export.hpp"
 #include "base/time/calendar.hpp"
+#include "base/utf8.hpp"
+#include "clockshim/detail/code_points.hpp"
 
 namespace clockshim {
 
@@ -101,6 +103,28 @@ std::vector<std::pair<T, std::u32string>> readsTime(const base::time::TimeLocale
   if (!detail::parseFields(l, fmt, in, at, f)) return out;
   if (auto v = ParseTime<T>::build(f))
     out.emplace_back(std::move(*v), std::u32string(in.substr(detail::skipSpace(in, at))));
+  return out;
+}
+
+// The same over UTF-8 (std::string_view, std::string or literals): the format and the input are
+// read as the code points base::fromUtf8 gives, each ill-formed part one U+FFFD; the rest that
+// readsTime gives back is UTF-8.
+template <class T>
+std::optional<T> parseTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
+  const detail::Utf8CodePoints f(fmt), i(in);
+  return parseTime<T>(l, f.view(), i.view());
+}
+template <class T>
+T readTime(const base::time::TimeLocale& l, std::string_view fmt, std::string_view in) {
+  const detail::Utf8CodePoints f(fmt), i(in);
+  return readTime<T>(l, f.view(), i.view());
+}
+template <class T>
+std::vector<std::pair<T, std::string>> readsTime(const base::time::TimeLocale& l, std::string_view fmt,
+                                                 std::string_view in) {
+  const detail::Utf8CodePoints f(fmt), i(in);
+  std::vector<std::pair<T, std::string>> out;
+  for (auto& [v, rest] : readsTime<T>(l, f.view(), i.view())) out.emplace_back(std::move(v), base::toUtf8(rest));
   return out;
 }
 
