@@ -47,6 +47,7 @@ ThreadState* newState() {
   static std::atomic<std::uint64_t> counter{0};
   auto* t = new ThreadState;
   t->number = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  countRunning();
   return t;
 }
 
@@ -66,6 +67,8 @@ struct ForeignGuard {
   ~ForeignGuard() {
     if (t) {
       finish(*t);
+      // The main thread ends here only at exit, when no blocked thread is to be woken.
+      countStopped(::getpid() == static_cast<pid_t>(syscall(SYS_gettid)));
       tlSelf = nullptr;
       release(t);
     }
@@ -245,6 +248,7 @@ void runThread(Start* start) {
   } catch (...) {
   }
   finish(*me);
+  countStopped(false);
   tlSelf = nullptr;
   release(me);
   Live& l = live();
@@ -316,6 +320,7 @@ ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
     start->task = Task();
     delete start;
     finish(*t);
+    countStopped(false);
     release(t);  // the thread's own reference
     base::throwErrno(bound ? "forkOS" : "forkIO", std::nullopt, rc);
   }
