@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "base/hashable.hpp"
 #include "rt/mvar.hpp"
 #include "support.hpp"
@@ -198,6 +201,29 @@ TEST_F(Handles, ExceptionsDisplayThroughSomeExceptionAsTheirTextForm) {
   const ExceptionInLinkedThread linked(replaceWith(base::Unit{}, h), rt::toException(Boom("x")));
   EXPECT_EQ(rt::displayException(rt::toException(AsyncCancelled())), base::show(AsyncCancelled()));
   EXPECT_EQ(rt::displayException(rt::toException(linked)), base::show(linked));
+}
+
+TEST_F(Waiting, AMoveOnlyResultIsMovedOutByTheFirstWait) {
+  auto h = async::async([] { return std::make_unique<int>(7); });
+  std::unique_ptr<int> p = wait(h);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, 7);
+  const std::string taken = "async: the result was moved out by an earlier wait";
+  EXPECT_EQ(raised([&] { (void)wait(h); }), taken);
+  EXPECT_EQ(raised([&] { (void)waitCatch(h); }), taken);
+  // The first of several waiting threads takes it.
+  auto g = async::async([] { return std::make_unique<std::string>("x"); });
+  auto w1 = async::async([&] { return raised([&] { (void)wait(g); }); });
+  auto w2 = async::async([&] { return raised([&] { (void)wait(g); }); });
+  std::string r1 = wait(w1), r2 = wait(w2);
+  EXPECT_TRUE((r1.empty() && r2 == taken) || (r2.empty() && r1 == taken)) << r1 << " / " << r2;
+  // A failure stays and is raised by every wait.
+  auto bad = async::async([]() -> std::unique_ptr<int> { throw Boom("no"); });
+  EXPECT_EQ(raised([&] { (void)wait(bad); }), "no");
+  EXPECT_EQ(raised([&] { (void)wait(bad); }), "no");
+  auto o = waitCatch(async::async([] { return std::make_unique<int>(3); }));
+  ASSERT_TRUE(o.isRight());
+  EXPECT_EQ(*std::move(o).right(), 3);
 }
 
 using Cancelling = AsyncTest;
