@@ -1,4 +1,5 @@
 // Parking, waking and the delivery of asynchronous exceptions.
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -286,10 +287,19 @@ void finish(ThreadState& t) noexcept {
   }
 }
 
+int aboveStandard(int fd) noexcept {
+  if (fd < 0 || fd > 2) return fd;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return copy;
+}
+
 short waitFd(int fd, short events, std::optional<Clock::time_point> deadline) {
   ThreadState& me = self();
   if (me.wakeFd < 0) {
-    int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int efd = aboveStandard(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (efd < 0) base::throwErrno("waitFd");
     me.wakeFd = efd;
   }

@@ -29,7 +29,7 @@ class Watchdog {
       : thread_([this, seconds] {
           std::unique_lock<std::mutex> g(m_);
           if (!cv_.wait_for(g, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fputs("timed out: a wait was never reported\n", stderr);
+            std::fputs("timed out\n", stderr);
             std::abort();
           }
         }) {}

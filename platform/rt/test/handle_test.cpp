@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "fixture.hpp"
 #include "handle_pipe.hpp"
+#include "rt/io_sigint.hpp"
+#include "rt/io_wait.hpp"
 
 namespace {
 
@@ -374,6 +377,68 @@ TEST(HandleStandard, StdoutIsFlushedAtExit) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(got, "bye");
+}
+
+}  // namespace
+
+namespace {
+
+// What f raises as an I/O error: its kind and text ("" and SystemError when nothing is raised).
+std::pair<IOErrorType, std::string> standardStreamFailure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const IOError& e) {
+    return {e.type(), e.what()};
+  }
+  return {IOErrorType::SystemError, ""};
+}
+
+// Closes standard input and output before the runtime makes any descriptor of its own, as for a
+// program started with them closed, and gives what went wrong ("" when all holds).
+std::string closedStandardStreamsFailure() {
+  ::close(0);
+  ::close(1);
+  std::string failed;
+  // A thread's wake-up descriptor (made on its first fd wait) and a Ctrl-C bridge's pipe.
+  (void)rt::waitFd(2, POLLOUT, 0);
+  auto bridge = rt::installSigintBridge(rt::myThreadId());
+  for (int fd : {0, 1})
+    if (::fcntl(fd, F_GETFD) >= 0) failed += "descriptor " + std::to_string(fd) + " was taken; ";
+  struct Case {
+    const char* name;
+    std::function<void()> op;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"hGetLine", [] { (void)rt::hGetLine(rt::stdin_()); },
+       "<stdin>: hGetLine: invalid argument (Bad file descriptor)"},
+      {"hGetChar", [] { (void)rt::hGetChar(rt::stdin_()); },
+       "<stdin>: hGetChar: invalid argument (Bad file descriptor)"},
+      {"an 8-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"12345678"); },
+       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
+      {"a 2-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"ab"); },
+       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
+  };
+  for (const Case& c : cases) {
+    auto [type, text] = standardStreamFailure(c.op);
+    if (type != IOErrorType::InvalidArgument || text != c.text) failed += std::string(c.name) + ": " + text + "; ";
+  }
+  return failed;
+}
+
+TEST(HandleStandard, AClosedStandardStreamFailsAtOnceAndTheRuntimeNeverTakesItsDescriptor) {
+  // In a fresh copy of the program; a hang (a read waiting on a descriptor the runtime took) ends
+  // it after 30 s.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Watchdog bound(30);
+        std::string failed = closedStandardStreamsFailure();
+        if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
+        std::fflush(stderr);
+        std::_Exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
