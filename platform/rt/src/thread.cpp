@@ -32,14 +32,12 @@ namespace {
 #endif
 #endif
 
-// Small enough for ten thousand threads at once; the sanitizers' larger frames get more room.
-#if defined(RT_SANITIZED)
-constexpr std::size_t kStackSize = 1024 * 1024;
-#else
-constexpr std::size_t kStackSize = 256 * 1024;
-#endif
-// Bound threads (forkOS) get what a program's threads usually get.
-constexpr std::size_t kBoundStackSize = 8 * 1024 * 1024;
+// What the main thread and bound threads get, so that recursive code that runs on the main thread
+// runs on an rt thread too (256 KiB held a recursion of about 4,000 small frames, 8 MiB about
+// 130,000). Only touched pages are resident: ten thousand threads cost the same 8 KiB of memory
+// each as with 256 KiB, and 80 GiB of address space.
+constexpr std::size_t kStackSize = 8 * 1024 * 1024;
+constexpr std::size_t kBoundStackSize = kStackSize;
 
 thread_local ThreadState* tlSelf = nullptr;
 
