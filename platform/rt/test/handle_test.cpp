@@ -33,8 +33,12 @@ struct ScriptDevice : rt::Device {
     pos += k;
     return k;
   }
-  void write(const char* p, std::size_t n) override { out.append(p, n); }
+  void write(const char* p, std::size_t n) override {
+    out.append(p, n);
+    ++writes;
+  }
   void close() override { closed = true; }
+  int writes = 0;
 };
 
 template <class F>
@@ -183,6 +187,17 @@ TEST(HandleRead, CharactersCutBetweenReadsAndIllFormedBytes) {
       EXPECT_EQ(rt::hGetLine(h), c.line);
     }
   }
+}
+
+TEST(HandleRead, DroppingAReadHandleNeverWritesToItsDevice) {
+  auto dev = std::make_shared<ScriptDevice>();
+  dev->in = "a\nb";
+  {
+    Handle h = rt::mkDeviceHandle("dev", IOMode::ReadMode, dev, rt::utf8);
+    EXPECT_EQ(rt::hGetLine(h), U"a");
+  }
+  EXPECT_EQ(dev->writes, 0);
+  EXPECT_TRUE(dev->closed);
 }
 
 TEST(HandleRead, RawBytesAndBinaryMode) {
