@@ -196,6 +196,7 @@ TEST_F(Waiting, AnActionBlockedOnACellOnlyItHoldsEndsWithTheReport) {
 }
 
 TEST_F(Handles, ExceptionsDisplayThroughSomeExceptionAsTheirTextForm) {
+  Watchdog bound(30);
   auto h = async::async([] { return 0; });
   (void)wait(h);
   const ExceptionInLinkedThread linked(replaceWith(base::Unit{}, h), rt::toException(Boom("x")));
@@ -204,6 +205,7 @@ TEST_F(Handles, ExceptionsDisplayThroughSomeExceptionAsTheirTextForm) {
 }
 
 TEST_F(Waiting, AMoveOnlyResultIsMovedOutByTheFirstWait) {
+  Watchdog bound(30);
   auto h = async::async([] { return std::make_unique<int>(7); });
   std::unique_ptr<int> p = wait(h);
   ASSERT_TRUE(p);
