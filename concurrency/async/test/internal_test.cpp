@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "base/hashable.hpp"
 #include "rt/mvar.hpp"
 #include "support.hpp"
@@ -144,6 +147,85 @@ TEST_F(Waiting, ABlockedWaitIsMadeOnceMore) {
   EXPECT_EQ(wait(waiter), rt::toException(rt::BlockedIndefinitelyOnSTM()).displayException());
   g.open(0);
   (void)wait(h);
+}
+
+TEST_F(Waiting, AWaitOnASlotNobodyWillWriteIsReportedTwiceAndGivesUp) {
+  // The fork operation drops the child's body, so the slot is never written and the handle holds
+  // its only reference: each wait is reported when it blocks, made once more, and the second
+  // report reaches the caller.
+  struct Case {
+    const char* name;
+    std::function<void(const Async<int>& unwritten, const Async<int>& other, const Async<int>& done)> wait;
+  };
+  const Case cases[] = {
+      {"wait", [](const Async<int>& u, const Async<int>&, const Async<int>&) { (void)wait(u); }},
+      {"waitCatch", [](const Async<int>& u, const Async<int>&, const Async<int>&) { (void)waitCatch(u); }},
+      {"waitBoth", [](const Async<int>& u, const Async<int>&, const Async<int>& d) { (void)waitBoth(u, d); }},
+      {"waitEitherCatch",
+       [](const Async<int>& u, const Async<int>& o, const Async<int>&) { (void)waitEitherCatch(u, o); }},
+      {"cancel", [](const Async<int>& u, const Async<int>&, const Async<int>&) { cancel(u); }},
+  };
+  const std::string report = rt::toException(rt::BlockedIndefinitelyOnSTM()).displayException();
+  auto dropBody = [](rt::detail::Task) { return rt::forkIO([] {}); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectInAFreshProcess([&] {
+      auto done = async::async([] { return 1; });
+      (void)wait(done);
+      std::string r =
+          raised([&] { c.wait(asyncUsing(dropBody, [] { return 0; }), asyncUsing(dropBody, [] { return 0; }), done); });
+      return r == report ? std::string() : "raised: " + r;
+    });
+  }
+  SCOPED_TRACE("end of a scope");
+  expectInAFreshProcess([&] {
+    std::string r = raised([&] {
+      (void)withAsyncUsing(
+          dropBody, [] { return 0; }, [](const Async<int>&) { return 1; });
+    });
+    return r == report ? std::string() : "raised: " + r;
+  });
+}
+
+TEST_F(Waiting, AnActionBlockedOnACellOnlyItHoldsEndsWithTheReport) {
+  expectInAFreshProcess([] {
+    auto h = async::async([] { return rt::newEmptyMVar<int>().take(); });
+    std::string r = raised([&] { (void)wait(h); });
+    return r == "thread blocked indefinitely in an MVar operation" ? std::string() : "raised: " + r;
+  });
+}
+
+TEST_F(Handles, ExceptionsDisplayThroughSomeExceptionAsTheirTextForm) {
+  Watchdog bound(30);
+  auto h = async::async([] { return 0; });
+  (void)wait(h);
+  const ExceptionInLinkedThread linked(replaceWith(base::Unit{}, h), rt::toException(Boom("x")));
+  EXPECT_EQ(rt::displayException(rt::toException(AsyncCancelled())), base::show(AsyncCancelled()));
+  EXPECT_EQ(rt::displayException(rt::toException(linked)), base::show(linked));
+}
+
+TEST_F(Waiting, AMoveOnlyResultIsMovedOutByTheFirstWait) {
+  Watchdog bound(30);
+  auto h = async::async([] { return std::make_unique<int>(7); });
+  std::unique_ptr<int> p = wait(h);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, 7);
+  const std::string taken = "async: the result was moved out by an earlier wait";
+  EXPECT_EQ(raised([&] { (void)wait(h); }), taken);
+  EXPECT_EQ(raised([&] { (void)waitCatch(h); }), taken);
+  // The first of several waiting threads takes it.
+  auto g = async::async([] { return std::make_unique<std::string>("x"); });
+  auto w1 = async::async([&] { return raised([&] { (void)wait(g); }); });
+  auto w2 = async::async([&] { return raised([&] { (void)wait(g); }); });
+  std::string r1 = wait(w1), r2 = wait(w2);
+  EXPECT_TRUE((r1.empty() && r2 == taken) || (r2.empty() && r1 == taken)) << r1 << " / " << r2;
+  // A failure stays and is raised by every wait.
+  auto bad = async::async([]() -> std::unique_ptr<int> { throw Boom("no"); });
+  EXPECT_EQ(raised([&] { (void)wait(bad); }), "no");
+  EXPECT_EQ(raised([&] { (void)wait(bad); }), "no");
+  auto o = waitCatch(async::async([] { return std::make_unique<int>(3); }));
+  ASSERT_TRUE(o.isRight());
+  EXPECT_EQ(*std::move(o).right(), 3);
 }
 
 using Cancelling = AsyncTest;

@@ -1,11 +1,17 @@
 // Parking, waking and the delivery of asynchronous exceptions.
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "rt/detail/block.hpp"
 #include "thread_state.hpp"
@@ -65,13 +71,19 @@ struct ParkedFlag {
 };
 }  // namespace
 
+namespace {
+// Set in a waiter's state while its thread counts as blocked in a cell wait; whoever takes the
+// state off Waiting counts the thread as running again.
+constexpr int kCounted = 0x100;
+}  // namespace
+
 int park(Waiter& w, std::optional<Clock::time_point> deadline) {
   ThreadState& me = *w.thread;
   ParkedFlag flag(me);
   for (;;) {
     std::uint32_t seen = me.wakeSeq.load();
     int s = w.state.load(std::memory_order_acquire);
-    if (s != Waiting) return s;
+    if ((s & ~kCounted) != Waiting) return s;
     if (deliverableNow(me, true)) return Interrupted;
     timespec ts;
     if (deadline) {
@@ -83,12 +95,147 @@ int park(Waiter& w, std::optional<Clock::time_point> deadline) {
   }
 }
 
+// ---- Threads blocked for ever
+//
+// `running` counts the threads rt knows (from their record's creation to their end) that are not
+// asleep in a cell wait. Every transient error in it is an excess: a thread is counted as running
+// again before its wait is taken off Waiting, and counted as blocked only after its state says so.
+// A thread that parks on an unreachable cell (no handle beyond the blocked threads') becomes a
+// suspect; when `running` falls to 0 with suspects present, nothing rt knows can ever act on any
+// cell again, and the detector thread ends the newest suspect's wait with BlockedIndefinitely. One
+// at a time: that thread's handler may well wake the others.
+
+namespace {
+
+struct Suspect {
+  ThreadState* thread;
+  Blockable* on;
+  Suspect* next = nullptr;
+  Suspect* prev = nullptr;
+  bool listed = false;
+};
+
+struct Detector {
+  std::atomic<long> running{0};
+  std::atomic<int> suspects{0};
+  std::atomic<std::uint32_t> signal{0};
+  std::mutex m;  // guards the list and `started`; held while a suspect is reported
+  Suspect* newest = nullptr;
+  bool started = false;
+};
+Detector& detector() {
+  static Detector* d = new Detector;  // its thread uses it until exit: never destroyed
+  return *d;
+}
+
+void signalDetector(Detector& d) noexcept {
+  if (d.suspects.load() == 0) return;
+  d.signal.fetch_add(1);
+  futexWake(d.signal);
+}
+
+void scanSuspects(Detector& d) {
+  std::lock_guard<std::mutex> g(d.m);
+  if (d.running.load() > 0) return;
+  for (Suspect* s = d.newest; s; s = s->next)
+    if (s->on->unreachable()) {
+      s->on->reportBlocked(*s->thread);  // counts it as running: the next scan waits for it
+      return;
+    }
+}
+
+[[noreturn]] void detect(Detector& d) {
+  for (;;) {
+    std::uint32_t seen = d.signal.load();
+    if (d.suspects.load() > 0 && d.running.load() <= 0) scanSuspects(d);
+    futexWait(d.signal, seen, nullptr);
+  }
+}
+
+// Lists s; the first suspect starts the detector.
+void addSuspect(Detector& d, Suspect& s) {
+  [[maybe_unused]] static bool atFork = [] {
+    // A child of fork has no detector and none of the other threads.
+    pthread_atfork([] { detector().m.lock(); }, [] { detector().m.unlock(); },
+                   [] {
+                     Detector& c = detector();
+                     c.started = false;
+                     c.newest = nullptr;
+                     c.suspects.store(0);
+                     c.m.unlock();
+                   });
+    return true;
+  }();
+  std::lock_guard<std::mutex> g(d.m);
+  if (!d.started) {
+    try {
+      std::thread([&d] { detect(d); }).detach();
+    } catch (const std::system_error&) {
+      return;  // no thread to spare: the wait is simply not watched
+    }
+    d.started = true;
+  }
+  s.next = d.newest;
+  if (d.newest) d.newest->prev = &s;
+  d.newest = &s;
+  d.suspects.fetch_add(1);
+  s.listed = true;
+}
+
+void removeSuspect(Detector& d, Suspect& s) noexcept {
+  std::lock_guard<std::mutex> g(d.m);
+  if (s.prev)
+    s.prev->next = s.next;
+  else
+    d.newest = s.next;
+  if (s.next) s.next->prev = s.prev;
+  d.suspects.fetch_sub(1);
+}
+
+}  // namespace
+
+void countRunning() noexcept { detector().running.fetch_add(1); }
+
+void countStopped(bool quietly) noexcept {
+  Detector& d = detector();
+  if (d.running.fetch_sub(1) == 1 && !quietly) signalDetector(d);
+}
+
+int parkBlocked(Waiter& w, Blockable& b) {
+  Detector& d = detector();
+  int expected = Waiting;
+  if (!w.state.compare_exchange_strong(expected, Waiting | kCounted)) return park(w);  // ended already
+  Suspect s{w.thread, &b};
+  if (b.unreachable()) addSuspect(d, s);
+  countStopped(false);
+  int r = park(w);
+  // Running again before anything else, so that the count is never short.
+  countRunning();
+  if (!(w.state.fetch_and(~kCounted) & kCounted)) countStopped(false);  // a waker counted it
+  if (s.listed) removeSuspect(d, s);
+  return r;
+}
+
 void complete(Waiter& w, int state) noexcept {
   ThreadState* t = w.thread;
   retain(t);
-  w.state.store(state, std::memory_order_release);
+  countRunning();
+  if (!(w.state.exchange(state, std::memory_order_acq_rel) & kCounted)) countStopped(false);
   wake(*t);
   release(t);
+}
+
+bool completeIfWaiting(Waiter& w, int state) noexcept {
+  countRunning();
+  int expected = w.state.load(std::memory_order_acquire);
+  while ((expected & ~kCounted) == Waiting)
+    if (w.state.compare_exchange_weak(expected, state, std::memory_order_acq_rel)) {
+      if (!(expected & kCounted)) countStopped(false);
+      wake(*w.thread);
+      return true;
+    }
+  countStopped(false);
+  return false;
 }
 
 void setBlockedOn(Blockable* b) noexcept {
@@ -140,10 +287,19 @@ void finish(ThreadState& t) noexcept {
   }
 }
 
+int aboveStandard(int fd) noexcept {
+  if (fd < 0 || fd > 2) return fd;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return copy;
+}
+
 short waitFd(int fd, short events, std::optional<Clock::time_point> deadline) {
   ThreadState& me = self();
   if (me.wakeFd < 0) {
-    int efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int efd = aboveStandard(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (efd < 0) base::throwErrno("waitFd");
     me.wakeFd = efd;
   }

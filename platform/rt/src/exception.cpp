@@ -13,6 +13,7 @@ namespace {
 struct TypeEntry {
   ShowExceptionFn show;
   CloneExceptionFn clone;
+  DisplayExceptionFn display;
 };
 struct Registry {
   std::mutex m;
@@ -26,14 +27,15 @@ TypeEntry find(const std::type_info& t) {
   Registry& r = registry();
   std::lock_guard<std::mutex> g(r.m);
   auto it = r.types.find(std::type_index(t));
-  return it == r.types.end() ? TypeEntry{nullptr, nullptr} : it->second;
+  return it == r.types.end() ? TypeEntry{nullptr, nullptr, nullptr} : it->second;
 }
 }  // namespace
 
-void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone) noexcept {
+void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone,
+                           DisplayExceptionFn display) noexcept {
   Registry& r = registry();
   std::lock_guard<std::mutex> g(r.m);
-  r.types.emplace(std::type_index(type), TypeEntry{show, clone});
+  r.types.emplace(std::type_index(type), TypeEntry{show, clone, display});
 }
 }  // namespace detail
 
@@ -75,6 +77,7 @@ void SomeException::showsPrec(int d, std::string& out) const {
 }
 
 std::string SomeException::displayException() const {
+  if (auto fn = detail::find(*type_).display) return fn(object());
   std::string out;
   showsPrec(0, out);
   return out;

@@ -156,11 +156,14 @@ Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions
   s->fd = fd;
   s->encoding = o.encoding;
   struct stat st;
+  bool open = true;
   if (::fstat(fd, &st) == 0) {
     s->isRegular = S_ISREG(st.st_mode);
     s->mayPipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   } else if (!standard) {
     base::throwErrno("mkFdHandle", s->name);
+  } else {
+    open = false;
   }
   s->isTerminal = ::isatty(fd) == 1;
   if (o.nonBlocking) {
@@ -168,7 +171,9 @@ Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions
     if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("mkFdHandle", s->name);
     s->nonBlocking = true;
   }
-  if (o.buffering)
+  if (!open)
+    s->buffering = NoBuffering{};  // so that a write fails at once, as a read does
+  else if (o.buffering)
     s->buffering = *o.buffering;
   else if (s->isTerminal)
     s->buffering = LineBuffering{};

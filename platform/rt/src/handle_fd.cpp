@@ -173,10 +173,10 @@ HandleState::~HandleState() {
   if (status == HandleStatus::Closed) return;
   // The failure of a last write has nobody left to tell.
   try {
-    if (device)
-      device->write(wbuf.data(), wbuf.size());
-    else
+    if (!device)
       flushDirect(*this, false);
+    else if (!wbuf.empty())  // a device that is only read is never written
+      device->write(wbuf.data(), wbuf.size());
   } catch (...) {
   }
   if (!finaliser) return;

@@ -86,11 +86,15 @@ void MVarCore::reportBlocked(ThreadState& t) noexcept { completeWaiterOf(t, Bloc
 
 bool MVarCore::withdraw(ThreadState& t) noexcept { return completeWaiterOf(t, Raised); }
 
+bool MVarCore::unreachable() const noexcept {
+  return refs_.load(std::memory_order_relaxed) <= waiters_.load(std::memory_order_relaxed);
+}
+
 // Blocks on w (already queued, lock released) until completed; withdraws it when interrupted.
 void MVarCore::wait(Waiter& w) {
   setBlockedOn(this);
   for (;;) {
-    int r = park(w);
+    int r = parkBlocked(w, *this);
     if (r == Interrupted) {
       {
         std::lock_guard<std::mutex> g(lock_);

@@ -214,7 +214,7 @@ struct StmWait final : Blockable {
 
   void reportBlocked(ThreadState&) noexcept override;
   // Every TVar waited on has no handle beyond the waiting threads'.
-  bool unreachable() const noexcept {
+  bool unreachable() const noexcept override {
     for (const auto& e : entries)
       if (e.tv->handles.load(std::memory_order_relaxed) > e.tv->waiting.load(std::memory_order_relaxed)) return false;
     return true;
@@ -225,10 +225,7 @@ namespace {
 
 // Ends w's wait with `state` unless it has ended already. Called with the lock of a TVar that w
 // is registered on (or its thread's lock), which keeps w and its thread alive.
-void finishWait(StmWait& w, int state) noexcept {
-  int expected = Waiting;
-  if (w.waiter.state.compare_exchange_strong(expected, state, std::memory_order_acq_rel)) wake(*w.waiter.thread);
-}
+void finishWait(StmWait& w, int state) noexcept { completeIfWaiting(w.waiter, state); }
 
 void link(TVarCore* tv, StmWaitEntry& e) noexcept {
   e.next = tv->waiters;
@@ -310,7 +307,7 @@ void waitForChange(Transaction& tx) {
   int r = Completed;
   if (!changed) {
     setBlockedOn(&w);
-    r = park(w.waiter);
+    r = parkBlocked(w.waiter, w);
   }
   for (std::size_t i = 0; i < linked; ++i) {
     std::lock_guard<std::mutex> g(w.entries[i].tv->lock);

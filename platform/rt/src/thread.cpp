@@ -32,14 +32,12 @@ namespace {
 #endif
 #endif
 
-// Small enough for ten thousand threads at once; the sanitizers' larger frames get more room.
-#if defined(RT_SANITIZED)
-constexpr std::size_t kStackSize = 1024 * 1024;
-#else
-constexpr std::size_t kStackSize = 256 * 1024;
-#endif
-// Bound threads (forkOS) get what a program's threads usually get.
-constexpr std::size_t kBoundStackSize = 8 * 1024 * 1024;
+// What the main thread and bound threads get, so that recursive code that runs on the main thread
+// runs on an rt thread too (256 KiB held a recursion of about 4,000 small frames, 8 MiB about
+// 130,000). Only touched pages are resident: ten thousand threads cost the same 8 KiB of memory
+// each as with 256 KiB, and 80 GiB of address space.
+constexpr std::size_t kStackSize = 8 * 1024 * 1024;
+constexpr std::size_t kBoundStackSize = kStackSize;
 
 thread_local ThreadState* tlSelf = nullptr;
 
@@ -47,6 +45,7 @@ ThreadState* newState() {
   static std::atomic<std::uint64_t> counter{0};
   auto* t = new ThreadState;
   t->number = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  countRunning();
   return t;
 }
 
@@ -66,6 +65,8 @@ struct ForeignGuard {
   ~ForeignGuard() {
     if (t) {
       finish(*t);
+      // The main thread ends here only at exit, when no blocked thread is to be woken.
+      countStopped(::getpid() == static_cast<pid_t>(syscall(SYS_gettid)));
       tlSelf = nullptr;
       release(t);
     }
@@ -245,6 +246,7 @@ void runThread(Start* start) {
   } catch (...) {
   }
   finish(*me);
+  countStopped(false);
   tlSelf = nullptr;
   release(me);
   Live& l = live();
@@ -316,6 +318,7 @@ ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
     start->task = Task();
     delete start;
     finish(*t);
+    countStopped(false);
     release(t);  // the thread's own reference
     base::throwErrno(bound ? "forkOS" : "forkIO", std::nullopt, rc);
   }

@@ -50,6 +50,26 @@ struct ThreadState {
   Blockable* blockedOn = nullptr;  // guarded by lock
 };
 
+/// A thread record was made (the thread counts as running until it ends)...
+void countRunning() noexcept;
+/// ... or a thread ended; `quietly`: no blocked thread is to be woken for it (the main thread at
+/// exit).
+void countStopped(bool quietly) noexcept;
+
+/// park for a cell wait on b (never timed): while it sleeps the thread counts as blocked, and
+/// when b is unreachable at that moment and every thread rt knows is blocked in such a wait, the
+/// wait is ended with BlockedIndefinitely through b.reportBlocked.
+int parkBlocked(Waiter& w, Blockable& b);
+/// complete unless w's wait has ended already; true when this call ended it. Callers keep w alive
+/// (a lock it is registered under).
+bool completeIfWaiting(Waiter& w, int state) noexcept;
+
+/// fd itself, or, when it is a standard descriptor (0-2, which a program started with its
+/// standard streams closed leaves free), a close-on-exec copy above 2 with fd closed: the
+/// runtime's own descriptors must never stand in for a standard stream. -1 when no copy can be
+/// made (fd closed too).
+int aboveStandard(int fd) noexcept;
+
 /// Wakes t out of park or waitFd.
 void wake(ThreadState& t) noexcept;
 /// The calling thread has ended: later throwTo calls return at once, waiting throwers are released.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "base/lazy.hpp"
+#include "base/show.hpp"
 
 namespace {
 
@@ -98,6 +100,46 @@ TEST(Exceptions, ExitCodeTexts) {
   rt::SomeException wrapped = rt::toException(rt::ExitFailure(2));
   EXPECT_EQ(base::showPrec(11, wrapped), "(ExitFailure 2)");
   EXPECT_EQ(rt::fromException<rt::ExitCode>(wrapped)->code(), 2);
+}
+
+// A type whose top-level text is not its text form.
+struct OwnDisplay : base::Exception {
+  OwnDisplay() : base::Exception("OwnDisplay") {}
+  std::string displayException() const { return "OwnDisplay: the long text"; }
+};
+
+TEST(Exceptions, DisplayedThroughSomeExceptionAsDirectly) {
+  struct Case {
+    const char* name;
+    rt::SomeException general;
+    std::string direct;
+  };
+  const Case cases[] = {
+      {"own display", rt::toException(OwnDisplay()), OwnDisplay().displayException()},
+      {"own display, wrapped as asynchronous", rt::asyncExceptionToException(OwnDisplay()),
+       OwnDisplay().displayException()},
+      {"ThreadKilled", rt::toException(rt::ThreadKilled()), rt::ThreadKilled().what()},
+      {"UserInterrupt", rt::toException(rt::UserInterrupt()), rt::UserInterrupt().what()},
+      {"BlockedIndefinitelyOnMVar", rt::toException(rt::BlockedIndefinitelyOnMVar()),
+       rt::BlockedIndefinitelyOnMVar().what()},
+      {"BlockedIndefinitelyOnSTM", rt::toException(rt::BlockedIndefinitelyOnSTM()),
+       rt::BlockedIndefinitelyOnSTM().what()},
+      {"ExitSuccess", rt::toException(rt::ExitSuccess()), base::show(rt::ExitSuccess())},
+      {"ExitFailure -2", rt::toException(rt::ExitFailure(-2)), base::show(rt::ExitFailure(-2))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rt::displayException(c.general), c.direct);
+    EXPECT_EQ(c.general.displayException(), c.direct);
+  }
+  // Raised and caught as anything, once wrapped: the same text.
+  try {
+    rt::throwIO(OwnDisplay());
+  } catch (...) {
+    EXPECT_EQ(rt::SomeException::current().displayException(), "OwnDisplay: the long text");
+  }
+  // The text form stays the short one.
+  EXPECT_EQ(base::show(rt::toException(OwnDisplay())), "OwnDisplay");
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "fixture.hpp"
 #include "handle_pipe.hpp"
+#include "rt/io_sigint.hpp"
+#include "rt/io_wait.hpp"
 
 namespace {
 
@@ -30,8 +33,12 @@ struct ScriptDevice : rt::Device {
     pos += k;
     return k;
   }
-  void write(const char* p, std::size_t n) override { out.append(p, n); }
+  void write(const char* p, std::size_t n) override {
+    out.append(p, n);
+    ++writes;
+  }
   void close() override { closed = true; }
+  int writes = 0;
 };
 
 template <class F>
@@ -180,6 +187,17 @@ TEST(HandleRead, CharactersCutBetweenReadsAndIllFormedBytes) {
       EXPECT_EQ(rt::hGetLine(h), c.line);
     }
   }
+}
+
+TEST(HandleRead, DroppingAReadHandleNeverWritesToItsDevice) {
+  auto dev = std::make_shared<ScriptDevice>();
+  dev->in = "a\nb";
+  {
+    Handle h = rt::mkDeviceHandle("dev", IOMode::ReadMode, dev, rt::utf8);
+    EXPECT_EQ(rt::hGetLine(h), U"a");
+  }
+  EXPECT_EQ(dev->writes, 0);
+  EXPECT_TRUE(dev->closed);
 }
 
 TEST(HandleRead, RawBytesAndBinaryMode) {
@@ -374,6 +392,68 @@ TEST(HandleStandard, StdoutIsFlushedAtExit) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(got, "bye");
+}
+
+}  // namespace
+
+namespace {
+
+// What f raises as an I/O error: its kind and text ("" and SystemError when nothing is raised).
+std::pair<IOErrorType, std::string> standardStreamFailure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const IOError& e) {
+    return {e.type(), e.what()};
+  }
+  return {IOErrorType::SystemError, ""};
+}
+
+// Closes standard input and output before the runtime makes any descriptor of its own, as for a
+// program started with them closed, and gives what went wrong ("" when all holds).
+std::string closedStandardStreamsFailure() {
+  ::close(0);
+  ::close(1);
+  std::string failed;
+  // A thread's wake-up descriptor (made on its first fd wait) and a Ctrl-C bridge's pipe.
+  (void)rt::waitFd(2, POLLOUT, 0);
+  auto bridge = rt::installSigintBridge(rt::myThreadId());
+  for (int fd : {0, 1})
+    if (::fcntl(fd, F_GETFD) >= 0) failed += "descriptor " + std::to_string(fd) + " was taken; ";
+  struct Case {
+    const char* name;
+    std::function<void()> op;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"hGetLine", [] { (void)rt::hGetLine(rt::stdin_()); },
+       "<stdin>: hGetLine: invalid argument (Bad file descriptor)"},
+      {"hGetChar", [] { (void)rt::hGetChar(rt::stdin_()); },
+       "<stdin>: hGetChar: invalid argument (Bad file descriptor)"},
+      {"an 8-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"12345678"); },
+       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
+      {"a 2-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"ab"); },
+       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
+  };
+  for (const Case& c : cases) {
+    auto [type, text] = standardStreamFailure(c.op);
+    if (type != IOErrorType::InvalidArgument || text != c.text) failed += std::string(c.name) + ": " + text + "; ";
+  }
+  return failed;
+}
+
+TEST(HandleStandard, AClosedStandardStreamFailsAtOnceAndTheRuntimeNeverTakesItsDescriptor) {
+  // In a fresh copy of the program; a hang (a read waiting on a descriptor the runtime took) ends
+  // it after 30 s.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Watchdog bound(30);
+        std::string failed = closedStandardStreamsFailure();
+        if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
+        std::fflush(stderr);
+        std::_Exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -219,4 +219,68 @@ TEST_F(MVars, DebugReportEndsAWaitOnALiveCell) {
   EXPECT_FALSE(rt::debugReportBlocked(rt::myThreadId()));
 }
 
+// What f raises, shown ("" when it returns).
+std::string mvarWaitOutcome(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (...) {
+    return rt::displayException(rt::SomeException::current());
+  }
+  return "";
+}
+
+TEST_F(MVars, AWaitNobodyElseCanEndIsReportedWhenItBlocks) {
+  // The cell's only handle is the blocked thread's own, and no other thread runs: on this thread,
+  // and on another while this one waits for its report.
+  struct Case {
+    const char* name;
+    std::function<void()> wait;
+  };
+  const Case cases[] = {
+      {"take of an empty cell", [] { (void)rt::newEmptyMVar<int>().take(); }},
+      {"read of an empty cell", [] { (void)rt::newEmptyMVar<int>().read(); }},
+      {"put into a full cell", [] { rt::newMVar(1).put(2); }},
+  };
+  const std::string report = "thread blocked indefinitely in an MVar operation";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectInAFreshProcess([&]() -> std::string {
+      std::string here = mvarWaitOutcome(c.wait);
+      if (here != report) return "on this thread: " + here;
+      auto out = rt::newEmptyMVar<std::string>();
+      rt::forkIO([out, &c] { out.put(mvarWaitOutcome(c.wait)); });
+      std::string there = out.take();
+      return there == report ? "" : "on another thread: " + there;
+    });
+  }
+}
+
+TEST_F(MVars, AWaitThroughABorrowedHandleIsNotReportedWhileTheLenderRuns) {
+  expectInAFreshProcess([] {
+    auto m = rt::newEmptyMVar<int>();
+    rt::ThreadId me = rt::myThreadId();
+    // m's one handle is this thread's; the other thread reaches it by reference.
+    rt::forkIO([&m, me] {
+      while (!rt::detail::isBlocked(me)) rt::yield();
+      m.put(7);
+    });
+    int got = 0;
+    std::string r = mvarWaitOutcome([&] { got = m.take(); });
+    if (!r.empty()) return "reported: " + r;
+    return got == 7 ? std::string() : "took " + std::to_string(got);
+  });
+}
+
+TEST_F(MVars, ABlockedThreadIsReportedOnceTheOthersBlock) {
+  // The taker blocks first; the report comes when the last running thread blocks too, on a cell
+  // that is still reachable (the taker holds the other handle), and the taker's handler wakes it.
+  expectInAFreshProcess([] {
+    auto go = rt::newEmptyMVar<std::string>();
+    auto t = rt::forkIO([go] { go.put(mvarWaitOutcome([] { (void)rt::newEmptyMVar<int>().take(); })); });
+    while (!rt::detail::isBlocked(t)) rt::yield();
+    std::string r = go.take();
+    return r == "thread blocked indefinitely in an MVar operation" ? "" : "taker: " + r;
+  });
+}
+
 }  // namespace

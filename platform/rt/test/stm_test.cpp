@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,117 @@ TEST_F(Stm, BlockedIndefinitelyReports) {
   while (!rt::detail::isBlocked(t2)) rt::yield();
   EXPECT_TRUE(rt::debugReportBlocked(t2));
   EXPECT_EQ(rt::takeMVar(out), "reported");
+}
+
+// What f raises, shown ("" when it returns).
+std::string stmWaitOutcome(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (...) {
+    return rt::displayException(rt::SomeException::current());
+  }
+  return "";
+}
+
+TEST_F(Stm, ARetryNobodyElseCanEndIsReportedWhenItBlocks) {
+  // Every TVar read is held only by the blocked thread, and no other thread runs.
+  struct Case {
+    const char* name;
+    std::function<void()> wait;
+  };
+  const Case cases[] = {
+      {"one TVar",
+       [] {
+         auto tv = rt::newTVarIO(0);
+         rt::atomically([&] { rt::check(rt::readTVar(tv) == 1); });
+       }},
+      {"both branches of orElse",
+       [] {
+         auto a = rt::newTVarIO(0);
+         auto b = rt::newTVarIO(std::string("x"));
+         rt::atomically(
+             [&] { rt::orElse([&] { rt::check(rt::readTVar(a) == 1); }, [&] { rt::check(rt::readTVar(b) == "y"); }); });
+       }},
+  };
+  const std::string report = "thread blocked indefinitely in an STM transaction";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectInAFreshProcess([&]() -> std::string {
+      std::string here = stmWaitOutcome(c.wait);
+      if (here != report) return "on this thread: " + here;
+      auto out = rt::newEmptyMVar<std::string>();
+      rt::forkIO([out, &c] { out.put(stmWaitOutcome(c.wait)); });
+      std::string there = out.take();
+      return there == report ? "" : "on another thread: " + there;
+    });
+  }
+}
+
+TEST_F(Stm, ARetryThroughABorrowedHandleIsNotReportedWhileTheLenderRuns) {
+  expectInAFreshProcess([] {
+    auto tv = rt::newTVarIO(0);
+    rt::ThreadId me = rt::myThreadId();
+    rt::forkIO([&tv, me] {
+      while (!rt::detail::isBlocked(me)) rt::yield();
+      rt::atomically([&] { rt::writeTVar(tv, 1); });
+    });
+    std::string r = stmWaitOutcome([&] { rt::atomically([&] { rt::check(rt::readTVar(tv) == 1); }); });
+    return r.empty() ? "" : "reported: " + r;
+  });
+}
+
+// Whether each write of a cell of T accepts a V.
+template <class T, class V>
+concept PutMVarTakes = requires(const rt::MVar<T>& m, V v) {
+  rt::putMVar(m, v);
+};
+template <class T, class V>
+concept TryPutMVarTakes = requires(const rt::MVar<T>& m, V v) {
+  rt::tryPutMVar(m, v);
+};
+template <class T, class V>
+concept WriteTVarTakes = requires(const rt::TVar<T>& t, V v) {
+  rt::writeTVar(t, v);
+};
+template <class T, class V>
+concept WriteIORefTakes = requires(const rt::IORef<T>& r, V v) {
+  rt::writeIORef(r, v);
+};
+template <class T, class V>
+concept AtomicWriteIORefTakes = requires(const rt::IORef<T>& r, V v) {
+  rt::atomicWriteIORef(r, v);
+};
+template <class T, class V>
+constexpr bool everyWriteTakes = PutMVarTakes<T, V>&& TryPutMVarTakes<T, V>&& WriteTVarTakes<T, V>&&
+    WriteIORefTakes<T, V>&& AtomicWriteIORefTakes<T, V>;
+template <class T, class V>
+constexpr bool noWriteTakes = !PutMVarTakes<T, V> && !TryPutMVarTakes<T, V> && !WriteTVarTakes<T, V> &&
+                              !WriteIORefTakes<T, V> && !AtomicWriteIORefTakes<T, V>;
+
+TEST(CellWrites, TakeTheCellsTypeWithoutNarrowingOrUnrelatedConversions) {
+  struct Case {
+    const char* name;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"long from a string literal", noWriteTakes<long, const char*>},
+      {"char from a double", noWriteTakes<char, double>},
+      {"int from a long", noWriteTakes<int, long>},
+      {"unsigned from an int", noWriteTakes<unsigned, int>},
+      {"std::string from an int", noWriteTakes<std::string, int>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.rejected);
+  }
+  // What is taken: the type itself, widening, and implicit conversions such as literal to string.
+  EXPECT_TRUE((everyWriteTakes<long, int>));
+  EXPECT_TRUE((everyWriteTakes<double, float>));
+  EXPECT_TRUE((everyWriteTakes<std::string, const char*>));
+  EXPECT_TRUE((everyWriteTakes<std::string, std::string&&>));
+  auto m = rt::newEmptyMVar<std::vector<int>>();
+  rt::putMVar(m, {1, 2, 3});  // a braced list builds the cell's type
+  EXPECT_EQ(rt::takeMVar(m).size(), 3u);
 }
 
 // Two accounts; writers move amounts between them, readers check the sum inside transactions.

@@ -4,6 +4,14 @@
 // be composed inside rt::atomically) and as actions; the `Catch` forms return the outcome, the
 // others raise the action's exception. Actions are callables; an outcome is
 // base::Either<rt::SomeException, A>, where an action without result gives base::Unit.
+//
+// A result that cannot be copied (std::unique_ptr, say) is handed over once: the first wait that
+// reads the success moves the value out, and every later read of it (a second wait, waitCatch,
+// poll, any transaction form) raises base::ErrorCall "async: the result was moved out by an
+// earlier wait" (a failure is kept and raised as often as it is read). Take such a result with
+// wait or waitCatch, which run a transaction of their own: a larger transaction that starts again
+// after reading it would lose the value.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -141,13 +149,34 @@ class FAMILY_EXPORT ExceptionInLinkedThread : public base::Exception {
 // ---- spawning
 
 namespace detail {
+/// Where a result that cannot be copied waits for the one wait that takes it.
+template <class A>
+class MovedOnce {
+ public:
+  explicit MovedOnce(A v) : value_(std::move(v)) {}
+  A take() const {
+    if (taken_.exchange(true)) base::error("async: the result was moved out by an earlier wait");
+    return std::move(value_);
+  }
+
+ private:
+  mutable std::atomic<bool> taken_{false};
+  mutable A value_;
+};
+/// How a result of type A is kept in the slot.
+template <class A>
+using Kept = std::conditional_t<std::is_copy_constructible_v<A>, A, MovedOnce<A>>;
+
 template <class A>
 Async<A> typed(Spawned s) {
   Slot slot = std::move(s.slot);
   return Async<A>(std::move(s.tid), rt::STM<Outcome<A>>([slot]() -> Outcome<A> {
                     RawOutcome r = readSlot(slot);
                     if (r.isLeft()) return base::Left(r.left());
-                    return base::Right(*static_cast<const A*>(r.right().get()));
+                    if constexpr (std::is_copy_constructible_v<A>)
+                      return base::Right(*static_cast<const A*>(r.right().get()));
+                    else
+                      return base::Right(static_cast<const MovedOnce<A>*>(r.right().get())->take());
                   }));
 }
 /// f's result, base::Unit for none.
@@ -166,7 +195,7 @@ Value runErased(F& f) {
     f();
     return std::make_shared<const A>();
   } else {
-    return std::make_shared<const A>(f());
+    return std::make_shared<const Kept<A>>(f());
   }
 }
 template <class F, class A = ResultOf<F>>

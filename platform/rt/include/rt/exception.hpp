@@ -14,6 +14,7 @@
 // foreign exceptions included; `catchException<E>` catches only what fromException<E> recognises.
 #include <cxxabi.h>
 
+#include <concepts>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -34,9 +35,17 @@ class SomeException;
 namespace detail {
 using ShowExceptionFn = void (*)(int d, const void* object, std::string& out);
 using CloneExceptionFn = std::exception_ptr (*)(const void* object);
-/// Remembers how to show (null: by what()) and copy objects of `type` (first registration wins).
-FAMILY_EXPORT void registerExceptionType(const std::type_info& type, ShowExceptionFn show,
-                                         CloneExceptionFn clone) noexcept;
+using DisplayExceptionFn = std::string (*)(const void* object);
+/// Remembers how to show (null: by what()), copy and display (null: as shown at precedence 0)
+/// objects of `type` (first registration wins).
+FAMILY_EXPORT void registerExceptionType(const std::type_info& type, ShowExceptionFn show, CloneExceptionFn clone,
+                                         DisplayExceptionFn display) noexcept;
+
+/// A type with its own text for a top-level handler.
+template <class E>
+concept HasDisplayException = requires(const E& e) {
+  { e.displayException() } -> std::convertible_to<std::string>;
+};
 
 template <class E>
 void showExceptionObject(int d, const void* object, std::string& out) {
@@ -47,11 +56,17 @@ std::exception_ptr cloneExceptionObject(const void* object) {
   return std::make_exception_ptr(*static_cast<const E*>(object));
 }
 template <class E>
+std::string displayExceptionObject(const void* object) {
+  return static_cast<const E*>(object)->displayException();
+}
+template <class E>
 void registerTypeOnce() noexcept {
   static const bool done = [] {
     ShowExceptionFn show = nullptr;
     if constexpr (base::IsShow<E>) show = &showExceptionObject<E>;
-    registerExceptionType(typeid(E), show, &cloneExceptionObject<E>);
+    DisplayExceptionFn display = nullptr;
+    if constexpr (HasDisplayException<E>) display = &displayExceptionObject<E>;
+    registerExceptionType(typeid(E), show, &cloneExceptionObject<E>, display);
     return true;
   }();
   (void)done;
@@ -90,7 +105,8 @@ class FAMILY_EXPORT SomeException {
   /// The text form at precedence d: the type's Show when it has one, otherwise what() (or
   /// "unknown exception" for objects that are not std::exceptions).
   void showsPrec(int d, std::string& out) const;
-  /// The text a top-level handler prints.
+  /// The text a top-level handler prints: the type's own displayException() when it has one,
+  /// otherwise the text form at precedence 0.
   std::string displayException() const;
 
  private:
@@ -135,6 +151,8 @@ class FAMILY_EXPORT SomeAsyncException : public base::AsyncException {
  public:
   explicit SomeAsyncException(SomeException inner);
   const SomeException& inner() const noexcept { return inner_; }
+  /// The inner exception's.
+  std::string displayException() const { return inner_.displayException(); }
 
  private:
   SomeException inner_;

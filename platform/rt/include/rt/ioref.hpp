@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/export.hpp"
+#include "rt/detail/storable.hpp"
 #include "rt/detail/word.hpp"
 
 namespace rt {
@@ -145,10 +146,10 @@ template <class T>
 T readIORef(const IORef<T>& r) {
   return r.read();
 }
-template <class T, class U>
-void writeIORef(const IORef<T>& r, U&& v) {
-  r.write(T(std::forward<U>(v)));
-}
+/// v is a T, or converts to one without narrowing.
+template <class T, class U = T>
+requires detail::StorableAs<U, T>
+void writeIORef(const IORef<T>& r, U&& v) { r.write(T(std::forward<U>(v))); }
 template <class T, class F>
 void modifyIORef(const IORef<T>& r, F&& f) {
   r.modify(std::forward<F>(f));
@@ -162,11 +163,10 @@ template <class T, class F>
 auto atomicModifyIORef(const IORef<T>& r, F&& f) {
   return r.atomicModify(std::forward<F>(f));
 }
-/// `atomicWriteIORef`.
-template <class T, class U>
-void atomicWriteIORef(const IORef<T>& r, U&& v) {
-  r.write(T(std::forward<U>(v)));
-}
+/// `atomicWriteIORef`; v as for writeIORef.
+template <class T, class U = T>
+requires detail::StorableAs<U, T>
+void atomicWriteIORef(const IORef<T>& r, U&& v) { r.write(T(std::forward<U>(v))); }
 
 /// A shared integer cell with atomic operations; every operation returns the value before it.
 template <class I>

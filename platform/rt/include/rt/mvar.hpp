@@ -13,8 +13,9 @@
 //
 // Blocked indefinitely: when a handle goes away and the handles left are no more than the threads
 // blocked on the cell, nobody else can ever fill or empty it: its waiters are woken with
-// BlockedIndefinitelyOnMVar. Each blocked thread is assumed to hold one handle (see
-// docs/ARCHITECTURE.md for what this misses).
+// BlockedIndefinitelyOnMVar. Each blocked thread is assumed to hold one handle. A thread that
+// blocks on a cell with no other handle (`newEmptyMVar<int>().take()`) is woken so once every
+// other thread rt knows is blocked too (see docs/ARCHITECTURE.md for what this misses).
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "base/export.hpp"
 #include "rt/detail/block.hpp"
+#include "rt/detail/storable.hpp"
 #include "rt/thread.hpp"
 
 namespace rt {
@@ -48,6 +50,7 @@ class FAMILY_EXPORT MVarCore : public Blockable {
 
   void reportBlocked(ThreadState& t) noexcept override;
   bool withdraw(ThreadState& t) noexcept override;
+  bool unreachable() const noexcept override;
 
  protected:
   MVarCore() noexcept = default;
@@ -166,10 +169,10 @@ template <class T>
 T readMVar(const MVar<T>& m) {
   return m.read();
 }
-template <class T, class U>
-void putMVar(const MVar<T>& m, U&& v) {
-  m.put(T(std::forward<U>(v)));
-}
+/// v is a T, or converts to one without narrowing.
+template <class T, class U = T>
+requires detail::StorableAs<U, T>
+void putMVar(const MVar<T>& m, U&& v) { m.put(T(std::forward<U>(v))); }
 template <class T>
 std::optional<T> tryTakeMVar(const MVar<T>& m) {
   return m.tryTake();
@@ -178,10 +181,10 @@ template <class T>
 std::optional<T> tryReadMVar(const MVar<T>& m) {
   return m.tryRead();
 }
-template <class T, class U>
-bool tryPutMVar(const MVar<T>& m, U&& v) {
-  return m.tryPut(T(std::forward<U>(v)));
-}
+/// v as for putMVar.
+template <class T, class U = T>
+requires detail::StorableAs<U, T>
+bool tryPutMVar(const MVar<T>& m, U&& v) { return m.tryPut(T(std::forward<U>(v))); }
 template <class T>
 bool isEmptyMVar(const MVar<T>& m) {
   return m.isEmpty();

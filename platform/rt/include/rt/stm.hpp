@@ -30,6 +30,7 @@
 #include "base/alternative.hpp"
 #include "base/export.hpp"
 #include "base/monad.hpp"
+#include "rt/detail/storable.hpp"
 #include "rt/detail/word.hpp"
 #include "rt/exception.hpp"
 #include "rt/thread.hpp"
@@ -155,8 +156,9 @@ T readTVar(const TVar<T>& tv) {
   detail::stmRead(tv.core(), &out, &detail::copyValueTo<T>);
   return std::move(*out);
 }
-/// Inside a transaction.
-template <class T, class U>
+/// Inside a transaction; v is a T, or converts to one without narrowing.
+template <class T, class U = T>
+requires detail::StorableAs<U, T>
 void writeTVar(const TVar<T>& tv, U&& v) {
   if constexpr (detail::inlinedValue<T>)
     detail::stmWriteWord(tv.core(), detail::toWord(T(std::forward<U>(v))));

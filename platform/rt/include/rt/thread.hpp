@@ -1,8 +1,9 @@
 #pragma once
 // Threads, their identities and asynchronous exceptions.
 //
-// Every rt thread is an operating-system thread with a small stack (so that ten thousand fit at
-// once); a thread rt did not start (main included) gets an identity when it first asks for one.
+// Every rt thread is an operating-system thread with an 8 MiB stack, as the main thread has (only
+// the pages it touches are resident, so ten thousand fit at once); a thread rt did not start (main
+// included) gets an identity when it first asks for one.
 //
 // Asynchronous exceptions are cooperative: `throwTo` queues the exception and the target raises it
 // at its next interruption point — every blocking rt call (cell waits, transactions that retry,

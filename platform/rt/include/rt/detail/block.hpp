@@ -13,6 +13,8 @@
 //     waker may have completed w just before: the withdrawal then finds w.state != Waiting and the
 //     waiter must honour the completion (keep the value it was given). Otherwise it calls
 //     deliverPending(), which raises the exception.
+//  The runtime's own cell waits park through an internal variant that counts the thread as
+//  blocked meanwhile (see docs/ARCHITECTURE.md on blocked indefinitely); wakers see no difference.
 //
 // waitFd is the same contract for file descriptors: it returns once fd is ready for `events`
 // (poll(2) flags), the deadline passes (0 returned) or raises a pending asynchronous exception.
@@ -65,6 +67,9 @@ class Blockable {
   /// Withdraws t's wait here, completing it with Raised, when t still waits; true when it did.
   /// Called with t's record locked; must not take a thread record's lock.
   virtual bool withdraw(ThreadState&) noexcept { return false; }
+  /// Whether no handle is left besides those of the threads blocked here, so that only a thread
+  /// holding no handle (one that uses another's by reference) could still end the wait.
+  virtual bool unreachable() const noexcept { return false; }
 
  protected:
   ~Blockable() = default;
