@@ -1,6 +1,268 @@
+// The queue's snapshot reference.
+//
+// A snapshot is a node held by one atomic word. The jobs pushed since the last refill sit on a
+// stack (most recent first) in the node made by their push. When a pop finds no job in front, it
+// reverses that stack into a front: an immutable block that holds every one of those jobs in
+// taking order together with one ready-made snapshot per position, so that each following pop
+// only swaps the word from the node at position i to the one at i + 1 and allocates nothing. The
+// reversal of a stack is kept with the node that holds it and is computed once, whichever worker
+// gets there first; the others wait for it instead of repeating it.
+//
+// Nodes are freed by split reference counting: the word carries, in its top bits, how many
+// references were taken through it since the node was installed, and the thread that swaps the
+// node out hands that count to the node's own counter. Taking a reference is one atomic add.
 #include "scheduler/queue.hpp"
 
+#include <cstdint>
+#include <memory>
+
+#include "base/lazy.hpp"
+
 namespace scheduler {
+
+namespace detail {
+
+namespace {
+
+using JobList = PList<std::shared_ptr<const Job>>;
+using Stack = PList<Job>;
+using SlotList = PList<SlotP>;
+using Baton = rt::MVar<base::Unit>;
+
+// A node's counter starts at this bias while the word holds it, so that releases of references
+// taken through the word, not yet counted in the node, never bring it to zero.
+constexpr std::int64_t kBias = std::int64_t{1} << 40;
+constexpr int kCountShift = 48;
+constexpr std::uintptr_t kOne = std::uintptr_t{1} << kCountShift;
+constexpr std::uintptr_t kPtrMask = kOne - 1;
+// Before the word's count could overflow, it is moved into the node.
+constexpr std::uintptr_t kMoveCountAt = std::uintptr_t{1} << 14;
+
+struct Front;
+
+// A snapshot. `at` is, in a front's own node, the job taken next (null past the last one); in a
+// node made by a push, a clear or a pop that could not use a front's node, 2k + 1 for front
+// position k.
+struct Node {
+  std::atomic<std::int64_t> refs{kBias};
+  Front* front = nullptr;
+  std::uintptr_t at = 1;
+  bool own() const noexcept { return (at & 1) != 0; }
+};
+
+struct Front {
+  std::atomic<std::int64_t> refs{1};
+  std::size_t n = 0;
+  Stack keep;  // owns the jobs
+  SlotList results;
+  Baton baton;
+  std::unique_ptr<Node[]> nodes;  // n + 1: node i has jobs i.. pending
+  std::size_t indexOf(const Node* p) const noexcept { return static_cast<std::size_t>(p - nodes.get()); }
+};
+
+void releaseFront(Front* f) noexcept {
+  if (f && f->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete f;
+}
+Front* retainFront(Front* f) noexcept {
+  if (f) f->refs.fetch_add(1, std::memory_order_relaxed);
+  return f;
+}
+
+Front* buildFront(const Stack& stack, const SlotList& results, const Baton& baton);
+
+struct OwnNode final : Node {
+  Stack stack;
+  SlotList results;
+  Baton baton;
+  std::atomic<base::Lazy<Front*>*> reversed{nullptr};
+  explicit OwnNode(Baton b) : baton(std::move(b)) {}
+  OwnNode(const OwnNode&) = delete;
+  OwnNode& operator=(const OwnNode&) = delete;
+  ~OwnNode() {
+    releaseFront(front);
+    if (auto* r = reversed.load(std::memory_order_acquire)) {
+      if (r->isEvaluated()) {
+        try {
+          releaseFront(r->force());
+        } catch (...) {  // the reversal failed: there is no front to let go of
+        }
+      }
+      delete r;
+    }
+  }
+  // The front made from this node's stack, the same for every caller.
+  Front* reversal() {
+    auto* r = reversed.load(std::memory_order_acquire);
+    if (!r) {
+      auto* mine = new base::Lazy<Front*>([this] { return buildFront(stack, results, baton); });
+      if (reversed.compare_exchange_strong(r, mine, std::memory_order_acq_rel, std::memory_order_acquire))
+        r = mine;
+      else
+        delete mine;
+    }
+    return r->force();
+  }
+};
+
+void destroy(Node* p) noexcept {
+  if (p->own())
+    delete static_cast<OwnNode*>(p);
+  else
+    releaseFront(p->front);
+}
+void release(Node* p) noexcept {
+  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
+}
+
+Front* buildFront(const Stack& stack, const SlotList& results, const Baton& baton) {
+  auto f = std::make_unique<Front>();
+  std::size_t n = 0;
+  stack.forEach([&](const Job&) { ++n; });
+  f->n = n;
+  f->nodes.reset(new Node[n + 1]);
+  std::size_t i = n;
+  stack.forEach([&](const Job& j) { f->nodes[--i].at = reinterpret_cast<std::uintptr_t>(&j); });
+  f->nodes[n].at = 0;
+  for (std::size_t k = 0; k <= n; ++k) f->nodes[k].front = f.get();
+  f->keep = stack;
+  f->results = results;
+  f->baton = baton;
+  return f.release();
+}
+
+Node* nodeOf(std::uintptr_t w) noexcept { return reinterpret_cast<Node*>(w & kPtrMask); }
+
+// The logical fields of a snapshot.
+std::size_t positionOf(const Node* p) noexcept { return p->own() ? p->at >> 1 : p->front->indexOf(p); }
+const Stack& stackOf(const Node* p) noexcept {
+  static const Stack kNone;
+  return p->own() ? static_cast<const OwnNode*>(p)->stack : kNone;
+}
+const SlotList& resultsOf(const Node* p) noexcept {
+  return p->own() ? static_cast<const OwnNode*>(p)->results : p->front->results;
+}
+const Baton& batonOf(const Node* p) noexcept {
+  return p->own() ? static_cast<const OwnNode*>(p)->baton : p->front->baton;
+}
+const Job* jobAt(const Front* f, std::size_t k) noexcept {
+  return k < f->n ? reinterpret_cast<const Job*>(f->nodes[k].at) : nullptr;
+}
+
+// A job taken from a front: keeps the front (which owns the job) while it runs.
+class Taken {
+ public:
+  Taken(Front* f, const Job* j) noexcept : f_(f), j_(j) {}
+  Taken(Taken&& o) noexcept : f_(std::exchange(o.f_, nullptr)), j_(o.j_) {}
+  Taken& operator=(Taken&&) = delete;
+  ~Taken() { releaseFront(f_); }
+  void operator()(WorkerId w) const { j_->fn(w); }
+
+ private:
+  Front* f_;
+  const Job* j_;
+};
+
+}  // namespace
+
+struct QueueCell {
+  std::atomic<std::uintptr_t> word;
+  QueueCell() {
+    auto* first = new OwnNode(Baton());
+    word.store(reinterpret_cast<std::uintptr_t>(static_cast<Node*>(first)), std::memory_order_relaxed);
+  }
+  QueueCell(const QueueCell&) = delete;
+  QueueCell& operator=(const QueueCell&) = delete;
+  ~QueueCell() { retire(word.load(std::memory_order_acquire)); }
+
+  // The current node, with a reference for the caller; `seen` is the word as it was then.
+  Node* acquire(std::uintptr_t& seen) noexcept {
+    std::uintptr_t w = word.fetch_add(kOne, std::memory_order_acquire) + kOne;
+    Node* p = nodeOf(w);
+    if ((w >> kCountShift) >= kMoveCountAt) {
+      std::uintptr_t expect = w;
+      if (word.compare_exchange_strong(expect, w & kPtrMask, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        p->refs.fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
+        w &= kPtrMask;
+      }  // else w is stale: a swap against it fails and reads the word afresh
+    }
+    seen = w;
+    return p;
+  }
+  // Installs next when the word is still `seen`; on failure `seen` is the word now.
+  bool replace(std::uintptr_t& seen, Node* next) noexcept {
+    if (!word.compare_exchange_strong(seen, reinterpret_cast<std::uintptr_t>(next), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      return false;
+    retire(seen);
+    return true;
+  }
+  // The word's share of a node it no longer holds: the references taken through it, less its own.
+  static void retire(std::uintptr_t w) noexcept {
+    Node* old = nodeOf(w);
+    const auto taken = static_cast<std::int64_t>(w >> kCountShift);
+    if (old->refs.fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+  }
+};
+
+namespace {
+
+// Runs step(p) on the current node p until the swap it asks for succeeds. step returns the node
+// to install, or null to leave the snapshot as it is; `undo` takes back a node that lost. Gives
+// the node the last step saw, with the caller's reference (so that what step read stays alive).
+template <class Step, class Undo>
+[[nodiscard]] Node* update(QueueCell& c, Step&& step, Undo&& undo) {
+  std::uintptr_t seen;
+  Node* p = c.acquire(seen);
+  for (int attempt = 0;; ++attempt) {
+    Node* next = step(p);
+    if (!next) break;
+    if (c.replace(seen, next)) break;
+    undo(next);
+    if (nodeOf(seen) != p) {  // another change came in: look at its snapshot
+      release(p);
+      p = c.acquire(seen);
+    }
+    if (attempt > 0) rt::detail::backOff(attempt);
+  }
+  return p;
+}
+// update, letting go of the node at once.
+template <class Step, class Undo>
+void change(QueueCell& c, Step&& step, Undo&& undo) {
+  release(update(c, std::forward<Step>(step), std::forward<Undo>(undo)));
+}
+
+// The node that stands for p's snapshot with front position k, a stack, results and baton.
+OwnNode* ownNode(Front* f, std::size_t k, Stack stack, SlotList results, Baton baton) {
+  auto* n = new OwnNode(std::move(baton));
+  n->front = retainFront(f);
+  n->at = (k << 1) | 1;
+  n->stack = std::move(stack);
+  n->results = std::move(results);
+  return n;
+}
+
+}  // namespace
+
+QueueRef::QueueRef() : cell_(std::make_shared<QueueCell>()) {}
+
+Queue QueueRef::read() const {
+  std::uintptr_t seen;
+  Node* p = cell_->acquire(seen);
+  std::shared_ptr<Node> hold(p, [](Node* n) { release(n); });
+  auto shared = [&](const Job* j) { return std::shared_ptr<const Job>(hold, j); };
+  std::vector<const Job*> front;
+  if (p->front)
+    for (std::size_t k = positionOf(p); k < p->front->n; ++k) front.push_back(jobAt(p->front, k));
+  std::vector<const Job*> stack;
+  stackOf(p).forEach([&](const Job& j) { stack.push_back(&j); });
+  JobList q, s;
+  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(shared(front[i]), std::move(q));
+  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(shared(stack[i]), std::move(s));
+  return Queue{std::move(q), std::move(s), resultsOf(p), batonOf(p)};
+}
+
+}  // namespace detail
 
 namespace {
 using JobList = detail::PList<std::shared_ptr<const Job>>;
@@ -12,18 +274,27 @@ JobFn functionOf(const std::shared_ptr<const Job>& j) {
 
 JQueue newJQueue() {
   rt::MVar<base::Unit> gate;
-  rt::MVar<base::Unit> baton;
-  return JQueue{rt::IORef<Queue>(Queue{{}, {}, {}, baton}), gate};
+  return JQueue{detail::QueueRef(), gate};
 }
 
 void pushJQueue(const JQueue& q, Job j) {
-  rt::MVar<base::Unit> fresh;
-  auto job = std::make_shared<const Job>(std::move(j));
-  rt::MVar<base::Unit> old = q.jqQueueRef.atomicModify([&](const Queue& s) {
-    auto results = job->slot ? detail::PList<detail::SlotP>::cons(job->slot, s.qResults) : s.qResults;
-    return std::make_pair(Queue{s.qQueue, JobList::cons(job, s.qStack), std::move(results), fresh}, s.qBaton);
-  });
-  old.put(base::Unit{});
+  using namespace detail;
+  const bool keeps = j.slot != nullptr;
+  Stack cell = Stack::cons(std::move(j), Stack());
+  std::optional<Baton> old;
+  OwnNode* made = nullptr;
+  Baton fresh;
+  change(
+      q.jqQueueRef.cell(),
+      [&](Node* p) -> Node* {
+        cell.relink(stackOf(p));
+        SlotList results = keeps ? SlotList::cons(cell.head().slot, resultsOf(p)) : resultsOf(p);
+        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, std::move(results), fresh);
+        old = batonOf(p);
+        return made;
+      },
+      [&](Node* n) { delete static_cast<OwnNode*>(n); });
+  old->put(base::Unit{});
 }
 
 namespace {
@@ -43,18 +314,54 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 }
 
 JobFn popJQueue(const JQueue& q) {
+  using namespace detail;
   rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we may block on it
   for (;;) {
     gate.read();
-    // Either the job, or the baton of the snapshot we found empty (a later push fills it).
-    using Taken = std::pair<std::shared_ptr<const Job>, std::optional<rt::MVar<base::Unit>>>;
-    auto [job, baton] = q.jqQueueRef.atomicModify([](const Queue& s) {
-      auto next = popShared(s);
-      if (next) return std::make_pair(std::move(next->second), Taken{std::move(next->first), std::nullopt});
-      return std::make_pair(s, Taken{nullptr, s.qBaton});
-    });
-    if (!baton) return functionOf(job);
-    baton->read();
+    Front* from = nullptr;
+    const Job* job = nullptr;
+    std::optional<Baton> empty;
+    Node* seen = update(
+        q.jqQueueRef.cell(),
+        [&](Node* p) -> Node* {
+          job = nullptr;  // an earlier attempt's job is not ours
+          Front* f = p->front;
+          std::size_t k = f ? positionOf(p) : 0;
+          if (!f || k >= f->n) {
+            if (stackOf(p).empty()) {
+              empty = batonOf(p);
+              return nullptr;
+            }
+            // p holds a stack (only a node of its own does) and no pending front job: refill.
+            f = static_cast<OwnNode*>(p)->reversal();
+            k = 0;
+            from = f;
+            job = jobAt(f, 0);
+            retainFront(f);  // the installed node's
+            return &f->nodes[1];
+          }
+          from = f;
+          job = jobAt(f, k);
+          if (!p->own()) {
+            retainFront(f);
+            return &f->nodes[k + 1];
+          }
+          const auto* own = static_cast<const OwnNode*>(p);
+          return ownNode(f, k + 1, own->stack, own->results, own->baton);
+        },
+        [](Node* n) {
+          if (n->own())
+            delete static_cast<OwnNode*>(n);
+          else
+            releaseFront(n->front);
+        });
+    if (job) {
+      Taken t(retainFront(from), job);  // before the node goes: it may hold the front's last reference
+      release(seen);
+      return JobFn(std::move(t));
+    }
+    release(seen);
+    empty->read();
   }
 }
 
@@ -62,14 +369,22 @@ void blockPopJQueue(const JQueue& q) { q.jqLock.take(); }
 void unblockPopJQueue(const JQueue& q) { q.jqLock.put(base::Unit{}); }
 
 void clearPendingJQueue(const JQueue& q) {
-  q.jqQueueRef.atomicModify([](const Queue& s) { return std::make_pair(Queue{{}, {}, s.qResults, s.qBaton}, 0); });
+  using namespace detail;
+  change(
+      q.jqQueueRef.cell(), [](Node* p) -> Node* { return ownNode(nullptr, 0, Stack(), resultsOf(p), batonOf(p)); },
+      [](Node* n) { delete static_cast<OwnNode*>(n); });
 }
 
 namespace detail {
 std::vector<SlotP> takeResultSlots(const JQueue& q) {
-  PList<SlotP> r = q.jqQueueRef.atomicModify([](const Queue& s) {
-    return std::make_pair(Queue{{}, {}, {}, s.qBaton}, s.qResults);
-  });
+  SlotList r;
+  change(
+      q.jqQueueRef.cell(),
+      [&](Node* p) -> Node* {
+        r = resultsOf(p);
+        return ownNode(nullptr, 0, Stack(), SlotList(), batonOf(p));
+      },
+      [](Node* n) { delete static_cast<OwnNode*>(n); });
   std::vector<SlotP> out;
   r.forEach([&](const SlotP& p) { out.push_back(p); });
   return out;

@@ -113,9 +113,26 @@ struct Queue {
   rt::MVar<base::Unit> qBaton;
 };
 
+namespace detail {
+struct QueueCell;
+/// The one reference that holds a queue's current snapshot; copies are the same reference. The
+/// snapshot is kept in a form that lets a pop replace it without allocating (see queue.cpp);
+/// read() gives it as a Queue value.
+class FAMILY_EXPORT QueueRef {
+ public:
+  QueueRef();
+  Queue read() const;
+  QueueCell& cell() const noexcept { return *cell_; }
+  friend bool operator==(const QueueRef& a, const QueueRef& b) noexcept { return a.cell_ == b.cell_; }
+
+ private:
+  std::shared_ptr<QueueCell> cell_;
+};
+}  // namespace detail
+
 /// The queue: the current snapshot and the gate (full: workers may take jobs).
 struct JQueue {
-  rt::IORef<Queue> jqQueueRef;
+  detail::QueueRef jqQueueRef;
   rt::MVar<base::Unit> jqLock;
 };
 
