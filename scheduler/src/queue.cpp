@@ -13,8 +13,11 @@
 // node out hands that count to the node's own counter. Taking a reference is one atomic add.
 #include "scheduler/queue.hpp"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "base/lazy.hpp"
 
@@ -56,8 +59,32 @@ struct Front {
   Stack keep;  // owns the jobs
   SlotList results;
   Baton baton;
-  std::unique_ptr<Node[]> nodes;  // n + 1: node i has jobs i.. pending
-  std::size_t indexOf(const Node* p) const noexcept { return static_cast<std::size_t>(p - nodes.get()); }
+  Node* nodes = nullptr;   // n + 1: node i has jobs i.. pending
+  std::size_t mapped = 0;  // the bytes of nodes when they have pages of their own
+  Front() = default;
+  Front(const Front&) = delete;
+  Front& operator=(const Front&) = delete;
+  ~Front() {
+    if (mapped)
+      ::munmap(nodes, mapped);
+    else
+      delete[] nodes;
+  }
+  // A large front's snapshots get pages of their own, handed back to the system when the front
+  // goes, so that a big run leaves nothing resident behind it.
+  void makeNodes(std::size_t count) {
+    const std::size_t bytes = count * sizeof(Node);
+    if (bytes >= (std::size_t{1} << 20)) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      nodes = static_cast<Node*>(p);
+      mapped = bytes;
+      for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(nodes + i)) Node();
+    } else {
+      nodes = new Node[count];
+    }
+  }
+  std::size_t indexOf(const Node* p) const noexcept { return static_cast<std::size_t>(p - nodes); }
 };
 
 void releaseFront(Front* f) noexcept {
@@ -119,7 +146,7 @@ Front* buildFront(const Stack& stack, const SlotList& results, const Baton& bato
   std::size_t n = 0;
   stack.forEach([&](const Job&) { ++n; });
   f->n = n;
-  f->nodes.reset(new Node[n + 1]);
+  f->makeNodes(n + 1);
   std::size_t i = n;
   stack.forEach([&](const Job& j) { f->nodes[--i].at = reinterpret_cast<std::uintptr_t>(&j); });
   f->nodes[n].at = 0;
@@ -334,14 +361,17 @@ JobFn popJQueue(const JQueue& q) {
             }
             // p holds a stack (only a node of its own does) and no pending front job: refill.
             f = static_cast<OwnNode*>(p)->reversal();
-            k = 0;
             from = f;
             job = jobAt(f, 0);
+            if (f->n == 1) return ownNode(nullptr, 0, Stack(), resultsOf(p), batonOf(p));
             retainFront(f);  // the installed node's
             return &f->nodes[1];
           }
           from = f;
           job = jobAt(f, k);
+          // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
+          // as soon as they have run, not when the next refill comes.
+          if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), resultsOf(p), batonOf(p));
           if (!p->own()) {
             retainFront(f);
             return &f->nodes[k + 1];

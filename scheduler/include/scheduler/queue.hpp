@@ -74,7 +74,7 @@ class JobFn {
   };
   template <class D>
   static constexpr bool kInPlace = sizeof(D) <= kSize &&
-                                   alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
+                                   alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
   template <class D>
   static constexpr Ops kInPlaceOps{[](const void* p, WorkerId w) { (void)(*static_cast<const D*>(p))(w); },
                                    [](void* from, void* to) {
@@ -93,7 +93,8 @@ class JobFn {
   void reset() noexcept {
     if (ops_) std::exchange(ops_, nullptr)->destroy(buf_);
   }
-  alignas(std::max_align_t) unsigned char buf_[kSize];
+  // Word-aligned, not max-aligned: a queued job is then 16 bytes smaller.
+  alignas(void*) unsigned char buf_[kSize];
   const Ops* ops_ = nullptr;
 };
 
