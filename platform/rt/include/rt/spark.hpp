@@ -1,7 +1,7 @@
 #pragma once
 // Sparks: hints that a lazy value may be computed in parallel. spark(x) puts x on the bounded
-// queue of the sparking thread's capability; capabilities-1 worker threads (started on first use)
-// take from their own queue first and steal from the others. When that queue is full the spark is
+// work-stealing deque of the sparking thread; capabilities-1 worker threads (started on first use)
+// take from their own deque first and steal from the others. When that deque is full the spark is
 // dropped, and a spark whose value is already computed when taken fizzles.
 #include <cstdint>
 #include <new>
@@ -24,27 +24,33 @@ FAMILY_EXPORT SparkCounters sparkCounters();
 FAMILY_EXPORT std::size_t sparkPoolCapacity() noexcept;
 
 namespace detail {
+/// What a queued spark's function does with it: compute it and let go of its handle, only compute
+/// it, or only let go.
+enum class SparkOp { Run, Compute, Drop };
 /// A queued spark: a handle kept in `storage`, moved by copying its bytes (a handle is one pointer),
-/// and the function that computes it, destroys the handle and returns whether it computed something.
+/// and the function that does `op` with it and returns whether it computed something.
 struct SparkJob {
   alignas(void*) unsigned char storage[sizeof(void*)];
-  bool (*run)(unsigned char* storage) noexcept;
+  bool (*run)(unsigned char* storage, SparkOp op) noexcept;
 };
 /// Queues the job. False when the queue is full (the job is then still the caller's).
 FAMILY_EXPORT bool pushSpark(const SparkJob& job) noexcept;
 
 template <class T>
-bool runSpark(unsigned char* storage) noexcept {
+bool runSpark(unsigned char* storage, SparkOp op) noexcept {
   auto* x = std::launder(reinterpret_cast<base::Lazy<T>*>(storage));
-  bool computed = !x->isEvaluated();
-  if (computed) {
-    try {
-      x->force();
-    } catch (...) {
-      // the failure stays in the value, raised again where it is demanded
+  bool computed = false;
+  if (op != SparkOp::Drop) {
+    computed = !x->isEvaluated();
+    if (computed) {
+      try {
+        x->force();
+      } catch (...) {
+        // the failure stays in the value, raised again where it is demanded
+      }
     }
   }
-  x->~Lazy();
+  if (op != SparkOp::Compute) x->~Lazy();
   return computed;
 }
 }  // namespace detail
