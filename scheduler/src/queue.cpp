@@ -75,7 +75,7 @@ struct Front {
   void makeNodes(std::size_t count) {
     const std::size_t bytes = count * sizeof(Node);
     if (bytes >= (std::size_t{1} << 20)) {
-      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
       if (p == MAP_FAILED) throw std::bad_alloc();
       nodes = static_cast<Node*>(p);
       mapped = bytes;
@@ -95,10 +95,11 @@ Front* retainFront(Front* f) noexcept {
   return f;
 }
 
-Front* buildFront(const Stack& stack, const SlotList& results, const Baton& baton);
+Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
 
 struct OwnNode final : Node {
   Stack stack;
+  std::size_t depth = 0;  // the stack's length
   SlotList results;
   Baton baton;
   std::atomic<base::Lazy<Front*>*> reversed{nullptr};
@@ -121,7 +122,7 @@ struct OwnNode final : Node {
   Front* reversal() {
     auto* r = reversed.load(std::memory_order_acquire);
     if (!r) {
-      auto* mine = new base::Lazy<Front*>([this] { return buildFront(stack, results, baton); });
+      auto* mine = new base::Lazy<Front*>([this] { return buildFront(stack, depth, results, baton); });
       if (reversed.compare_exchange_strong(r, mine, std::memory_order_acq_rel, std::memory_order_acquire))
         r = mine;
       else
@@ -141,16 +142,18 @@ void release(Node* p) noexcept {
   if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
 }
 
-Front* buildFront(const Stack& stack, const SlotList& results, const Baton& baton) {
+Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton) {
   auto f = std::make_unique<Front>();
-  std::size_t n = 0;
-  stack.forEach([&](const Job&) { ++n; });
   f->n = n;
   f->makeNodes(n + 1);
   std::size_t i = n;
-  stack.forEach([&](const Job& j) { f->nodes[--i].at = reinterpret_cast<std::uintptr_t>(&j); });
+  stack.forEach([&](const Job& j) {
+    Node& node = f->nodes[--i];
+    node.at = reinterpret_cast<std::uintptr_t>(&j);
+    node.front = f.get();
+  });
   f->nodes[n].at = 0;
-  for (std::size_t k = 0; k <= n; ++k) f->nodes[k].front = f.get();
+  f->nodes[n].front = f.get();
   f->keep = stack;
   f->results = results;
   f->baton = baton;
@@ -175,24 +178,32 @@ const Job* jobAt(const Front* f, std::size_t k) noexcept {
   return k < f->n ? reinterpret_cast<const Job*>(f->nodes[k].at) : nullptr;
 }
 
-// A job taken from a front: keeps the front (which owns the job) while it runs.
+// A job taken from a front: holds the snapshot it was taken from, which keeps the front that owns
+// the job, while it runs (the popping worker's own reference, handed on, so no count changes).
 class Taken {
  public:
-  Taken(Front* f, const Job* j) noexcept : f_(f), j_(j) {}
-  Taken(Taken&& o) noexcept : f_(std::exchange(o.f_, nullptr)), j_(o.j_) {}
+  Taken(Node* from, const Job* j) noexcept : from_(from), j_(j) {}
+  Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
   Taken& operator=(Taken&&) = delete;
-  ~Taken() { releaseFront(f_); }
+  ~Taken();
   void operator()(WorkerId w) const { j_->fn(w); }
 
  private:
-  Front* f_;
+  Node* from_;
   const Job* j_;
 };
+Taken::~Taken() {
+  if (from_) release(from_);
+}
 
 }  // namespace
 
 struct QueueCell {
   std::atomic<std::uintptr_t> word;
+  // Whether the gate is full, kept beside it so that a worker passing an open gate does not lock
+  // the gate's cell for every job. It changes only with the gate (and just after it), so a worker
+  // that sees it open is in the same place as one that has just read the full gate.
+  alignas(64) std::atomic<bool> open{false};
   QueueCell() {
     auto* first = new OwnNode(Baton());
     word.store(reinterpret_cast<std::uintptr_t>(static_cast<Node*>(first)), std::memory_order_relaxed);
@@ -240,16 +251,16 @@ template <class Step, class Undo>
 [[nodiscard]] Node* update(QueueCell& c, Step&& step, Undo&& undo) {
   std::uintptr_t seen;
   Node* p = c.acquire(seen);
-  for (int attempt = 0;; ++attempt) {
-    Node* next = step(p);
-    if (!next) break;
-    if (c.replace(seen, next)) break;
+  Node* next = step(p);
+  for (int attempt = 0; next && !c.replace(seen, next); ++attempt) {
+    // Colliding swaps spread out; when only the count of references taken moved, the same swap
+    // is still the right one.
+    rt::detail::backOff(attempt);
+    if (nodeOf(seen) == p) continue;
     undo(next);
-    if (nodeOf(seen) != p) {  // another change came in: look at its snapshot
-      release(p);
-      p = c.acquire(seen);
-    }
-    if (attempt > 0) rt::detail::backOff(attempt);
+    release(p);
+    p = c.acquire(seen);
+    next = step(p);
   }
   return p;
 }
@@ -260,14 +271,16 @@ void change(QueueCell& c, Step&& step, Undo&& undo) {
 }
 
 // The node that stands for p's snapshot with front position k, a stack, results and baton.
-OwnNode* ownNode(Front* f, std::size_t k, Stack stack, SlotList results, Baton baton) {
+OwnNode* ownNode(Front* f, std::size_t k, Stack stack, std::size_t depth, SlotList results, Baton baton) {
   auto* n = new OwnNode(std::move(baton));
   n->front = retainFront(f);
   n->at = (k << 1) | 1;
   n->stack = std::move(stack);
+  n->depth = depth;
   n->results = std::move(results);
   return n;
 }
+std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<const OwnNode*>(p)->depth : 0; }
 
 }  // namespace
 
@@ -316,7 +329,7 @@ void pushJQueue(const JQueue& q, Job j) {
       [&](Node* p) -> Node* {
         cell.relink(stackOf(p));
         SlotList results = keeps ? SlotList::cons(cell.head().slot, resultsOf(p)) : resultsOf(p);
-        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, std::move(results), fresh);
+        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, depthOf(p) + 1, std::move(results), fresh);
         old = batonOf(p);
         return made;
       },
@@ -343,9 +356,9 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 JobFn popJQueue(const JQueue& q) {
   using namespace detail;
   rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we may block on it
+  QueueCell& cell = q.jqQueueRef.cell();
   for (;;) {
-    gate.read();
-    Front* from = nullptr;
+    if (!cell.open.load(std::memory_order_acquire)) gate.read();
     const Job* job = nullptr;
     std::optional<Baton> empty;
     Node* seen = update(
@@ -361,23 +374,21 @@ JobFn popJQueue(const JQueue& q) {
             }
             // p holds a stack (only a node of its own does) and no pending front job: refill.
             f = static_cast<OwnNode*>(p)->reversal();
-            from = f;
             job = jobAt(f, 0);
-            if (f->n == 1) return ownNode(nullptr, 0, Stack(), resultsOf(p), batonOf(p));
+            if (f->n == 1) return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
             retainFront(f);  // the installed node's
             return &f->nodes[1];
           }
-          from = f;
           job = jobAt(f, k);
           // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
           // as soon as they have run, not when the next refill comes.
-          if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), resultsOf(p), batonOf(p));
+          if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
           if (!p->own()) {
             retainFront(f);
             return &f->nodes[k + 1];
           }
           const auto* own = static_cast<const OwnNode*>(p);
-          return ownNode(f, k + 1, own->stack, own->results, own->baton);
+          return ownNode(f, k + 1, own->stack, own->depth, own->results, own->baton);
         },
         [](Node* n) {
           if (n->own())
@@ -385,23 +396,34 @@ JobFn popJQueue(const JQueue& q) {
           else
             releaseFront(n->front);
         });
-    if (job) {
-      Taken t(retainFront(from), job);  // before the node goes: it may hold the front's last reference
-      release(seen);
-      return JobFn(std::move(t));
-    }
+    if (job) return Taken(seen, job);
     release(seen);
     empty->read();
   }
 }
 
-void blockPopJQueue(const JQueue& q) { q.jqLock.take(); }
-void unblockPopJQueue(const JQueue& q) { q.jqLock.put(base::Unit{}); }
+void blockPopJQueue(const JQueue& q) {
+  q.jqLock.take();
+  q.jqQueueRef.cell().open.store(false, std::memory_order_release);
+}
+void unblockPopJQueue(const JQueue& q) {
+  // Before the gate fills: a job that runs once it is full and closes it again (a batch
+  // cancellation) then leaves the mark closed too.
+  q.jqQueueRef.cell().open.store(true, std::memory_order_release);
+  q.jqLock.put(base::Unit{});
+}
+namespace detail {
+bool tryBlockPopJQueue(const JQueue& q) {
+  if (!q.jqLock.tryTake()) return false;
+  q.jqQueueRef.cell().open.store(false, std::memory_order_release);
+  return true;
+}
+}  // namespace detail
 
 void clearPendingJQueue(const JQueue& q) {
   using namespace detail;
   change(
-      q.jqQueueRef.cell(), [](Node* p) -> Node* { return ownNode(nullptr, 0, Stack(), resultsOf(p), batonOf(p)); },
+      q.jqQueueRef.cell(), [](Node* p) -> Node* { return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p)); },
       [](Node* n) { delete static_cast<OwnNode*>(n); });
 }
 
@@ -412,7 +434,7 @@ std::vector<SlotP> takeResultSlots(const JQueue& q) {
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
         r = resultsOf(p);
-        return ownNode(nullptr, 0, Stack(), SlotList(), batonOf(p));
+        return ownNode(nullptr, 0, Stack(), 0, SlotList(), batonOf(p));
       },
       [](Node* n) { delete static_cast<OwnNode*>(n); });
   std::vector<SlotP> out;

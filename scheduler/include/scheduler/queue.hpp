@@ -153,6 +153,8 @@ FAMILY_EXPORT void unblockPopJQueue(const JQueue& q);
 FAMILY_EXPORT void clearPendingJQueue(const JQueue& q);
 
 namespace detail {
+/// Closes the gate when it is open; false (and nothing done) when it is closed already.
+FAMILY_EXPORT bool tryBlockPopJQueue(const JQueue& q);
 /// Empties the queue and gives its result slots, most recent job first.
 FAMILY_EXPORT std::vector<SlotP> takeResultSlots(const JQueue& q);
 }  // namespace detail

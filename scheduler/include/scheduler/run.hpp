@@ -316,22 +316,22 @@ using IndexKeep = std::conditional_t<std::ranges::random_access_range<const TA> 
 /// run then raises the failure as for any job.
 template <class Put>
 void claimAll(const Comp& comp, std::size_t n, const Put& put) {
-  struct Claims {
-    alignas(64) std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
+  // Alone on its line: the workers' only shared write.
+  struct alignas(64) Claims {
+    std::atomic<std::size_t> next{0};
   } c;
   withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
     const auto jobs = static_cast<std::size_t>(std::max<std::int64_t>(1, s._numWorkers));
     for (std::size_t k = 0; k < std::min(jobs, n); ++k)
       s._scheduleWorkId([&c, &put, n](WorkerId) {
-        while (!c.failed.load(std::memory_order_relaxed)) {
+        for (;;) {
           rt::interruptionPoint();  // before the claim, so that an index once claimed is run
           const std::size_t i = c.next.fetch_add(1, std::memory_order_relaxed);
           if (i >= n) break;
           try {
             put(i);
           } catch (...) {
-            c.failed.store(true, std::memory_order_relaxed);
+            c.next.store(n, std::memory_order_relaxed);  // no further claims
             throw;
           }
         }
