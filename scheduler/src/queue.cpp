@@ -30,7 +30,6 @@ namespace {
 using JobList = PList<std::shared_ptr<const Job>>;
 using Stack = PList<Job>;
 using SlotList = PList<SlotP>;
-using Baton = rt::MVar<base::Unit>;
 
 // A node's counter starts at this bias while the word holds it, so that releases of references
 // taken through the word, not yet counted in the node, never bring it to zero.
@@ -311,6 +310,44 @@ JobFn functionOf(const std::shared_ptr<const Job>& j) {
   return [j](WorkerId w) { j->fn(w); };
 }
 }  // namespace
+
+struct Baton::Cell {
+  enum : int { Empty = 0, Waited = 1, Filled = 2 };
+  std::atomic<int> state{Empty};
+  std::atomic<rt::MVar<base::Unit>*> sleep{nullptr};  // made by the first sleeper
+  Cell() = default;
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+  ~Cell() { delete sleep.load(std::memory_order_acquire); }
+};
+
+Baton::Baton() : c_(std::make_shared<Cell>()) {}
+
+void Baton::put(base::Unit) const {
+  if (c_->state.exchange(Cell::Filled, std::memory_order_acq_rel) == Cell::Waited)
+    c_->sleep.load(std::memory_order_acquire)->put(base::Unit{});
+}
+
+bool Baton::isFilled() const noexcept { return c_->state.load(std::memory_order_acquire) == Cell::Filled; }
+
+void Baton::read() const {
+  int s = c_->state.load(std::memory_order_acquire);
+  if (s == Cell::Filled) return;
+  rt::MVar<base::Unit>* m = c_->sleep.load(std::memory_order_acquire);
+  if (!m) {
+    auto* mine = new rt::MVar<base::Unit>();
+    if (c_->sleep.compare_exchange_strong(m, mine, std::memory_order_acq_rel, std::memory_order_acquire))
+      m = mine;
+    else
+      delete mine;
+  }
+  // Announce the wait; a fill that came first is seen here instead.
+  while (s == Cell::Empty &&
+         !c_->state.compare_exchange_weak(s, Cell::Waited, std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+  if (s == Cell::Filled) return;
+  (void)m->read();
+}
 
 JQueue newJQueue() {
   rt::MVar<base::Unit> gate;

@@ -136,6 +136,31 @@ TEST_F(JQueueTest, RacingPushesAndPopsTakeEachJobOnce) {
   }
 }
 
+// A baton filled before anyone waits lets readers through at once; one filled while several
+// wait releases them all; filling it again changes nothing.
+TEST_F(JQueueTest, OneFillReleasesEveryReaderOfABaton) {
+  for (int sleepers : {0, 1, 5}) {
+    SCOPED_TRACE(sleepers);
+    Baton b;
+    EXPECT_FALSE(b.isFilled());
+    auto woke = rt::newEmptyMVar<int>();
+    auto started = rt::newEmptyMVar<int>();
+    for (int i = 0; i < sleepers; ++i)
+      rt::forkIO([b, woke, started] {
+        started.put(1);
+        b.read();
+        woke.put(1);
+      });
+    for (int i = 0; i < sleepers; ++i) started.take();
+    b.put(base::Unit{});
+    for (int i = 0; i < sleepers; ++i) woke.take();
+    EXPECT_TRUE(b.isFilled());
+    b.read();  // already filled: returns at once
+    b.put(base::Unit{});
+    EXPECT_TRUE(b.isFilled());
+  }
+}
+
 TEST(WorkerId, TextForm) {
   EXPECT_EQ(base::show(WorkerId{3}), "WorkerId {getWorkerId = 3}");
   EXPECT_EQ(base::showPrec(11, WorkerId{3}), "(WorkerId {getWorkerId = 3})");

@@ -104,6 +104,23 @@ struct Job {
   JobFn fn;
 };
 
+/// The wake-up cell of a snapshot: empty until the push that replaces the snapshot fills it
+/// (once); read() waits until then without emptying it. The cell that sleepers block on is made
+/// only when the first of them comes, so a push that nobody waits for fills it with one exchange.
+/// Copies are the same cell.
+class FAMILY_EXPORT Baton {
+ public:
+  Baton();
+  void put(base::Unit) const;
+  void read() const;
+  bool isFilled() const noexcept;
+  friend bool operator==(const Baton& a, const Baton& b) noexcept { return a.c_ == b.c_; }
+
+ private:
+  struct Cell;
+  std::shared_ptr<Cell> c_;
+};
+
 /// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
 /// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
 struct Queue {
@@ -111,7 +128,7 @@ struct Queue {
   detail::PList<std::shared_ptr<const Job>> qQueue;
   detail::PList<std::shared_ptr<const Job>> qStack;
   detail::PList<detail::SlotP> qResults;
-  rt::MVar<base::Unit> qBaton;
+  Baton qBaton;
 };
 
 namespace detail {
