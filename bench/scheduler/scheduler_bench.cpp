@@ -139,6 +139,15 @@ void BM_Traverse_Scheduler(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scheduler::traverseConcurrently(scheduler::ParN(n), work, xs));
   perJob(state, kElems);
 }
+// The same elements for their effects only: no result is written back.
+void BM_TraverseEffects_Scheduler(benchmark::State& state) {
+  auto xs = input();
+  auto n = static_cast<std::uint16_t>(state.range(0));
+  for (auto _ : state)
+    scheduler::traverseConcurrently_(
+        scheduler::ParN(n), [](std::uint64_t x) { benchmark::DoNotOptimize(work(x)); }, xs);
+  perJob(state, kElems);
+}
 // The same work as a plain loop in the calling thread: what ParN 1 is held against.
 void BM_Traverse_SerialLoop(benchmark::State& state) {
   auto xs = input();
@@ -284,6 +293,7 @@ BENCHMARK(BM_QueuedJobBytes<true>)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraverseInts_FirstElement)->Arg(4)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraverseEffects_Scheduler)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Traverse_SerialLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoopJobs_Scheduler)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoopJobs_ThreadPool)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

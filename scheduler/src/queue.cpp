@@ -283,9 +283,12 @@ std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<cons
 
 }  // namespace
 
-QueueRef::QueueRef() : cell_(std::make_shared<QueueCell>()) {}
+}  // namespace detail
+
+QueueRef::QueueRef() : cell_(std::make_shared<detail::QueueCell>()) {}
 
 Queue QueueRef::read() const {
+  using namespace detail;
   std::uintptr_t seen;
   Node* p = cell_->acquire(seen);
   std::shared_ptr<Node> hold(p, [](Node* n) { release(n); });
@@ -300,8 +303,6 @@ Queue QueueRef::read() const {
   for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(shared(stack[i]), std::move(s));
   return Queue{std::move(q), std::move(s), resultsOf(p), batonOf(p)};
 }
-
-}  // namespace detail
 
 namespace {
 using JobList = detail::PList<std::shared_ptr<const Job>>;
@@ -351,7 +352,7 @@ void Baton::read() const {
 
 JQueue newJQueue() {
   rt::MVar<base::Unit> gate;
-  return JQueue{detail::QueueRef(), gate};
+  return JQueue{QueueRef(), gate};
 }
 
 void pushJQueue(const JQueue& q, Job j) {

@@ -6,12 +6,8 @@
 // for the last element, which a thief may be taking at the same time); thieves take from its top
 // with one compare-and-swap (Chase and Lev's deque, bounded, with the orderings of Lê et al.).
 // Worker i owns deque i; any other thread that sparks is given a deque of its own for as long as
-// it lives, and gives it back, with whatever sparks are left in it, when it ends.
-//
-// A thief that ran a spark does not let go of the spark's handle itself: it hands it back to the
-// deque it came from, and the owner drops it with its next spark. The value's memory was most
-// likely allocated by the owner, and freed there it is reused by the owner's next allocation
-// instead of going to the thief's thread cache.
+// it lives, and gives it back, with whatever sparks are left in it, when it ends. The owner reads
+// the thieves' end only when its deque looks full.
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -54,59 +50,9 @@ struct Slot {
     detail::SparkJob job;
     const std::uintptr_t h = handle.load(std::memory_order_relaxed);
     std::memcpy(job.storage, &h, sizeof h);
-    job.run = reinterpret_cast<bool (*)(unsigned char*, detail::SparkOp) noexcept>(run.load(std::memory_order_relaxed));
+    job.run = reinterpret_cast<bool (*)(unsigned char*) noexcept>(run.load(std::memory_order_relaxed));
     return job;
   }
-};
-
-// Handles of sparks run by thieves, on their way back to the owner: many thieves put, the owner
-// takes. Each slot's sequence number says whose turn it is.
-class ReturnRing {
- public:
-  static constexpr std::uint64_t kSize = 1024;
-  ReturnRing() : slots_(new Cell[kSize]) {
-    for (std::uint64_t i = 0; i < kSize; ++i) slots_[i].seq.store(i, std::memory_order_relaxed);
-  }
-  bool put(const detail::SparkJob& job) noexcept {
-    std::uint64_t pos = tail_.load(std::memory_order_relaxed);
-    for (;;) {
-      Cell& c = slots_[pos & (kSize - 1)];
-      const auto dif = static_cast<std::int64_t>(c.seq.load(std::memory_order_acquire) - pos);
-      if (dif == 0) {
-        if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-          c.job.store(job);
-          c.seq.store(pos + 1, std::memory_order_release);
-          any_.store(true, std::memory_order_release);
-          return true;
-        }
-      } else if (dif < 0) {
-        return false;  // full: the thief lets go of it itself
-      } else {
-        pos = tail_.load(std::memory_order_relaxed);
-      }
-    }
-  }
-  // Owner only: takes one handle, if one is ready.
-  bool take(detail::SparkJob& job) noexcept {
-    Cell& c = slots_[head_ & (kSize - 1)];
-    if (c.seq.load(std::memory_order_acquire) != head_ + 1) return false;
-    job = c.job.load();
-    c.seq.store(head_ + kSize, std::memory_order_release);
-    ++head_;
-    return true;
-  }
-  bool maybeAny() const noexcept { return any_.load(std::memory_order_relaxed); }
-  void clearAny() noexcept { any_.store(false, std::memory_order_relaxed); }
-
- private:
-  struct Cell {
-    std::atomic<std::uint64_t> seq;
-    Slot job;
-  };
-  std::unique_ptr<Cell[]> slots_;
-  alignas(64) std::atomic<std::uint64_t> tail_{0};
-  std::atomic<bool> any_{false};
-  alignas(64) std::uint64_t head_ = 0;
 };
 
 class alignas(64) Deque {
@@ -116,10 +62,14 @@ class alignas(64) Deque {
   // Owner only. False when full.
   bool push(const detail::SparkJob& job) noexcept {
     const std::int64_t b = bottom_.load(std::memory_order_relaxed);
-    const std::int64_t t = top_.load(std::memory_order_acquire);
-    if (b - t >= static_cast<std::int64_t>(kCapacity)) {
-      dropped_.store(dropped_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-      return false;
+    // The thieves' end is read only when the deque looks full by the last reading: each steal
+    // writes its line, and reading it on every push would fetch it every time.
+    if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
+      topSeen_ = top_.load(std::memory_order_acquire);
+      if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
+        dropped_.store(dropped_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return false;
+      }
     }
     ring_[b & kMask].store(job);
     bottom_.store(b + 1, std::memory_order_release);
@@ -154,17 +104,6 @@ class alignas(64) Deque {
     return top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed);
   }
 
-  // A thief hands back the handle of a spark it ran; false when the owner is far behind.
-  bool giveBack(const detail::SparkJob& job) noexcept { return returned_.put(job); }
-  // Owner only: lets go of a few handed-back handles (a few at a time keeps each spark cheap).
-  void dropReturned(int most) noexcept {
-    if (!returned_.maybeAny()) return;
-    detail::SparkJob job;
-    int n = 0;
-    for (; n < most && returned_.take(job); ++n) job.run(job.storage, detail::SparkOp::Drop);
-    if (n < most) returned_.clearAny();  // a put racing with this sets it again
-  }
-
   std::uint64_t created() const noexcept { return created_.load(std::memory_order_relaxed); }
   std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
@@ -172,9 +111,9 @@ class alignas(64) Deque {
   std::unique_ptr<Slot[]> ring_;
   alignas(64) std::atomic<std::int64_t> top_{0};     // the thieves' end
   alignas(64) std::atomic<std::int64_t> bottom_{0};  // the owner's end
+  std::int64_t topSeen_ = 0;                         // the owner's last reading of top_
   std::atomic<std::uint64_t> created_{0};            // written by the owner only
   std::atomic<std::uint64_t> dropped_{0};
-  ReturnRing returned_;
 };
 
 struct alignas(64) WorkerCounts {
@@ -232,8 +171,7 @@ thread_local Mine mine;
 Mine::~Mine() {
   Pool* p = thePool.load(std::memory_order_acquire);
   if (!deque || worker || !p) return;
-  // Sparks still in it stay there for thieves; handed-back handles are dropped now.
-  deque->dropReturned(1 << 30);
+  // Sparks still in it stay there for thieves.
   std::lock_guard<std::mutex> g(p->spareLock);
   p->spare.push_back(deque);
 }
@@ -294,13 +232,7 @@ void work(Pool& p, std::size_t own) {
       }
     }
     if (p.searching.fetch_sub(1) == 1 && p.sleepers.load() > 0) wakeOne(p);
-    bool computed;
-    if (from == mine.deque) {
-      computed = job.run(job.storage, detail::SparkOp::Run);
-    } else {
-      computed = job.run(job.storage, detail::SparkOp::Compute);
-      if (!from->giveBack(job)) job.run(job.storage, detail::SparkOp::Drop);
-    }
+    const bool computed = job.run(job.storage);
     auto& n = computed ? counts.converted : counts.fizzled;
     n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     p.searching.fetch_add(1);
@@ -371,7 +303,6 @@ bool detail::pushSpark(const SparkJob& job) noexcept {
     p.droppedUnqueued.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  mine.deque->dropReturned(2);
   if (!mine.deque->push(job)) return false;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   // sleepers first: while every worker is up its line stays in this core's cache

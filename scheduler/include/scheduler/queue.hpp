@@ -133,6 +133,7 @@ struct Queue {
 
 namespace detail {
 struct QueueCell;
+}  // namespace detail
 /// The one reference that holds a queue's current snapshot; copies are the same reference. The
 /// snapshot is kept in a form that lets a pop replace it without allocating (see queue.cpp);
 /// read() gives it as a Queue value.
@@ -140,17 +141,16 @@ class FAMILY_EXPORT QueueRef {
  public:
   QueueRef();
   Queue read() const;
-  QueueCell& cell() const noexcept { return *cell_; }
+  detail::QueueCell& cell() const noexcept { return *cell_; }
   friend bool operator==(const QueueRef& a, const QueueRef& b) noexcept { return a.cell_ == b.cell_; }
 
  private:
-  std::shared_ptr<QueueCell> cell_;
+  std::shared_ptr<detail::QueueCell> cell_;
 };
-}  // namespace detail
 
 /// The queue: the current snapshot and the gate (full: workers may take jobs).
 struct JQueue {
-  detail::QueueRef jqQueueRef;
+  QueueRef jqQueueRef;
   rt::MVar<base::Unit> jqLock;
 };
 
@@ -171,7 +171,7 @@ FAMILY_EXPORT void clearPendingJQueue(const JQueue& q);
 
 namespace detail {
 /// Closes the gate when it is open; false (and nothing done) when it is closed already.
-FAMILY_EXPORT bool tryBlockPopJQueue(const JQueue& q);
+bool tryBlockPopJQueue(const JQueue& q);
 /// Empties the queue and gives its result slots, most recent job first.
 FAMILY_EXPORT std::vector<SlotP> takeResultSlots(const JQueue& q);
 }  // namespace detail

@@ -24,33 +24,27 @@ FAMILY_EXPORT SparkCounters sparkCounters();
 FAMILY_EXPORT std::size_t sparkPoolCapacity() noexcept;
 
 namespace detail {
-/// What a queued spark's function does with it: compute it and let go of its handle, only compute
-/// it, or only let go.
-enum class SparkOp { Run, Compute, Drop };
 /// A queued spark: a handle kept in `storage`, moved by copying its bytes (a handle is one pointer),
-/// and the function that does `op` with it and returns whether it computed something.
+/// and the function that computes it, destroys the handle and returns whether it computed something.
 struct SparkJob {
   alignas(void*) unsigned char storage[sizeof(void*)];
-  bool (*run)(unsigned char* storage, SparkOp op) noexcept;
+  bool (*run)(unsigned char* storage) noexcept;
 };
 /// Queues the job. False when the queue is full (the job is then still the caller's).
 FAMILY_EXPORT bool pushSpark(const SparkJob& job) noexcept;
 
 template <class T>
-bool runSpark(unsigned char* storage, SparkOp op) noexcept {
+bool runSpark(unsigned char* storage) noexcept {
   auto* x = std::launder(reinterpret_cast<base::Lazy<T>*>(storage));
-  bool computed = false;
-  if (op != SparkOp::Drop) {
-    computed = !x->isEvaluated();
-    if (computed) {
-      try {
-        x->force();
-      } catch (...) {
-        // the failure stays in the value, raised again where it is demanded
-      }
+  bool computed = !x->isEvaluated();
+  if (computed) {
+    try {
+      x->force();
+    } catch (...) {
+      // the failure stays in the value, raised again where it is demanded
     }
   }
-  if (op != SparkOp::Compute) x->~Lazy();
+  x->~Lazy();
   return computed;
 }
 }  // namespace detail
