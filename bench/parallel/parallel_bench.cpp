@@ -5,6 +5,8 @@
 #include <omp.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +105,29 @@ void BM_SparkBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_SparkBurst);
 
+// The comparator: tbb::task_group::run of a task that computes the same fresh deferred value,
+// on an arena of as many threads as there are capabilities; the submitting thread's cost.
+void BM_SparkBurst_TbbTaskGroup(benchmark::State& state) {
+  const int caps = capabilities();
+  state.counters["capabilities"] = caps;
+  const auto burst = static_cast<int>(rt::sparkPoolCapacity() / 2);
+  tbb::task_arena arena(caps);
+  arena.execute([&] {
+    for (auto _ : state) {
+      tbb::task_group g;
+      for (int i = 0; i < burst; ++i) {
+        Lazy<int> x([] { return 1; });
+        g.run([x] { (void)x.force(); });
+      }
+      state.PauseTiming();
+      g.wait();
+      state.ResumeTiming();
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * burst);
+}
+BENCHMARK(BM_SparkBurst_TbbTaskGroup);
+
 // The same without the spark: what the deferred value alone costs.
 void BM_LazyAlone(benchmark::State& state) {
   for (auto _ : state) {
@@ -134,7 +159,33 @@ void BM_SparkKept(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
+// BM_SparkKept with a TBB task in place of each spark (the values are demanded, then the group
+// is waited for, then they are dropped).
+void BM_SparkKept_TbbTaskGroup(benchmark::State& state) {
+  const int caps = capabilities();
+  state.counters["capabilities"] = caps;
+  constexpr int kBatch = 1000;
+  std::vector<Lazy<int>> xs;
+  xs.reserve(kBatch);
+  tbb::task_arena arena(caps);
+  arena.execute([&] {
+    for (auto _ : state) {
+      tbb::task_group g;
+      for (int i = 0; i < kBatch; ++i) {
+        xs.emplace_back([i] { return i; });
+        g.run([x = xs.back()] { (void)x.force(); });
+      }
+      long sum = 0;
+      for (auto& x : xs) sum += x.force();
+      benchmark::DoNotOptimize(sum);
+      g.wait();
+      xs.clear();
+    }
+  });
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
 BENCHMARK(BM_SparkKept<true>)->Name("BM_SparkKept");
+BENCHMARK(BM_SparkKept_TbbTaskGroup);
 BENCHMARK(BM_SparkKept<false>)->Name("BM_SparkKept_NoSpark");
 
 void BM_ParMapParList(benchmark::State& state) {

@@ -5,10 +5,17 @@
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -132,6 +139,25 @@ void BM_Traverse_Scheduler(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scheduler::traverseConcurrently(scheduler::ParN(n), work, xs));
   perJob(state, kElems);
 }
+// The same elements for their effects only: no result is written back.
+void BM_TraverseEffects_Scheduler(benchmark::State& state) {
+  auto xs = input();
+  auto n = static_cast<std::uint16_t>(state.range(0));
+  for (auto _ : state)
+    scheduler::traverseConcurrently_(
+        scheduler::ParN(n), [](std::uint64_t x) { benchmark::DoNotOptimize(work(x)); }, xs);
+  perJob(state, kElems);
+}
+// The same work as a plain loop in the calling thread: what ParN 1 is held against.
+void BM_Traverse_SerialLoop(benchmark::State& state) {
+  auto xs = input();
+  for (auto _ : state) {
+    std::vector<std::uint64_t> out(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) out[i] = work(xs[i]);
+    benchmark::DoNotOptimize(out);
+  }
+  perJob(state, kElems);
+}
 void BM_Traverse_TbbParallelFor(benchmark::State& state) {
   auto xs = input();
   tbb::task_arena arena(static_cast<int>(state.range(0)));
@@ -172,8 +198,103 @@ void BM_Tiny100_TbbTaskGroup(benchmark::State& state) {
   }
 }
 
+// Bytes in use through malloc in the whole process (every thread's arena).
+std::ptrdiff_t inUse() {
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<std::ptrdiff_t>(m.uordblks + m.hblkhd);
+}
+std::ptrdiff_t residentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<std::ptrdiff_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// What a queued job holds while it waits (all of them are queued before the gate opens), and
+// what is still in use, and resident, once the run has returned. Range: workers; with or without
+// result slots.
+template <bool Keep>
+void BM_QueuedJobBytes(benchmark::State& state) {
+  auto n = static_cast<std::uint16_t>(state.range(0));
+  constexpr int kQueued = 1'000'000;
+  double perJob = 0, left = 0, residentLeft = 0;
+  for (auto _ : state) {
+    const std::ptrdiff_t base = inUse(), rss = residentBytes();
+    std::ptrdiff_t queued = 0;
+    if constexpr (Keep) {
+      auto r = scheduler::withScheduler<int>(scheduler::ParN(n), [&](scheduler::Scheduler<int>& s) {
+        for (int i = 0; i < kQueued; ++i) scheduler::scheduleWork(s, [] { return 1; });
+        queued = inUse();
+      });
+      benchmark::DoNotOptimize(r);
+    } else {
+      scheduler::withScheduler_(scheduler::ParN(n), [&](scheduler::Scheduler<base::Unit>& s) {
+        for (int i = 0; i < kQueued; ++i) scheduler::scheduleWork_(s, [] {});
+        queued = inUse();
+      });
+    }
+    perJob = static_cast<double>(queued - base) / kQueued;
+    left = static_cast<double>(inUse() - base);
+    residentLeft = static_cast<double>(residentBytes() - rss);
+  }
+  state.counters["bytes_per_job"] = perJob;
+  state.counters["bytes_left"] = left;
+  state.counters["resident_left"] = residentLeft;
+}
+
+// A traversal of 10^6 ints: what it holds beyond its input and result when its first element
+// starts, and how long after the call that is.
+void BM_TraverseInts_FirstElement(benchmark::State& state) {
+  auto n = static_cast<std::uint16_t>(state.range(0));
+  constexpr int kInts = 1'000'000;
+  std::vector<int> xs(kInts);
+  for (int i = 0; i < kInts; ++i) xs[static_cast<std::size_t>(i)] = i;
+  double perElem = 0, firstUs = 0;
+  for (auto _ : state) {
+    std::atomic<bool> first{false};
+    std::ptrdiff_t atFirst = 0;
+    std::chrono::steady_clock::time_point started;
+    const std::ptrdiff_t base = inUse();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<int> ys = scheduler::traverseConcurrently(
+        scheduler::ParN(n),
+        [&](int x) {
+          if (!first.exchange(true, std::memory_order_relaxed)) {
+            started = std::chrono::steady_clock::now();
+            atFirst = inUse();
+          }
+          return x + 1;
+        },
+        xs);
+    benchmark::DoNotOptimize(ys);
+    perElem = static_cast<double>(atFirst - base - static_cast<std::ptrdiff_t>(sizeof(int)) * kInts) / kInts;
+    firstUs = std::chrono::duration<double, std::micro>(started - t0).count();
+  }
+  state.counters["bytes_per_elem"] = perElem;
+  state.counters["first_us"] = firstUs;
+}
+
 }  // namespace
 
+BENCHMARK(BM_QueuedJobBytes<false>)
+    ->Name("BM_QueuedJobBytes_NoResult")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(15)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueuedJobBytes<true>)
+    ->Name("BM_QueuedJobBytes_Result")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(15)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraverseInts_FirstElement)->Arg(4)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraverseEffects_Scheduler)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Traverse_SerialLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoopJobs_Scheduler)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoopJobs_ThreadPool)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NoopJobs_TbbTaskGroup)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

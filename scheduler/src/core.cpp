@@ -115,7 +115,7 @@ bool cancelBatch(const CoreRun& run, BatchId id, const std::function<void()>& st
   if (run.batch.compareAndSwap(id.getBatchId, id.getBatchId + 1) != id.getBatchId) return false;
   // Outside a batch wait the gate is closed already: there is nothing to take, and waiting for
   // someone to open it would hang the caller.
-  (void)run.jobs.jobsQueue.jqLock.tryTake();
+  (void)tryBlockPopJQueue(run.jobs.jobsQueue);
   store();
   rt::throwIO(CancelBatchException());
 }

@@ -1,6 +1,308 @@
+// The queue's snapshot reference.
+//
+// A snapshot is a node held by one atomic word. The jobs pushed since the last refill sit on a
+// stack (most recent first) in the node made by their push. When a pop finds no job in front, it
+// reverses that stack into a front: an immutable block that holds every one of those jobs in
+// taking order together with one ready-made snapshot per position, so that each following pop
+// only swaps the word from the node at position i to the one at i + 1 and allocates nothing. The
+// reversal of a stack is kept with the node that holds it and is computed once, whichever worker
+// gets there first; the others wait for it instead of repeating it.
+//
+// Nodes are freed by split reference counting: the word carries, in its top bits, how many
+// references were taken through it since the node was installed, and the thread that swaps the
+// node out hands that count to the node's own counter. Taking a reference is one atomic add.
 #include "scheduler/queue.hpp"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "base/lazy.hpp"
+
 namespace scheduler {
+
+namespace detail {
+
+namespace {
+
+using JobList = PList<std::shared_ptr<const Job>>;
+using Stack = PList<Job>;
+using SlotList = PList<SlotP>;
+
+// A node's counter starts at this bias while the word holds it, so that releases of references
+// taken through the word, not yet counted in the node, never bring it to zero.
+constexpr std::int64_t kBias = std::int64_t{1} << 40;
+constexpr int kCountShift = 48;
+constexpr std::uintptr_t kOne = std::uintptr_t{1} << kCountShift;
+constexpr std::uintptr_t kPtrMask = kOne - 1;
+// Before the word's count could overflow, it is moved into the node.
+constexpr std::uintptr_t kMoveCountAt = std::uintptr_t{1} << 14;
+
+struct Front;
+
+// A snapshot. `at` is, in a front's own node, the job taken next (null past the last one); in a
+// node made by a push, a clear or a pop that could not use a front's node, 2k + 1 for front
+// position k.
+struct Node {
+  std::atomic<std::int64_t> refs{kBias};
+  Front* front = nullptr;
+  std::uintptr_t at = 1;
+  bool own() const noexcept { return (at & 1) != 0; }
+};
+
+struct Front {
+  std::atomic<std::int64_t> refs{1};
+  std::size_t n = 0;
+  Stack keep;  // owns the jobs
+  SlotList results;
+  Baton baton;
+  Node* nodes = nullptr;   // n + 1: node i has jobs i.. pending
+  std::size_t mapped = 0;  // the bytes of nodes when they have pages of their own
+  Front() = default;
+  Front(const Front&) = delete;
+  Front& operator=(const Front&) = delete;
+  ~Front() {
+    if (mapped)
+      ::munmap(nodes, mapped);
+    else
+      delete[] nodes;
+  }
+  // A large front's snapshots get pages of their own, handed back to the system when the front
+  // goes, so that a big run leaves nothing resident behind it.
+  void makeNodes(std::size_t count) {
+    const std::size_t bytes = count * sizeof(Node);
+    if (bytes >= (std::size_t{1} << 20)) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      nodes = static_cast<Node*>(p);
+      mapped = bytes;
+      for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(nodes + i)) Node();
+    } else {
+      nodes = new Node[count];
+    }
+  }
+  std::size_t indexOf(const Node* p) const noexcept { return static_cast<std::size_t>(p - nodes); }
+};
+
+void releaseFront(Front* f) noexcept {
+  if (f && f->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete f;
+}
+Front* retainFront(Front* f) noexcept {
+  if (f) f->refs.fetch_add(1, std::memory_order_relaxed);
+  return f;
+}
+
+Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
+
+struct OwnNode final : Node {
+  Stack stack;
+  std::size_t depth = 0;  // the stack's length
+  SlotList results;
+  Baton baton;
+  std::atomic<base::Lazy<Front*>*> reversed{nullptr};
+  explicit OwnNode(Baton b) : baton(std::move(b)) {}
+  OwnNode(const OwnNode&) = delete;
+  OwnNode& operator=(const OwnNode&) = delete;
+  ~OwnNode() {
+    releaseFront(front);
+    if (auto* r = reversed.load(std::memory_order_acquire)) {
+      if (r->isEvaluated()) {
+        try {
+          releaseFront(r->force());
+        } catch (...) {  // the reversal failed: there is no front to let go of
+        }
+      }
+      delete r;
+    }
+  }
+  // The front made from this node's stack, the same for every caller.
+  Front* reversal() {
+    auto* r = reversed.load(std::memory_order_acquire);
+    if (!r) {
+      auto* mine = new base::Lazy<Front*>([this] { return buildFront(stack, depth, results, baton); });
+      if (reversed.compare_exchange_strong(r, mine, std::memory_order_acq_rel, std::memory_order_acquire))
+        r = mine;
+      else
+        delete mine;
+    }
+    return r->force();
+  }
+};
+
+void destroy(Node* p) noexcept {
+  if (p->own())
+    delete static_cast<OwnNode*>(p);
+  else
+    releaseFront(p->front);
+}
+void release(Node* p) noexcept {
+  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
+}
+
+Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton) {
+  auto f = std::make_unique<Front>();
+  f->n = n;
+  f->makeNodes(n + 1);
+  std::size_t i = n;
+  stack.forEach([&](const Job& j) {
+    Node& node = f->nodes[--i];
+    node.at = reinterpret_cast<std::uintptr_t>(&j);
+    node.front = f.get();
+  });
+  f->nodes[n].at = 0;
+  f->nodes[n].front = f.get();
+  f->keep = stack;
+  f->results = results;
+  f->baton = baton;
+  return f.release();
+}
+
+Node* nodeOf(std::uintptr_t w) noexcept { return reinterpret_cast<Node*>(w & kPtrMask); }
+
+// The logical fields of a snapshot.
+std::size_t positionOf(const Node* p) noexcept { return p->own() ? p->at >> 1 : p->front->indexOf(p); }
+const Stack& stackOf(const Node* p) noexcept {
+  static const Stack kNone;
+  return p->own() ? static_cast<const OwnNode*>(p)->stack : kNone;
+}
+const SlotList& resultsOf(const Node* p) noexcept {
+  return p->own() ? static_cast<const OwnNode*>(p)->results : p->front->results;
+}
+const Baton& batonOf(const Node* p) noexcept {
+  return p->own() ? static_cast<const OwnNode*>(p)->baton : p->front->baton;
+}
+const Job* jobAt(const Front* f, std::size_t k) noexcept {
+  return k < f->n ? reinterpret_cast<const Job*>(f->nodes[k].at) : nullptr;
+}
+
+// A job taken from a front: holds the snapshot it was taken from, which keeps the front that owns
+// the job, while it runs (the popping worker's own reference, handed on, so no count changes).
+class Taken {
+ public:
+  Taken(Node* from, const Job* j) noexcept : from_(from), j_(j) {}
+  Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
+  Taken& operator=(Taken&&) = delete;
+  ~Taken();
+  void operator()(WorkerId w) const { j_->fn(w); }
+
+ private:
+  Node* from_;
+  const Job* j_;
+};
+Taken::~Taken() {
+  if (from_) release(from_);
+}
+
+}  // namespace
+
+struct QueueCell {
+  std::atomic<std::uintptr_t> word;
+  // Whether the gate is full, kept beside it so that a worker passing an open gate does not lock
+  // the gate's cell for every job. It changes only with the gate (and just after it), so a worker
+  // that sees it open is in the same place as one that has just read the full gate.
+  alignas(64) std::atomic<bool> open{false};
+  QueueCell() {
+    auto* first = new OwnNode(Baton());
+    word.store(reinterpret_cast<std::uintptr_t>(static_cast<Node*>(first)), std::memory_order_relaxed);
+  }
+  QueueCell(const QueueCell&) = delete;
+  QueueCell& operator=(const QueueCell&) = delete;
+  ~QueueCell() { retire(word.load(std::memory_order_acquire)); }
+
+  // The current node, with a reference for the caller; `seen` is the word as it was then.
+  Node* acquire(std::uintptr_t& seen) noexcept {
+    std::uintptr_t w = word.fetch_add(kOne, std::memory_order_acquire) + kOne;
+    Node* p = nodeOf(w);
+    if ((w >> kCountShift) >= kMoveCountAt) {
+      std::uintptr_t expect = w;
+      if (word.compare_exchange_strong(expect, w & kPtrMask, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        p->refs.fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
+        w &= kPtrMask;
+      }  // else w is stale: a swap against it fails and reads the word afresh
+    }
+    seen = w;
+    return p;
+  }
+  // Installs next when the word is still `seen`; on failure `seen` is the word now.
+  bool replace(std::uintptr_t& seen, Node* next) noexcept {
+    if (!word.compare_exchange_strong(seen, reinterpret_cast<std::uintptr_t>(next), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      return false;
+    retire(seen);
+    return true;
+  }
+  // The word's share of a node it no longer holds: the references taken through it, less its own.
+  static void retire(std::uintptr_t w) noexcept {
+    Node* old = nodeOf(w);
+    const auto taken = static_cast<std::int64_t>(w >> kCountShift);
+    if (old->refs.fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+  }
+};
+
+namespace {
+
+// Runs step(p) on the current node p until the swap it asks for succeeds. step returns the node
+// to install, or null to leave the snapshot as it is; `undo` takes back a node that lost. Gives
+// the node the last step saw, with the caller's reference (so that what step read stays alive).
+template <class Step, class Undo>
+[[nodiscard]] Node* update(QueueCell& c, Step&& step, Undo&& undo) {
+  std::uintptr_t seen;
+  Node* p = c.acquire(seen);
+  Node* next = step(p);
+  for (int attempt = 0; next && !c.replace(seen, next); ++attempt) {
+    // Colliding swaps spread out; when only the count of references taken moved, the same swap
+    // is still the right one.
+    rt::detail::backOff(attempt);
+    if (nodeOf(seen) == p) continue;
+    undo(next);
+    release(p);
+    p = c.acquire(seen);
+    next = step(p);
+  }
+  return p;
+}
+// update, letting go of the node at once.
+template <class Step, class Undo>
+void change(QueueCell& c, Step&& step, Undo&& undo) {
+  release(update(c, std::forward<Step>(step), std::forward<Undo>(undo)));
+}
+
+// The node that stands for p's snapshot with front position k, a stack, results and baton.
+OwnNode* ownNode(Front* f, std::size_t k, Stack stack, std::size_t depth, SlotList results, Baton baton) {
+  auto* n = new OwnNode(std::move(baton));
+  n->front = retainFront(f);
+  n->at = (k << 1) | 1;
+  n->stack = std::move(stack);
+  n->depth = depth;
+  n->results = std::move(results);
+  return n;
+}
+std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<const OwnNode*>(p)->depth : 0; }
+
+}  // namespace
+
+}  // namespace detail
+
+QueueRef::QueueRef() : cell_(std::make_shared<detail::QueueCell>()) {}
+
+Queue QueueRef::read() const {
+  using namespace detail;
+  std::uintptr_t seen;
+  Node* p = cell_->acquire(seen);
+  std::shared_ptr<Node> hold(p, [](Node* n) { release(n); });
+  auto shared = [&](const Job* j) { return std::shared_ptr<const Job>(hold, j); };
+  std::vector<const Job*> front;
+  if (p->front)
+    for (std::size_t k = positionOf(p); k < p->front->n; ++k) front.push_back(jobAt(p->front, k));
+  std::vector<const Job*> stack;
+  stackOf(p).forEach([&](const Job& j) { stack.push_back(&j); });
+  JobList q, s;
+  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(shared(front[i]), std::move(q));
+  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(shared(stack[i]), std::move(s));
+  return Queue{std::move(q), std::move(s), resultsOf(p), batonOf(p)};
+}
 
 namespace {
 using JobList = detail::PList<std::shared_ptr<const Job>>;
@@ -10,20 +312,67 @@ JobFn functionOf(const std::shared_ptr<const Job>& j) {
 }
 }  // namespace
 
+struct Baton::Cell {
+  enum : int { Empty = 0, Waited = 1, Filled = 2 };
+  std::atomic<int> state{Empty};
+  std::atomic<rt::MVar<base::Unit>*> sleep{nullptr};  // made by the first sleeper
+  Cell() = default;
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+  ~Cell() { delete sleep.load(std::memory_order_acquire); }
+};
+
+Baton::Baton() : c_(std::make_shared<Cell>()) {}
+
+void Baton::put(base::Unit) const {
+  if (c_->state.exchange(Cell::Filled, std::memory_order_acq_rel) == Cell::Waited)
+    c_->sleep.load(std::memory_order_acquire)->put(base::Unit{});
+}
+
+bool Baton::isFilled() const noexcept { return c_->state.load(std::memory_order_acquire) == Cell::Filled; }
+
+void Baton::read() const {
+  int s = c_->state.load(std::memory_order_acquire);
+  if (s == Cell::Filled) return;
+  rt::MVar<base::Unit>* m = c_->sleep.load(std::memory_order_acquire);
+  if (!m) {
+    auto* mine = new rt::MVar<base::Unit>();
+    if (c_->sleep.compare_exchange_strong(m, mine, std::memory_order_acq_rel, std::memory_order_acquire))
+      m = mine;
+    else
+      delete mine;
+  }
+  // Announce the wait; a fill that came first is seen here instead.
+  while (s == Cell::Empty &&
+         !c_->state.compare_exchange_weak(s, Cell::Waited, std::memory_order_acq_rel, std::memory_order_acquire)) {
+  }
+  if (s == Cell::Filled) return;
+  (void)m->read();
+}
+
 JQueue newJQueue() {
   rt::MVar<base::Unit> gate;
-  rt::MVar<base::Unit> baton;
-  return JQueue{rt::IORef<Queue>(Queue{{}, {}, {}, baton}), gate};
+  return JQueue{QueueRef(), gate};
 }
 
 void pushJQueue(const JQueue& q, Job j) {
-  rt::MVar<base::Unit> fresh;
-  auto job = std::make_shared<const Job>(std::move(j));
-  rt::MVar<base::Unit> old = q.jqQueueRef.atomicModify([&](const Queue& s) {
-    auto results = job->slot ? detail::PList<detail::SlotP>::cons(job->slot, s.qResults) : s.qResults;
-    return std::make_pair(Queue{s.qQueue, JobList::cons(job, s.qStack), std::move(results), fresh}, s.qBaton);
-  });
-  old.put(base::Unit{});
+  using namespace detail;
+  const bool keeps = j.slot != nullptr;
+  Stack cell = Stack::cons(std::move(j), Stack());
+  std::optional<Baton> old;
+  OwnNode* made = nullptr;
+  Baton fresh;
+  change(
+      q.jqQueueRef.cell(),
+      [&](Node* p) -> Node* {
+        cell.relink(stackOf(p));
+        SlotList results = keeps ? SlotList::cons(cell.head().slot, resultsOf(p)) : resultsOf(p);
+        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, depthOf(p) + 1, std::move(results), fresh);
+        old = batonOf(p);
+        return made;
+      },
+      [&](Node* n) { delete static_cast<OwnNode*>(n); });
+  old->put(base::Unit{});
 }
 
 namespace {
@@ -43,33 +392,89 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 }
 
 JobFn popJQueue(const JQueue& q) {
+  using namespace detail;
   rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we may block on it
+  QueueCell& cell = q.jqQueueRef.cell();
   for (;;) {
-    gate.read();
-    // Either the job, or the baton of the snapshot we found empty (a later push fills it).
-    using Taken = std::pair<std::shared_ptr<const Job>, std::optional<rt::MVar<base::Unit>>>;
-    auto [job, baton] = q.jqQueueRef.atomicModify([](const Queue& s) {
-      auto next = popShared(s);
-      if (next) return std::make_pair(std::move(next->second), Taken{std::move(next->first), std::nullopt});
-      return std::make_pair(s, Taken{nullptr, s.qBaton});
-    });
-    if (!baton) return functionOf(job);
-    baton->read();
+    if (!cell.open.load(std::memory_order_acquire)) gate.read();
+    const Job* job = nullptr;
+    std::optional<Baton> empty;
+    Node* seen = update(
+        q.jqQueueRef.cell(),
+        [&](Node* p) -> Node* {
+          job = nullptr;  // an earlier attempt's job is not ours
+          Front* f = p->front;
+          std::size_t k = f ? positionOf(p) : 0;
+          if (!f || k >= f->n) {
+            if (stackOf(p).empty()) {
+              empty = batonOf(p);
+              return nullptr;
+            }
+            // p holds a stack (only a node of its own does) and no pending front job: refill.
+            f = static_cast<OwnNode*>(p)->reversal();
+            job = jobAt(f, 0);
+            if (f->n == 1) return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
+            retainFront(f);  // the installed node's
+            return &f->nodes[1];
+          }
+          job = jobAt(f, k);
+          // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
+          // as soon as they have run, not when the next refill comes.
+          if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
+          if (!p->own()) {
+            retainFront(f);
+            return &f->nodes[k + 1];
+          }
+          const auto* own = static_cast<const OwnNode*>(p);
+          return ownNode(f, k + 1, own->stack, own->depth, own->results, own->baton);
+        },
+        [](Node* n) {
+          if (n->own())
+            delete static_cast<OwnNode*>(n);
+          else
+            releaseFront(n->front);
+        });
+    if (job) return Taken(seen, job);
+    release(seen);
+    empty->read();
   }
 }
 
-void blockPopJQueue(const JQueue& q) { q.jqLock.take(); }
-void unblockPopJQueue(const JQueue& q) { q.jqLock.put(base::Unit{}); }
+void blockPopJQueue(const JQueue& q) {
+  q.jqLock.take();
+  q.jqQueueRef.cell().open.store(false, std::memory_order_release);
+}
+void unblockPopJQueue(const JQueue& q) {
+  // Before the gate fills: a job that runs once it is full and closes it again (a batch
+  // cancellation) then leaves the mark closed too.
+  q.jqQueueRef.cell().open.store(true, std::memory_order_release);
+  q.jqLock.put(base::Unit{});
+}
+namespace detail {
+bool tryBlockPopJQueue(const JQueue& q) {
+  if (!q.jqLock.tryTake()) return false;
+  q.jqQueueRef.cell().open.store(false, std::memory_order_release);
+  return true;
+}
+}  // namespace detail
 
 void clearPendingJQueue(const JQueue& q) {
-  q.jqQueueRef.atomicModify([](const Queue& s) { return std::make_pair(Queue{{}, {}, s.qResults, s.qBaton}, 0); });
+  using namespace detail;
+  change(
+      q.jqQueueRef.cell(), [](Node* p) -> Node* { return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p)); },
+      [](Node* n) { delete static_cast<OwnNode*>(n); });
 }
 
 namespace detail {
 std::vector<SlotP> takeResultSlots(const JQueue& q) {
-  PList<SlotP> r = q.jqQueueRef.atomicModify([](const Queue& s) {
-    return std::make_pair(Queue{{}, {}, {}, s.qBaton}, s.qResults);
-  });
+  SlotList r;
+  change(
+      q.jqQueueRef.cell(),
+      [&](Node* p) -> Node* {
+        r = resultsOf(p);
+        return ownNode(nullptr, 0, Stack(), 0, SlotList(), batonOf(p));
+      },
+      [](Node* n) { delete static_cast<OwnNode*>(n); });
   std::vector<SlotP> out;
   r.forEach([&](const SlotP& p) { out.push_back(p); });
   return out;

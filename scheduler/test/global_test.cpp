@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "rt/mvar.hpp"
 #include "scheduler/run.hpp"
@@ -88,4 +91,45 @@ TEST_F(Global, DroppingThePoolEndsItsWorkers) {
     EXPECT_GE(rt::detail::liveThreads(), before + 3);
   }
   rt::detail::awaitLiveThreadsAtMost(before);
+}
+
+// Many threads at once on the one process-wide scheduler, some of whose runs have a job that
+// fails: each run gets its own jobs' outcome, and every run ends.
+TEST(GlobalProcess, SixtyFourThreadsShareOneScheduler) {
+  const GlobalScheduler& gs = globalScheduler();
+  constexpr int kThreads = 64, kJobs = 40;
+  struct Outcome {
+    int ran = 0;
+    std::string error;
+  };
+  std::vector<Outcome> outcomes(kThreads);
+  auto done = rt::newEmptyMVar<int>();
+  for (int t = 0; t < kThreads; ++t)
+    rt::forkIO([&, t, done] {
+      // A failing job in every third thread, at a position that differs from thread to thread.
+      const int bad = t % 3 == 0 ? (t * 7) % kJobs : -1;
+      auto ran = std::make_shared<std::atomic<int>>(0);
+      outcomes[static_cast<std::size_t>(t)].error = raised([&] {
+        withGlobalScheduler_(gs, [&](Scheduler<base::Unit>& s) {
+          for (int j = 0; j < kJobs; ++j)
+            scheduleWork_(s, [ran, j, bad, t] {
+              if (j == bad) throw std::runtime_error("thread " + std::to_string(t));
+              ran->fetch_add(1);
+            });
+        });
+      });
+      outcomes[static_cast<std::size_t>(t)].ran = ran->load();
+      done.put(t);
+    });
+  for (int t = 0; t < kThreads; ++t) (void)done.take();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    const Outcome& o = outcomes[static_cast<std::size_t>(t)];
+    if (t % 3 == 0) {
+      EXPECT_EQ(o.error, "thread " + std::to_string(t));
+    } else {
+      EXPECT_EQ(o.error, "");
+      EXPECT_EQ(o.ran, kJobs);
+    }
+  }
 }

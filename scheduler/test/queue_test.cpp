@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,77 @@ TEST_F(JQueueTest, SleepersWaitForGateAndPush) {
   pushJQueue(q, log.job("y"));
   got.take();
   EXPECT_EQ(*log.seen, (std::vector<std::string>{"x", "y"}));
+}
+
+// Poppers racing one another and pushers that keep refilling the stack while the front drains:
+// every job comes out exactly once, and those of one pusher in the order it pushed them.
+TEST_F(JQueueTest, RacingPushesAndPopsTakeEachJobOnce) {
+  struct Case {
+    int pushers, poppers, perPusher;
+    bool openFirst;  // pops start before the pushes (refills race with pops) or after all of them
+  };
+  const Case cases[] = {{1, 4, 2000, false}, {3, 4, 1000, true}, {4, 1, 1000, true}, {2, 8, 1500, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pushers << " pushers, " << c.poppers << " poppers");
+    JQueue q = newJQueue();
+    if (c.openFirst) unblockPopJQueue(q);
+    const int total = c.pushers * c.perPusher;
+    auto runs = std::make_shared<std::vector<std::atomic<int>>>(static_cast<std::size_t>(total));
+    auto lastSeen = std::make_shared<std::vector<std::atomic<int>>>(static_cast<std::size_t>(c.pushers));
+    for (auto& l : *lastSeen) l.store(-1);
+    auto disorder = std::make_shared<std::atomic<int>>(0);
+    auto done = rt::newEmptyMVar<int>();
+    for (int t = 0; t < c.pushers; ++t)
+      rt::forkIO([=] {
+        for (int i = 0; i < c.perPusher; ++i)
+          pushJQueue(q, Job{nullptr, [=](WorkerId) {
+                              (*runs)[static_cast<std::size_t>(t * c.perPusher + i)].fetch_add(1);
+                              if ((*lastSeen)[static_cast<std::size_t>(t)].exchange(i) > i) disorder->fetch_add(1);
+                            }});
+        done.put(0);
+      });
+    const int each = total / c.poppers, extra = total % c.poppers;
+    for (int t = 0; t < c.poppers; ++t)
+      rt::forkIO([=] {
+        for (int i = 0; i < each + (t < extra ? 1 : 0); ++i) popJQueue(q)(WorkerId{t});
+        done.put(1);
+      });
+    for (int t = 0; t < c.pushers; ++t) done.take();
+    if (!c.openFirst) unblockPopJQueue(q);
+    for (int t = 0; t < c.poppers; ++t) done.take();
+    int wrong = 0;
+    for (auto& r : *runs) wrong += r.load() != 1;
+    EXPECT_EQ(wrong, 0);
+    if (c.poppers == 1) {
+      EXPECT_EQ(disorder->load(), 0);
+    }
+    EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
+  }
+}
+
+// A baton filled before anyone waits lets readers through at once; one filled while several
+// wait releases them all; filling it again changes nothing.
+TEST_F(JQueueTest, OneFillReleasesEveryReaderOfABaton) {
+  for (int sleepers : {0, 1, 5}) {
+    SCOPED_TRACE(sleepers);
+    Baton b;
+    EXPECT_FALSE(b.isFilled());
+    auto woke = rt::newEmptyMVar<int>();
+    auto started = rt::newEmptyMVar<int>();
+    for (int i = 0; i < sleepers; ++i)
+      rt::forkIO([b, woke, started] {
+        started.put(1);
+        b.read();
+        woke.put(1);
+      });
+    for (int i = 0; i < sleepers; ++i) started.take();
+    b.put(base::Unit{});
+    for (int i = 0; i < sleepers; ++i) woke.take();
+    EXPECT_TRUE(b.isFilled());
+    b.read();  // already filled: returns at once
+    b.put(base::Unit{});
+    EXPECT_TRUE(b.isFilled());
+  }
 }
 
 TEST(WorkerId, TextForm) {

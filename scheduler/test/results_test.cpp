@@ -48,17 +48,31 @@ TEST(Results, FoldsVisitTheListThenTheEarlyValue) {
 }
 
 TEST(Results, MapIsLazyInTheListAndStrictInTheEarlyValue) {
-  int calls = 0;
-  auto f = [&](int x) {
-    ++calls;
-    if (x == 2) base::error("two");
-    return x * 10;
-  };
-  R mapped = base::fmap(f, R(FinishedEarly<int>{L::of({1, 2}), 3}));
-  EXPECT_EQ(calls, 2);  // the early value and the list's first cell; the failing second waits
-  EXPECT_EQ(std::get<FinishedEarly<int>>(mapped).value, 30);
-  EXPECT_EQ(std::get<FinishedEarly<int>>(mapped).list.head(), 10);
-  EXPECT_EQ(raised([&] { std::get<FinishedEarly<int>>(mapped).list.toVector(); }), "two");
+  // Whichever list element the function fails on, building the mapped value does not fail; reading
+  // that element does. The early value is mapped at once.
+  for (int failOn : {1, 2}) {
+    SCOPED_TRACE(failOn);
+    int calls = 0;
+    auto f = [&](int x) {
+      ++calls;
+      if (x == failOn) base::error("bad element");
+      return x * 10;
+    };
+    for (const R& r : {R(FinishedEarly<int>{L::of({1, 2}), 3}), R(Finished<int>{L::of({1, 2})})}) {
+      calls = 0;
+      R mapped = base::fmap(f, r);
+      const bool early = std::holds_alternative<FinishedEarly<int>>(mapped);
+      EXPECT_EQ(calls, early ? 1 : 0);  // only the early value
+      if (early) {
+        EXPECT_EQ(std::get<FinishedEarly<int>>(mapped).value, 30);
+      }
+      const ResultsList<int>& list =
+          early ? std::get<FinishedEarly<int>>(mapped).list : std::get<Finished<int>>(mapped).list;
+      EXPECT_EQ(raised([&] { list.toVector(); }), "bad element");
+    }
+  }
+  R fine = base::fmap([](int x) { return x + 1; }, kEarly);
+  EXPECT_EQ(fine, R(FinishedEarly<int>{L::of({2, 3}), 4}));
 }
 
 TEST(Results, TraverseRunsTheListsEffectsFirst) {

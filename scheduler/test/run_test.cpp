@@ -5,6 +5,8 @@
 #include <atomic>
 #include <list>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "rt/mvar.hpp"
 #include "scheduler/results.hpp"
@@ -217,6 +219,92 @@ TEST_F(Run, Traversals) {
                     c, [](int x) { return x == 2 ? base::error("two"), 0 : x; }, V{1, 2});
               }),
               "two");
+  }
+}
+
+// The element started next is always the lowest one not yet started: with two workers the first
+// element may wait for the second and the traversal completes; with one worker the second never
+// starts while the first runs.
+TEST_F(Run, TraversalsStartTheLowestElementNotYetStarted) {
+  struct Case {
+    Comp comp;
+    bool firstWaits;  // else the first only looks, after giving the second every chance to start
+  };
+  const Case cases[] = {{ParN(2), true}, {ParN(3), true}, {ParN(1), false}, {Seq(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::show(c.comp));
+    auto secondStarted = rt::newEmptyMVar<int>();
+    std::atomic<bool> sawSecond{false};
+    V r = traverseConcurrently(
+        c.comp,
+        [&](int x) {
+          if (x == 1) {
+            if (c.firstWaits) {
+              (void)secondStarted.read();
+            } else {
+              for (int i = 0; i < 1000; ++i) rt::yield();
+            }
+            sawSecond = secondStarted.tryRead().has_value();
+          } else {
+            secondStarted.put(x);
+          }
+          return x * 10;
+        },
+        V{1, 2});
+    EXPECT_EQ(r, (V{10, 20}));
+    EXPECT_EQ(sawSecond.load(), c.firstWaits);
+  }
+  // A chain: element k waits for element k + 1, for as many elements as there are workers.
+  std::vector<rt::MVar<int>> started(4);
+  V chain = traverseConcurrently(
+      ParN(4),
+      [&](int k) {
+        started[static_cast<std::size_t>(k)].put(k);
+        if (k + 1 < 4) (void)started[static_cast<std::size_t>(k + 1)].read();
+        return k;
+      },
+      V{0, 1, 2, 3});
+  EXPECT_EQ(chain, (V{0, 1, 2, 3}));
+}
+
+// Large traversals, and failures from elements chosen at random: every element runs once, results
+// stay in place, a failure is raised as it was thrown.
+TEST_F(Run, TraversalStress) {
+  const std::size_t n = 1'000'000;
+  std::vector<std::uint32_t> xs(n);
+  for (std::size_t i = 0; i < n; ++i) xs[i] = static_cast<std::uint32_t>(i);
+  for (const Comp& c : {ParN(4), ParN(1), Seq()}) {
+    SCOPED_TRACE(base::show(c));
+    std::vector<std::uint64_t> ys = traverseConcurrently(
+        c, [](std::uint32_t x) { return std::uint64_t{x} * 3; }, xs);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < n; ++i) wrong += ys[i] != i * 3;
+    EXPECT_EQ(wrong, 0u);
+    std::atomic<std::uint64_t> sum{0};
+    traverseConcurrently_(
+        c, [&](std::uint32_t x) { sum.fetch_add(x, std::memory_order_relaxed); }, xs);
+    EXPECT_EQ(sum.load(), std::uint64_t{n} * (n - 1) / 2);
+  }
+  std::uint64_t seed = 0x2545f4914f6cdd1dULL;
+  for (int round = 0; round < 20; ++round) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const int bad = static_cast<int>(seed % 2000);
+    const Comp c = round % 2 ? ParN(4) : ParN(2);
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(raised([&] {
+                traverseConcurrently(
+                    c,
+                    [bad](int x) {
+                      if (x == bad) throw std::runtime_error("element " + std::to_string(x));
+                      return x;
+                    },
+                    [] {
+                      V v(2000);
+                      for (int i = 0; i < 2000; ++i) v[static_cast<std::size_t>(i)] = i;
+                      return v;
+                    }());
+              }),
+              "element " + std::to_string(bad));
   }
 }
 

@@ -1,5 +1,13 @@
-// The spark pool: one bounded queue a capability, worker threads that steal from every queue, and
-// a wake-up protocol that keeps the sparking thread off any lock while some worker is searching.
+// The spark pool: one bounded work-stealing deque a capability, worker threads that run their own
+// sparks first and steal from every other deque, and a wake-up protocol that keeps the sparking
+// thread off any lock while some worker is searching.
+//
+// A deque has one owner, which pushes and pops at its bottom without a compare-and-swap (except
+// for the last element, which a thief may be taking at the same time); thieves take from its top
+// with one compare-and-swap (Chase and Lev's deque, bounded, with the orderings of Lê et al.).
+// Worker i owns deque i; any other thread that sparks is given a deque of its own for as long as
+// it lives, and gives it back, with whatever sparks are left in it, when it ends. The owner reads
+// the thieves' end only when its deque looks full.
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -16,8 +24,10 @@ namespace rt {
 namespace {
 
 constexpr std::size_t kCapacity = 4096;  // a power of two
-constexpr std::uint64_t kMask = kCapacity - 1;
+constexpr std::int64_t kMask = kCapacity - 1;
 constexpr int kSearchRounds = 16;
+// Deques for threads that are not spark workers; a spark from a thread beyond them is dropped.
+constexpr std::size_t kMaxDeques = 1024;
 
 inline void cpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,68 +35,85 @@ inline void cpuRelax() noexcept {
 #endif
 }
 
-// A bounded multi-producer multi-consumer queue: each slot's sequence number says whose turn it
-// is, so a slot's job is only touched by the one thread that claimed the slot.
-class SparkQueue {
+// A job in a slot: its handle's bytes and its function, each an atomic word, so that a thief that
+// reads a slot the owner is rewriting (it then fails its compare-and-swap) reads no torn value.
+struct Slot {
+  std::atomic<std::uintptr_t> handle{0};
+  std::atomic<std::uintptr_t> run{0};
+  void store(const detail::SparkJob& job) noexcept {
+    std::uintptr_t h;
+    std::memcpy(&h, job.storage, sizeof h);
+    handle.store(h, std::memory_order_relaxed);
+    run.store(reinterpret_cast<std::uintptr_t>(job.run), std::memory_order_relaxed);
+  }
+  detail::SparkJob load() const noexcept {
+    detail::SparkJob job;
+    const std::uintptr_t h = handle.load(std::memory_order_relaxed);
+    std::memcpy(job.storage, &h, sizeof h);
+    job.run = reinterpret_cast<bool (*)(unsigned char*) noexcept>(run.load(std::memory_order_relaxed));
+    return job;
+  }
+};
+
+class alignas(64) Deque {
  public:
-  SparkQueue() : slots_(new Slot[kCapacity]) {
-    for (std::uint64_t i = 0; i < kCapacity; ++i) slots_[i].seq.store(i, std::memory_order_relaxed);
-  }
+  Deque() : ring_(new Slot[kCapacity]) {}
 
+  // Owner only. False when full.
   bool push(const detail::SparkJob& job) noexcept {
-    std::uint64_t pos = tail_.load(std::memory_order_relaxed);
-    Slot* s;
-    for (;;) {
-      s = &slots_[pos & kMask];
-      std::uint64_t seq = s->seq.load(std::memory_order_acquire);
-      auto dif = static_cast<std::int64_t>(seq - pos);
-      if (dif == 0) {
-        if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) break;
-      } else if (dif < 0) {
-        dropped_.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t b = bottom_.load(std::memory_order_relaxed);
+    // The thieves' end is read only when the deque looks full by the last reading: each steal
+    // writes its line, and reading it on every push would fetch it every time.
+    if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
+      topSeen_ = top_.load(std::memory_order_acquire);
+      if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
+        dropped_.store(dropped_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return false;
-      } else {
-        pos = tail_.load(std::memory_order_relaxed);
       }
     }
-    std::memcpy(&s->job, &job, sizeof job);
-    s->seq.store(pos + 1, std::memory_order_release);
+    ring_[b & kMask].store(job);
+    bottom_.store(b + 1, std::memory_order_release);
+    created_.store(created_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
-
+  // Owner only: the most recent spark.
   bool pop(detail::SparkJob& out) noexcept {
-    std::uint64_t pos = head_.load(std::memory_order_relaxed);
-    Slot* s;
-    for (;;) {
-      s = &slots_[pos & kMask];
-      std::uint64_t seq = s->seq.load(std::memory_order_acquire);
-      auto dif = static_cast<std::int64_t>(seq - (pos + 1));
-      if (dif == 0) {
-        if (head_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) break;
-      } else if (dif < 0) {
-        return false;
-      } else {
-        pos = head_.load(std::memory_order_relaxed);
-      }
+    const std::int64_t b = bottom_.load(std::memory_order_relaxed) - 1;
+    bottom_.store(b, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::int64_t t = top_.load(std::memory_order_relaxed);
+    if (t > b) {
+      bottom_.store(b + 1, std::memory_order_relaxed);
+      return false;
     }
-    std::memcpy(&out, &s->job, sizeof out);
-    s->seq.store(pos + kCapacity, std::memory_order_release);
+    out = ring_[b & kMask].load();
+    if (t == b) {  // the last one: a thief may be taking it too
+      const bool won = top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed);
+      bottom_.store(b + 1, std::memory_order_relaxed);
+      return won;
+    }
     return true;
   }
+  // Any thread: the oldest spark.
+  bool steal(detail::SparkJob& out) noexcept {
+    std::int64_t t = top_.load(std::memory_order_acquire);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const std::int64_t b = bottom_.load(std::memory_order_acquire);
+    if (t >= b) return false;
+    out = ring_[t & kMask].load();
+    return top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed);
+  }
 
-  // Every claimed position holds a spark: no count of its own on the producers' path.
-  std::uint64_t created() const noexcept { return tail_.load(std::memory_order_relaxed); }
+  std::uint64_t created() const noexcept { return created_.load(std::memory_order_relaxed); }
   std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
  private:
-  struct Slot {
-    std::atomic<std::uint64_t> seq;
-    detail::SparkJob job;
-  };
-  std::unique_ptr<Slot[]> slots_;
-  alignas(64) std::atomic<std::uint64_t> tail_{0};  // the producers' line
+  std::unique_ptr<Slot[]> ring_;
+  alignas(64) std::atomic<std::int64_t> top_{0};     // the thieves' end
+  alignas(64) std::atomic<std::int64_t> bottom_{0};  // the owner's end
+  std::int64_t topSeen_ = 0;                         // the owner's last reading of top_
+  std::atomic<std::uint64_t> created_{0};            // written by the owner only
   std::atomic<std::uint64_t> dropped_{0};
-  alignas(64) std::atomic<std::uint64_t> head_{0};  // the workers' line
 };
 
 struct alignas(64) WorkerCounts {
@@ -94,28 +121,60 @@ struct alignas(64) WorkerCounts {
   std::atomic<std::uint64_t> fizzled{0};
 };
 
-// Workers are searching (spinning over the queues), running a job, or asleep. A new spark wakes a
+// Workers are searching (spinning over the deques), running a job, or asleep. A new spark wakes a
 // sleeper only when no worker is searching; a searcher that finds a job wakes the next one only
 // when it was the last searcher, so a burst of sparks brings the workers up one after another.
 //
 // A worker's searching share moves with a wake-up token: `wakeOne` raises `searching` for the
 // worker it wakes, which takes the token and starts searching without raising it again.
 struct Pool {
-  explicit Pool(int caps) : queues(static_cast<std::size_t>(caps)), counts(static_cast<std::size_t>(caps)) {}
+  explicit Pool(int caps)
+      : workers(caps - 1),
+        deques(new std::atomic<Deque*>[static_cast<std::size_t>(workers) + kMaxDeques]),
+        counts(static_cast<std::size_t>(caps)) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(workers) + kMaxDeques; ++i)
+      deques[i].store(nullptr, std::memory_order_relaxed);
+    for (int i = 0; i < workers; ++i) deques[static_cast<std::size_t>(i)].store(new Deque(), std::memory_order_relaxed);
+    count.store(static_cast<std::size_t>(workers), std::memory_order_release);
+  }
 
-  std::vector<SparkQueue> queues;    // one a capability; worker i owns queue i (1 <= i < caps)
-  std::vector<WorkerCounts> counts;  // indexed like queues; entry 0 unused
-  std::atomic<unsigned> nextQueue{0};
+  int workers;
+  // Deques 0 .. workers - 1 are the workers'; the rest were made for other sparking threads. The
+  // array only grows, and a deque is never freed (the pool lives for ever).
+  std::unique_ptr<std::atomic<Deque*>[]> deques;
+  std::atomic<std::uint64_t> droppedUnqueued{0};  // sparks no deque could take
+  std::atomic<std::size_t> count{0};
+  std::mutex spareLock;
+  std::vector<Deque*> spare;                  // guarded by spareLock: deques whose thread has ended
+  std::vector<WorkerCounts> counts;           // indexed by worker; entry workers unused
   alignas(64) std::atomic<int> searching{0};  // changes with every job a worker takes
   alignas(64) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
   std::mutex m;
   std::condition_variable cv;
   int tokens = 0;  // guarded by m
+
+  Deque* at(std::size_t i) const noexcept { return deques[i].load(std::memory_order_acquire); }
+  std::size_t size() const noexcept { return count.load(std::memory_order_acquire); }
 };
 
 std::atomic<Pool*> thePool{nullptr};
 
-thread_local int myQueue = -1;
+// The calling thread's deque, and whether it belongs to a worker.
+struct Mine {
+  Deque* deque = nullptr;
+  bool worker = false;
+  bool none = false;  // no deque could be had: this thread's sparks are dropped
+  ~Mine();
+};
+thread_local Mine mine;
+
+Mine::~Mine() {
+  Pool* p = thePool.load(std::memory_order_acquire);
+  if (!deque || worker || !p) return;
+  // Sparks still in it stay there for thieves.
+  std::lock_guard<std::mutex> g(p->spareLock);
+  p->spare.push_back(deque);
+}
 
 void wakeOne(Pool& p) noexcept {
   int none = 0;
@@ -131,33 +190,37 @@ void wakeOne(Pool& p) noexcept {
   p.searching.fetch_sub(1);  // every worker is busy: they look again when they finish
 }
 
-bool steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
-  std::size_t n = p.queues.size();
-  for (std::size_t k = 0; k < n; ++k)
-    if (p.queues[(own + k) % n].pop(job)) return true;
-  return false;
+// A spark from some deque other than the worker's own, and the deque it came from.
+Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
+  const std::size_t n = p.size();
+  for (std::size_t k = 1; k <= n; ++k) {
+    Deque* d = p.at((own + k) % n);
+    if (d && d->steal(job)) return d;
+  }
+  return nullptr;
 }
 
 void work(Pool& p, std::size_t own) {
-  myQueue = static_cast<int>(own);
+  mine.deque = p.at(own);
+  mine.worker = true;
   WorkerCounts& counts = p.counts[own];
   detail::SparkJob job;
   for (;;) {
-    // searching
-    bool found = false;
-    for (int round = 0; round < kSearchRounds && !found; ++round) {
-      found = steal(p, own, job);
-      if (!found)
+    // searching: own sparks first (most recent), then the other deques' (oldest)
+    Deque* from = mine.deque->pop(job) ? mine.deque : nullptr;
+    for (int round = 0; round < kSearchRounds && !from; ++round) {
+      from = steal(p, own, job);
+      if (!from)
         for (int i = 0; i < 64; ++i) cpuRelax();
     }
-    if (!found) {
+    if (!from) {
       // Announce the sleep, then look once more: a spark pushed meanwhile either shows up here or
       // sees this worker among the sleepers with nobody searching, and wakes it.
       p.sleepers.fetch_add(1);
       p.searching.fetch_sub(1);
       std::atomic_thread_fence(std::memory_order_seq_cst);
-      found = steal(p, own, job);
-      if (found) {
+      from = steal(p, own, job);
+      if (from) {
         p.sleepers.fetch_sub(1);
         p.searching.fetch_add(1);
       } else {
@@ -169,7 +232,8 @@ void work(Pool& p, std::size_t own) {
       }
     }
     if (p.searching.fetch_sub(1) == 1 && p.sleepers.load() > 0) wakeOne(p);
-    auto& n = job.run(job.storage) ? counts.converted : counts.fizzled;
+    const bool computed = job.run(job.storage);
+    auto& n = computed ? counts.converted : counts.fizzled;
     n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     p.searching.fetch_add(1);
   }
@@ -181,11 +245,30 @@ Pool& pool() {
     if (caps < 1) caps = 1;
     auto* made = new Pool(caps);  // workers outlive static destruction: never destroyed
     made->searching.store(caps - 1);
-    for (int i = 1; i < caps; ++i) std::thread([made, i] { work(*made, static_cast<std::size_t>(i)); }).detach();
     thePool.store(made, std::memory_order_release);
+    for (int i = 0; i < caps - 1; ++i) std::thread([made, i] { work(*made, static_cast<std::size_t>(i)); }).detach();
     return made;
   }();
   return *p;
+}
+
+// A deque for a thread that is no worker: a spare one, or a new one.
+Deque* dequeFor(Pool& p) noexcept {
+  {
+    std::lock_guard<std::mutex> g(p.spareLock);
+    if (!p.spare.empty()) {
+      Deque* d = p.spare.back();
+      p.spare.pop_back();
+      return d;
+    }
+    const std::size_t n = p.count.load(std::memory_order_relaxed);
+    if (n >= static_cast<std::size_t>(p.workers) + kMaxDeques) return nullptr;
+    Deque* d = new (std::nothrow) Deque();
+    if (!d) return nullptr;
+    p.deques[n].store(d, std::memory_order_release);
+    p.count.store(n + 1, std::memory_order_release);
+    return d;
+  }
 }
 
 }  // namespace
@@ -194,11 +277,16 @@ SparkCounters sparkCounters() {
   SparkCounters c;
   Pool* p = thePool.load(std::memory_order_acquire);
   if (!p) return c;
-  for (std::size_t i = 0; i < p->queues.size(); ++i) {
-    c.created += p->queues[i].created();
-    c.dropped += p->queues[i].dropped();
-    c.converted += p->counts[i].converted.load(std::memory_order_relaxed);
-    c.fizzled += p->counts[i].fizzled.load(std::memory_order_relaxed);
+  for (std::size_t i = 0; i < p->size(); ++i) {
+    if (Deque* d = p->at(i)) {
+      c.created += d->created();
+      c.dropped += d->dropped();
+    }
+  }
+  c.dropped += p->droppedUnqueued.load(std::memory_order_relaxed);
+  for (int i = 0; i < p->workers; ++i) {
+    c.converted += p->counts[static_cast<std::size_t>(i)].converted.load(std::memory_order_relaxed);
+    c.fizzled += p->counts[static_cast<std::size_t>(i)].fizzled.load(std::memory_order_relaxed);
   }
   return c;
 }
@@ -207,9 +295,15 @@ std::size_t sparkPoolCapacity() noexcept { return kCapacity; }
 
 bool detail::pushSpark(const SparkJob& job) noexcept {
   Pool& p = pool();
-  if (myQueue < 0)  // a thread that is no worker: its queue is chosen round-robin, once
-    myQueue = static_cast<int>(p.nextQueue.fetch_add(1, std::memory_order_relaxed) % p.queues.size());
-  if (!p.queues[static_cast<std::size_t>(myQueue)].push(job)) return false;
+  if (!mine.deque && !mine.none) {
+    mine.deque = p.workers > 0 ? dequeFor(p) : nullptr;  // with no worker nobody would run it
+    mine.none = mine.deque == nullptr;
+  }
+  if (mine.none) {
+    p.droppedUnqueued.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  if (!mine.deque->push(job)) return false;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   // sleepers first: while every worker is up its line stays in this core's cache
   if (p.sleepers.load(std::memory_order_relaxed) > 0 && p.searching.load(std::memory_order_relaxed) == 0) wakeOne(p);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,37 @@ TEST_F(Sparks, SparksFromAWorkerAreComputed) {
   rt::spark(chain.back());
   EXPECT_EQ(rt::takeMVar(done), 1);  // reached only through every nested spark
   for (int i = 0; i < kDepth; ++i) EXPECT_EQ(chain[static_cast<std::size_t>(i)].force(), i);
+}
+
+// Values whose sparking threads let go of them at once, from threads that end while their sparks
+// are still queued or running: each value is computed once and then freed (the sanitizers see a
+// double free or a leak), wherever its last handle ends up.
+TEST_F(Sparks, ValuesDroppedBySparkingThreadsAreComputedAndFreed) {
+  if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
+  struct Case {
+    int threads, sparksEach;
+  };
+  const Case cases[] = {{1, 2000}, {6, 300}, {20, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads x " << c.sparksEach);
+    const int total = c.threads * c.sparksEach;
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto done = rt::newEmptyMVar<int>();
+    std::vector<std::thread> ts;
+    for (int t = 0; t < c.threads; ++t)
+      ts.emplace_back([&c, runs, done, total] {
+        for (int i = 0; i < c.sparksEach; ++i) {
+          base::Lazy<int> x([runs, done, total, i] {
+            if (runs->fetch_add(1) + 1 == total) rt::putMVar(done, 1);
+            return i;
+          });
+          rt::spark(x);
+        }
+      });
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(rt::takeMVar(done), 1);
+    EXPECT_EQ(runs->load(), total);
+  }
 }
 
 }  // namespace

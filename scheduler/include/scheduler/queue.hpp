@@ -74,7 +74,7 @@ class JobFn {
   };
   template <class D>
   static constexpr bool kInPlace = sizeof(D) <= kSize &&
-                                   alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
+                                   alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
   template <class D>
   static constexpr Ops kInPlaceOps{[](const void* p, WorkerId w) { (void)(*static_cast<const D*>(p))(w); },
                                    [](void* from, void* to) {
@@ -93,7 +93,8 @@ class JobFn {
   void reset() noexcept {
     if (ops_) std::exchange(ops_, nullptr)->destroy(buf_);
   }
-  alignas(std::max_align_t) unsigned char buf_[kSize];
+  // Word-aligned, not max-aligned: a queued job is then 16 bytes smaller.
+  alignas(void*) unsigned char buf_[kSize];
   const Ops* ops_ = nullptr;
 };
 
@@ -103,6 +104,23 @@ struct Job {
   JobFn fn;
 };
 
+/// The wake-up cell of a snapshot: empty until the push that replaces the snapshot fills it
+/// (once); read() waits until then without emptying it. The cell that sleepers block on is made
+/// only when the first of them comes, so a push that nobody waits for fills it with one exchange.
+/// Copies are the same cell.
+class FAMILY_EXPORT Baton {
+ public:
+  Baton();
+  void put(base::Unit) const;
+  void read() const;
+  bool isFilled() const noexcept;
+  friend bool operator==(const Baton& a, const Baton& b) noexcept { return a.c_ == b.c_; }
+
+ private:
+  struct Cell;
+  std::shared_ptr<Cell> c_;
+};
+
 /// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
 /// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
 struct Queue {
@@ -110,12 +128,29 @@ struct Queue {
   detail::PList<std::shared_ptr<const Job>> qQueue;
   detail::PList<std::shared_ptr<const Job>> qStack;
   detail::PList<detail::SlotP> qResults;
-  rt::MVar<base::Unit> qBaton;
+  Baton qBaton;
+};
+
+namespace detail {
+struct QueueCell;
+}  // namespace detail
+/// The one reference that holds a queue's current snapshot; copies are the same reference. The
+/// snapshot is kept in a form that lets a pop replace it without allocating (see queue.cpp);
+/// read() gives it as a Queue value.
+class FAMILY_EXPORT QueueRef {
+ public:
+  QueueRef();
+  Queue read() const;
+  detail::QueueCell& cell() const noexcept { return *cell_; }
+  friend bool operator==(const QueueRef& a, const QueueRef& b) noexcept { return a.cell_ == b.cell_; }
+
+ private:
+  std::shared_ptr<detail::QueueCell> cell_;
 };
 
 /// The queue: the current snapshot and the gate (full: workers may take jobs).
 struct JQueue {
-  rt::IORef<Queue> jqQueueRef;
+  QueueRef jqQueueRef;
   rt::MVar<base::Unit> jqLock;
 };
 
@@ -135,6 +170,8 @@ FAMILY_EXPORT void unblockPopJQueue(const JQueue& q);
 FAMILY_EXPORT void clearPendingJQueue(const JQueue& q);
 
 namespace detail {
+/// Closes the gate when it is open; false (and nothing done) when it is closed already.
+bool tryBlockPopJQueue(const JQueue& q);
 /// Empties the queue and gives its result slots, most recent job first.
 FAMILY_EXPORT std::vector<SlotP> takeResultSlots(const JQueue& q);
 }  // namespace detail

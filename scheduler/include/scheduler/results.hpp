@@ -38,10 +38,15 @@ struct Functor<scheduler::ResultsF> : FunctorDefaults<scheduler::ResultsF> {
   static scheduler::Results<Result<Fn&, const A&>> fmap(Fn&& f, const scheduler::Results<A>& r) {
     using B = Result<Fn&, const A&>;
     using F = std::decay_t<Fn>;
-    if (auto* x = std::get_if<scheduler::Finished<A>>(&r)) return scheduler::Finished<B>{x->list.map(F(f))};
+    // The whole list deferred: mapping makes its first cell, which runs f on the first element.
+    auto mapped = [&f](const scheduler::ResultsList<A>& xs) {
+      return scheduler::ResultsList<B>(
+          base::Lazy<LazyList<B>>([xs, g = F(f)]() -> LazyList<B> { return xs.get().map(g); }));
+    };
+    if (auto* x = std::get_if<scheduler::Finished<A>>(&r)) return scheduler::Finished<B>{mapped(x->list)};
     if (auto* x = std::get_if<scheduler::FinishedEarly<A>>(&r)) {
       B v = f(x->value);
-      return scheduler::FinishedEarly<B>{x->list.map(F(f)), std::move(v)};
+      return scheduler::FinishedEarly<B>{mapped(x->list), std::move(v)};
     }
     return scheduler::FinishedEarlyWith<B>{f(std::get<scheduler::FinishedEarlyWith<A>>(r).value)};
   }

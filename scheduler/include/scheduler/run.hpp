@@ -9,6 +9,8 @@
 //
 // Results come in scheduling order, an early value last. A Scheduler, Batch or SchedulerWS must not
 // be used after the run that made it has returned.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -293,29 +295,65 @@ auto elementsOf(const TA& t) {
     return base::toList(t);
   }
 }
-/// gen(i) for every i in [0, n), one job each, in index order. Each job writes its own result in
-/// place; a completed run has run every job, so plain values need no mark of being written.
+/// The structure itself when it can be indexed, else its elements in a vector.
+template <class TA, class K>
+decltype(auto) indexable(const TA& t, K&& keep) {
+  if constexpr (std::ranges::random_access_range<const TA> && std::ranges::sized_range<const TA>) {
+    return (t);
+  } else {
+    keep = elementsOf(t);
+    return static_cast<const std::remove_cvref_t<K>&>(keep);
+  }
+}
+template <class TA>
+using IndexKeep = std::conditional_t<std::ranges::random_access_range<const TA> && std::ranges::sized_range<const TA>,
+                                     base::Unit, decltype(elementsOf(std::declval<const TA&>()))>;
+
+/// put(i) for every i in [0, n) on comp's workers. Rather than a queued job per index, each worker
+/// runs one job that claims the next index from a shared counter until none is left: the index
+/// started next is still always the lowest one not yet started, as it would be with a job per
+/// index taken first in first out, so actions that wait on one another complete in exactly the
+/// same cases, and nothing is held per index. After a failure no further index is claimed; the
+/// run then raises the failure as for any job.
+template <class Put>
+void claimAll(const Comp& comp, std::size_t n, const Put& put) {
+  // Alone on its line: the workers' only shared write.
+  struct alignas(64) Claims {
+    std::atomic<std::size_t> next{0};
+  } c;
+  withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
+    const auto jobs = static_cast<std::size_t>(std::max<std::int64_t>(1, s._numWorkers));
+    for (std::size_t k = 0; k < std::min(jobs, n); ++k)
+      s._scheduleWorkId([&c, &put, n](WorkerId) {
+        for (;;) {
+          rt::interruptionPoint();  // before the claim, so that an index once claimed is run
+          const std::size_t i = c.next.fetch_add(1, std::memory_order_relaxed);
+          if (i >= n) break;
+          try {
+            put(i);
+          } catch (...) {
+            c.next.store(n, std::memory_order_relaxed);  // no further claims
+            throw;
+          }
+        }
+        return base::Unit{};
+      });
+  });
+}
+/// gen(i) for every i in [0, n), concurrently by comp, in index order. Each index writes its own
+/// result in place; a completed run has run every index, so plain values need no mark of being
+/// written.
 template <class R, class G>
 std::vector<R> perElement(const Comp& comp, std::size_t n, const G& gen) {
-  auto each = [&comp, n](const auto& put) {
-    withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
-      // Two words: std::function keeps the job in place.
-      for (std::size_t i = 0; i < n; ++i)
-        s._scheduleWorkId([&put, i](WorkerId) {
-          put(i);
-          return base::Unit{};
-        });
-    });
-  };
   if constexpr (std::is_trivially_default_constructible_v<R> && std::is_trivially_copyable_v<R> &&
                 !std::is_same_v<R, bool>) {
     std::vector<R> out(n);
     R* at = out.data();
-    each([&gen, at](std::size_t i) { at[i] = gen(i); });
+    claimAll(comp, n, [&gen, at](std::size_t i) { at[i] = gen(i); });
     return out;
   } else {
     std::vector<std::optional<R>> slots(n);
-    each([&gen, &slots](std::size_t i) { slots[i].emplace(gen(i)); });
+    claimAll(comp, n, [&gen, &slots](std::size_t i) { slots[i].emplace(gen(i)); });
     std::vector<R> out;
     out.reserve(n);
     for (auto& r : slots) {
@@ -333,9 +371,11 @@ template <class TA, class F>
 auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
   using A = base::ElemOf<TA>;
   using R = std::decay_t<std::invoke_result_t<F&, const A&>>;
-  auto xs = detail::elementsOf(t);
+  detail::IndexKeep<TA> keep;
+  const auto& xs = detail::indexable(t, keep);
   // By position: a std::vector<bool> gives its elements as temporaries.
-  std::vector<R> rs = detail::perElement<R>(comp, xs.size(), [&f, &xs](std::size_t i) -> R { return f(xs[i]); });
+  std::vector<R> rs =
+      detail::perElement<R>(comp, std::ranges::size(xs), [&f, &xs](std::size_t i) -> R { return f(xs[i]); });
   if constexpr (std::is_same_v<TA, std::vector<A>>) {
     return rs;
   } else {
@@ -353,16 +393,11 @@ auto traverseConcurrently(const Comp& comp, F f, const TA& t) {
 /// f over every element of a range or a structure with base's Foldable instance, for its effects.
 template <class TA, class F>
 void traverseConcurrently_(const Comp& comp, F f, const TA& t) {
-  auto xs = detail::elementsOf(t);
-  // Outlives the scheduling action: the jobs run after it returns.
-  auto run = [&f, &xs](std::size_t i) {
+  detail::IndexKeep<TA> keep;
+  const auto& xs = detail::indexable(t, keep);
+  detail::claimAll(comp, std::ranges::size(xs), [&f, &xs](std::size_t i) {
     auto g = [&] { return f(xs[i]); };
-    return detail::toUnit(g);
-  };
-  withScheduler_(comp, [&](Scheduler<base::Unit>& s) {
-    // By position (a std::vector<bool> gives its elements as temporaries), in two words: std::function
-    // keeps the job in place.
-    for (std::size_t i = 0; i < xs.size(); ++i) s._scheduleWorkId([&run, i](WorkerId) { return run(i); });
+    (void)detail::toUnit(g);
   });
 }
 /// n runs of f, concurrently; the results in scheduling order.
@@ -373,7 +408,7 @@ std::vector<R> replicateConcurrently(const Comp& comp, std::int64_t n, F f) {
 /// n runs of f for their effects.
 template <class F>
 void replicateConcurrently_(const Comp& comp, std::int64_t n, F f) {
-  withScheduler_(comp, [&](Scheduler<base::Unit>& s) { replicateWork_(s, n, [&f] { return f(); }); });
+  detail::claimAll(comp, n > 0 ? static_cast<std::size_t>(n) : 0, [&f](std::size_t) { (void)detail::toUnit(f); });
 }
 
 }  // namespace scheduler

@@ -14,6 +14,7 @@
 
 #include "base/exception.hpp"
 #include "base/export.hpp"
+#include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/read.hpp"
 #include "base/show.hpp"
@@ -63,16 +64,44 @@ const R& unEarly(const Early<R>& e) {
   return e.value;
 }
 
+/// The list of a Results value: a LazyList whose first cell, like the others, may be made on
+/// demand, so that mapping a function over results runs it on no element before that element is
+/// read. It converts to the LazyList (making the first cell) and offers the common list reads.
+template <class R>
+class ResultsList {
+ public:
+  ResultsList() : ResultsList(base::LazyList<R>()) {}
+  ResultsList(base::LazyList<R> xs)  // NOLINT(google-explicit-constructor)
+      : l_(base::Lazy<base::LazyList<R>>::ready(std::move(xs))) {}
+  /// A list whose first cell is made by the Lazy on first read.
+  explicit ResultsList(base::Lazy<base::LazyList<R>> deferred) : l_(std::move(deferred)) {}
+
+  const base::LazyList<R>& get() const { return l_.force(); }
+  operator const base::LazyList<R>&() const { return get(); }  // NOLINT(google-explicit-constructor)
+
+  bool empty() const { return get().empty(); }
+  const R& head() const { return get().head(); }
+  const base::LazyList<R>& tail() const { return get().tail(); }
+  std::size_t length() const { return get().length(); }
+  std::vector<R> toVector() const { return get().toVector(); }
+  auto begin() const { return get().begin(); }
+  auto end() const { return get().end(); }
+  friend bool operator==(const ResultsList& a, const ResultsList& b) { return a.get() == b.get(); }
+
+ private:
+  base::Lazy<base::LazyList<R>> l_;
+};
+
 /// Every job of the batch ran; their results.
 template <class R>
 struct Finished {
-  base::LazyList<R> list;
+  ResultsList<R> list;
   friend bool operator==(const Finished&, const Finished&) = default;
 };
 /// Ended by `Early`: the results collected until then and the request's value.
 template <class R>
 struct FinishedEarly {
-  base::LazyList<R> list;
+  ResultsList<R> list;
   R value;
   friend bool operator==(const FinishedEarly&, const FinishedEarly&) = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Sparks: hints that a lazy value may be computed in parallel. spark(x) puts x on the bounded
-// queue of the sparking thread's capability; capabilities-1 worker threads (started on first use)
-// take from their own queue first and steal from the others. When that queue is full the spark is
+// work-stealing deque of the sparking thread; capabilities-1 worker threads (started on first use)
+// take from their own deque first and steal from the others. When that deque is full the spark is
 // dropped, and a spark whose value is already computed when taken fizzles.
 #include <cstdint>
 #include <new>

@@ -45,6 +45,14 @@ class PList {
     for (Node* p = n_; p; p = p->next) r = cons(p->head, std::move(r));
     return r;
   }
+  /// Makes rest the tail of this list's first cell, which nobody else may hold yet (a cell being
+  /// prepared for publication).
+  void relink(PList rest) noexcept {
+    release(n_->next);
+    n_->next = std::exchange(rest.n_, nullptr);
+  }
+  /// The address of the first element, stable for as long as its cell lives.
+  const T* headPtr() const noexcept { return &n_->head; }
   template <class F>
   void forEach(F&& f) const {
     for (Node* p = n_; p; p = p->next) f(p->head);
