@@ -90,6 +90,39 @@ class Program {
     o.clear();
   }
   Item& front() { return *head_->items(); }
+  /// Drops the items from the n-th on.
+  void truncate(std::size_t n) noexcept {
+    if (n >= size_) return;
+    Block* keepTo = nullptr;
+    std::size_t before = 0;
+    blocks_ = 0;
+    for (Block* b = head_; b && before + b->n <= n; b = b->next) {
+      before += b->n;
+      keepTo = b;
+      ++blocks_;
+    }
+    // The block holding item n keeps those before it.
+    Block* cut = keepTo ? keepTo->next : head_;
+    if (cut && n > before) {
+      if (owned_)
+        for (std::size_t i = n - before; i < cut->n; ++i) cut->items()[i].~Item();
+      cut->n = n - before;
+      keepTo = cut;
+      ++blocks_;
+      cut = cut->next;
+    }
+    for (Block* b = cut; b;) {
+      Block* next = b->next;
+      Block::release(b, owned_);
+      b = next;
+    }
+    if (keepTo)
+      keepTo->next = nullptr;
+    else
+      head_ = nullptr;
+    tail_ = keepTo;
+    size_ = n;
+  }
   // Items that own nothing need no destructor run: a program of inline operands and borrowed
   // operators is freed a block at a time.
   void clear() noexcept {
@@ -383,6 +416,9 @@ struct Step {
   // The function an operand or its lower parser applies (the infix operator, the prefix) is the
   // literal operator idx's own: not kept on `fns`.
   bool lit = false;
+  // For an operand after an operator that consumed nothing: `idx` is the program's size before
+  // the operand, so that an operand that consumes nothing either can be taken back.
+  bool blank = false;
   // For an operand entered as the bare lower parser of its row: the lowest of the rows below
   // that wait on it for their own chains (see enterRow), as a First step would; kNoRow for none.
   unsigned low = kNoRow;
@@ -420,11 +456,12 @@ struct Run final : Box {
       d.pos = s.pos;
       d.base = s.base;
       d.lit = s.lit;
+      d.blank = s.blank;
       d.low = s.low;
     }
     [[gnu::always_inline]] Step pop() noexcept {
       const Step& t = v[--n];
-      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.low};
+      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.blank, t.low};
     }
     [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
   } steps;
@@ -687,8 +724,12 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   // The operator of RowOp step s matched, its value in m.val unless a literal's: its operand.
   [[gnu::always_inline]] Ev operatorFound(Machine& m, Run& r, const Step& s) const {
     const Lists& ls = *s.ls;
-    // An operator that consumed nothing ends the chain: it would otherwise match forever.
-    if (m.pos == s.pos) return end(m, r, ls, s);
+    // An operator that consumed nothing (juxtaposition) applies if its operand consumes.
+    if (m.pos == s.pos) [[unlikely]] {
+      r.push(Step{&ls, s.row, Operand, s.k, s.rec, r.code.size(), s.pos, s.base, false, true},
+             opValue(m, ls.chain[s.k].ops[s.idx]));
+      return operandFrom(m, r, s.row, 0);
+    }
     if (isLit(ls.chain[s.k].ops[s.idx]))
       r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
     else
@@ -753,6 +794,12 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
           else
             r.push(again);
           return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, r.later.size()});
+        }
+        // Neither the operator nor its operand consumed anything: taken back, as an operand that
+        // is not there, so that the chain ends instead of repeating the step forever.
+        if (s.blank && m.pos == s.pos) [[unlikely]] {
+          r.code.truncate(s.idx);
+          return end(m, r, ls, s);
         }
         const int k = s.k;
         if (k == 0)
