@@ -402,8 +402,10 @@ struct Descent {
 
 // A row's step waiting on the outcome of what it started. Tags: a row's first operand, one of
 // its operators (k the chain kind), the operand after it, an operator looked at and given back
-// after a non-associative application; an operand's prefix, its lower parser, its postfix.
-enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
+// after a non-associative application; an operand's prefix, its lower parser, its postfix. A
+// blank operand is the operand after an operator that consumed nothing: `idx` is the program's
+// size before it, so that an operand that consumes nothing either can be taken back.
+enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post, BlankOperand };
 struct Step {
   const Lists* ls;
   unsigned row;  // index in the table, tightest first
@@ -416,15 +418,14 @@ struct Step {
   // The function an operand or its lower parser applies (the infix operator, the prefix) is the
   // literal operator idx's own: not kept on `fns`.
   bool lit = false;
-  // For an operand after an operator that consumed nothing: `idx` is the program's size before
-  // the operand, so that an operand that consumes nothing either can be taken back.
-  bool blank = false;
   // For an operand entered as the bare lower parser of its row: the lowest of the rows below
   // that wait on it for their own chains (see enterRow), as a First step would; kNoRow for none.
   unsigned low = kNoRow;
   // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
   // to apply, or the prefix (none where there is none).
-  bool holdsFn() const noexcept { return (tag == Operand || tag == Lower || tag == Post) && !lit; }
+  bool holdsFn() const noexcept {
+    return (tag == Operand || tag == Lower || tag == Post || tag == BlankOperand) && !lit;
+  }
 };
 
 // One run of the parser: the program so far, the right chains' functions waiting for their
@@ -456,12 +457,11 @@ struct Run final : Box {
       d.pos = s.pos;
       d.base = s.base;
       d.lit = s.lit;
-      d.blank = s.blank;
       d.low = s.low;
     }
     [[gnu::always_inline]] Step pop() noexcept {
       const Step& t = v[--n];
-      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.blank, t.low};
+      return Step{t.ls, t.row, t.tag, t.k, t.rec, t.idx, t.pos, t.base, t.lit, t.low};
     }
     [[gnu::noinline]] void grow() { v.resize(2 * n + 8); }
   } steps;
@@ -620,7 +620,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       if (top && top->tag == First) {
         top->row = d.low;
         top->ls = &lists(d.low);
-      } else if (top && top->tag == Operand) {
+      } else if (top && (top->tag == Operand || top->tag == BlankOperand)) {
         top->low = d.low;
       } else {
         r.push(Step{&lists(d.low), d.low, First, 0, false, d.high + 1, 0, r.later.size()});
@@ -726,7 +726,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
     const Lists& ls = *s.ls;
     // An operator that consumed nothing (juxtaposition) applies if its operand consumes.
     if (m.pos == s.pos) [[unlikely]] {
-      r.push(Step{&ls, s.row, Operand, s.k, s.rec, r.code.size(), s.pos, s.base, false, true},
+      r.push(Step{&ls, s.row, BlankOperand, s.k, s.rec, r.code.size(), s.pos, s.base},
              opValue(m, ls.chain[s.k].ops[s.idx]));
       return operandFrom(m, r, s.row, 0);
     }
@@ -782,7 +782,8 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       }
       case RowOp:
         return operatorFound(m, r, s);
-      case Operand: {
+      case Operand:
+      case BlankOperand: {
         // The rows below waiting on the operand first, as a First step above this one would.
         Found f;
         if (s.low != kNoRow && findOp(m, s.low, s.row, f)) {
@@ -797,7 +798,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         }
         // Neither the operator nor its operand consumed anything: taken back, as an operand that
         // is not there, so that the chain ends instead of repeating the step forever.
-        if (s.blank && m.pos == s.pos) [[unlikely]] {
+        if (s.tag == BlankOperand && m.pos == s.pos) [[unlikely]] {
           r.code.truncate(s.idx);
           return end(m, r, ls, s);
         }
@@ -845,6 +846,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         return call(r, ls.chain[s.k].ops[i].get(), false);
       }
       case Operand:
+      case BlankOperand:
         return end(m, r, ls, s);
       case Look:
         return look(m, r, s.row, ls, s.pos, s.base, s.k, s.idx + 1);
