@@ -40,8 +40,9 @@ auto mapParser(F fn, const TesselT<S, U, M, A>& p) {
 
 template <class S, class U, class M, class A, class V>
 auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
-  if constexpr (std::is_same_v<A, List<TokenOf<S>>>) {
-    // A fixed string's value is dropped here: it is never made.
+  {
+    // A fixed string's value, or a token's that can be read without it, is dropped here: it
+    // is never made.
     if (auto tm = std::dynamic_pointer_cast<const TokensMatch<S, U>>(p.nodePtr())) {
       using B = std::decay_t<V>;
       return make<S, U, M, B>(
