@@ -1,10 +1,12 @@
 // Lexing 1 MiB of source with the `lambda` token parsers next to a hand-written lexer of the
-// same tokens, and a 1 MiB expression through buildExpressionParser. Throughput counts
-// input characters.
+// same tokens over the UTF-8 bytes (what a user writes for UTF-8 text), and a 1 MiB expression
+// through buildExpressionParser. The source is a UTF-8 std::string, as users hold it: tessel's
+// row includes decoding it. Throughput counts input bytes.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "tessel/tessel.hpp"
 
@@ -12,35 +14,45 @@ namespace {
 using namespace tessel;
 constexpr std::size_t kSize = 1 << 20;
 
-std::u32string source() {
+// Tokens of the lambda language; strings and comments hold characters beyond ASCII.
+std::string source() {
   std::mt19937 g(3);
-  const char* words[] = {"foo",  "bar'",    "x1",  "let",       "where",       "<+>", "->", "42", "0x1F",
-                         "3.25", "\"str\"", "'c'", "-- note\n", "{- block -}", "(",   ")",  ",",  ";"};
+  const char* words[] = {"foo",         "bar'",      "x1",
+                         "let",         "where",     "<+>",
+                         "->",          "42",        "0x1F",
+                         "3.25",        "\"str\"",   "\"gr\u00fc\u00dfe \u2192\"",
+                         "'c'",         "-- note\n", "-- na\u00efve \u00b7 \u65e5\u672c\n",
+                         "{- block -}", "(",         ")",
+                         ",",           ";"};
   std::string s;
   while (s.size() < kSize) {
     s += words[g() % std::size(words)];
     s += g() % 7 == 0 ? "\n" : " ";
   }
-  return std::u32string(s.begin(), s.end());
+  return s;
 }
 
-// One token of the lambda language, by hand: the count of tokens is the result.
-std::size_t handLex(std::u32string_view in) {
-  auto isOp = [](char32_t c) {
-    return std::u32string_view(U":!#$%&*+./<=>?@\\^|-~").find(c) != std::u32string_view::npos;
-  };
+// One token of the lambda language, by hand over the bytes: the count of tokens is the result.
+// Identifiers and operators are ASCII here; other characters occur only inside strings and
+// comments, where a byte loop needs no decoding.
+std::size_t handLex(std::string_view in) {
+  auto isOp = [](char c) { return std::string_view(":!#$%&*+./<=>?@\\^|-~").find(c) != std::string_view::npos; };
+  auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
   std::size_t i = 0, n = 0;
   auto skip = [&] {
     for (;;) {
-      while (i < in.size() && base::isSpace(in[i])) ++i;
-      if (in.substr(i, 2) == U"--") {
-        while (i < in.size() && in[i] != U'\n') ++i;
-      } else if (in.substr(i, 2) == U"{-") {
+      while (i < in.size() && isSpace(in[i])) ++i;
+      if (in.substr(i, 2) == "--") {
+        while (i < in.size() && in[i] != '\n') ++i;
+      } else if (in.substr(i, 2) == "{-") {
         int depth = 0;
         do {
-          if (in.substr(i, 2) == U"{-")
+          if (in.substr(i, 2) == "{-")
             ++depth, i += 2;
-          else if (in.substr(i, 2) == U"-}")
+          else if (in.substr(i, 2) == "-}")
             --depth, i += 2;
           else
             ++i;
@@ -52,16 +64,16 @@ std::size_t handLex(std::u32string_view in) {
   };
   skip();
   while (i < in.size()) {
-    const char32_t c = in[i];
-    if (base::isAlpha(c)) {
-      while (i < in.size() && (base::isAlphaNum(in[i]) || in[i] == U'_' || in[i] == U'\'' || in[i] == U'#')) ++i;
-    } else if (base::isDigit(c)) {
-      while (i < in.size() && (base::isHexDigit(in[i]) || in[i] == U'x' || in[i] == U'.')) ++i;
-    } else if (c == U'"') {
+    const char c = in[i];
+    if (isAlpha(c)) {
+      while (i < in.size() && (isAlpha(in[i]) || isDigit(in[i]) || in[i] == '_' || in[i] == '\'' || in[i] == '#')) ++i;
+    } else if (isDigit(c)) {
+      while (i < in.size() && (isHex(in[i]) || in[i] == 'x' || in[i] == '.')) ++i;
+    } else if (c == '"') {
       ++i;
-      while (i < in.size() && in[i] != U'"') ++i;
+      while (i < in.size() && in[i] != '"') ++i;
       ++i;
-    } else if (c == U'\'') {
+    } else if (c == '\'') {
       i += 3;
     } else if (isOp(c)) {
       while (i < in.size() && isOp(in[i])) ++i;
@@ -74,8 +86,7 @@ std::size_t handLex(std::u32string_view in) {
   return n;
 }
 
-void BM_Lex_Tessel(benchmark::State& st) {
-  const auto in = source();
+auto lexer() {
   const auto& l = lambda();
   auto tok =
       choice({replaceWith(unit, l.identifier), replaceWith(unit, l.operator_), replaceWith(unit, l.naturalOrFloat),
@@ -84,13 +95,22 @@ void BM_Lex_Tessel(benchmark::State& st) {
               replaceWith(unit, l.reserved(U"where")), replaceWith(unit, oneOf(U"(),;"))});
   auto toks =
       fmap([](std::vector<Unit>&& xs) { return xs.size(); }, apRight(l.whiteSpace, many(apLeft(tok, l.whiteSpace))));
-  const auto p = apLeft(toks, eof());
-  if (parse(p, "", in).isLeft()) st.SkipWithError(show(parse(p, "", in).left()).c_str());
+  return apLeft(toks, eof());
+}
+
+void BM_Lex_Tessel(benchmark::State& st) {
+  const std::string in = source();
+  const auto p = lexer();
+  const auto first = parse(p, "", in);
+  if (first.isLeft()) st.SkipWithError(show(first.left()).c_str());
+  // Both lexers see the same tokens.
+  else if (first.right() != handLex(in))
+    st.SkipWithError("token counts differ");
   for (auto _ : st) benchmark::DoNotOptimize(parse(p, "", in).right());
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in.size()));
 }
 void BM_Lex_HandWritten(benchmark::State& st) {
-  const auto in = source();
+  const std::string in = source();
   for (auto _ : st) benchmark::DoNotOptimize(handLex(in));
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * in.size()));
 }

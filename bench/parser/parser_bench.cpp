@@ -418,11 +418,24 @@ void BM_ManyDigit_HandLoop(benchmark::State& st) {
   }
   report(st, in.size());
 }
+// PEGTL keeping the digits, as tessel's `many digit` does: an action copies the match out.
+struct pDigits : pg::plus<pg::digit> {};
+template <class Rule>
+struct keepDigits : pg::nothing<Rule> {};
+template <>
+struct keepDigits<pDigits> {
+  template <class Input>
+  static void apply(const Input& in, std::string& out) {
+    out = in.string();
+  }
+};
 void BM_ManyDigit_Pegtl(benchmark::State& st) {
   const auto in = digits();
   for (auto _ : st) {
     pg::memory_input<> mi(in, "");
-    benchmark::DoNotOptimize(pg::parse<pg::plus<pg::digit>>(mi));
+    std::string out;
+    pg::parse<pDigits, keepDigits>(mi, out);
+    benchmark::DoNotOptimize(out.size());
   }
   report(st, in.size());
 }

@@ -41,7 +41,11 @@ struct Inputs {
 const Inputs& sampleInputs() {
   static const Inputs ins = [] {
     Inputs i;
-    i.space = inputs(U" \n-{}a/*", 4, {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}"});
+    i.space = inputs(U" \n-{}a/*", 4,
+                     {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}",
+                      // Tabs and line breaks, in runs and in comments.
+                      U" \t\n \t\tx", U"-- a\tb\n\t x", U"--\t\t", U"\n\n  \t", U"\u3000 \u00a0\tx",
+                      U"-- \u65e5\t\n-- c", U"{- \t\n -}\t"});
     i.word = inputs(U"aL1_'#-=>", 3, {U"let",         U"lets",     U"let'",      U"let#",   U"LET x",
                                       U"in  ",        U"where",    U"x'' y",     U"->",     U"-->",
                                       U"->>",         U"-> x",     U"=>",        U"<+> 1",  U"::",

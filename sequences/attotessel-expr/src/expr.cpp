@@ -90,6 +90,39 @@ class Program {
     o.clear();
   }
   Item& front() { return *head_->items(); }
+  /// Drops the items from the n-th on.
+  void truncate(std::size_t n) noexcept {
+    if (n >= size_) return;
+    Block* keepTo = nullptr;
+    std::size_t before = 0;
+    blocks_ = 0;
+    for (Block* b = head_; b && before + b->n <= n; b = b->next) {
+      before += b->n;
+      keepTo = b;
+      ++blocks_;
+    }
+    // The block holding item n keeps those before it.
+    Block* cut = keepTo ? keepTo->next : head_;
+    if (cut && n > before) {
+      if (owned_)
+        for (std::size_t i = n - before; i < cut->n; ++i) cut->items()[i].~Item();
+      cut->n = n - before;
+      keepTo = cut;
+      ++blocks_;
+      cut = cut->next;
+    }
+    for (Block* b = cut; b;) {
+      Block* next = b->next;
+      Block::release(b, owned_);
+      b = next;
+    }
+    if (keepTo)
+      keepTo->next = nullptr;
+    else
+      head_ = nullptr;
+    tail_ = keepTo;
+    size_ = n;
+  }
   // Items that own nothing need no destructor run: a program of inline operands and borrowed
   // operators is freed a block at a time.
   void clear() noexcept {
@@ -369,8 +402,10 @@ struct Descent {
 
 // A row's step waiting on the outcome of what it started. Tags: a row's first operand, one of
 // its operators (k the chain kind), the operand after it, an operator looked at and given back
-// after a non-associative application; an operand's prefix, its lower parser, its postfix.
-enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post };
+// after a non-associative application; an operand's prefix, its lower parser, its postfix. A
+// blank operand is the operand after an operator that consumed nothing: `idx` is the program's
+// size before it, so that an operand that consumes nothing either can be taken back.
+enum Tag : unsigned char { First, RowOp, Operand, Look, Pre, Lower, Post, BlankOperand };
 struct Step {
   const Lists* ls;
   unsigned row;  // index in the table, tightest first
@@ -388,7 +423,9 @@ struct Step {
   unsigned low = kNoRow;
   // An operand, its lower parser and its postfix keep a function on `fns`: the infix operator
   // to apply, or the prefix (none where there is none).
-  bool holdsFn() const noexcept { return (tag == Operand || tag == Lower || tag == Post) && !lit; }
+  bool holdsFn() const noexcept {
+    return (tag == Operand || tag == Lower || tag == Post || tag == BlankOperand) && !lit;
+  }
 };
 
 // One run of the parser: the program so far, the right chains' functions waiting for their
@@ -583,7 +620,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       if (top && top->tag == First) {
         top->row = d.low;
         top->ls = &lists(d.low);
-      } else if (top && top->tag == Operand) {
+      } else if (top && (top->tag == Operand || top->tag == BlankOperand)) {
         top->low = d.low;
       } else {
         r.push(Step{&lists(d.low), d.low, First, 0, false, d.high + 1, 0, r.later.size()});
@@ -687,8 +724,12 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
   // The operator of RowOp step s matched, its value in m.val unless a literal's: its operand.
   [[gnu::always_inline]] Ev operatorFound(Machine& m, Run& r, const Step& s) const {
     const Lists& ls = *s.ls;
-    // An operator that consumed nothing ends the chain: it would otherwise match forever.
-    if (m.pos == s.pos) return end(m, r, ls, s);
+    // An operator that consumed nothing (juxtaposition) applies if its operand consumes.
+    if (m.pos == s.pos) [[unlikely]] {
+      r.push(Step{&ls, s.row, BlankOperand, s.k, s.rec, r.code.size(), s.pos, s.base},
+             opValue(m, ls.chain[s.k].ops[s.idx]));
+      return operandFrom(m, r, s.row, 0);
+    }
     if (isLit(ls.chain[s.k].ops[s.idx]))
       r.push(Step{&ls, s.row, Operand, s.k, s.rec, s.idx, s.pos, s.base, true});
     else
@@ -741,7 +782,8 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
       }
       case RowOp:
         return operatorFound(m, r, s);
-      case Operand: {
+      case Operand:
+      case BlankOperand: {
         // The rows below waiting on the operand first, as a First step above this one would.
         Found f;
         if (s.low != kNoRow && findOp(m, s.low, s.row, f)) {
@@ -753,6 +795,12 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
           else
             r.push(again);
           return rowOp(m, r, Step{f.at, f.row, RowOp, f.k, false, f.i, m.pos, r.later.size()});
+        }
+        // Neither the operator nor its operand consumed anything: taken back, as an operand that
+        // is not there, so that the chain ends instead of repeating the step forever.
+        if (s.tag == BlankOperand && m.pos == s.pos) [[unlikely]] {
+          r.code.truncate(s.idx);
+          return end(m, r, ls, s);
         }
         const int k = s.k;
         if (k == 0)
@@ -798,6 +846,7 @@ class ExprNode final : public Node, public std::enable_shared_from_this<ExprNode
         return call(r, ls.chain[s.k].ops[i].get(), false);
       }
       case Operand:
+      case BlankOperand:
         return end(m, r, ls, s);
       case Look:
         return look(m, r, s.row, ls, s.pos, s.base, s.k, s.idx + 1);

@@ -216,12 +216,62 @@ TEST(BuildExpressionParser, LongChainsAndDeepNestingInConstantStack) {
   }
 }
 
-TEST(BuildExpressionParser, OperatorThatConsumesNothingEndsItsChain) {
-  Op none = Infix<BS, S>{pure<BS>(Binary<S>([](const S& x, const S& y) { return x + y; })), AssocLeft};
-  auto opt = fmap([](const BS& b) { return S(b.view()); }, alt(takeWhile1<BS>(alnum), string(bs(""))));
-  EXPECT_EQ(describe(runChunks(buildExpressionParser(Table{{none}}, opt), {"ab;"})), "Done ab|;");
-  Op noneR = Infix<BS, S>{pure<BS>(Binary<S>([](const S& x, const S& y) { return x + y; })), AssocRight};
-  EXPECT_EQ(describe(runChunks(buildExpressionParser(Table{{noneR}}, opt), {";"})), "Done |;");
+TEST(BuildExpressionParser, OperatorsThatConsumeNothingApplyBetweenOperandsThatDo) {
+  // Juxtaposition: an operator that succeeds on nothing, "f(x,y)", and one that may also take
+  // blanks, "g(x,y)". Only where neither the operator nor its operand consumes is the step given
+  // back, so that a chain over an operand that may be empty ends.
+  auto f = pure<BS>(Binary<S>([](const S& x, const S& y) { return "f(" + x + "," + y + ")"; }));
+  auto blanks = alt(replaceWith(Binary<S>([](const S& x, const S& y) { return "g(" + x + "," + y + ")"; }),
+                                takeWhile1<BS>([](base::Word8 c) { return c == ' '; })),
+                    f);
+  auto letter = fmap([](base::Word8 c) { return S(1, static_cast<char>(c)); },
+                     satisfy<BS>([](base::Word8 c) { return std::isalpha(c) != 0; }));
+  auto maybeEmpty = fmap([](const BS& b) { return S(b.view()); }, alt(takeWhile1<BS>(alnum), string(bs(""))));
+  struct Case {
+    const char* name;
+    Table table;
+    Parser<BS, S> term;
+    const char* input;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"left", {{Infix<BS, S>{f, AssocLeft}}}, letter, "ab", "Done f(a,b)|"},
+      {"right", {{Infix<BS, S>{f, AssocRight}}}, letter, "ab", "Done f(a,b)|"},
+      {"non-associative", {{Infix<BS, S>{f, AssocNone}}}, letter, "ab", "Done f(a,b)|"},
+      {"left chain", {{Infix<BS, S>{f, AssocLeft}}}, letter, "abc", "Done f(f(a,b),c)|"},
+      {"right chain", {{Infix<BS, S>{f, AssocRight}}}, letter, "abc", "Done f(a,f(b,c))|"},
+      {"non-associative once", {{Infix<BS, S>{f, AssocNone}}}, letter, "abc", "Done f(a,b)|c"},
+      {"no operand after it", {{Infix<BS, S>{f, AssocLeft}}}, letter, "a;", "Done a|;"},
+      {"blanks or nothing, without blanks", {{Infix<BS, S>{blanks, AssocLeft}}}, letter, "abc", "Done f(f(a,b),c)|"},
+      {"blanks or nothing, with blanks", {{Infix<BS, S>{blanks, AssocLeft}}}, letter, "a b c", "Done g(g(a,b),c)|"},
+      {"blanks or nothing, mixed", {{Infix<BS, S>{blanks, AssocLeft}}}, letter, "a bc ", "Done f(g(a,b),c)| "},
+      {"tighter than a looser operator",
+       {{Infix<BS, S>{f, AssocLeft}}, {infix("+", AssocLeft)}},
+       letter,
+       "ab+cd",
+       "Done +(f(a,b),f(c,d))|"},
+      {"operand with a prefix", {{prefix("-"), Infix<BS, S>{f, AssocLeft}}}, letter, "a-b", "Done f(a,-(b))|"},
+      // Neither consumes: given back.
+      {"empty operand ends the left chain", {{Infix<BS, S>{f, AssocLeft}}}, maybeEmpty, "ab;", "Done ab|;"},
+      {"empty operand ends the right chain", {{Infix<BS, S>{f, AssocRight}}}, maybeEmpty, ";", "Done |;"},
+      {"empty operand after blanks is taken", {{Infix<BS, S>{blanks, AssocLeft}}}, maybeEmpty, "ab ;", "Done g(ab,)|;"},
+      {"empty operand after a chain", {{Infix<BS, S>{blanks, AssocRight}}}, maybeEmpty, "a b;", "Done g(a,b)|;"},
+      {"empty operand, non-associative", {{Infix<BS, S>{f, AssocNone}}}, maybeEmpty, ";", "Done |;"},
+  };
+  for (const auto& c : cases) {
+    const auto p = buildExpressionParser(c.table, c.term);
+    EXPECT_EQ(describe(runChunks(p, {c.input})), c.expected) << c.name;
+    const std::string in = c.input;
+    for (std::size_t i = 0; i <= in.size(); ++i)
+      EXPECT_EQ(describe(runChunks(p, {in.substr(0, i), in.substr(i)})), c.expected) << c.name << " split " << i;
+  }
+  // What is given back is taken off the record wherever it stands in it: an operand of two
+  // items (an empty prefix's application) after chains of every length up to a few blocks.
+  auto h = pure<BS>(Unary<S>([](const S& x) { return "h(" + x + ")"; }));
+  const auto p = buildExpressionParser(Table{{Prefix<BS, S>{h}, Infix<BS, S>{blanks, AssocLeft}}}, maybeEmpty);
+  std::string in = "a", value = "h(a)";
+  for (int n = 0; n < 400; ++n, in += " a", value = "g(" + value + ",h(a))")
+    ASSERT_EQ(describe(runChunks(p, {in + ";"})), "Done " + value + "|;") << n;
 }
 
 TEST(BuildExpressionParser, OneParserRunsInSeveralThreads) {

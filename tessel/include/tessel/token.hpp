@@ -427,11 +427,8 @@ void GenTokenParser<S, U, M>::buildNumbers() {
         hexadecimal, [](char32_t c) { return c == U'x' || c == U'X'; }, detail::makeParts({detail::seen()}));
     octal = declared(
         octal, [](char32_t c) { return c == U'o' || c == U'O'; }, detail::makeParts({detail::seen()}));
-    naturalOrFloat = detail::make<S, U, M, NF>(
-        [spec](detail::Frame<S, U>& f, std::optional<NF>& out) {
-          return spec->run(f, out, Spec::Kind::NaturalOrFloat);
-        },
-        true, detail::firstOf(isDigit, false, spec->np.number));
+    naturalOrFloat = P<NF>(detail::ownNode(new detail::NumberTokenNode<S, U, NF>(
+        spec, Spec::Kind::NaturalOrFloat, detail::firstOf(isDigit, false, spec->np.number))));
   }
 }
 

@@ -157,7 +157,11 @@ struct FusedCharNode final : CharRunNode<S, U, A, FusedCharNode<S, U, A>> {
     if (c < 256 && konstTabled) return konst[c];
     return pick(c)->constantFor(c);
   }
-  void value(char32_t c, std::optional<A>& out) const override { pick(c)->value(c, out); }
+  // Never its own alternative: the test only keeps g++ from reporting the recursion its
+  // speculative devirtualisation would make of the call.
+  void value(char32_t c, std::optional<A>& out) const override {
+    if (const Alt* a = pick(c); a != this) a->value(c, out);
+  }
   std::vector<std::shared_ptr<const Alt>> alts;
   std::uint8_t which[256];
   bool indexed = false;

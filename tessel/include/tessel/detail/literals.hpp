@@ -129,9 +129,13 @@ struct NumberSpec {
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
 
   using NF = Either<base::Integer, double>;
+  // The value type of a read whose value is dropped: the token is read, its value not made.
+  struct Dropped {};
+  template <class A>
+  static constexpr bool kKeep = !std::is_same_v<A, Dropped>;
 
-  // Hexadecimal or octal digits after the '0' and the letter.
-  Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n) const {
+  // Hexadecimal or octal digits after the '0' and the letter; their value in n when keep.
+  Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n, bool keep) const {
     char32_t c = 0;
     peekAt(f, c);
     stepOver(f, c);  // the letter
@@ -144,7 +148,7 @@ struct NumberSpec {
       failHere(f, (radix == 16 ? np.hex : np.oct).alone);
       return Tag::CErr;
     }
-    n = digitsValue(ds, radix);
+    if (keep) n = digitsValue(ds, radix);
     return Tag::COk;
   }
 
@@ -163,7 +167,7 @@ struct NumberSpec {
       if (more && (y == U'x' || y == U'X' || y == U'o' || y == U'O')) {
         const bool hex = y == U'x' || y == U'X';
         base::Integer n;
-        if (radixDigits(f, hex ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
+        if (radixDigits(f, hex ? 16 : 8, n, kKeep<A>) == Tag::CErr) return Tag::CErr;
         emit(out, std::move(n));
         return lexemeEnd(f, *ws, hex ? np.hex : np.oct);
       }
@@ -172,14 +176,12 @@ struct NumberSpec {
         readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
         return afterDigits(f, out, kind, ds, 1);
       }
-      if constexpr (std::is_same_v<A, NF>) {
-        if (more && (y == U'.' || y == U'e' || y == U'E')) {
-          std::string txt = "0";
-          const End* end = nullptr;
-          if (readSuffix(f, txt, np, end) == Tag::CErr) return Tag::CErr;
-          out.emplace(NF(base::Right(readDecimalDouble(txt))));
-          return lexemeEnd(f, *ws, *end);
-        }
+      if (kind == Kind::NaturalOrFloat && more && (y == U'.' || y == U'e' || y == U'E')) {
+        std::string txt = "0";
+        const End* end = nullptr;
+        if (readSuffix(f, txt, np, end) == Tag::CErr) return Tag::CErr;
+        if constexpr (std::is_same_v<A, NF>) out.emplace(NF(base::Right(readDecimalDouble(txt))));
+        return lexemeEnd(f, *ws, *end);
       }
       emit(out, base::Integer(0));
       return lexemeEnd(f, *ws, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
@@ -188,6 +190,7 @@ struct NumberSpec {
     return afterDigits(f, out, kind, ds, 0);
   }
 
+  // Integer values go to a result that holds them; a natural-or-float's on its left.
   template <class A>
   static void emit(std::optional<A>& out, base::Integer&& n) {
     if constexpr (std::is_same_v<A, NF>)
@@ -200,7 +203,7 @@ struct NumberSpec {
   template <class A>
   Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const std::string& ds, std::size_t skip) const {
     if (kind == Kind::Natural) {
-      emit(out, digitsValue(ds.substr(skip), 10));
+      if constexpr (kKeep<A>) emit(out, digitsValue(ds.substr(skip), 10));
       return lexemeEnd(f, *ws, np.digit);
     }
     std::string txt;
@@ -211,17 +214,16 @@ struct NumberSpec {
     if (t == Tag::COk) {
       if constexpr (std::is_same_v<A, NF>)
         out.emplace(NF(base::Right(readDecimalDouble(txt))));
-      else
+      else if constexpr (kKeep<A>)
         out.emplace(readDecimalDouble(txt));
       return lexemeEnd(f, *ws, *end);
     }
-    if constexpr (std::is_same_v<A, NF>) {
-      out.emplace(NF(base::Left(digitsValue(ds.substr(skip), 10))));
+    if (kind == Kind::NaturalOrFloat) {
+      if constexpr (std::is_same_v<A, NF>) out.emplace(NF(base::Left(digitsValue(ds.substr(skip), 10))));
       return lexemeEnd(f, *ws, np.afterDigits);
-    } else {
-      failHere(f, np.afterDigits.alone);
-      return Tag::CErr;  // a float needs its fraction or exponent
     }
+    failHere(f, np.afterDigits.alone);
+    return Tag::CErr;  // a float needs its fraction or exponent
   }
 };
 
@@ -340,6 +342,22 @@ struct TextTokenNode final : Node<S, U, std::u32string>, TokensMatch<S, U> {
   Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const override { return spec->run(f, &out); }
   Tag match(Frame<S, U>& f) const override { return spec->run(f, nullptr); }
   std::shared_ptr<const Spec> spec;
+};
+
+// A number token whose value replaceWith may drop: `match` reads it without making the value
+// (no digits turned into an integer or a double).
+template <class S, class U, class A>
+struct NumberTokenNode final : Node<S, U, A>, TokensMatch<S, U> {
+  using Spec = NumberSpec<S, U>;
+  NumberTokenNode(std::shared_ptr<const Spec> spec, typename Spec::Kind kind, std::shared_ptr<const FirstInfo> first)
+      : Node<S, U, A>(true, std::move(first)), spec(std::move(spec)), kind(kind) {}
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return spec->run(f, out, kind); }
+  Tag match(Frame<S, U>& f) const override {
+    std::optional<typename Spec::Dropped> none;
+    return spec->run(f, none, kind);
+  }
+  std::shared_ptr<const Spec> spec;
+  typename Spec::Kind kind;
 };
 
 // symbol: a fixed text whose value is that text.

@@ -39,19 +39,18 @@ auto mapParser(F fn, const TesselT<S, U, M, A>& p) {
 }
 
 template <class S, class U, class M, class A, class V>
-auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
-  if constexpr (std::is_same_v<A, List<TokenOf<S>>>) {
-    // A fixed string's value is dropped here: it is never made.
-    if (auto tm = std::dynamic_pointer_cast<const TokensMatch<S, U>>(p.nodePtr())) {
-      using B = std::decay_t<V>;
-      return make<S, U, M, B>(
-          [v = B(std::move(v)), tm = std::move(tm)](Frame<S, U>& f, std::optional<B>& out) {
-            const Tag t = tm->match(f);
-            if (isOk(t)) out.emplace(v);
-            return t;
-          },
-          p.node().stable, p.node().first);
-    }
+auto replaceWithOther(V v, const TesselT<S, U, M, A>& p) {
+  // A fixed string's value, or a token's that can be read without it, is dropped here: it is
+  // never made.
+  if (auto tm = std::dynamic_pointer_cast<const TokensMatch<S, U>>(p.nodePtr())) {
+    using B = std::decay_t<V>;
+    return make<S, U, M, B>(
+        [v = B(std::move(v)), tm = std::move(tm)](Frame<S, U>& f, std::optional<B>& out) {
+          const Tag t = tm->match(f);
+          if (isOk(t)) out.emplace(v);
+          return t;
+        },
+        p.node().stable, p.node().first);
   }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr())) {
@@ -63,6 +62,16 @@ auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
   if (const auto* seq = dynamic_cast<const SeqNode<S, U, A>*>(p.nodePtr().get()))
     return TesselT<S, U, M, std::decay_t<V>>(constantSeq(*seq, std::decay_t<V>(std::move(v))));
   return mapParser([v = std::move(v)](A&&) { return v; }, p);
+}
+
+template <class S, class U, class M, class A, class V>
+auto replaceWithParser(V v, const TesselT<S, U, M, A>& p) {
+  // Unit over a parser of unit is that parser: there is one such value.
+  if constexpr (std::is_same_v<A, Unit> && std::is_same_v<std::decay_t<V>, Unit>) {
+    return p;
+  } else {
+    return replaceWithOther(std::move(v), p);
+  }
 }
 
 }  // namespace tessel::detail
