@@ -1,8 +1,10 @@
-// Bidirectional formats: one definition shows a time of day and reads it back.
+// Bidirectional formats: one definition shows a time of day and reads it back. clockshim/format.hpp
+// is Format and its combinators; clockshim/clockshim.hpp adds the number formats and the time
+// types' formats.
 #include <iostream>
 #include <string>
 
-#include "clockshim/clockshim.hpp"
+#include "clockshim/format.hpp"
 
 namespace {
 std::string narrow(const std::u32string& s) { return std::string(s.begin(), s.end()); }

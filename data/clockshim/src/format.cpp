@@ -20,7 +20,23 @@ std::string multipleParses(std::u32string_view input) {
   return out;
 }
 
+UnitText::UnitText(std::function<std::optional<std::u32string>(const base::Unit&)> show) : show_(std::move(show)) {}
+
+const std::optional<std::u32string>& UnitText::get() const {
+  std::call_once(once_, [this] { text_ = show_(base::Unit{}); });
+  return text_;
+}
+
 }  // namespace detail
+
+Format<base::Void> pVoid() {
+  return {[](const base::Void&) -> std::optional<std::u32string> { return std::nullopt; }, base::ReadP<base::Void>()};
+}
+
+Format<base::Unit> pUnit() {
+  return {[](const base::Unit&) -> std::optional<std::u32string> { return std::u32string(); },
+          base::readp::pure(base::Unit{})};
+}
 
 Format<base::Unit> literalFormat(std::u32string s) {
   return {[s](const base::Unit&) -> std::optional<std::u32string> { return s; },
@@ -28,3 +44,5 @@ Format<base::Unit> literalFormat(std::u32string s) {
 }
 
 }  // namespace clockshim
+
+CLOCKSHIM_DETAIL_FORMAT_INSTANCES(, int)

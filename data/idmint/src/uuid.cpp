@@ -259,6 +259,14 @@ std::optional<idmint::UUID> base::Read<idmint::UUID>::readPrec(base::ReadInput& 
   return u;
 }
 
+template <>
+std::optional<idmint::UUID> base::readPrec<idmint::UUID>(base::ReadInput& in, int d) {
+  const std::size_t m = in.mark();
+  if (auto r = base::Read<idmint::UUID>::readPrec(in, d)) return r;
+  in.reset(m);
+  return std::nullopt;
+}
+
 std::optional<idmint::UnpackedUUID> base::Read<idmint::UnpackedUUID>::readPrec(base::ReadInput& in, int d) {
   using W = std::int64_t;
   auto r = base::readRecord<W, W, W, W, W, W, W, W, W, W, W>(

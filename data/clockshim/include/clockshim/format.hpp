@@ -55,9 +55,7 @@ auto isoMap(AB ab, BA ba, const Format<A>& f) -> Format<std::decay_t<std::invoke
           base::readp::fmap(std::move(ab), f.formatReadP)};
 }
 /// The format of the type without values: reads nothing.
-inline Format<base::Void> pVoid() {
-  return {[](const base::Void&) -> std::optional<std::u32string> { return std::nullopt; }, base::ReadP<base::Void>()};
-}
+FAMILY_EXPORT Format<base::Void> pVoid();
 /// Left values through f, right ones through g; reads both sides' readings, neither preferred.
 template <class A, class B>
 Format<base::Either<A, B>> sumFormat(const Format<A>& f, const Format<B>& g) {
@@ -67,10 +65,7 @@ Format<base::Either<A, B>> sumFormat(const Format<A>& f, const Format<B>& g) {
                               base::readp::fmap([](const B& y) { return E(base::Right(y)); }, g.formatReadP))};
 }
 /// Shows the empty text, reads nothing as unit.
-inline Format<base::Unit> pUnit() {
-  return {[](const base::Unit&) -> std::optional<std::u32string> { return std::u32string(); },
-          base::readp::pure(base::Unit{})};
-}
+FAMILY_EXPORT Format<base::Unit> pUnit();
 /// A pair: f's text then g's; absent when either is (g's not computed when f's is absent).
 template <class A, class B>
 Format<std::pair<A, B>> pairFormat(const Format<A>& f, const Format<B>& g) {
@@ -88,13 +83,10 @@ Format<std::pair<A, B>> pairFormat(const Format<A>& f, const Format<B>& g) {
 
 namespace detail {
 // The unit part's text, computed on the first show through the composed format and then kept.
-class UnitText {
+class FAMILY_EXPORT UnitText {
  public:
-  explicit UnitText(std::function<std::optional<std::u32string>(const base::Unit&)> show) : show_(std::move(show)) {}
-  const std::optional<std::u32string>& get() const {
-    std::call_once(once_, [this] { text_ = show_(base::Unit{}); });
-    return text_;
-  }
+  explicit UnitText(std::function<std::optional<std::u32string>(const base::Unit&)> show);
+  const std::optional<std::u32string>& get() const;
 
  private:
   std::function<std::optional<std::u32string>(const base::Unit&)> show_;
@@ -391,3 +383,35 @@ FAMILY_EXPORT Format<base::Unit> literalFormat(std::u32string s);
 inline Format<base::Unit> literalFormat(std::string_view s) { return literalFormat(base::fromUtf8(s)); }
 
 }  // namespace clockshim
+
+// The combinators and runs of formats of int (hours, days, months, years of a century), compiled
+// once in the library (src/format.cpp) instead of in every file that uses them: each one's
+// readers and show functions are closures in std::function, which a file would otherwise
+// instantiate and optimise anew. EXTERN is `extern` here and empty for the definitions.
+#define CLOCKSHIM_DETAIL_FORMAT_INSTANCES(EXTERN, T)                                                                   \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::thenRight<T>(const clockshim::Format<base::Unit>&,     \
+                                                                             const clockshim::Format<T>&);             \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::thenLeft<T>(const clockshim::Format<T>&,               \
+                                                                            const clockshim::Format<base::Unit>&);     \
+  EXTERN template FAMILY_EXPORT std::u32string clockshim::formatShow<T>(const clockshim::Format<T>&, const T&);        \
+  EXTERN template FAMILY_EXPORT std::string clockshim::formatShowUtf8<T>(const clockshim::Format<T>&, const T&);       \
+  EXTERN template FAMILY_EXPORT base::Either<std::string, T> clockshim::parseReader<T>(const base::ReadP<T>&,          \
+                                                                                       std::u32string_view);           \
+  EXTERN template FAMILY_EXPORT base::Either<std::string, T> clockshim::parseReader<T>(const base::ReadP<T>&,          \
+                                                                                       std::string_view);              \
+  EXTERN template FAMILY_EXPORT base::Either<std::string, T> clockshim::formatParseM<T>(const clockshim::Format<T>&,   \
+                                                                                        std::u32string_view);          \
+  EXTERN template FAMILY_EXPORT base::Either<std::string, T> clockshim::formatParseM<T>(const clockshim::Format<T>&,   \
+                                                                                        std::string_view);             \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::specialCaseShowFormat<T>(std::pair<T, std::u32string>, \
+                                                                                         const clockshim::Format<T>&); \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::specialCaseFormat<T>(std::pair<T, std::u32string>,     \
+                                                                                     const clockshim::Format<T>&);     \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::optionalFormat<T>(T, const clockshim::Format<T>&);     \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::casesFormat<T>(                                        \
+      std::vector<std::pair<T, std::u32string>>);                                                                      \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::casesFormat<T>(                                        \
+      std::initializer_list<std::pair<T, std::string_view>>);                                                          \
+  EXTERN template FAMILY_EXPORT clockshim::Format<T> clockshim::clipFormat<T>(std::pair<T, T>,                         \
+                                                                              const clockshim::Format<T>&);
+CLOCKSHIM_DETAIL_FORMAT_INSTANCES(extern, int)
