@@ -2,8 +2,32 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace gridset::detail {
+
+namespace {
+// The widest line any output can hold (a string of code points is the narrowest): a column
+// decided wider than this cannot be drawn, and saying so beats the allocator's bare complaint.
+constexpr std::int64_t kMaxLineWidth = static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / 8);
+
+[[noreturn]] void tooWide(const std::string& what, std::int64_t w) {
+  throw std::length_error("gridset: " + what + " is " + std::to_string(w) + " positions wide; a line holds at most " +
+                          std::to_string(kMaxLineWidth));
+}
+}  // namespace
+
+void checkWidths(const std::vector<ColModInfo>& ds, std::int64_t rowHeaderWidth) {
+  std::int64_t total = rowHeaderWidth > 0 ? rowHeaderWidth : 0;
+  if (total > kMaxLineWidth) tooWide("the row header", rowHeaderWidth);
+  for (std::size_t k = 0; k < ds.size(); ++k) {
+    const std::int64_t w = widthCMI(ds[k]);
+    if (w > kMaxLineWidth) tooWide("column " + std::to_string(k + 1), w);
+    if (w > 0) total = wadd(total, w);
+    if (total > kMaxLineWidth) tooWide("a line of columns 1 to " + std::to_string(k + 1), total);
+  }
+}
 
 base::String horizontalFill(const base::String& s, std::int64_t n) {
   if (n <= 0) return {};
@@ -38,8 +62,14 @@ ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js
   ContentGlue g;
   g.before.reserve(f.items.size());
   std::size_t ji = 0;
-  for (std::size_t i : f.items) g.before.push_back(i == FrameShape::separator ? U" " + js[ji++] : base::String(U" "));
-  g.tail = U" " + r;
+  // Appended rather than `U" " + s`, which g++ 12 misreads as an overlapping copy (-Wrestrict).
+  const auto spaced = [](const base::String& s) {
+    base::String out(1, U' ');
+    out.append(s);
+    return out;
+  };
+  for (std::size_t i : f.items) g.before.push_back(i == FrameShape::separator ? spaced(js[ji++]) : base::String(U" "));
+  g.tail = spaced(r);
   return g;
 }
 
@@ -90,6 +120,7 @@ std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const 
   std::vector<const ColSpec*> used;
   for (std::size_t k = 0; k < std::min(specs.size(), rowsWidth(one)); ++k) used.push_back(&specs[k]);
   std::vector<ColModInfo> ds = measureColumns(used, cell, one);
+  checkWidths(ds, 0);
   for (std::size_t i = 0; i < rows.count; ++i) {
     const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
     void* line = out.begin(lines);
@@ -120,6 +151,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   shape.rowHeader = t.hasRowHeader;
   shape.rowHeaderWidth = std::numeric_limits<std::int64_t>::min();
   for (const auto& l : t.labels) shape.rowHeaderWidth = std::max(shape.rowHeaderWidth, t.label.length(l.second));
+  checkWidths(ds, t.hasRowHeader ? shape.rowHeaderWidth : 0);
   const std::vector<std::int64_t>& widths = shape.widths;
   const std::int64_t rowHeaderWidth = shape.rowHeaderWidth;
 
@@ -219,18 +251,23 @@ GRIDSET_DETAIL_TABLES()
 namespace gridset::detail {
 
 base::String pandocSeparatorCell(Position<H> p, std::int64_t w) {
-  const auto dashes = [](std::int64_t n) {
-    return n <= 0 ? base::String() : base::String(static_cast<std::size_t>(n), U'-');
+  // Built by appends: g++ 12 misreads `U":" + s` as an overlapping copy (-Wrestrict).
+  const auto cell = [](bool leftColon, std::int64_t dashes, bool rightColon) {
+    base::String out;
+    if (leftColon) out.push_back(U':');
+    if (dashes > 0) out.append(static_cast<std::size_t>(dashes), U'-');
+    if (rightColon) out.push_back(U':');
+    return out;
   };
   switch (p.value) {
     case PosCase::Start:
-      return U":" + dashes(w - 1);
+      return cell(true, w - 1, false);
     case PosCase::Center:
-      return w <= 1 ? base::String(U":") : U":" + dashes(w - 2) + U":";
+      return w <= 1 ? base::String(U":") : cell(true, w - 2, true);
     case PosCase::End:
       break;
   }
-  return dashes(w - 1) + U":";
+  return cell(false, w - 1, true);
 }
 
 }  // namespace gridset::detail
