@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -218,6 +219,79 @@ struct CellOps<base::Text> : CellDefaults<base::Text> {
   }
 };
 
+namespace detail {
+/// The code points of UTF-8 text, read as base::fromUtf8 does (an ill-formed part is one).
+FAMILY_EXPORT std::int64_t utf8Length(std::string_view s) noexcept;
+FAMILY_EXPORT AlignInfo measureUtf8(const std::function<bool(char32_t)>& p, std::string_view s);
+/// Well-formed s without its first lc and last rc code points.
+FAMILY_EXPORT std::string_view utf8Slice(std::string_view s, std::uint64_t lc, std::uint64_t rc) noexcept;
+/// s with each ill-formed part replaced by U+FFFD.
+FAMILY_EXPORT std::string repairedUtf8(std::string_view s);
+}  // namespace detail
+
+/// UTF-8 text: one position per code point, as its decoding by base::fromUtf8 (an ill-formed
+/// part is one U+FFFD, and is written as one). Well-formed cells are copied as bytes into UTF-8
+/// outputs.
+template <>
+struct CellOps<std::string_view> : CellDefaults<std::string_view> {
+  static std::int64_t visibleLength(std::string_view s) { return detail::utf8Length(s); }
+  static AlignInfo measureAlignment(const std::function<bool(char32_t)>& p, std::string_view s) {
+    return detail::measureUtf8(p, s);
+  }
+  template <class B>
+  static B buildCell(std::string_view s) {
+    return buildCellView<B>(CellView<std::string_view>{s, 0, 0});
+  }
+  template <class B>
+  static B buildCellView(const CellView<std::string_view>& v) {
+    detail::Sink<B> sink;
+    writeAdjusted(sink, v.baseCell, v.leftAdjustment, v.rightAdjustment);
+    return sink.finish();
+  }
+  template <class S>
+  static void writeAdjusted(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
+    if (base::isValidUtf8(s)) {
+      writeValid(sink, s, l, r);
+    } else {
+      const std::string fixed = detail::repairedUtf8(s);
+      writeValid(sink, fixed, l, r);
+    }
+  }
+
+ private:
+  template <class S>
+  static void writeValid(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
+    const std::uint64_t lc = l < 0 ? static_cast<std::uint64_t>(detail::wneg(l)) : 0;
+    const std::uint64_t rc = r < 0 ? static_cast<std::uint64_t>(detail::wneg(r)) : 0;
+    sink.spaces(l);
+    const std::string_view kept = lc == 0 && rc == 0 ? s : detail::utf8Slice(s, lc, rc);
+    if (!kept.empty()) sink.utf8(kept);
+    sink.spaces(r);
+  }
+};
+
+/// UTF-8 strings, as their views.
+template <>
+struct CellOps<std::string> : CellDefaults<std::string> {
+  using V = CellOps<std::string_view>;
+  static std::int64_t visibleLength(const std::string& s) { return V::visibleLength(s); }
+  static AlignInfo measureAlignment(const std::function<bool(char32_t)>& p, const std::string& s) {
+    return V::measureAlignment(p, s);
+  }
+  template <class B>
+  static B buildCell(const std::string& s) {
+    return V::buildCell<B>(s);
+  }
+  template <class B>
+  static B buildCellView(const CellView<std::string>& v) {
+    return V::buildCellView<B>(CellView<std::string_view>{v.baseCell, v.leftAdjustment, v.rightAdjustment});
+  }
+  template <class S>
+  static void writeAdjusted(S& sink, const std::string& s, std::int64_t l, std::int64_t r) {
+    V::writeAdjusted(sink, s, l, r);
+  }
+};
+
 /// An absent cell is empty; its view is one run of l + r spaces.
 template <class C>
 struct CellOps<std::optional<C>, std::enable_if_t<Cell<C>>> : CellDefaults<std::optional<C>> {
@@ -281,6 +355,25 @@ struct CellOps<CellView<C>, std::enable_if_t<Cell<C>>> : CellDefaults<CellView<C
                                                  detail::wadd(v.rightAdjustment, in.rightAdjustment)});
   }
 };
+
+/// What a grid or table of A cells is drawn into by `gridString`, `tableString` and their line
+/// forms: UTF-8 (`std::string`) for UTF-8 cells, character strings for every other cell.
+template <class A>
+struct DefaultOutput {
+  using type = base::String;
+};
+template <>
+struct DefaultOutput<std::string> {
+  using type = std::string;
+};
+template <>
+struct DefaultOutput<std::string_view> {
+  using type = std::string;
+};
+template <class A>
+struct DefaultOutput<std::optional<A>> : DefaultOutput<A> {};
+template <class A>
+using DefaultOutputOf = typename DefaultOutput<A>::type;
 
 // ---------------------------------------------------------------------------------------------
 // Padding, trimming and cutting
