@@ -19,23 +19,12 @@
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/show.hpp"
+#include "split/detail/core.hpp"
 
 namespace split {
 
 template <class T>
 using List = base::LazyList<T>;
-
-/// What becomes of the matched delimiters.
-enum class DelimPolicy { Drop, Keep, KeepLeft, KeepRight };
-/// What happens between delimiters that follow each other directly.
-enum class CondensePolicy { Condense, DropBlankFields, KeepBlankFields };
-/// Whether a blank field at the start or end stays.
-enum class EndPolicy { DropBlank, KeepBlank };
-
-/// The constructor names ("Drop", "KeepBlankFields", ...).
-FAMILY_EXPORT std::string_view policyName(DelimPolicy p);
-FAMILY_EXPORT std::string_view policyName(CondensePolicy p);
-FAMILY_EXPORT std::string_view policyName(EndPolicy p);
 
 /// A run of element predicates: matches where each accepts the next element in turn. No
 /// predicates match everywhere, covering nothing.
