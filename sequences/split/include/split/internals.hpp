@@ -627,6 +627,24 @@ List<List<T>> divvy(std::int64_t n, std::int64_t m, const List<T>& xs) {
   return candidates.filter([size](const List<T>& w) { return w.take(size).length() == size; });
 }
 
+// The engine over code points is compiled into the library once, so that a program splitting
+// lists of characters compiles a call rather than the engine.
+#define SPLIT_DETAIL_ENGINE(PREFIX, T)                                                       \
+  PREFIX template FAMILY_EXPORT List<List<T>> split<T>(const Splitter<T>&, const List<T>&);  \
+  PREFIX template FAMILY_EXPORT List<List<T>> splitOn<T>(const List<T>&, const List<T>&);    \
+  PREFIX template FAMILY_EXPORT List<List<T>> splitOneOf<T>(const List<T>&, const List<T>&); \
+  PREFIX template FAMILY_EXPORT List<List<T>> endBy<T>(const List<T>&, const List<T>&);      \
+  PREFIX template FAMILY_EXPORT List<List<T>> endByOneOf<T>(const List<T>&, const List<T>&); \
+  PREFIX template FAMILY_EXPORT Splitter<T> oneOf<T>(const List<T>&);                        \
+  PREFIX template FAMILY_EXPORT Splitter<T> onSublist<T>(const List<T>&);                    \
+  PREFIX template FAMILY_EXPORT Splitter<T> startsWith<T>(const List<T>&);                   \
+  PREFIX template FAMILY_EXPORT Splitter<T> startsWithOneOf<T>(const List<T>&);              \
+  PREFIX template FAMILY_EXPORT Splitter<T> endsWith<T>(const List<T>&);                     \
+  PREFIX template FAMILY_EXPORT Splitter<T> endsWithOneOf<T>(const List<T>&);                \
+  PREFIX template FAMILY_EXPORT List<List<T>> chunksOf<T>(std::int64_t, const List<T>&);     \
+  PREFIX template FAMILY_EXPORT List<List<T>> divvy<T>(std::int64_t, std::int64_t, const List<T>&);
+SPLIT_DETAIL_ENGINE(extern, char32_t)
+
 }  // namespace split
 
 template <>
