@@ -477,10 +477,98 @@ Splitter<T> dropBlanks(Splitter<T> s) {
   return s;
 }
 
+namespace detail {
+
+// splitOn's own road, the same pieces as the general one: a field's elements are gathered as
+// the input is walked and made into cells a block at a time, and nothing but the position after
+// the delimiter is kept for the next field, so that pieces consumed and dropped leave nothing
+// behind. A field longer than a run is handed out a run at a time, so endless fields stream.
+inline constexpr std::size_t kFieldRun = 4096;
+
+/// What follows a field once its end is found: the last cell of its delimiter, or none at the
+/// end of the input.
+template <class T>
+struct FieldEnd {
+  bool found = false;
+  std::optional<List<T>> last;
+};
+
+// Whether sub (not empty) matches at xs, looking at no element beyond the match; on a match,
+// `last` is the match's last cell, whose rest is not yet evaluated.
+template <class T>
+bool matchesAt(const std::vector<T>& sub, const List<T>& xs, std::optional<List<T>>& last) {
+  const List<T>* p = &xs;
+  for (std::size_t k = 0;;) {
+    if (p->isNil() || !(p->head() == sub[k])) return false;
+    if (++k == sub.size()) {
+      last.emplace(*p);
+      return true;
+    }
+    p = &p->tail();
+  }
+}
+
+// The field at xs. Its elements are read in place (the input is held meanwhile) and copied once,
+// into the piece's cells; a field that runs past a run leaves `end` to the rest of its walk.
+template <class T>
+List<T> fieldFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T>& xs, FieldEnd<T>& end,
+                  std::shared_ptr<FieldEnd<T>>& shared) {
+  constexpr std::size_t kInPlace = 64;
+  const T* inPlace[kInPlace];
+  std::vector<const T*> more;
+  std::size_t n = 0;
+  const auto at = [&](std::size_t i) -> const T& { return i < kInPlace ? *inPlace[i] : *more[i - kInPlace]; };
+  const List<T>* p = &xs;
+  for (;;) {
+    if (p->isNil() || matchesAt(*sub, *p, end.last)) {
+      end.found = true;
+      if (n >= List<T>::blockCells() / 2 && n > 1) return List<T>::fromFunction(n, at, List<T>::LazyTail::ready({}));
+      // A short field takes a cell an allocation either way: made here, without the end's Lazy.
+      List<T> piece;
+      for (std::size_t i = n; i > 0; --i) piece = List<T>::cons(at(i - 1), std::move(piece));
+      return piece;
+    }
+    if (n == kFieldRun) {
+      if (!shared) shared = std::make_shared<FieldEnd<T>>();
+      typename List<T>::LazyTail rest([sub, from = *p, shared] {
+        std::shared_ptr<FieldEnd<T>> same = shared;
+        return fieldFrom<T>(sub, from, *same, same);
+      });
+      return List<T>::fromFunction(n, at, std::move(rest));
+    }
+    if (n < kInPlace)
+      inPlace[n] = &p->head();
+    else
+      more.push_back(&p->head());
+    ++n;
+    p = &p->tail();
+  }
+}
+
+template <class T>
+List<List<T>> fieldsFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T>& xs) {
+  using P = List<List<T>>;
+  FieldEnd<T> end;
+  std::shared_ptr<FieldEnd<T>> shared;
+  List<T> piece = fieldFrom<T>(sub, xs, end, shared);
+  if (end.found) {
+    if (!end.last) return P::singleton(std::move(piece));
+    return P::cons(std::move(piece), [sub, last = std::move(*end.last)] { return fieldsFrom<T>(sub, last.tail()); });
+  }
+  // A long field: its end is found by walking it.
+  return P::cons(piece, [sub, piece, shared] {
+    for (const List<T>* q = &piece; !q->isNil();) q = &q->tail();
+    return shared->last ? fieldsFrom<T>(sub, shared->last->tail()) : P();
+  });
+}
+
+}  // namespace detail
+
 /// The fields between occurrences of sub: n delimiters give n + 1 pieces.
 template <class T>
 List<List<T>> splitOn(const List<T>& sub, const List<T>& xs) {
-  return split(dropDelims(onSublist(sub)), xs);
+  if (sub.isNil()) return split(dropDelims(onSublist(sub)), xs);
+  return detail::fieldsFrom<T>(std::make_shared<const std::vector<T>>(sub.toVector()), xs);
 }
 template <class T>
 List<List<T>> sepBy(const List<T>& sub, const List<T>& xs) {
