@@ -1,5 +1,6 @@
 #include "split/contiguous.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -44,16 +45,6 @@ Splitter<char32_t> with(Delimiter<char32_t> d, DelimPolicy dp = DelimPolicy::Kee
   return {std::move(d), dp, CondensePolicy::KeepBlankFields, init, fin};
 }
 
-// Well-formed text split at a well-formed, non-empty delimiter: bytes can be searched, as a
-// match of whole characters starts and ends on character boundaries.
-struct ByteInput {
-  std::string_view xs, sub;
-  static detail::Match find(const void* p, std::size_t from) {
-    const ByteInput& in = *static_cast<const ByteInput*>(p);
-    const std::size_t at = in.sub.size() == 1 ? in.xs.find(in.sub[0], from) : in.xs.find(in.sub, from);
-    return {at == std::string_view::npos ? detail::Match::npos : at, in.sub.size()};
-  }
-};
 // Any of a set of ASCII bytes.
 struct ByteSetInput {
   std::string_view xs;
@@ -83,19 +74,39 @@ constexpr detail::Shape kFields{DelimPolicy::Drop, CondensePolicy::KeepBlankFiel
 constexpr detail::Shape kEnded{DelimPolicy::Drop, CondensePolicy::KeepBlankFields, EndPolicy::KeepBlank,
                                EndPolicy::DropBlank};
 
-std::vector<std::string_view> bySublist(std::string_view sub, std::string_view xs, const detail::Shape& shape) {
-  if (!sub.empty() && base::isValidUtf8(sub) && base::isValidUtf8(xs)) {
-    const ByteInput in{xs, sub};
-    return views(xs, detail::splitRanges(xs.size(), false, {&in, &ByteInput::find}, shape));
+// The fields between byte matches of sub, the last one dropped when blank and `ended`.
+std::vector<std::string_view> fieldsBetween(std::string_view sub, std::string_view xs, bool ended) {
+  std::vector<std::string_view> out;
+  out.reserve(detail::countBytes(xs, sub) + 1);
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t hit = detail::findBytes(xs, sub, from);
+    if (hit == std::string_view::npos) {
+      if (!ended || from < xs.size()) out.push_back(xs.substr(from));
+      return out;
+    }
+    out.push_back(xs.substr(from, hit - from));
+    from = hit + sub.size();
   }
+}
+
+// Whether bytes can be searched for sub: a well-formed delimiter starts and ends on character
+// boundaries wherever it is found, even in ill-formed text, whose every ill-formed part decodes
+// to U+FFFD, the one character such a delimiter must then not hold.
+bool searchableBytes(std::string_view sub) {
+  return !sub.empty() && base::isValidUtf8(sub) && sub.find("\xEF\xBF\xBD") == std::string_view::npos;
+}
+
+std::vector<std::string_view> bySublist(std::string_view sub, std::string_view xs, const detail::Shape& shape) {
+  if (searchableBytes(sub)) return fieldsBetween(sub, xs, shape.fin == EndPolicy::DropBlank);
   Splitter<char32_t> s = with(sublistOf(sub));
   s.delimPolicy = shape.delim;
   s.finalBlankPolicy = shape.fin;
   return split(s, xs);
 }
 std::vector<std::string_view> byOneOf(std::string_view elts, std::string_view xs, const detail::Shape& shape) {
-  if (ascii(elts) && base::isValidUtf8(xs)) {
-    // An ASCII byte is never part of a longer character.
+  if (ascii(elts)) {
+    // An ASCII byte is never part of a longer character, nor of an ill-formed part.
     ByteSetInput in;
     in.xs = xs;
     for (char c : elts) in.in[static_cast<unsigned char>(c)] = true;

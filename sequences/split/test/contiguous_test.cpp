@@ -117,6 +117,13 @@ TEST(SplitContiguous, Utf8SplitsByCodePoint) {
   // A delimiter never matches inside a character: the byte 0xA9 ends "é" but is no character.
   EXPECT_EQ(split::toStrings(split::splitOn("\xa9", "é")), (Words{"é"}));
   EXPECT_EQ(split::toStrings(split::splitOneOf("é", "e\xcc\x81-é")), (Words{"e\xcc\x81-", ""}));
+  // An ill-formed part reads as U+FFFD, which a delimiter may name; other delimiters pass it by.
+  EXPECT_EQ(split::toStrings(split::splitOn("\uFFFD",
+                                            "a\xff"
+                                            "b\uFFFDc")),
+            (Words{"a", "b", "c"}));
+  EXPECT_EQ(split::toStrings(split::splitOn("\xc3\xa9", "\xc3\xc3\xa9\xa9")), (Words{"\xc3", "\xa9"}));
+  EXPECT_EQ(split::toStrings(split::splitOneOf(",", "\xe2\x82,\x80")), (Words{"\xe2\x82", "\x80"}));
 }
 
 TEST(SplitContiguous, Utf8ShortcutsAndStrings) {

@@ -588,13 +588,30 @@ std::vector<std::span<const T>> splitOn(std::span<const T> sub, std::span<const 
     for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(xs.subspan(i, 1));
     return out;
   }
-  auto from = xs.begin();
-  for (;;) {
-    auto hit =
-        sub.size() == 1 ? std::find(from, xs.end(), sub[0]) : std::search(from, xs.end(), sub.begin(), sub.end());
-    out.emplace_back(from, hit);
-    if (hit == xs.end()) return out;
-    from = hit + static_cast<std::ptrdiff_t>(sub.size());
+  if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
+    // Bytes: the first element found by memchr, the rest compared at once.
+    const std::string_view hay(reinterpret_cast<const char*>(xs.data()), xs.size());
+    const std::string_view needle(reinterpret_cast<const char*>(sub.data()), sub.size());
+    out.reserve(detail::countBytes(hay, needle) + 1);
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t hit = detail::findBytes(hay, needle, from);
+      if (hit == std::string_view::npos) {
+        out.push_back(xs.subspan(from));
+        return out;
+      }
+      out.push_back(xs.subspan(from, hit - from));
+      from = hit + sub.size();
+    }
+  } else {
+    auto from = xs.begin();
+    for (;;) {
+      auto hit =
+          sub.size() == 1 ? std::find(from, xs.end(), sub[0]) : std::search(from, xs.end(), sub.begin(), sub.end());
+      out.emplace_back(from, hit);
+      if (hit == xs.end()) return out;
+      from = hit + static_cast<std::ptrdiff_t>(sub.size());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // matches, and the core cuts the input at them and shapes the chunks under the policies, all as
 // index ranges, so that every piece is a view of the input.
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,43 @@ struct Shape {
   CondensePolicy condense;
   EndPolicy init, fin;
 };
+/// The first c in s at or after `from`, or npos. Fields are mostly short: a few bytes are looked
+/// at in place before memchr is called.
+inline std::size_t findByte(std::string_view s, char c, std::size_t from) noexcept {
+  const std::size_t n = s.size();
+  const std::size_t near = n - from > 16 ? from + 16 : n;
+  for (std::size_t i = from; i < near; ++i)
+    if (s[i] == c) return i;
+  if (near == n) return std::string_view::npos;
+  const void* m = std::memchr(s.data() + near, c, n - near);
+  return m ? static_cast<std::size_t>(static_cast<const char*>(m) - s.data()) : std::string_view::npos;
+}
+/// The first occurrence of sub (not empty) in s at or after `from`, or npos.
+inline std::size_t findBytes(std::string_view s, std::string_view sub, std::size_t from) noexcept {
+  if (sub.size() == 1) return findByte(s, sub[0], from);
+  for (;;) {
+    const std::size_t at = findByte(s, sub[0], from);
+    if (at == std::string_view::npos || s.size() - at < sub.size()) return std::string_view::npos;
+    std::size_t k = 1;
+    while (k < sub.size() && s[at + k] == sub[k]) ++k;
+    if (k == sub.size()) return at;
+    from = at + 1;
+  }
+}
+
+/// How many times sub (not empty) occurs in s without overlapping: the fields are counted
+/// first, so that they are placed without regrowing (the search is cheaper than the copies).
+inline std::size_t countBytes(std::string_view s, std::string_view sub) noexcept {
+  std::size_t n = 0;
+  if (sub.size() == 1) {
+    for (char c : s) n += c == sub[0];
+    return n;
+  }
+  for (std::size_t at = findBytes(s, sub, 0); at != std::string_view::npos; at = findBytes(s, sub, at + sub.size()))
+    ++n;
+  return n;
+}
+
 /// The pieces of an input of n elements as ranges. A delimiter of no elements (`empty`) matches
 /// before every element and `f` is not used.
 FAMILY_EXPORT std::vector<Range> splitRanges(std::size_t n, bool empty, const Finder& f, const Shape& s);
