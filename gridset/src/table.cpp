@@ -152,6 +152,15 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   shape.rowHeaderWidth = std::numeric_limits<std::int64_t>::min();
   for (const auto& l : t.labels) shape.rowHeaderWidth = std::max(shape.rowHeaderWidth, t.label.length(l.second));
   checkWidths(ds, t.hasRowHeader ? shape.rowHeaderWidth : 0);
+  {
+    // Room for the whole output at one unit a position, counted before any of it is written.
+    std::size_t rows = 4;
+    for (std::size_t g = 0; g < t.groups.count; ++g) rows += t.groups.group(t.groups.face, g).count + 1;
+    std::size_t width =
+        2 + 3 * shape.items.size() + (t.hasRowHeader ? 3 + std::max<std::int64_t>(shape.rowHeaderWidth, 0) : 0);
+    for (const std::int64_t w : shape.widths) width += static_cast<std::size_t>(std::max<std::int64_t>(w, 0));
+    if (width < (std::size_t(1) << 24) && rows < (std::size_t(1) << 24)) out.reserve(lines, rows * (width + 1));
+  }
   const std::vector<std::int64_t>& widths = shape.widths;
   const std::int64_t rowHeaderWidth = shape.rowHeaderWidth;
 
@@ -162,9 +171,39 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
       out.end(lines);
     }
   };
-  const auto content = [&](const ContentStrings& cs, const ContentGlue& g, const auto& part, std::size_t slots,
-                           const auto& slot) {
+  // The glue of a line of cells, as UTF-8 for an output of bytes.
+  struct Glue8 {
+    std::string l, s, tail;
+    std::vector<std::string> before;
+  };
+  const auto glue8 = [&](const ContentStrings& cs, const ContentGlue& g) {
+    Glue8 e;
+    if (!out.bytes) return e;
+    e.l = base::toUtf8(cs.l);
+    e.s = base::toUtf8(cs.s);
+    e.tail = base::toUtf8(g.tail);
+    for (const auto& b : g.before) e.before.push_back(base::toUtf8(b));
+    return e;
+  };
+  const auto content = [&](const ContentStrings& cs, const ContentGlue& g, const Glue8& e, const auto& part,
+                           std::size_t slots, const auto& slot) {
     void* line = out.begin(lines);
+    if (out.bytes) {
+      out.utf8(line, e.l);
+      if (t.hasRowHeader) {
+        out.utf8(line, " ");
+        part(line);
+        out.utf8(line, " ");
+        out.utf8(line, e.s);
+      }
+      for (std::size_t i = 0; i < shape.items.size(); ++i) {
+        out.utf8(line, e.before[i]);
+        if (const std::size_t k = shape.items[i]; k < slots) slot(line, k);
+      }
+      out.utf8(line, e.tail);
+      out.end(lines);
+      return;
+    }
     out.string(line, cs.l);
     if (t.hasRowHeader) {
       out.string(line, U" ");
@@ -183,8 +222,9 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   // Top border and header.
   if (t.hasColHeader) {
     horizontal(t.headerTop);
+    const ContentGlue headerGlue = contentGlue(shape, t.header.js, t.header.r);
     content(
-        t.header, contentGlue(shape, t.header.js, t.header.r), [&](void* line) { out.spaces(line, rowHeaderWidth); },
+        t.header, headerGlue, glue8(t.header, headerGlue), [&](void* line) { out.spaces(line, rowHeaderWidth); },
         std::min(t.titles.size(), ds.size()),
         [&](void* line, std::size_t k) {
           const HeaderColSpec& hs = *t.titles[k].first;
@@ -198,6 +238,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
 
   // Body: one block per row layout leaf, row separator lines between them.
   const ContentGlue bodyGlue = contentGlue(shape, t.body.js, t.body.r);
+  const Glue8 bodyGlue8 = glue8(t.body, bodyGlue);
   specs.resize(std::min(specs.size(), ds.size()));
   const CutMark none = noCutMark();
   const auto block = [&](const GroupRows& rows, const HeaderCell* label) {
@@ -205,7 +246,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
       const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
       const bool labelled = i == 0 && label;
       content(
-          t.body, bodyGlue,
+          t.body, bodyGlue, bodyGlue8,
           [&](void* line) {
             if (!labelled) {
               out.spaces(line, rowHeaderWidth);

@@ -234,7 +234,52 @@ FAMILY_EXPORT std::string repairedUtf8(std::string_view s);
 /// outputs.
 template <>
 struct CellOps<std::string_view> : CellDefaults<std::string_view> {
-  static std::int64_t visibleLength(std::string_view s) { return detail::utf8Length(s); }
+  /// Cells are short, and most are ASCII: that is looked at in place, without a call.
+  static bool ascii(std::string_view s) noexcept {
+    unsigned char any = 0;
+    for (char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+  }
+  /// The code points of well-formed s, or -1 when s is ill-formed: one pass, in place.
+  static std::int64_t wellFormedLength(std::string_view s) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < n; ++count) {
+      const unsigned b = p[i];
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      // The second byte's range depends on the first (no overlong forms, no surrogates, nothing
+      // past U+10FFFF); the others are any continuation byte.
+      std::size_t len;
+      unsigned lo = 0x80, hi = 0xBF;
+      if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+      } else {
+        return -1;
+      }
+      if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return -1;
+      for (std::size_t k = 2; k < len; ++k)
+        if ((p[i + k] & 0xC0) != 0x80) return -1;
+      i += len;
+    }
+    return count;
+  }
+  static std::int64_t visibleLength(std::string_view s) {
+    if (ascii(s)) return static_cast<std::int64_t>(s.size());
+    const std::int64_t n = wellFormedLength(s);
+    return n >= 0 ? n : detail::utf8Length(s);
+  }
   static AlignInfo measureAlignment(const std::function<bool(char32_t)>& p, std::string_view s) {
     return detail::measureUtf8(p, s);
   }
@@ -250,7 +295,7 @@ struct CellOps<std::string_view> : CellDefaults<std::string_view> {
   }
   template <class S>
   static void writeAdjusted(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
-    if (base::isValidUtf8(s)) {
+    if (ascii(s) || wellFormedLength(s) >= 0) {
       writeValid(sink, s, l, r);
     } else {
       const std::string fixed = detail::repairedUtf8(s);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -89,17 +91,30 @@ GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
 }
 
 /// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
+/// An output of UTF-8 bytes (`bytes`) is also given the repeated glue of a line as UTF-8 made
+/// once (`utf8`), rather than encoded again for every cell.
 struct LinesKind {
   void* (*begin)(void* lines);
   void (*end)(void* lines);
   void (*string)(void* line, std::u32string_view s);
   void (*spaces)(void* line, std::int64_t n);
+  void (*utf8)(void* line, std::string_view s);
+  bool bytes;
+  /// Room for about n more units of output, where the lines are joined into one.
+  void (*reserve)(void* lines, std::size_t n);
 };
+template <class Lines>
+void reserveLines(Lines& ls, std::size_t n) {
+  if constexpr (requires { ls.out.acc.reserve(n); }) ls.out.acc.reserve(ls.out.acc.size() + n);
+}
 template <class B, class Lines>
 inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast<Lines*>(ls)->begin(); },
                                      [](void* ls) { static_cast<Lines*>(ls)->end(); },
                                      [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
-                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); }};
+                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); },
+                                     [](void* line, std::string_view s) { static_cast<Sink<B>*>(line)->utf8(s); },
+                                     std::is_same_v<B, std::string>,
+                                     [](void* ls, std::size_t n) { reserveLines(*static_cast<Lines*>(ls), n); }};
 
 /// Row groups, reached one at a time.
 struct GroupSource {

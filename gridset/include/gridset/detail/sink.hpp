@@ -93,7 +93,13 @@ struct Sink<std::string> {
   void utf8(std::string_view s) { acc.append(s); }
   void text(const base::Text& t) { acc.append(t.utf8()); }
   void spaces(std::int64_t n) {
-    if (n > 0) acc.append(static_cast<std::size_t>(n), ' ');
+    // The padding of a cell is short: copied from a run rather than filled.
+    static constexpr std::string_view run = "                                ";
+    if (n <= 0) return;
+    if (n <= static_cast<std::int64_t>(run.size()))
+      acc.append(run.data(), static_cast<std::size_t>(n));
+    else
+      acc.append(static_cast<std::size_t>(n), ' ');
   }
   void out(const std::string& b) { acc.append(b); }
   std::string finish() { return std::move(acc); }
