@@ -16,8 +16,8 @@ constexpr std::int64_t kMaxLineWidth = static_cast<std::int64_t>(std::numeric_li
   throw std::length_error("gridset: " + what + " is " + std::to_string(w) + " positions wide; a line holds at most " +
                           std::to_string(kMaxLineWidth));
 }
-}  // namespace
-
+// Raises std::length_error naming the column (counted from 1) when a decided width, or the line
+// the widths make, is wider than any output can hold.
 void checkWidths(const std::vector<ColModInfo>& ds, std::int64_t rowHeaderWidth) {
   std::int64_t total = rowHeaderWidth > 0 ? rowHeaderWidth : 0;
   if (total > kMaxLineWidth) tooWide("the row header", rowHeaderWidth);
@@ -28,6 +28,7 @@ void checkWidths(const std::vector<ColModInfo>& ds, std::int64_t rowHeaderWidth)
     if (total > kMaxLineWidth) tooWide("a line of columns 1 to " + std::to_string(k + 1), total);
   }
 }
+}  // namespace
 
 base::String horizontalFill(const base::String& s, std::int64_t n) {
   if (n <= 0) return {};

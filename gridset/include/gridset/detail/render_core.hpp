@@ -127,9 +127,6 @@ FAMILY_EXPORT std::size_t rowsWidth(const GroupSource& groups);
 /// The decisions of columns laid out by `specs` over the present cells, in one pass over the rows.
 FAMILY_EXPORT std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
                                                      const GroupSource& groups);
-/// Raises std::length_error naming the column (counted from 1) when a decided width, or the
-/// line the widths make, is wider than any output can hold.
-FAMILY_EXPORT void checkWidths(const std::vector<ColModInfo>& ds, std::int64_t rowHeaderWidth);
 /// The rows of a grid laid out into `lines`, cells joined by one space, and the column decisions.
 FAMILY_EXPORT std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows,
                                                      const CellKind& cell, const LinesKind& out, void* lines);
