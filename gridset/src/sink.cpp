@@ -1,5 +1,11 @@
 #include "gridset/detail/sink.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
 namespace gridset::detail {
 
 void appendChars(base::TextBuilder& b, std::u32string_view s) {
@@ -36,6 +42,15 @@ void appendSpaces(base::TextBuilder& b, std::int64_t n) {
     b.appendAscii(run.substr(0, k));
     n -= static_cast<std::int64_t>(k);
   }
+}
+
+void Sink<std::string>::grow(std::size_t n) {
+  if (n > std::string().max_size() - size) throw std::length_error("gridset: the output outgrows a string");
+  const std::size_t want = std::max({size + n, 2 * cap, std::size_t(64)});
+  auto fresh = std::make_unique_for_overwrite<char[]>(want);
+  if (size) std::memcpy(fresh.get(), buf.get(), size);
+  buf = std::move(fresh);
+  cap = want;
 }
 
 }  // namespace gridset::detail

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -236,8 +237,21 @@ template <>
 struct CellOps<std::string_view> : CellDefaults<std::string_view> {
   /// Cells are short, and most are ASCII: that is looked at in place, without a call.
   static bool ascii(std::string_view s) noexcept {
-    unsigned char any = 0;
-    for (char c : s) any |= static_cast<unsigned char>(c);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t any = 0;
+    // Eight bytes at a time, the last eight overlapping the ones before.
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+      }
+      std::uint64_t w;
+      std::memcpy(&w, p + n - 8, 8);
+      return ((any | w) & 0x8080808080808080u) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
     return any < 0x80;
   }
   /// The code points of well-formed s, or -1 when s is ill-formed: one pass, in place.
@@ -295,15 +309,18 @@ struct CellOps<std::string_view> : CellDefaults<std::string_view> {
   }
   template <class S>
   static void writeAdjusted(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
-    if (ascii(s) || wellFormedLength(s) >= 0) {
+    if (lengthIfWellFormed(s) >= 0) {
       writeValid(sink, s, l, r);
     } else {
       const std::string fixed = detail::repairedUtf8(s);
       writeValid(sink, fixed, l, r);
     }
   }
-
- private:
+  /// The positions of well-formed s, or -1.
+  static std::int64_t lengthIfWellFormed(std::string_view s) noexcept {
+    return ascii(s) ? static_cast<std::int64_t>(s.size()) : wellFormedLength(s);
+  }
+  /// Writes well-formed s with adjustments l and r.
   template <class S>
   static void writeValid(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
     const std::uint64_t lc = l < 0 ? static_cast<std::uint64_t>(detail::wneg(l)) : 0;
@@ -598,6 +615,19 @@ void writeAdjusted(S& sink, const C& c, std::int64_t l, std::int64_t r) {
     CellOps<C>::writeAdjusted(sink, c, l, r);
   else
     sink.out(gridset::buildCellView<B>(CellView<C>{c, l, r}));
+}
+/// Left mark characters, what `write` writes, right mark characters.
+template <class S, class W>
+void writeMarked(S& sink, const CutMark& cm, const Mod& m, W&& write) {
+  if (m.lm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.lm), cm.leftMark.size());
+    sink.string(std::u32string_view(cm.leftMark).substr(0, k));
+  }
+  write();
+  if (m.rm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.rm), cm.rightMark.size());
+    sink.string(std::u32string_view(cm.rightMark).substr(cm.rightMark.size() - k));
+  }
 }
 /// Left mark characters, the adjusted cell, right mark characters.
 template <class B, class S, class C>

@@ -69,7 +69,19 @@ inline constexpr CellKind cellKind{
     },
     [](void* line, const void* c, Position<H> p, const CutMark& cm, const ColModInfo& d) {
       const X& x = *static_cast<const X*>(c);
-      writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, x, columnMod(p, cm, d, x));
+      Sink<B>& sink = *static_cast<Sink<B>*>(line);
+      if constexpr (std::is_same_v<X, std::string> || std::is_same_v<X, std::string_view>) {
+        // A UTF-8 cell is checked and counted once for both its decision and its writing.
+        using U = CellOps<std::string_view>;
+        const std::string_view s = x;
+        if (const std::int64_t n = U::lengthIfWellFormed(s); n >= 0) {
+          const Mod m = columnModBy(p, cm, d, n,
+                                    [&](const std::function<bool(char32_t)>& pr) { return measureAlignment(pr, s); });
+          writeMarked(sink, cm, m, [&] { U::writeValid(sink, s, m.l, m.r); });
+          return;
+        }
+      }
+      writeCellMod<B>(sink, cm, x, columnMod(p, cm, d, x));
     }};
 
 /// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
@@ -105,7 +117,10 @@ struct LinesKind {
 };
 template <class Lines>
 void reserveLines(Lines& ls, std::size_t n) {
-  if constexpr (requires { ls.out.acc.reserve(n); }) ls.out.acc.reserve(ls.out.acc.size() + n);
+  if constexpr (requires { ls.out.reserveMore(n); })
+    ls.out.reserveMore(n);
+  else if constexpr (requires { ls.out.acc.reserve(n); })
+    ls.out.acc.reserve(ls.out.acc.size() + n);
 }
 template <class B, class Lines>
 inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast<Lines*>(ls)->begin(); },

@@ -3,6 +3,8 @@
 // strings, packed text and the prepending function, through the interface for any other output.
 // Runs of spaces are whole pieces.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,24 +87,73 @@ struct Sink<base::TextBuilder> : TextSink {
   base::TextBuilder finish() { return std::move(acc); }
 };
 
-/// UTF-8 bytes: cells of UTF-8 text are copied as they are.
+/// UTF-8 bytes: cells of UTF-8 text are copied as they are. The bytes gather in a buffer of the
+/// sink's own, so that the many small copies of cells, padding and glue are made in place (an
+/// append to a std::string is a call, and a memcpy call, each); the string is made at the end.
 template <>
 struct Sink<std::string> {
-  std::string acc;
-  void string(std::u32string_view s) { appendChars(acc, s); }
-  void utf8(std::string_view s) { acc.append(s); }
-  void text(const base::Text& t) { acc.append(t.utf8()); }
-  void spaces(std::int64_t n) {
-    // The padding of a cell is short: copied from a run rather than filled.
-    static constexpr std::string_view run = "                                ";
-    if (n <= 0) return;
-    if (n <= static_cast<std::int64_t>(run.size()))
-      acc.append(run.data(), static_cast<std::size_t>(n));
-    else
-      acc.append(static_cast<std::size_t>(n), ' ');
+  std::unique_ptr<char[]> buf;
+  std::size_t size = 0, cap = 0;
+
+  void string(std::u32string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] < 0x80) ++i;
+    char* d = room(s.size() * 4);
+    for (std::size_t k = 0; k < i; ++k) d[k] = static_cast<char>(s[k]);
+    d += i;
+    for (; i < s.size(); ++i) d += base::encodeUtf8Char(s[i], d);
+    size = static_cast<std::size_t>(d - buf.get());
   }
-  void out(const std::string& b) { acc.append(b); }
-  std::string finish() { return std::move(acc); }
+  void utf8(std::string_view s) {
+    const std::size_t n = s.size();
+    char* d = room(n);
+    const char* p = s.data();
+    // Short copies as two overlapping fixed-size moves, which compile to plain loads and stores.
+    if (n > 16) {
+      std::memcpy(d, p, n);
+    } else if (n >= 8) {
+      std::memcpy(d, p, 8);
+      std::memcpy(d + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(d, p, 4);
+      std::memcpy(d + n - 4, p + n - 4, 4);
+    } else if (n > 0) {
+      d[0] = p[0];
+      d[n / 2] = p[n / 2];
+      d[n - 1] = p[n - 1];
+    }
+    size += n;
+  }
+  void text(const base::Text& t) { utf8(t.utf8()); }
+  void spaces(std::int64_t n) {
+    if (n <= 0) return;
+    const auto k = static_cast<std::size_t>(n);
+    if (k <= 16) {
+      // A whole run of 16 is stored (the room is there) and the size moves by k.
+      static constexpr char run[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      std::memcpy(room(16), run, 16);
+    } else {
+      std::memset(room(k), ' ', k);
+    }
+    size += k;
+  }
+  void out(const std::string& b) { utf8(b); }
+  /// Room for n more bytes.
+  void reserveMore(std::size_t n) { room(n); }
+  std::string finish() {
+    std::string s(buf.get(), size);
+    buf.reset();
+    size = cap = 0;
+    return s;
+  }
+
+ private:
+  // Where n more bytes go.
+  char* room(std::size_t n) {
+    if (cap - size < n) grow(n);
+    return buf.get() + size;
+  }
+  FAMILY_EXPORT void grow(std::size_t n);
 };
 
 }  // namespace gridset::detail
