@@ -45,12 +45,8 @@ void appendSpaces(base::TextBuilder& b, std::int64_t n) {
 }
 
 void Sink<std::string>::grow(std::size_t n) {
-  if (n > std::string().max_size() - size) throw std::length_error("gridset: the output outgrows a string");
-  const std::size_t want = std::max({size + n, 2 * cap, std::size_t(64)});
-  auto fresh = std::make_unique_for_overwrite<char[]>(want);
-  if (size) std::memcpy(fresh.get(), buf.get(), size);
-  buf = std::move(fresh);
-  cap = want;
+  if (n > buf.max_size() - size) throw std::length_error("gridset: the output outgrows a string");
+  buf.resize(std::max({size + n, 2 * buf.size(), std::size_t(64)}));
 }
 
 }  // namespace gridset::detail

@@ -87,13 +87,14 @@ struct Sink<base::TextBuilder> : TextSink {
   base::TextBuilder finish() { return std::move(acc); }
 };
 
-/// UTF-8 bytes: cells of UTF-8 text are copied as they are. The bytes gather in a buffer of the
-/// sink's own, so that the many small copies of cells, padding and glue are made in place (an
-/// append to a std::string is a call, and a memcpy call, each); the string is made at the end.
+/// UTF-8 bytes: cells of UTF-8 text are copied as they are. The string is grown ahead of what
+/// is written (`size` bytes of it are output so far), so that the many small copies of cells,
+/// padding and glue are made in place: an append to a std::string is a call, and a memcpy call,
+/// each.
 template <>
 struct Sink<std::string> {
-  std::unique_ptr<char[]> buf;
-  std::size_t size = 0, cap = 0;
+  std::string buf;
+  std::size_t size = 0;
 
   void string(std::u32string_view s) {
     std::size_t i = 0;
@@ -102,7 +103,7 @@ struct Sink<std::string> {
     for (std::size_t k = 0; k < i; ++k) d[k] = static_cast<char>(s[k]);
     d += i;
     for (; i < s.size(); ++i) d += base::encodeUtf8Char(s[i], d);
-    size = static_cast<std::size_t>(d - buf.get());
+    size = static_cast<std::size_t>(d - buf.data());
   }
   void utf8(std::string_view s) {
     const std::size_t n = s.size();
@@ -141,17 +142,16 @@ struct Sink<std::string> {
   /// Room for n more bytes.
   void reserveMore(std::size_t n) { room(n); }
   std::string finish() {
-    std::string s(buf.get(), size);
-    buf.reset();
-    size = cap = 0;
-    return s;
+    buf.resize(size);
+    size = 0;
+    return std::move(buf);
   }
 
  private:
   // Where n more bytes go.
   char* room(std::size_t n) {
-    if (cap - size < n) grow(n);
-    return buf.get() + size;
+    if (buf.size() - size < n) grow(n);
+    return buf.data() + size;
   }
   FAMILY_EXPORT void grow(std::size_t n);
 };
