@@ -337,6 +337,7 @@ TEST(SplitOnRoad, GivesTheGeneralEnginesPieces) {
       {",", longField + ","},
       {",", "b," + longField + ",c"},
       {"ab", longField + "b"},
+      {"abcde", "xabcdeyabcdabcde"},
   };
   for (const auto& [d, in] : cases) {
     const auto general = split::split(split::dropDelims(split::onSublist(str(d))), str(in));
@@ -349,6 +350,13 @@ TEST(SplitOnRoad, GivesTheGeneralEnginesPieces) {
     EXPECT_EQ(oi.map([](const LazyList<int>& p) { return p.toVector(); }).toVector(),
               gi.map([](const LazyList<int>& p) { return p.toVector(); }).toVector());
   }
+}
+
+TEST(SplitOnRoad, ElementsWithResourcesAreSplitToo) {
+  using W = LazyList<std::string>;
+  const auto ps = split::splitOn(W::of({"|"}), W::of({"a", "|", "b", "c", "|"}));
+  const auto got = ps.map([](const W& p) { return p.toVector(); }).toVector();
+  EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}, {}}));
 }
 
 TEST(SplitOnRoad, EndlessFieldsStreamAndDelimitersAreNotPassed) {

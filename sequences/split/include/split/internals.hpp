@@ -3,6 +3,7 @@
 // list under the splitter's policies, and each remaining chunk's elements make one piece. Every
 // stage is lazy with at most one chunk of look-ahead, so endless inputs split on demand.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -485,6 +486,33 @@ namespace detail {
 // behind. A field longer than a run is handed out a run at a time, so endless fields stream.
 inline constexpr std::size_t kFieldRun = 4096;
 
+/// The delimiter of splitOn's road: a few plain elements are held in place, so that the closure
+/// of every field copies them without touching a shared count; others are shared.
+template <class T>
+struct Needle {
+  static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+  static constexpr std::size_t kMax = kInPlace ? 4 : 0;
+  std::shared_ptr<const std::vector<T>> shared;
+  std::conditional_t<kInPlace, std::array<T, 4>, std::array<char, 1>> own{};
+  std::size_t n = 0;
+
+  explicit Needle(std::vector<T> v) : n(v.size()) {
+    if constexpr (kInPlace) {
+      if (v.size() <= kMax) {
+        std::copy(v.begin(), v.end(), own.begin());
+        return;
+      }
+    }
+    shared = std::make_shared<const std::vector<T>>(std::move(v));
+  }
+  const T* data() const noexcept {
+    if constexpr (kInPlace) {
+      if (!shared) return own.data();
+    }
+    return shared->data();
+  }
+};
+
 /// What follows a field once its end is found: the last cell of its delimiter, or none at the
 /// end of the input.
 template <class T>
@@ -496,11 +524,12 @@ struct FieldEnd {
 // Whether sub (not empty) matches at xs, looking at no element beyond the match; on a match,
 // `last` is the match's last cell, whose rest is not yet evaluated.
 template <class T>
-bool matchesAt(const std::vector<T>& sub, const List<T>& xs, std::optional<List<T>>& last) {
+bool matchesAt(const Needle<T>& needle, const List<T>& xs, std::optional<List<T>>& last) {
+  const T* sub = needle.data();
   const List<T>* p = &xs;
   for (std::size_t k = 0;;) {
     if (p->isNil() || !(p->head() == sub[k])) return false;
-    if (++k == sub.size()) {
+    if (++k == needle.n) {
       last.emplace(*p);
       return true;
     }
@@ -511,8 +540,7 @@ bool matchesAt(const std::vector<T>& sub, const List<T>& xs, std::optional<List<
 // The field at xs. Its elements are read in place (the input is held meanwhile) and copied once,
 // into the piece's cells; a field that runs past a run leaves `end` to the rest of its walk.
 template <class T>
-List<T> fieldFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T>& xs, FieldEnd<T>& end,
-                  std::shared_ptr<FieldEnd<T>>& shared) {
+List<T> fieldFrom(const Needle<T>& sub, const List<T>& xs, FieldEnd<T>& end, std::shared_ptr<FieldEnd<T>>& shared) {
   constexpr std::size_t kInPlace = 64;
   const T* inPlace[kInPlace];
   std::vector<const T*> more;
@@ -520,7 +548,7 @@ List<T> fieldFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T
   const auto at = [&](std::size_t i) -> const T& { return i < kInPlace ? *inPlace[i] : *more[i - kInPlace]; };
   const List<T>* p = &xs;
   for (;;) {
-    if (p->isNil() || matchesAt(*sub, *p, end.last)) {
+    if (p->isNil() || matchesAt(sub, *p, end.last)) {
       end.found = true;
       if (n >= List<T>::blockCells() / 2 && n > 1) return List<T>::fromFunction(n, at, List<T>::LazyTail::ready({}));
       // A short field takes a cell an allocation either way: made here, without the end's Lazy.
@@ -546,7 +574,7 @@ List<T> fieldFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T
 }
 
 template <class T>
-List<List<T>> fieldsFrom(const std::shared_ptr<const std::vector<T>>& sub, const List<T>& xs) {
+List<List<T>> fieldsFrom(const Needle<T>& sub, const List<T>& xs) {
   using P = List<List<T>>;
   FieldEnd<T> end;
   std::shared_ptr<FieldEnd<T>> shared;
@@ -568,7 +596,7 @@ List<List<T>> fieldsFrom(const std::shared_ptr<const std::vector<T>>& sub, const
 template <class T>
 List<List<T>> splitOn(const List<T>& sub, const List<T>& xs) {
   if (sub.isNil()) return split(dropDelims(onSublist(sub)), xs);
-  return detail::fieldsFrom<T>(std::make_shared<const std::vector<T>>(sub.toVector()), xs);
+  return detail::fieldsFrom<T>(detail::Needle<T>(sub.toVector()), xs);
 }
 template <class T>
 List<List<T>> sepBy(const List<T>& sub, const List<T>& xs) {
