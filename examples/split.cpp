@@ -1,20 +1,24 @@
-// List splitting: cut at a delimiter, keep delimiters, cut into chunks.
+// Splitting: UTF-8 text cut at a delimiter into views of it, pieces that keep their delimiters,
+// a list of code points split lazily, and a list cut into chunks.
 #include <iostream>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "split/split.hpp"
 
-using Str = base::LazyList<char32_t>;
-
-Str str(std::string_view s) { return Str::fromRange(s.begin(), s.end()); }
-
 int main() {
-  std::cout << base::show(split::splitOn(str(".."), str("a..b...c....d.."))) << '\n';
-  std::cout << base::show(split::split(split::startsWithOneOf(str("ACS")), str("ACamelCaseString"))) << '\n';
-  std::cout << base::show(split::chunksOf(3, base::LazyList<int>::of({1, 2, 3, 4, 5, 6, 7, 8}))) << '\n';
+  const std::string line = "a..b...c....d..";
+  for (std::string_view field : split::splitOn("..", line)) std::cout << '[' << field << ']';
+  std::cout << '\n';
+  for (std::string_view word : split::split(split::startsWithOneOf("ÄCS"), "ÄpfelCaseString"))
+    std::cout << '<' << word << '>';
+  std::cout << '\n';
+  const auto lazy = split::splitOn(split::codePoints("→"), split::codePoints("x→y→→z"));
+  for (const std::string& piece : split::toStrings(lazy)) std::cout << piece << ';';
+  std::cout << '\n' << base::show(split::chunksOf(3, base::LazyList<int>::of({1, 2, 3, 4, 5, 6, 7, 8}))) << '\n';
 }
 // Output:
-// ["a","b",".c","","d",""]
-// ["A","Camel","Case","String"]
+// [a][b][.c][][d][]
+// <Äpfel><Case><String>
+// x;y;;z;
 // [[1,2,3],[4,5,6],[7,8]]

@@ -14,6 +14,7 @@
 #include "absl/strings/str_split.h"
 #include "arraywire/arraywire.hpp"
 #include "hopseq/hopseq.hpp"
+#include "live_bytes.hpp"
 #include "split/split.hpp"
 
 namespace {
@@ -106,36 +107,64 @@ void ContainerPushThenConsume(benchmark::State& st) {
 BENCHMARK(ContainerPushThenConsume<std::vector<int>>)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContainerPushThenConsume<std::deque<int>>)->Unit(benchmark::kMillisecond);
 
-// A line of short comma-separated fields: 10 MB, or 1 MB for the lazy road, whose cell per
-// character would take most of a gigabyte at 10 MB (compare bytes per second).
-std::string line(std::size_t bytes = 10u << 20) {
+// A line of short fields, 10 MB, held as users hold text.
+std::string line(std::string_view sep = ",", std::size_t bytes = 10u << 20) {
   std::string s;
-  while (s.size() < bytes) s += "field,x,,longer field,";
+  while (s.size() < bytes)
+    s.append("field").append(sep).append("x").append(sep).append(sep).append("longer field").append(sep);
   return s;
 }
 
-void SplitOnComma(benchmark::State& st) {
-  const std::string s = line(1u << 20);
-  const auto input = base::LazyList<char32_t>::fromRange(s.begin(), s.end());
-  const auto comma = base::LazyList<char32_t>::of({U','});
+// The lazy road: the line as a list of code points, split by splitOn and consumed piece by
+// piece, each piece let go once counted. peak_MiB is the most held beyond the input.
+void SplitOnCommaLazy(benchmark::State& st) {
+  const std::string s = line();
+  const auto input = split::codePoints(s);
+  const auto comma = split::codePoints(",");
+  std::ptrdiff_t peak = 0;
   for (auto _ : st) {
+    bench_live::resetPeak();
+    std::size_t pieces = 0, chars = 0;
+    for (auto ps = split::splitOn(comma, input); !ps.isNil(); ps = ps.tail()) {
+      ++pieces;
+      chars += ps.head().length();
+    }
+    peak = bench_live::peakSinceReset();
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK(SplitOnCommaLazy)->Unit(benchmark::kMillisecond);
+
+// The same walked by a range-for, whose range holds the result's first cell for the whole loop:
+// every piece made stays until the loop ends.
+void SplitOnCommaLazyRangeFor(benchmark::State& st) {
+  const std::string s = line();
+  const auto input = split::codePoints(s);
+  const auto comma = split::codePoints(",");
+  std::ptrdiff_t peak = 0;
+  for (auto _ : st) {
+    bench_live::resetPeak();
     std::size_t pieces = 0, chars = 0;
     for (const auto& p : split::splitOn(comma, input)) {
       ++pieces;
       chars += p.length();
     }
+    peak = bench_live::peakSinceReset();
     benchmark::DoNotOptimize(pieces + chars);
   }
+  st.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK(SplitOnComma)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitOnCommaLazyRangeFor)->Unit(benchmark::kMillisecond);
 
-void SplitOnCommaContiguous(benchmark::State& st) {
-  const std::string s = line();
-  const char comma[] = {','};
+// Spans of the line's bytes, pieces as spans.
+void SplitOnSpans(benchmark::State& st, std::string_view sep) {
+  const std::string s = line(sep);
   for (auto _ : st) {
     std::size_t pieces = 0, chars = 0;
-    for (auto p : split::splitOn(std::span<const char>(comma), std::span<const char>(s))) {
+    for (auto p : split::splitOn(std::span<const char>(sep), std::span<const char>(s))) {
       ++pieces;
       chars += p.size();
     }
@@ -143,7 +172,24 @@ void SplitOnCommaContiguous(benchmark::State& st) {
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK(SplitOnCommaContiguous)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
+
+// The UTF-8 line as a std::string_view, pieces as views (split by code point).
+void SplitOnUtf8(benchmark::State& st, std::string_view sep) {
+  const std::string s = line(sep);
+  for (auto _ : st) {
+    std::size_t pieces = 0, chars = 0;
+    for (std::string_view p : split::splitOn(sep, s)) {
+      ++pieces;
+      chars += p.size();
+    }
+    benchmark::DoNotOptimize(pieces + chars);
+  }
+  st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
+}
+BENCHMARK_CAPTURE(SplitOnUtf8, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnUtf8, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
 
 void StdViewsSplit(benchmark::State& st) {
   const std::string s = line();
@@ -159,19 +205,27 @@ void StdViewsSplit(benchmark::State& st) {
 }
 BENCHMARK(StdViewsSplit)->Unit(benchmark::kMillisecond);
 
-void AbslStrSplit(benchmark::State& st) {
-  const std::string s = line();
+void AbslStrSplit(benchmark::State& st, std::string_view sep) {
+  const std::string s = line(sep);
   for (auto _ : st) {
     std::size_t pieces = 0, chars = 0;
-    for (absl::string_view p : absl::StrSplit(s, ',')) {
-      ++pieces;
-      chars += p.size();
+    if (sep.size() == 1) {
+      for (absl::string_view p : absl::StrSplit(s, sep[0])) {
+        ++pieces;
+        chars += p.size();
+      }
+    } else {
+      for (absl::string_view p : absl::StrSplit(s, absl::string_view(sep.data(), sep.size()))) {
+        ++pieces;
+        chars += p.size();
+      }
     }
     benchmark::DoNotOptimize(pieces + chars);
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK(AbslStrSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kElems = 1000000;
 

@@ -1,12 +1,15 @@
 // Splits arbitrary bytes on a delimiter the input chooses, under every policy, and checks the
 // pieces against a plain cut of the same bytes (the delimiters dropped, the fields in order) and
-// against the contiguous fast path.
+// against the contiguous fast path, the compiled core and the UTF-8 road.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "split/split.hpp"
 
 namespace {
@@ -65,6 +68,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const L& p : split::split(s, xs))
         for (std::uint8_t c : p) joined.push_back(char(c));
       if (joined != text) std::abort();
+      // The compiled core over a span gives the lazy engine's pieces under the same policies.
+      std::vector<std::string> lazyPieces, corePieces;
+      for (const L& p : split::split(s, xs)) {
+        std::string piece;
+        for (std::uint8_t c : p) piece.push_back(char(c));
+        lazyPieces.push_back(std::move(piece));
+      }
+      const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+      for (auto p : split::split(s, std::span<const std::uint8_t>(bytes))) corePieces.emplace_back(p.begin(), p.end());
+      if (corePieces != lazyPieces) std::abort();
     }
+  // UTF-8 text split by code point: each piece, decoded, is the lazy road's piece of the decoded
+  // text, and every piece is a view of the input.
+  using C = base::LazyList<char32_t>;
+  const std::u32string dc = base::fromUtf8(delim), tc = base::fromUtf8(text);
+  std::vector<std::u32string> want;
+  for (const C& p : split::splitOn(C::fromRange(dc.begin(), dc.end()), C::fromRange(tc.begin(), tc.end()))) {
+    const std::vector<char32_t> v = p.toVector();
+    want.emplace_back(v.begin(), v.end());
+  }
+  std::vector<std::u32string> views;
+  for (std::string_view v : split::splitOn(std::string_view(delim), std::string_view(text))) {
+    if (v.data() < text.data() || v.data() + v.size() > text.data() + text.size()) std::abort();
+    views.push_back(base::fromUtf8(v));
+  }
+  if (views != want) std::abort();
   return 0;
 }

@@ -85,6 +85,42 @@ AlignInfo measureString(const std::function<bool(char32_t)>& p, std::u32string_v
   return {n, std::nullopt};
 }
 
+std::int64_t utf8Length(std::string_view s) noexcept {
+  std::size_t n = 0;
+  if (base::validateUtf8Count(s, n)) return static_cast<std::int64_t>(n);
+  // Each maximal ill-formed part counts once, as its decoding does.
+  n = 0;
+  for (const char *p = s.data(), *end = p + s.size(); p < end; ++n) p += base::decodeUtf8Char(p, end).length;
+  return static_cast<std::int64_t>(n);
+}
+
+AlignInfo measureUtf8(const std::function<bool(char32_t)>& p, std::string_view s) {
+  const std::int64_t n = utf8Length(s);
+  std::int64_t i = 0;
+  for (const char *q = s.data(), *end = q + s.size(); q < end; ++i) {
+    const base::Utf8Decoded d = base::decodeUtf8Char(q, end);
+    if (p(d.codePoint)) return {i, n - i - 1};
+    q += d.length;
+  }
+  return {n, std::nullopt};
+}
+
+std::string_view utf8Slice(std::string_view s, std::uint64_t lc, std::uint64_t rc) noexcept {
+  const auto cont = [](char c) { return base::isUtf8Continuation(static_cast<unsigned char>(c)); };
+  std::size_t b = 0, e = s.size();
+  for (; lc > 0 && b < e; --lc)
+    for (++b; b < e && cont(s[b]);) ++b;
+  for (; rc > 0 && e > b; --rc)
+    for (--e; e > b && cont(s[e]);) --e;
+  return s.substr(b, e - b);
+}
+
+std::string repairedUtf8(std::string_view s) {
+  std::string out;
+  base::repairUtf8(s, out);
+  return out;
+}
+
 AlignInfo measureText(const std::function<bool(char32_t)>& p, const base::Text& t) {
   const auto n = static_cast<std::int64_t>(t.length());
   std::int64_t i = 0;

@@ -2,8 +2,33 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace gridset::detail {
+
+namespace {
+// The widest line any output can hold (a string of code points is the narrowest): a column
+// decided wider than this cannot be drawn, and saying so beats the allocator's bare complaint.
+constexpr std::int64_t kMaxLineWidth = static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / 8);
+
+[[noreturn]] void tooWide(const std::string& what, std::int64_t w) {
+  throw std::length_error("gridset: " + what + " is " + std::to_string(w) + " positions wide; a line holds at most " +
+                          std::to_string(kMaxLineWidth));
+}
+// Raises std::length_error naming the column (counted from 1) when a decided width, or the line
+// the widths make, is wider than any output can hold.
+void checkWidths(const std::vector<ColModInfo>& ds, std::int64_t rowHeaderWidth) {
+  std::int64_t total = rowHeaderWidth > 0 ? rowHeaderWidth : 0;
+  if (total > kMaxLineWidth) tooWide("the row header", rowHeaderWidth);
+  for (std::size_t k = 0; k < ds.size(); ++k) {
+    const std::int64_t w = widthCMI(ds[k]);
+    if (w > kMaxLineWidth) tooWide("column " + std::to_string(k + 1), w);
+    if (w > 0) total = wadd(total, w);
+    if (total > kMaxLineWidth) tooWide("a line of columns 1 to " + std::to_string(k + 1), total);
+  }
+}
+}  // namespace
 
 base::String horizontalFill(const base::String& s, std::int64_t n) {
   if (n <= 0) return {};
@@ -38,8 +63,14 @@ ContentGlue contentGlue(const FrameShape& f, const std::vector<base::String>& js
   ContentGlue g;
   g.before.reserve(f.items.size());
   std::size_t ji = 0;
-  for (std::size_t i : f.items) g.before.push_back(i == FrameShape::separator ? U" " + js[ji++] : base::String(U" "));
-  g.tail = U" " + r;
+  // Appended rather than `U" " + s`, which g++ 12 misreads as an overlapping copy (-Wrestrict).
+  const auto spaced = [](const base::String& s) {
+    base::String out(1, U' ');
+    out.append(s);
+    return out;
+  };
+  for (std::size_t i : f.items) g.before.push_back(i == FrameShape::separator ? spaced(js[ji++]) : base::String(U" "));
+  g.tail = spaced(r);
   return g;
 }
 
@@ -90,6 +121,7 @@ std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const 
   std::vector<const ColSpec*> used;
   for (std::size_t k = 0; k < std::min(specs.size(), rowsWidth(one)); ++k) used.push_back(&specs[k]);
   std::vector<ColModInfo> ds = measureColumns(used, cell, one);
+  checkWidths(ds, 0);
   for (std::size_t i = 0; i < rows.count; ++i) {
     const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
     void* line = out.begin(lines);
@@ -120,6 +152,16 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   shape.rowHeader = t.hasRowHeader;
   shape.rowHeaderWidth = std::numeric_limits<std::int64_t>::min();
   for (const auto& l : t.labels) shape.rowHeaderWidth = std::max(shape.rowHeaderWidth, t.label.length(l.second));
+  checkWidths(ds, t.hasRowHeader ? shape.rowHeaderWidth : 0);
+  {
+    // Room for the whole output at one unit a position, counted before any of it is written.
+    std::size_t rows = 4;
+    for (std::size_t g = 0; g < t.groups.count; ++g) rows += t.groups.group(t.groups.face, g).count + 1;
+    std::size_t width =
+        2 + 3 * shape.items.size() + (t.hasRowHeader ? 3 + std::max<std::int64_t>(shape.rowHeaderWidth, 0) : 0);
+    for (const std::int64_t w : shape.widths) width += static_cast<std::size_t>(std::max<std::int64_t>(w, 0));
+    if (width < (std::size_t(1) << 24) && rows < (std::size_t(1) << 24)) out.reserve(lines, rows * (width + 1));
+  }
   const std::vector<std::int64_t>& widths = shape.widths;
   const std::int64_t rowHeaderWidth = shape.rowHeaderWidth;
 
@@ -130,9 +172,39 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
       out.end(lines);
     }
   };
-  const auto content = [&](const ContentStrings& cs, const ContentGlue& g, const auto& part, std::size_t slots,
-                           const auto& slot) {
+  // The glue of a line of cells, as UTF-8 for an output of bytes.
+  struct Glue8 {
+    std::string l, s, tail;
+    std::vector<std::string> before;
+  };
+  const auto glue8 = [&](const ContentStrings& cs, const ContentGlue& g) {
+    Glue8 e;
+    if (!out.bytes) return e;
+    e.l = base::toUtf8(cs.l);
+    e.s = base::toUtf8(cs.s);
+    e.tail = base::toUtf8(g.tail);
+    for (const auto& b : g.before) e.before.push_back(base::toUtf8(b));
+    return e;
+  };
+  const auto content = [&](const ContentStrings& cs, const ContentGlue& g, const Glue8& e, const auto& part,
+                           std::size_t slots, const auto& slot) {
     void* line = out.begin(lines);
+    if (out.bytes) {
+      out.utf8(line, e.l);
+      if (t.hasRowHeader) {
+        out.utf8(line, " ");
+        part(line);
+        out.utf8(line, " ");
+        out.utf8(line, e.s);
+      }
+      for (std::size_t i = 0; i < shape.items.size(); ++i) {
+        out.utf8(line, e.before[i]);
+        if (const std::size_t k = shape.items[i]; k < slots) slot(line, k);
+      }
+      out.utf8(line, e.tail);
+      out.end(lines);
+      return;
+    }
     out.string(line, cs.l);
     if (t.hasRowHeader) {
       out.string(line, U" ");
@@ -151,8 +223,9 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   // Top border and header.
   if (t.hasColHeader) {
     horizontal(t.headerTop);
+    const ContentGlue headerGlue = contentGlue(shape, t.header.js, t.header.r);
     content(
-        t.header, contentGlue(shape, t.header.js, t.header.r), [&](void* line) { out.spaces(line, rowHeaderWidth); },
+        t.header, headerGlue, glue8(t.header, headerGlue), [&](void* line) { out.spaces(line, rowHeaderWidth); },
         std::min(t.titles.size(), ds.size()),
         [&](void* line, std::size_t k) {
           const HeaderColSpec& hs = *t.titles[k].first;
@@ -166,6 +239,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
 
   // Body: one block per row layout leaf, row separator lines between them.
   const ContentGlue bodyGlue = contentGlue(shape, t.body.js, t.body.r);
+  const Glue8 bodyGlue8 = glue8(t.body, bodyGlue);
   specs.resize(std::min(specs.size(), ds.size()));
   const CutMark none = noCutMark();
   const auto block = [&](const GroupRows& rows, const HeaderCell* label) {
@@ -173,7 +247,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
       const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
       const bool labelled = i == 0 && label;
       content(
-          t.body, bodyGlue,
+          t.body, bodyGlue, bodyGlue8,
           [&](void* line) {
             if (!labelled) {
               out.spaces(line, rowHeaderWidth);
@@ -219,18 +293,23 @@ GRIDSET_DETAIL_TABLES()
 namespace gridset::detail {
 
 base::String pandocSeparatorCell(Position<H> p, std::int64_t w) {
-  const auto dashes = [](std::int64_t n) {
-    return n <= 0 ? base::String() : base::String(static_cast<std::size_t>(n), U'-');
+  // Built by appends: g++ 12 misreads `U":" + s` as an overlapping copy (-Wrestrict).
+  const auto cell = [](bool leftColon, std::int64_t dashes, bool rightColon) {
+    base::String out;
+    if (leftColon) out.push_back(U':');
+    if (dashes > 0) out.append(static_cast<std::size_t>(dashes), U'-');
+    if (rightColon) out.push_back(U':');
+    return out;
   };
   switch (p.value) {
     case PosCase::Start:
-      return U":" + dashes(w - 1);
+      return cell(true, w - 1, false);
     case PosCase::Center:
-      return w <= 1 ? base::String(U":") : U":" + dashes(w - 2) + U":";
+      return w <= 1 ? base::String(U":") : cell(true, w - 2, true);
     case PosCase::End:
       break;
   }
-  return dashes(w - 1) + U":";
+  return cell(false, w - 1, true);
 }
 
 }  // namespace gridset::detail

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "gridset/grid.hpp"
 #include "gridset/table.hpp"
 #include "support.hpp"
 
@@ -160,6 +162,41 @@ TEST(Tables, OtherSeparatorHeaderAndOutputTypes) {
   const auto lines = tableLinesB<Endo>(got);
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + utf8(lines[i].appEndo());
   EXPECT_EQ(joined, s);
+}
+
+// A width no line can hold is refused before anything is written, naming the column.
+TEST(Tables, WidthsNoLineCanHoldNameTheirColumn) {
+  using gridset_test::kMax;
+  const auto fixedAt = [](std::int64_t n) { return column(fixed(n), left, noAlign(), noCutMark()); };
+  struct Case {
+    const char* what;
+    std::vector<ColSpec> specs;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      {"first column", {fixedAt(kMax)}, "column 1 is 9223372036854775807 positions wide"},
+      {"second column", {defColSpec(), fixedAt(kMax / 2)}, "column 2 is 4611686018427387903 positions wide"},
+      {"the sum", {fixedAt(kMax / 9), fixedAt(kMax / 9)}, "a line of columns 1 to 2 is"},
+  };
+  for (const auto& c : cases) {
+    const auto message = [](const auto& f) -> std::string {
+      try {
+        f();
+      } catch (const std::length_error& e) {
+        return e.what();
+      }
+      return "no error";
+    };
+    const Groups body{rowG<S>({U"a", U"b"})};
+    const std::string table = message([&] { tableString(headerlessTableS(c.specs, asciiS(), body)); });
+    EXPECT_NE(table.find(c.names), std::string::npos) << c.what << ": " << table;
+    const std::string text = message([&] { tableStringB<base::Text>(headerlessTableS(c.specs, unicodeS(), body)); });
+    EXPECT_NE(text.find(c.names), std::string::npos) << c.what << ": " << text;
+    const std::string grid = message([&] { gridString(c.specs, std::vector<std::vector<S>>{{U"a", U"b"}}); });
+    EXPECT_NE(grid.find(c.names), std::string::npos) << c.what << ": " << grid;
+  }
+  // A wide but holdable column still draws.
+  EXPECT_EQ(utf8(gridString({fixedAt(3)}, std::vector<std::vector<S>>{{U"a"}})), "a  ");
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -218,6 +220,140 @@ struct CellOps<base::Text> : CellDefaults<base::Text> {
   }
 };
 
+namespace detail {
+/// The code points of UTF-8 text, read as base::fromUtf8 does (an ill-formed part is one).
+FAMILY_EXPORT std::int64_t utf8Length(std::string_view s) noexcept;
+FAMILY_EXPORT AlignInfo measureUtf8(const std::function<bool(char32_t)>& p, std::string_view s);
+/// Well-formed s without its first lc and last rc code points.
+FAMILY_EXPORT std::string_view utf8Slice(std::string_view s, std::uint64_t lc, std::uint64_t rc) noexcept;
+/// s with each ill-formed part replaced by U+FFFD.
+FAMILY_EXPORT std::string repairedUtf8(std::string_view s);
+}  // namespace detail
+
+/// UTF-8 text: one position per code point, as its decoding by base::fromUtf8 (an ill-formed
+/// part is one U+FFFD, and is written as one). Well-formed cells are copied as bytes into UTF-8
+/// outputs.
+template <>
+struct CellOps<std::string_view> : CellDefaults<std::string_view> {
+  /// Cells are short, and most are ASCII: that is looked at in place, without a call.
+  static bool ascii(std::string_view s) noexcept {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t any = 0;
+    // Eight bytes at a time, the last eight overlapping the ones before.
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+      }
+      std::uint64_t w;
+      std::memcpy(&w, p + n - 8, 8);
+      return ((any | w) & 0x8080808080808080u) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  /// The code points of well-formed s, or -1 when s is ill-formed: one pass, in place.
+  static std::int64_t wellFormedLength(std::string_view s) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < n; ++count) {
+      const unsigned b = p[i];
+      if (b < 0x80) {
+        ++i;
+        continue;
+      }
+      // The second byte's range depends on the first (no overlong forms, no surrogates, nothing
+      // past U+10FFFF); the others are any continuation byte.
+      std::size_t len;
+      unsigned lo = 0x80, hi = 0xBF;
+      if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+      } else {
+        return -1;
+      }
+      if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return -1;
+      for (std::size_t k = 2; k < len; ++k)
+        if ((p[i + k] & 0xC0) != 0x80) return -1;
+      i += len;
+    }
+    return count;
+  }
+  static std::int64_t visibleLength(std::string_view s) {
+    if (ascii(s)) return static_cast<std::int64_t>(s.size());
+    const std::int64_t n = wellFormedLength(s);
+    return n >= 0 ? n : detail::utf8Length(s);
+  }
+  static AlignInfo measureAlignment(const std::function<bool(char32_t)>& p, std::string_view s) {
+    return detail::measureUtf8(p, s);
+  }
+  template <class B>
+  static B buildCell(std::string_view s) {
+    return buildCellView<B>(CellView<std::string_view>{s, 0, 0});
+  }
+  template <class B>
+  static B buildCellView(const CellView<std::string_view>& v) {
+    detail::Sink<B> sink;
+    writeAdjusted(sink, v.baseCell, v.leftAdjustment, v.rightAdjustment);
+    return sink.finish();
+  }
+  template <class S>
+  static void writeAdjusted(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
+    if (lengthIfWellFormed(s) >= 0) {
+      writeValid(sink, s, l, r);
+    } else {
+      const std::string fixed = detail::repairedUtf8(s);
+      writeValid(sink, fixed, l, r);
+    }
+  }
+  /// The positions of well-formed s, or -1.
+  static std::int64_t lengthIfWellFormed(std::string_view s) noexcept {
+    return ascii(s) ? static_cast<std::int64_t>(s.size()) : wellFormedLength(s);
+  }
+  /// Writes well-formed s with adjustments l and r.
+  template <class S>
+  static void writeValid(S& sink, std::string_view s, std::int64_t l, std::int64_t r) {
+    const std::uint64_t lc = l < 0 ? static_cast<std::uint64_t>(detail::wneg(l)) : 0;
+    const std::uint64_t rc = r < 0 ? static_cast<std::uint64_t>(detail::wneg(r)) : 0;
+    sink.spaces(l);
+    const std::string_view kept = lc == 0 && rc == 0 ? s : detail::utf8Slice(s, lc, rc);
+    if (!kept.empty()) sink.utf8(kept);
+    sink.spaces(r);
+  }
+};
+
+/// UTF-8 strings, as their views.
+template <>
+struct CellOps<std::string> : CellDefaults<std::string> {
+  using V = CellOps<std::string_view>;
+  static std::int64_t visibleLength(const std::string& s) { return V::visibleLength(s); }
+  static AlignInfo measureAlignment(const std::function<bool(char32_t)>& p, const std::string& s) {
+    return V::measureAlignment(p, s);
+  }
+  template <class B>
+  static B buildCell(const std::string& s) {
+    return V::buildCell<B>(s);
+  }
+  template <class B>
+  static B buildCellView(const CellView<std::string>& v) {
+    return V::buildCellView<B>(CellView<std::string_view>{v.baseCell, v.leftAdjustment, v.rightAdjustment});
+  }
+  template <class S>
+  static void writeAdjusted(S& sink, const std::string& s, std::int64_t l, std::int64_t r) {
+    V::writeAdjusted(sink, s, l, r);
+  }
+};
+
 /// An absent cell is empty; its view is one run of l + r spaces.
 template <class C>
 struct CellOps<std::optional<C>, std::enable_if_t<Cell<C>>> : CellDefaults<std::optional<C>> {
@@ -281,6 +417,25 @@ struct CellOps<CellView<C>, std::enable_if_t<Cell<C>>> : CellDefaults<CellView<C
                                                  detail::wadd(v.rightAdjustment, in.rightAdjustment)});
   }
 };
+
+/// What a grid or table of A cells is drawn into by `gridString`, `tableString` and their line
+/// forms: UTF-8 (`std::string`) for UTF-8 cells, character strings for every other cell.
+template <class A>
+struct DefaultOutput {
+  using type = base::String;
+};
+template <>
+struct DefaultOutput<std::string> {
+  using type = std::string;
+};
+template <>
+struct DefaultOutput<std::string_view> {
+  using type = std::string;
+};
+template <class A>
+struct DefaultOutput<std::optional<A>> : DefaultOutput<A> {};
+template <class A>
+using DefaultOutputOf = typename DefaultOutput<A>::type;
 
 // ---------------------------------------------------------------------------------------------
 // Padding, trimming and cutting
@@ -460,6 +615,19 @@ void writeAdjusted(S& sink, const C& c, std::int64_t l, std::int64_t r) {
     CellOps<C>::writeAdjusted(sink, c, l, r);
   else
     sink.out(gridset::buildCellView<B>(CellView<C>{c, l, r}));
+}
+/// Left mark characters, what `write` writes, right mark characters.
+template <class S, class W>
+void writeMarked(S& sink, const CutMark& cm, const Mod& m, W&& write) {
+  if (m.lm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.lm), cm.leftMark.size());
+    sink.string(std::u32string_view(cm.leftMark).substr(0, k));
+  }
+  write();
+  if (m.rm > 0) {
+    const auto k = std::min<std::uint64_t>(static_cast<std::uint64_t>(m.rm), cm.rightMark.size());
+    sink.string(std::u32string_view(cm.rightMark).substr(cm.rightMark.size() - k));
+  }
 }
 /// Left mark characters, the adjusted cell, right mark characters.
 template <class B, class S, class C>

@@ -92,9 +92,10 @@ std::vector<B> gridLinesB(const std::vector<ColSpec>& specs, const std::vector<s
                          detail::linesKind<B, detail::SeparateLines<B>>, &lines);
   return std::move(lines.lines);
 }
+/// Into character strings, or UTF-8 for UTF-8 cells (`DefaultOutput`).
 template <Cell C>
-std::vector<base::String> gridLines(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
-  return gridLinesB<base::String>(specs, rows);
+std::vector<DefaultOutputOf<C>> gridLines(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
+  return gridLinesB<DefaultOutputOf<C>>(specs, rows);
 }
 /// All lines joined with line feeds.
 template <StringBuilder B, Cell C>
@@ -105,8 +106,8 @@ B gridStringB(const std::vector<ColSpec>& specs, const std::vector<std::vector<C
   return lines.out.finish();
 }
 template <Cell C>
-base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
-  return gridStringB<base::String>(specs, rows);
+DefaultOutputOf<C> gridString(const std::vector<ColSpec>& specs, const std::vector<std::vector<C>>& rows) {
+  return gridStringB<DefaultOutputOf<C>>(specs, rows);
 }
 
 // The common grids are compiled into the library once: string or packed-text cells into
@@ -121,7 +122,8 @@ base::String gridString(const std::vector<ColSpec>& specs, const std::vector<std
   GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::String) \
   GRIDSET_DETAIL_GRID(PREFIX, base::String, base::Text)        \
   GRIDSET_DETAIL_GRID(PREFIX, base::Text, base::Text)          \
-  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::Text)
+  GRIDSET_DETAIL_GRID(PREFIX, base::TextBuilder, base::Text)   \
+  GRIDSET_DETAIL_GRID(PREFIX, std::string, std::string)
 GRIDSET_DETAIL_GRIDS(extern)
 
 namespace detail {

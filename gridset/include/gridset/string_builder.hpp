@@ -108,6 +108,34 @@ struct StringBuilderOps<base::Text> {
 };
 
 namespace detail {
+/// Characters into UTF-8: surrogates and values past the code space as U+FFFD.
+FAMILY_EXPORT void appendChars(std::string& out, std::u32string_view s);
+}  // namespace detail
+
+/// UTF-8 bytes; surrogates become U+FFFD.
+template <>
+struct StringBuilderOps<std::string> {
+  static std::string mempty() { return {}; }
+  static void append(std::string& acc, const std::string& x) { acc += x; }
+  static std::string stringB(std::u32string_view s) {
+    std::string out;
+    detail::appendChars(out, s);
+    return out;
+  }
+  static std::string charB(char32_t c) { return stringB(std::u32string_view(&c, 1)); }
+  static std::string textB(const base::Text& t) { return t.toUtf8(); }
+  static std::string replicateCharB(std::int64_t n, char32_t c) {
+    if (n <= 0) return {};
+    if (c < 0x80) return std::string(static_cast<std::size_t>(n), static_cast<char>(c));
+    const std::string one = charB(c);
+    std::string out;
+    out.reserve(one.size() * static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) out += one;
+    return out;
+  }
+};
+
+namespace detail {
 /// Characters into packed-text output: surrogates and values past the code space as U+FFFD.
 FAMILY_EXPORT void appendChars(base::TextBuilder& b, std::u32string_view s);
 /// n spaces (none when n ≤ 0), written in runs.

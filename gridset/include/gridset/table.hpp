@@ -327,9 +327,10 @@ template <StringBuilder B, class R, class C, Cell RH, Cell CH, Cell A>
 std::vector<B> tableLinesB(const TableSpec<R, C, RH, CH, A>& t) {
   return tableLinesBWithCMIs<B>(t).first;
 }
+/// Into character strings, or UTF-8 for UTF-8 body cells (`DefaultOutput`).
 template <class R, class C, Cell RH, Cell CH, Cell A>
-std::vector<base::String> tableLines(const TableSpec<R, C, RH, CH, A>& t) {
-  return tableLinesB<base::String>(t);
+std::vector<DefaultOutputOf<A>> tableLines(const TableSpec<R, C, RH, CH, A>& t) {
+  return tableLinesB<DefaultOutputOf<A>>(t);
 }
 /// The lines joined with line feeds.
 template <StringBuilder B, class R, class C, Cell RH, Cell CH, Cell A>
@@ -338,9 +339,11 @@ B tableStringB(const TableSpec<R, C, RH, CH, A>& t) {
   detail::renderTable<B>(t, lines);
   return lines.out.finish();
 }
+/// Into a character string, or UTF-8 for UTF-8 body cells (`DefaultOutput`): a table of
+/// `std::string` rows gives a `std::string`.
 template <class R, class C, Cell RH, Cell CH, Cell A>
-base::String tableString(const TableSpec<R, C, RH, CH, A>& t) {
-  return tableStringB<base::String>(t);
+DefaultOutputOf<A> tableString(const TableSpec<R, C, RH, CH, A>& t) {
+  return tableStringB<DefaultOutputOf<A>>(t);
 }
 
 // The common tables are compiled into the library once: line-style frames, string titles, and
@@ -350,13 +353,21 @@ base::String tableString(const TableSpec<R, C, RH, CH, A>& t) {
       const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);                              \
   PREFIX template FAMILY_EXPORT B tableStringB<B>(                                                         \
       const TableSpec<LineStyle, LineStyle, base::String, base::String, A>&);
+// UTF-8 cells under UTF-8 titles, into UTF-8.
+#define GRIDSET_DETAIL_TABLE_UTF8_TITLES(PREFIX)                                                                    \
+  PREFIX template FAMILY_EXPORT std::pair<std::vector<std::string>, std::vector<ColModInfo>>                        \
+  tableLinesBWithCMIs<std::string>(const TableSpec<LineStyle, LineStyle, base::String, std::string, std::string>&); \
+  PREFIX template FAMILY_EXPORT std::string tableStringB<std::string>(                                              \
+      const TableSpec<LineStyle, LineStyle, base::String, std::string, std::string>&);
 #define GRIDSET_DETAIL_TABLES(PREFIX)                           \
   GRIDSET_DETAIL_TABLE(PREFIX, base::String, base::String)      \
   GRIDSET_DETAIL_TABLE(PREFIX, base::Text, base::String)        \
   GRIDSET_DETAIL_TABLE(PREFIX, base::TextBuilder, base::String) \
   GRIDSET_DETAIL_TABLE(PREFIX, base::String, base::Text)        \
   GRIDSET_DETAIL_TABLE(PREFIX, base::Text, base::Text)          \
-  GRIDSET_DETAIL_TABLE(PREFIX, base::TextBuilder, base::Text)
+  GRIDSET_DETAIL_TABLE(PREFIX, base::TextBuilder, base::Text)   \
+  GRIDSET_DETAIL_TABLE(PREFIX, std::string, std::string)        \
+  GRIDSET_DETAIL_TABLE_UTF8_TITLES(PREFIX)
 GRIDSET_DETAIL_TABLES(extern)
 
 }  // namespace gridset

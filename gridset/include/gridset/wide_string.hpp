@@ -26,6 +26,8 @@ class WideString {
  public:
   WideString() = default;
   explicit WideString(base::String s) : s_(std::move(s)) {}
+  /// From UTF-8, decoded as base::fromUtf8 does.
+  explicit WideString(std::string_view utf8) : s_(base::fromUtf8(utf8)) {}
   /// From a string literal, characters as they are.
   WideString(const char32_t* literal) : s_(literal) {}  // NOLINT: implicit, as a literal
   /// The wrapped string.
@@ -42,6 +44,9 @@ class WideText {
  public:
   WideText() = default;
   explicit WideText(base::Text t) : t_(std::move(t)) {}
+  /// From UTF-8, decoded as base::fromUtf8 does.
+  explicit WideText(std::string_view utf8) : t_(base::Text::fromUtf8(utf8)) {}
+  explicit WideText(const char* utf8) : WideText(std::string_view(utf8)) {}
   /// From a string literal, packed.
   WideText(const char32_t* literal) : t_(base::Text::pack(literal)) {}  // NOLINT: implicit, as a literal
   /// The wrapped text.

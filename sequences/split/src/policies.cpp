@@ -32,4 +32,6 @@ std::string_view policyName(CondensePolicy p) {
 
 std::string_view policyName(EndPolicy p) { return p == EndPolicy::DropBlank ? "DropBlank" : "KeepBlank"; }
 
+SPLIT_DETAIL_ENGINE(, char32_t)
+
 }  // namespace split

@@ -317,3 +317,67 @@ TEST(SplitCombinators, ContiguousSplitOnGivesTheLazyRoadsPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// splitOn has a road of its own; it must give the general engine's pieces, fields longer than
+// its runs included, and stay lazy on endless input.
+TEST(SplitOnRoad, GivesTheGeneralEnginesPieces) {
+  const std::string longField(10000, 'a');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {",", ""},
+      {",", ","},
+      {",", "a,b,,c,"},
+      {"..", "a..b...c....d.."},
+      {"aa", "aaaaa"},
+      {"ab", "abab"},
+      {"xyz", "xy"},
+      {"xyz", "axyzxyzb"},
+      {",", longField},
+      {",", longField + ","},
+      {",", "b," + longField + ",c"},
+      {"ab", longField + "b"},
+      {"abcde", "xabcdeyabcdabcde"},
+  };
+  for (const auto& [d, in] : cases) {
+    const auto general = split::split(split::dropDelims(split::onSublist(str(d))), str(in));
+    EXPECT_EQ(pieces(split::splitOn(str(d), str(in))), pieces(general)) << d << " / " << in.substr(0, 20);
+    // The same over a type the library does not compile.
+    const std::vector<int> di(d.begin(), d.end()), ii(in.begin(), in.end());
+    const auto gi =
+        split::split(split::dropDelims(split::onSublist(LazyList<int>::fromVector(di))), LazyList<int>::fromVector(ii));
+    const auto oi = split::splitOn(LazyList<int>::fromVector(di), LazyList<int>::fromVector(ii));
+    EXPECT_EQ(oi.map([](const LazyList<int>& p) { return p.toVector(); }).toVector(),
+              gi.map([](const LazyList<int>& p) { return p.toVector(); }).toVector());
+  }
+}
+
+TEST(SplitOnRoad, ElementsWithResourcesAreSplitToo) {
+  using W = LazyList<std::string>;
+  const auto ps = split::splitOn(W::of({"|"}), W::of({"a", "|", "b", "c", "|"}));
+  const auto got = ps.map([](const W& p) { return p.toVector(); }).toVector();
+  EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}, {}}));
+}
+
+TEST(SplitOnRoad, EndlessFieldsStreamAndDelimitersAreNotPassed) {
+  // A field without end streams out a run at a time.
+  const auto first = split::splitOn(str(","), S::repeat('a')).head();
+  EXPECT_EQ(text(first.take(5)), "aaaaa");
+  EXPECT_EQ(first.drop(20000).head(), C('a'));
+  // Endless input with delimiters: pieces keep coming.
+  const auto cycle = S::iterate([](C c) { return c == ',' ? C('w') : C(','); }, 'w');
+  EXPECT_EQ(pieces(split::splitOn(str(","), cycle).take(3)), (Pieces{"w", "w", "w"}));
+  // What follows a delimiter is not evaluated until the next piece is asked for.
+  int forced = 0;
+  const auto counted = str("ab,c").append(S::LazyTail([&forced] {
+    ++forced;
+    return str(",d");
+  }));
+  const auto ps = split::splitOn(str(","), counted);
+  EXPECT_EQ(text(ps.head()), "ab");
+  EXPECT_EQ(forced, 0);
+  EXPECT_EQ(pieces(ps), (Pieces{"ab", "c", "d"}));
+  EXPECT_EQ(forced, 1);
+}
+
+}  // namespace

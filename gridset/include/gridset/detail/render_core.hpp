@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,7 +69,19 @@ inline constexpr CellKind cellKind{
     },
     [](void* line, const void* c, Position<H> p, const CutMark& cm, const ColModInfo& d) {
       const X& x = *static_cast<const X*>(c);
-      writeCellMod<B>(*static_cast<Sink<B>*>(line), cm, x, columnMod(p, cm, d, x));
+      Sink<B>& sink = *static_cast<Sink<B>*>(line);
+      if constexpr (std::is_same_v<X, std::string> || std::is_same_v<X, std::string_view>) {
+        // A UTF-8 cell is checked and counted once for both its decision and its writing.
+        using U = CellOps<std::string_view>;
+        const std::string_view s = x;
+        if (const std::int64_t n = U::lengthIfWellFormed(s); n >= 0) {
+          const Mod m = columnModBy(p, cm, d, n,
+                                    [&](const std::function<bool(char32_t)>& pr) { return measureAlignment(pr, s); });
+          writeMarked(sink, cm, m, [&] { U::writeValid(sink, s, m.l, m.r); });
+          return;
+        }
+      }
+      writeCellMod<B>(sink, cm, x, columnMod(p, cm, d, x));
     }};
 
 /// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
@@ -89,17 +103,33 @@ GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
 }
 
 /// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
+/// An output of UTF-8 bytes (`bytes`) is also given the repeated glue of a line as UTF-8 made
+/// once (`utf8`), rather than encoded again for every cell.
 struct LinesKind {
   void* (*begin)(void* lines);
   void (*end)(void* lines);
   void (*string)(void* line, std::u32string_view s);
   void (*spaces)(void* line, std::int64_t n);
+  void (*utf8)(void* line, std::string_view s);
+  bool bytes;
+  /// Room for about n more units of output, where the lines are joined into one.
+  void (*reserve)(void* lines, std::size_t n);
 };
+template <class Lines>
+void reserveLines(Lines& ls, std::size_t n) {
+  if constexpr (requires { ls.out.reserveMore(n); })
+    ls.out.reserveMore(n);
+  else if constexpr (requires { ls.out.acc.reserve(n); })
+    ls.out.acc.reserve(ls.out.acc.size() + n);
+}
 template <class B, class Lines>
 inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast<Lines*>(ls)->begin(); },
                                      [](void* ls) { static_cast<Lines*>(ls)->end(); },
                                      [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
-                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); }};
+                                     [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); },
+                                     [](void* line, std::string_view s) { static_cast<Sink<B>*>(line)->utf8(s); },
+                                     std::is_same_v<B, std::string>,
+                                     [](void* ls, std::size_t n) { reserveLines(*static_cast<Lines*>(ls), n); }};
 
 /// Row groups, reached one at a time.
 struct GroupSource {

@@ -3,6 +3,7 @@
 // list under the splitter's policies, and each remaining chunk's elements make one piece. Every
 // stage is lazy with at most one chunk of look-ahead, so endless inputs split on demand.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,23 +20,12 @@
 #include "base/lazy.hpp"
 #include "base/lazy_list.hpp"
 #include "base/show.hpp"
+#include "split/detail/core.hpp"
 
 namespace split {
 
 template <class T>
 using List = base::LazyList<T>;
-
-/// What becomes of the matched delimiters.
-enum class DelimPolicy { Drop, Keep, KeepLeft, KeepRight };
-/// What happens between delimiters that follow each other directly.
-enum class CondensePolicy { Condense, DropBlankFields, KeepBlankFields };
-/// Whether a blank field at the start or end stays.
-enum class EndPolicy { DropBlank, KeepBlank };
-
-/// The constructor names ("Drop", "KeepBlankFields", ...).
-FAMILY_EXPORT std::string_view policyName(DelimPolicy p);
-FAMILY_EXPORT std::string_view policyName(CondensePolicy p);
-FAMILY_EXPORT std::string_view policyName(EndPolicy p);
 
 /// A run of element predicates: matches where each accepts the next element in turn. No
 /// predicates match everywhere, covering nothing.
@@ -488,10 +478,125 @@ Splitter<T> dropBlanks(Splitter<T> s) {
   return s;
 }
 
+namespace detail {
+
+// splitOn's own road, the same pieces as the general one: a field's elements are gathered as
+// the input is walked and made into cells a block at a time, and nothing but the position after
+// the delimiter is kept for the next field, so that pieces consumed and dropped leave nothing
+// behind. A field longer than a run is handed out a run at a time, so endless fields stream.
+inline constexpr std::size_t kFieldRun = 4096;
+
+/// The delimiter of splitOn's road: a few plain elements are held in place, so that the closure
+/// of every field copies them without touching a shared count; others are shared.
+template <class T>
+struct Needle {
+  static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+  static constexpr std::size_t kMax = kInPlace ? 4 : 0;
+  std::shared_ptr<const std::vector<T>> shared;
+  std::conditional_t<kInPlace, std::array<T, 4>, std::array<char, 1>> own{};
+  std::size_t n = 0;
+
+  explicit Needle(std::vector<T> v) : n(v.size()) {
+    if constexpr (kInPlace) {
+      if (v.size() <= kMax) {
+        std::copy(v.begin(), v.end(), own.begin());
+        return;
+      }
+    }
+    shared = std::make_shared<const std::vector<T>>(std::move(v));
+  }
+  const T* data() const noexcept {
+    if constexpr (kInPlace) {
+      if (!shared) return own.data();
+    }
+    return shared->data();
+  }
+};
+
+/// What follows a field once its end is found: the last cell of its delimiter, or none at the
+/// end of the input.
+template <class T>
+struct FieldEnd {
+  bool found = false;
+  std::optional<List<T>> last;
+};
+
+// Whether sub (not empty) matches at xs, looking at no element beyond the match; on a match,
+// `last` is the match's last cell, whose rest is not yet evaluated.
+template <class T>
+bool matchesAt(const Needle<T>& needle, const List<T>& xs, std::optional<List<T>>& last) {
+  const T* sub = needle.data();
+  const List<T>* p = &xs;
+  for (std::size_t k = 0;;) {
+    if (p->isNil() || !(p->head() == sub[k])) return false;
+    if (++k == needle.n) {
+      last.emplace(*p);
+      return true;
+    }
+    p = &p->tail();
+  }
+}
+
+// The field at xs. Its elements are read in place (the input is held meanwhile) and copied once,
+// into the piece's cells; a field that runs past a run leaves `end` to the rest of its walk.
+template <class T>
+List<T> fieldFrom(const Needle<T>& sub, const List<T>& xs, FieldEnd<T>& end, std::shared_ptr<FieldEnd<T>>& shared) {
+  constexpr std::size_t kInPlace = 64;
+  const T* inPlace[kInPlace];
+  std::vector<const T*> more;
+  std::size_t n = 0;
+  const auto at = [&](std::size_t i) -> const T& { return i < kInPlace ? *inPlace[i] : *more[i - kInPlace]; };
+  const List<T>* p = &xs;
+  for (;;) {
+    if (p->isNil() || matchesAt(sub, *p, end.last)) {
+      end.found = true;
+      if (n >= List<T>::blockCells() / 2 && n > 1) return List<T>::fromFunction(n, at, List<T>::LazyTail::ready({}));
+      // A short field takes a cell an allocation either way: made here, without the end's Lazy.
+      List<T> piece;
+      for (std::size_t i = n; i > 0; --i) piece = List<T>::cons(at(i - 1), std::move(piece));
+      return piece;
+    }
+    if (n == kFieldRun) {
+      if (!shared) shared = std::make_shared<FieldEnd<T>>();
+      typename List<T>::LazyTail rest([sub, from = *p, shared] {
+        std::shared_ptr<FieldEnd<T>> same = shared;
+        return fieldFrom<T>(sub, from, *same, same);
+      });
+      return List<T>::fromFunction(n, at, std::move(rest));
+    }
+    if (n < kInPlace)
+      inPlace[n] = &p->head();
+    else
+      more.push_back(&p->head());
+    ++n;
+    p = &p->tail();
+  }
+}
+
+template <class T>
+List<List<T>> fieldsFrom(const Needle<T>& sub, const List<T>& xs) {
+  using P = List<List<T>>;
+  FieldEnd<T> end;
+  std::shared_ptr<FieldEnd<T>> shared;
+  List<T> piece = fieldFrom<T>(sub, xs, end, shared);
+  if (end.found) {
+    if (!end.last) return P::singleton(std::move(piece));
+    return P::cons(std::move(piece), [sub, last = std::move(*end.last)] { return fieldsFrom<T>(sub, last.tail()); });
+  }
+  // A long field: its end is found by walking it.
+  return P::cons(piece, [sub, piece, shared] {
+    for (const List<T>* q = &piece; !q->isNil();) q = &q->tail();
+    return shared->last ? fieldsFrom<T>(sub, shared->last->tail()) : P();
+  });
+}
+
+}  // namespace detail
+
 /// The fields between occurrences of sub: n delimiters give n + 1 pieces.
 template <class T>
 List<List<T>> splitOn(const List<T>& sub, const List<T>& xs) {
-  return split(dropDelims(onSublist(sub)), xs);
+  if (sub.isNil()) return split(dropDelims(onSublist(sub)), xs);
+  return detail::fieldsFrom<T>(detail::Needle<T>(sub.toVector()), xs);
 }
 template <class T>
 List<List<T>> sepBy(const List<T>& sub, const List<T>& xs) {
@@ -511,13 +616,30 @@ std::vector<std::span<const T>> splitOn(std::span<const T> sub, std::span<const 
     for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(xs.subspan(i, 1));
     return out;
   }
-  auto from = xs.begin();
-  for (;;) {
-    auto hit =
-        sub.size() == 1 ? std::find(from, xs.end(), sub[0]) : std::search(from, xs.end(), sub.begin(), sub.end());
-    out.emplace_back(from, hit);
-    if (hit == xs.end()) return out;
-    from = hit + static_cast<std::ptrdiff_t>(sub.size());
+  if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
+    // Bytes: the first element found by memchr, the rest compared at once.
+    const std::string_view hay(reinterpret_cast<const char*>(xs.data()), xs.size());
+    const std::string_view needle(reinterpret_cast<const char*>(sub.data()), sub.size());
+    out.reserve(detail::countBytes(hay, needle) + 1);
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t hit = detail::findBytes(hay, needle, from);
+      if (hit == std::string_view::npos) {
+        out.push_back(xs.subspan(from));
+        return out;
+      }
+      out.push_back(xs.subspan(from, hit - from));
+      from = hit + sub.size();
+    }
+  } else {
+    auto from = xs.begin();
+    for (;;) {
+      auto hit =
+          sub.size() == 1 ? std::find(from, xs.end(), sub[0]) : std::search(from, xs.end(), sub.begin(), sub.end());
+      out.emplace_back(from, hit);
+      if (hit == xs.end()) return out;
+      from = hit + static_cast<std::ptrdiff_t>(sub.size());
+    }
   }
 }
 
@@ -637,6 +759,24 @@ List<List<T>> divvy(std::int64_t n, std::int64_t m, const List<T>& xs) {
   auto candidates = chop([size, step](const List<T>& l) { return std::pair{l.take(size), l.drop(step)}; }, xs);
   return candidates.filter([size](const List<T>& w) { return w.take(size).length() == size; });
 }
+
+// The engine over code points is compiled into the library once, so that a program splitting
+// lists of characters compiles a call rather than the engine.
+#define SPLIT_DETAIL_ENGINE(PREFIX, T)                                                       \
+  PREFIX template FAMILY_EXPORT List<List<T>> split<T>(const Splitter<T>&, const List<T>&);  \
+  PREFIX template FAMILY_EXPORT List<List<T>> splitOn<T>(const List<T>&, const List<T>&);    \
+  PREFIX template FAMILY_EXPORT List<List<T>> splitOneOf<T>(const List<T>&, const List<T>&); \
+  PREFIX template FAMILY_EXPORT List<List<T>> endBy<T>(const List<T>&, const List<T>&);      \
+  PREFIX template FAMILY_EXPORT List<List<T>> endByOneOf<T>(const List<T>&, const List<T>&); \
+  PREFIX template FAMILY_EXPORT Splitter<T> oneOf<T>(const List<T>&);                        \
+  PREFIX template FAMILY_EXPORT Splitter<T> onSublist<T>(const List<T>&);                    \
+  PREFIX template FAMILY_EXPORT Splitter<T> startsWith<T>(const List<T>&);                   \
+  PREFIX template FAMILY_EXPORT Splitter<T> startsWithOneOf<T>(const List<T>&);              \
+  PREFIX template FAMILY_EXPORT Splitter<T> endsWith<T>(const List<T>&);                     \
+  PREFIX template FAMILY_EXPORT Splitter<T> endsWithOneOf<T>(const List<T>&);                \
+  PREFIX template FAMILY_EXPORT List<List<T>> chunksOf<T>(std::int64_t, const List<T>&);     \
+  PREFIX template FAMILY_EXPORT List<List<T>> divvy<T>(std::int64_t, std::int64_t, const List<T>&);
+SPLIT_DETAIL_ENGINE(extern, char32_t)
 
 }  // namespace split
 
