@@ -1,6 +1,7 @@
 // Everything that calls the terminfo library. <term.h> defines a macro for every capability
 // name, so it is included last and nothing of the public faces is used here.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/show.hpp"
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 #include "termcraft/detail/core.hpp"
@@ -109,6 +111,239 @@ unsigned stringParameters(const std::string& s) {
   return mask;
 }
 
+// The conversion and flag characters the library reads between a percent sign and its operator.
+bool isFormatByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ' || c == ':' || c == '-'; }
+
+/// Whether a percent sign, after any flags, is followed by a division or a remainder from `i`
+/// on: the operations that trap when the library computes INT_MIN by -1.
+bool mayDivideFrom(const std::string& s, std::size_t i) {
+  for (; i < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    std::size_t j = i + 1;
+    while (j < s.size() && isFormatByte(s[j])) ++j;
+    if (j < s.size() && (s[j] == '/' || s[j] == 'm')) return true;
+  }
+  return false;
+}
+
+/// The library computes in int and traps on INT_MIN / -1 (and % -1). This walks the string with
+/// the parameters as the library's stack machine does and says whether such an operation may
+/// run. A value it cannot know here (a variable not set in this string, a string's length) may be
+/// anything; where the walk cannot follow the library (an unknown
+/// operation, a branch on an unknown value, a deep stack) any division left counts.
+bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned stringParams) {
+  struct Value {
+    bool known;
+    int v;
+  };
+  constexpr Value unknown{false, 0};
+  std::vector<Value> stack;
+  Value dynamicVars[26], staticVars[26];
+  for (int i = 0; i < 26; ++i) dynamicVars[i] = staticVars[i] = unknown;
+  long p[9];
+  for (int i = 0; i < 9; ++i) p[i] = params[i];
+  bool incremented = false;
+  // The library reads an empty stack as zero.
+  auto pop = [&stack]() {
+    if (stack.empty()) return Value{true, 0};
+    const Value v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  // Skips from just after a false %t or a reached %e to just after its %e or %;.
+  auto skip = [&s](std::size_t i, bool stopAtElse) {
+    int level = 0;
+    while (i < s.size()) {
+      if (s[i] == '%' && ++i < s.size()) {
+        const char c = s[i];
+        if (c == '?') {
+          ++level;
+        } else if (c == ';') {
+          if (level == 0) return i + 1;
+          --level;
+        } else if (c == 'e' && stopAtElse && level == 0) {
+          return i + 1;
+        }
+      }
+      if (i < s.size()) ++i;
+    }
+    return i;
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '%') {
+      ++i;
+      continue;
+    }
+    const std::size_t at = i;
+    ++i;
+    bool allowMinus = false;
+    while (i < s.size()) {
+      const char c = s[i];
+      if ((c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ') {
+        ++i;
+      } else if (c == ':') {
+        allowMinus = true;
+        ++i;
+      } else if (c == '-' && allowMinus) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (i >= s.size()) break;
+    if (stack.size() > 16) return mayDivideFrom(s, at);
+    const char op = s[i++];
+    const char next = i < s.size() ? s[i] : '\0';
+    switch (op) {
+      case '%':
+        break;
+      case 'c':
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X':
+      case 's':
+        pop();
+        break;
+      case 'l':
+        pop();
+        stack.push_back(unknown);
+        break;
+      case 'p':
+        if (next < '1' || next > '9') return mayDivideFrom(s, at);
+        ++i;
+        if ((stringParams >> (next - '1')) & 1u)
+          stack.push_back(unknown);
+        else
+          stack.push_back({true, static_cast<int>(p[next - '1'])});
+        break;
+      case 'P':
+      case 'g':
+        if (!isLower(next) && !isUpper(next)) return mayDivideFrom(s, at);
+        ++i;
+        {
+          Value& var = isLower(next) ? dynamicVars[next - 'a'] : staticVars[next - 'A'];
+          if (op == 'P')
+            var = pop();
+          else
+            stack.push_back(var);
+        }
+        break;
+      case '\'':
+        if (i + 1 >= s.size()) return mayDivideFrom(s, at);
+        stack.push_back(static_cast<unsigned char>(next) < 0x80 ? Value{true, next} : unknown);
+        i += 2;
+        break;
+      case '{': {
+        std::uint32_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10u + static_cast<std::uint32_t>(s[i++] - '0');
+        if (i >= s.size() || s[i] != '}') return mayDivideFrom(s, at);
+        ++i;
+        stack.push_back({true, static_cast<int>(n)});
+        break;
+      }
+      case 'i':  // once only, however often it is written
+        if (!incremented) {
+          if (!(stringParams & 1u)) ++p[0];
+          if (!(stringParams & 2u)) ++p[1];
+        }
+        incremented = true;
+        break;
+      case '/':
+      case 'm': {
+        const Value y = pop(), x = pop();
+        if ((!x.known || x.v == INT_MIN) && (!y.known || y.v == -1)) return true;
+        if (!x.known || !y.known || y.v == 0)
+          stack.push_back(x.known && y.known ? Value{true, 0} : unknown);
+        else
+          stack.push_back({true, op == '/' ? x.v / y.v : x.v % y.v});
+        break;
+      }
+      case '+':
+      case '-':
+      case '*':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O': {
+        const Value y = pop(), x = pop();
+        if (!x.known || !y.known) {
+          stack.push_back(unknown);
+          break;
+        }
+        // The library's int arithmetic wraps.
+        const auto a = static_cast<std::uint32_t>(x.v), b = static_cast<std::uint32_t>(y.v);
+        std::uint32_t r = 0;
+        switch (op) {
+          case '+':
+            r = a + b;
+            break;
+          case '-':
+            r = a - b;
+            break;
+          case '*':
+            r = a * b;
+            break;
+          case '&':
+            r = a & b;
+            break;
+          case '|':
+            r = a | b;
+            break;
+          case '^':
+            r = a ^ b;
+            break;
+          case '=':
+            r = x.v == y.v;
+            break;
+          case '<':
+            r = x.v < y.v;
+            break;
+          case '>':
+            r = x.v > y.v;
+            break;
+          case 'A':
+            r = x.v && y.v;
+            break;
+          default:
+            r = x.v || y.v;
+            break;
+        }
+        stack.push_back({true, static_cast<int>(r)});
+        break;
+      }
+      case '!':
+      case '~': {
+        const Value x = pop();
+        stack.push_back(x.known ? Value{true, op == '!' ? int(!x.v) : ~x.v} : unknown);
+        break;
+      }
+      case '?':
+      case ';':
+        break;
+      case 't': {
+        const Value x = pop();
+        if (!x.known) return mayDivideFrom(s, at);
+        if (x.v == 0) i = skip(i, true);
+        break;
+      }
+      case 'e':
+        i = skip(i, false);
+        break;
+      default:
+        return mayDivideFrom(s, at);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::u32string> tiGetStr(const std::string& name) {
@@ -117,12 +352,20 @@ std::optional<std::u32string> tiGetStr(const std::string& name) {
   return decode(s);
 }
 
-ParamString::ParamString(std::string cap) : bytes(std::move(cap)), stringParams(stringParameters(bytes)) {}
+ParamString::ParamString(std::string cap)
+    : bytes(std::move(cap)), stringParams(stringParameters(bytes)), divides(mayDivideFrom(bytes, 0)) {}
 
 std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
   // A number given where the string asks for a string would be read as an address: the empty
   // string stands in for it.
   static const char kNoString[] = "";
+  if (cap.divides && divisionMayTrap(cap.bytes, params, cap.stringParams)) {
+    std::string shown;
+    base::showStringLiteral(rt::decodeCString(cap.bytes.c_str()), shown);
+    throw base::ErrorCall(
+        "tParm: " + shown +
+        " may divide -2147483648 by -1 with these parameters, which the terminfo library cannot compute");
+  }
   long p[9];
   for (int i = 0; i < 9; ++i) p[i] = (cap.stringParams >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
   const char* r = ::tparm(cap.bytes.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);

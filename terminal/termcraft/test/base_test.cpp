@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -166,6 +167,59 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   const Terminal other = term(U"tc-old");
   detail::CurrentTerminal current(other.handle());
   EXPECT_EQ(e({}), U"0,0,0,0");
+}
+
+TEST(TParm, DivisionOfIntMinByMinusOneFailsInsteadOfTrapping) {
+  // The library divides in int: INT_MIN / -1 (and % -1) would kill the process.
+  const Terminal t = term(U"tc-full");
+  constexpr std::int64_t kMin = INT_MIN;
+  struct Case {
+    const char32_t* cap;
+    std::vector<std::int64_t> params;
+    const char32_t* want;  // null: the call fails
+  };
+  const Case cases[] = {
+      {U"%p1%p2%/%d", {kMin, -1}, nullptr},
+      {U"%p1%p2%m%d", {kMin, -1}, nullptr},
+      {U"%p1%p2%/%d", {kMin, 2}, U"-1073741824"},
+      {U"%p1%p2%m%d", {kMin, 3}, U"-2"},
+      {U"%p1%p2%/%d", {7, 0}, U"0"},
+      {U"%p1%p2%/%d", {-7, -1}, U"7"},
+      // The library keeps the low 32 bits of a parameter.
+      {U"%p1%p2%/%d", {std::int64_t{1} << 31, -1}, nullptr},
+      {U"%p1%p2%/%d", {kMin, (std::int64_t{1} << 32) - 1}, nullptr},
+      // Values computed on the way: INT_MAX + 1 by %i, and a wrapped sum, and a constant.
+      {U"%i%p1%p2%/%d", {INT_MAX, -2}, nullptr},
+      {U"%p1%{1}%+%p2%/%d", {INT_MAX, -1}, nullptr},
+      {U"%{2147483648}%p1%m%d", {-1}, nullptr},
+      {U"%p1%{0}%p2%-%/%d", {kMin, 1}, nullptr},
+      // Flags before the operator, variables, and branches.
+      {U"%p1%p2%:-5/%d", {kMin, -1}, nullptr},
+      {U"%p1%Pa%p2%Pb%ga%gb%/%d", {kMin, -1}, nullptr},
+      {U"%?%p3%t%p1%p2%/%d%e-%;", {kMin, -1, 0}, U"-"},
+      {U"%?%p3%t%p1%p2%/%d%e-%;", {kMin, -1, 1}, nullptr},
+      {U"%?%p3%t-%e%p1%p2%m%d%;", {kMin, -1, 0}, nullptr},
+      {U"%?%p3%t%?%p1%t%e%;%p1%p2%/%d%;", {kMin, -1, 0}, U""},
+      // A string parameter's length is no number it could be.
+      {U"%p1%l%p2%/%d%p1%s", {kMin, 3}, U"0"},
+      {U"%p1%d%p2%d%/%d", {kMin, -1}, U"-2147483648-10"},
+      {U"%i%i%p1%p2%/%d", {INT_MAX - 1, -2}, U"-2147483647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::toUtf8(c.cap));
+    const Expander e = *getCapability(t, tParm(c.cap));
+    if (c.want != nullptr) {
+      EXPECT_EQ(e(c.params), c.want);
+      continue;
+    }
+    try {
+      (void)e(c.params);
+      ADD_FAILURE() << "expanded";
+    } catch (const base::ErrorCall& err) {
+      EXPECT_EQ(std::string(err.what()).rfind("tParm: \"", 0), 0u) << err.what();
+      EXPECT_NE(std::string(err.what()).find("-2147483648 by -1"), std::string::npos) << err.what();
+    }
+  }
 }
 
 TEST(StrHasPadding, DollarThenLessThan) {
