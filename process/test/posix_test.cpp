@@ -208,6 +208,32 @@ TEST(CreateProcessInternal, FailedStartsNameTheStep) {
   }
 }
 
+TEST(CreateProcessInternal, ANulInTheProgramIsShownEscaped) {
+  // The message is a C string: a NUL in it would hide the rest of the name.
+  struct Case {
+    std::u32string program;
+    const char* path;
+  };
+  const Case cases[] = {
+      {std::u32string(U"ab\0cd", 5), "\"ab\\NULcd\""},
+      {std::u32string(U"\0", 1), "\"\\NUL\""},
+      {std::u32string(U"x\0\u00e9\0001", 5), "\"x\\NUL\\233\\NUL1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      createProcess_Internal("fun", CreateProcess{RawCommand{c.program, {}}});
+      ADD_FAILURE() << "started";
+    } catch (const base::IOError& e) {
+      EXPECT_EQ(e.path(), c.path);
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.path, 0), 0u) << what;
+      EXPECT_EQ(what.find('\0'), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(noChildren());
+}
+
 TEST(CreateProcessInternal, ShellStartFailureNamesBinSh) {
   CreateProcess c{ShellCommand{U"true"}};
   c.cwd = U"/nonexistent/dir";

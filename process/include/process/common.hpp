@@ -170,13 +170,23 @@ auto withProcessHandle(const ProcessHandle& h, F&& f) -> std::invoke_result_t<F&
   }
 }
 
-/// Runs action; an IOError it raises gets `path` as its file name, everything else passes.
+/// A file name as an error message shows it: as it is, or as a quoted, escaped literal when it
+/// holds a NUL, which would otherwise end the message there.
+inline std::string pathForMessage(const std::u32string& path) {
+  if (path.find(U'\0') == std::u32string::npos) return base::toUtf8(path);
+  std::string out;
+  base::showStringLiteral(path, out);
+  return out;
+}
+
+/// Runs action; an IOError it raises gets `path` (pathForMessage) as its file name, everything
+/// else passes.
 template <class F>
 auto withFilePathException(const std::u32string& path, F&& action) -> std::invoke_result_t<F&> {
   try {
     return action();
   } catch (const base::IOError& e) {
-    throw e.withPath(base::toUtf8(path));
+    throw e.withPath(pathForMessage(path));
   }
 }
 
