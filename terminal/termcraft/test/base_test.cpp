@@ -10,8 +10,8 @@
 #include "base/exception.hpp"
 #include "base/traversable.hpp"
 #include "support.hpp"
-#include "termcraft/base.hpp"
 #include "termcraft/detail/core.hpp"
+#include "termcraft/termcraft.hpp"
 
 namespace {
 
@@ -327,3 +327,80 @@ TEST(GetCapability, ThreadsOnDifferentTerminalsReadTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class A>
+std::string termcraftOutcome(const std::function<A()>& f) {
+  try {
+    const A a = f();
+    if constexpr (std::is_same_v<A, std::optional<std::string>>)
+      return a ? "just " + *a : "nothing";
+    else if constexpr (std::is_same_v<A, std::string>)
+      return a;
+    else
+      return a ? "just " + std::to_string(*a) : "nothing";
+  } catch (const base::Exception& e) {
+    return std::string("raised: ") + e.what();
+  }
+}
+
+std::optional<std::string> utf8Of(const std::optional<TermString>& s) {
+  if (!s) return std::nullopt;
+  return base::toUtf8(*s);
+}
+
+}  // namespace
+
+// Each UTF-8 form gives what its code-point form gives for the same text decoded, in UTF-8.
+TEST(Utf8Forms, SameAsTheCodePointForms) {
+  termcraft_test::useFixtures();
+  const Terminal t = setupTerm("tc-full");
+  const std::string names[] = {"cols", "lines", "am",     "xenl",      "bel",  "cup",
+                               "sgr",  "khome", "nosuch", "h\xc3\xa9", "\xff", ""};
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    const TermString u = base::fromUtf8(n);
+    EXPECT_EQ(getCapability(t, tiGetNum(n)), getCapability(t, tiGetNum(u)));
+    EXPECT_EQ(getCapability(t, tiGetFlag(n)), getCapability(t, tiGetFlag(u)));
+    EXPECT_EQ(getCapability(t, tiGuardFlag(n)).has_value(), getCapability(t, tiGuardFlag(u)).has_value());
+    EXPECT_EQ(getCapability(t, tiGetStr(n)), utf8Of(getCapability(t, tiGetStr(u))));
+    EXPECT_EQ(getCapability(t, tiGetOutput1<std::string>(n)), utf8Of(getCapability(t, tiGetOutput1<TermString>(u))));
+    const auto out8 = getCapability(t, tiGetOutput(n)), out32 = getCapability(t, tiGetOutput(u));
+    ASSERT_EQ(out8.has_value(), out32.has_value());
+    if (out8) {
+      EXPECT_EQ(termcraft_test::items((*out8)({3, 4}, 2)), termcraft_test::items((*out32)({3, 4}, 2)));
+    }
+  }
+  struct ParmCase {
+    std::string cap;
+    std::vector<std::int64_t> params;
+  };
+  const ParmCase parms[] = {
+      {"\x1b[%i%p1%d;%p2%dH", {4, 9}}, {"h\xc3\xa9 %p1%d \xe2\x82\xac", {-7}}, {"bad \xff\xc3( %p1%c", {0x41}},
+      {"%p1%s|%p2%d", {1, 2}},         {"%p1%p2%/%d", {INT_MIN, -1}},          {"$<5>%p1%d", {1}},
+  };
+  for (const auto& c : parms) {
+    SCOPED_TRACE(c.cap);
+    const Utf8Expander e8 = *getCapability(t, tParm(c.cap));
+    const Expander e32 = *getCapability(t, tParm(base::fromUtf8(c.cap)));
+    EXPECT_EQ(termcraftOutcome<std::string>([&] { return e8(c.params); }),
+              termcraftOutcome<std::string>([&] { return base::toUtf8(e32(c.params)); }));
+    EXPECT_EQ(strHasPadding(c.cap), strHasPadding(base::fromUtf8(c.cap)));
+  }
+  EXPECT_EQ(
+      termcraftOutcome<std::optional<int>>([] { return getCapability(setupTerm("no\xc3\xa9"), tiGetNum("cols")); }),
+      termcraftOutcome<std::optional<int>>([] { return getCapability(setupTerm(U"no\u00e9"), tiGetNum(U"cols")); }));
+  EXPECT_EQ(termcraft_test::items(termText("h\xc3\xa9\xff")), termcraft_test::items(termText(U"h\u00e9\uFFFD")));
+  // The capability tables at UTF-8 text.
+  static_assert(TermStr<std::string>);
+  EXPECT_EQ(getCapability(t, cursorAddress<std::string>()).value()(Point{2, 5}),
+            base::toUtf8(getCapability(t, cursorAddress<TermString>()).value()(Point{2, 5})));
+  EXPECT_EQ(getCapability(t, moveUp<std::string>()).value()(3),
+            base::toUtf8(getCapability(t, moveUp<TermString>()).value()(3)));
+  EXPECT_EQ(getCapability(t, setForegroundColor<std::string>()).value()(Color::Red),
+            base::toUtf8(getCapability(t, setForegroundColor<TermString>()).value()(Color::Red)));
+  EXPECT_EQ(getCapability(t, withForegroundColor<std::string>()).value()(Color::Red, "h\xc3\xa9"),
+            base::toUtf8(getCapability(t, withForegroundColor<TermString>()).value()(Color::Red, U"h\u00e9")));
+  EXPECT_EQ(getCapability(t, tiGetStr("cup")), "\x1b[%i%p1%d;%p2%dH");
+}
