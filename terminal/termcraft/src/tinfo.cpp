@@ -114,24 +114,32 @@ unsigned stringParameters(const std::string& s) {
 // The conversion and flag characters the library reads between a percent sign and its operator.
 bool isFormatByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ' || c == ':' || c == '-'; }
 
-/// Whether a percent sign, after any flags, is followed by a division or a remainder from `i`
-/// on: the operations that trap when the library computes INT_MIN by -1.
-bool mayDivideFrom(const std::string& s, std::size_t i) {
+/// What the library cannot be trusted to compute: a division or remainder of INT_MIN by -1
+/// traps; a string (%s, %l) taken from an empty stack leaves the stack pointer below the stack,
+/// and what is pushed next is written over the terminal description.
+enum class Hazard { None, Division, EmptyString };
+
+/// The first operation from `i` on that may be a hazard: a percent sign followed, after any
+/// flags, by a division, a remainder or a string operation.
+Hazard hazardFrom(const std::string& s, std::size_t i) {
   for (; i < s.size(); ++i) {
     if (s[i] != '%') continue;
     std::size_t j = i + 1;
     while (j < s.size() && isFormatByte(s[j])) ++j;
-    if (j < s.size() && (s[j] == '/' || s[j] == 'm')) return true;
+    if (j < s.size() && (s[j] == '/' || s[j] == 'm')) return Hazard::Division;
+    if (j < s.size() && (s[j] == 's' || s[j] == 'l')) return Hazard::EmptyString;
   }
-  return false;
+  return Hazard::None;
 }
 
-/// The library computes in int and traps on INT_MIN / -1 (and % -1). This walks the string with
-/// the parameters as the library's stack machine does and says whether such an operation may
-/// run. A value it cannot know here (a variable not set in this string, a string's length) may be
-/// anything; where the walk cannot follow the library (an unknown
-/// operation, a branch on an unknown value, a deep stack) any division left counts.
-bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned stringParams) {
+/// Walks the string with the parameters as the library's stack machine does and says whether a
+/// hazard may run. A value it cannot know here (a variable not set in this string, a string's length) may be
+/// anything; where the walk cannot follow the library (an unknown operation, a branch on an
+/// unknown value, a deep stack) any division left counts. A string without a %p the library
+/// takes for the old style, whose parameters sit on the stack from the start (the first on top;
+/// how many depends on the library's own count): the caller tries `preloaded` 0, 1 and 2, known
+/// values unless something in the string may change them or read them as strings.
+Hazard hazardOf(const std::string& s, const long (&params)[9], unsigned stringParams, int preloaded) {
   struct Value {
     bool known;
     int v;
@@ -143,6 +151,9 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
   long p[9];
   for (int i = 0; i < 9; ++i) p[i] = params[i];
   bool incremented = false;
+  const bool preloadKnown = s.find_first_of("isl") == std::string::npos;
+  for (int k = preloaded - 1; k >= 0; --k)
+    stack.push_back(preloadKnown ? Value{true, static_cast<int>(p[k])} : unknown);
   // The library reads an empty stack as zero.
   auto pop = [&stack]() {
     if (stack.empty()) return Value{true, 0};
@@ -194,7 +205,7 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
       }
     }
     if (i >= s.size()) break;
-    if (stack.size() > 16) return mayDivideFrom(s, at);
+    if (stack.size() > 16) return hazardFrom(s, at);
     const char op = s[i++];
     const char next = i < s.size() ? s[i] : '\0';
     switch (op) {
@@ -205,25 +216,29 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
       case 'o':
       case 'x':
       case 'X':
+        pop();
+        break;
       case 's':
+        if (stack.empty()) return Hazard::EmptyString;
         pop();
         break;
       case 'l':
+        if (stack.empty()) return Hazard::EmptyString;
         pop();
         stack.push_back(unknown);
         break;
-      case 'p':
-        if (next < '1' || next > '9') return mayDivideFrom(s, at);
-        ++i;
+      case 'p':  // the next byte is taken whatever it is; only 1 to 9 push
+        if (i < s.size()) ++i;
+        if (next < '1' || next > '9') break;
         if ((stringParams >> (next - '1')) & 1u)
           stack.push_back(unknown);
         else
           stack.push_back({true, static_cast<int>(p[next - '1'])});
         break;
-      case 'P':
+      case 'P':  // likewise: the next byte names the variable, or nothing happens
       case 'g':
-        if (!isLower(next) && !isUpper(next)) return mayDivideFrom(s, at);
-        ++i;
+        if (i < s.size()) ++i;
+        if (!isLower(next) && !isUpper(next)) break;
         {
           Value& var = isLower(next) ? dynamicVars[next - 'a'] : staticVars[next - 'A'];
           if (op == 'P')
@@ -233,29 +248,30 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
         }
         break;
       case '\'':
-        if (i + 1 >= s.size()) return mayDivideFrom(s, at);
+        if (i + 1 >= s.size()) return hazardFrom(s, at);
         stack.push_back(static_cast<unsigned char>(next) < 0x80 ? Value{true, next} : unknown);
         i += 2;
         break;
       case '{': {
         std::uint32_t n = 0;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10u + static_cast<std::uint32_t>(s[i++] - '0');
-        if (i >= s.size() || s[i] != '}') return mayDivideFrom(s, at);
+        if (i >= s.size() || s[i] != '}') return hazardFrom(s, at);
         ++i;
         stack.push_back({true, static_cast<int>(n)});
         break;
       }
       case 'i':  // once only, however often it is written
         if (!incremented) {
-          if (!(stringParams & 1u)) ++p[0];
-          if (!(stringParams & 2u)) ++p[1];
+          // The library's long increment wraps.
+          for (int k = 0; k < 2; ++k)
+            if (!((stringParams >> k) & 1u)) p[k] = static_cast<long>(static_cast<unsigned long>(p[k]) + 1u);
         }
         incremented = true;
         break;
       case '/':
       case 'm': {
         const Value y = pop(), x = pop();
-        if ((!x.known || x.v == INT_MIN) && (!y.known || y.v == -1)) return true;
+        if ((!x.known || x.v == INT_MIN) && (!y.known || y.v == -1)) return Hazard::Division;
         if (!x.known || !y.known || y.v == 0)
           stack.push_back(x.known && y.known ? Value{true, 0} : unknown);
         else
@@ -330,7 +346,7 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
         break;
       case 't': {
         const Value x = pop();
-        if (!x.known) return mayDivideFrom(s, at);
+        if (!x.known) return hazardFrom(s, at);
         if (x.v == 0) i = skip(i, true);
         break;
       }
@@ -338,10 +354,10 @@ bool divisionMayTrap(const std::string& s, const long (&params)[9], unsigned str
         i = skip(i, false);
         break;
       default:
-        return mayDivideFrom(s, at);
+        return hazardFrom(s, at);
     }
   }
-  return false;
+  return Hazard::None;
 }
 
 }  // namespace
@@ -353,18 +369,26 @@ std::optional<std::u32string> tiGetStr(const std::string& name) {
 }
 
 ParamString::ParamString(std::string cap)
-    : bytes(std::move(cap)), stringParams(stringParameters(bytes)), divides(mayDivideFrom(bytes, 0)) {}
+    : bytes(std::move(cap)), stringParams(stringParameters(bytes)), hazardous(hazardFrom(bytes, 0) != Hazard::None) {}
 
 std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
   // A number given where the string asks for a string would be read as an address: the empty
   // string stands in for it.
   static const char kNoString[] = "";
-  if (cap.divides && divisionMayTrap(cap.bytes, params, cap.stringParams)) {
-    std::string shown;
-    base::showStringLiteral(rt::decodeCString(cap.bytes.c_str()), shown);
-    throw base::ErrorCall(
-        "tParm: " + shown +
-        " may divide -2147483648 by -1 with these parameters, which the terminfo library cannot compute");
+  if (cap.hazardous) {
+    Hazard h = Hazard::None;
+    for (int preloaded = 0; preloaded <= 2 && h == Hazard::None; ++preloaded)
+      h = hazardOf(cap.bytes, params, cap.stringParams, preloaded);
+    if (h != Hazard::None) {
+      std::string shown;
+      base::showStringLiteral(rt::decodeCString(cap.bytes.c_str()), shown);
+      throw base::ErrorCall("tParm: " + shown +
+                            (h == Hazard::Division
+                                 ? " may divide -2147483648 by -1 with these parameters, which the terminfo library "
+                                   "cannot compute"
+                                 : " may read a string (%s or %l) from an empty stack, which the terminfo library "
+                                   "mishandles"));
+    }
   }
   long p[9];
   for (int i = 0; i < 9; ++i) p[i] = (cap.stringParams >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];

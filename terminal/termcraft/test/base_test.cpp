@@ -169,7 +169,7 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ(e({}), U"0,0,0,0");
 }
 
-TEST(TParm, DivisionOfIntMinByMinusOneFailsInsteadOfTrapping) {
+TEST(TParm, OperationsTheLibraryGetsWrongFailInstead) {
   // The library divides in int: INT_MIN / -1 (and % -1) would kill the process.
   const Terminal t = term(U"tc-full");
   constexpr std::int64_t kMin = INT_MIN;
@@ -177,6 +177,7 @@ TEST(TParm, DivisionOfIntMinByMinusOneFailsInsteadOfTrapping) {
     const char32_t* cap;
     std::vector<std::int64_t> params;
     const char32_t* want;  // null: the call fails
+    const char* message = "-2147483648 by -1";
   };
   const Case cases[] = {
       {U"%p1%p2%/%d", {kMin, -1}, nullptr},
@@ -203,7 +204,21 @@ TEST(TParm, DivisionOfIntMinByMinusOneFailsInsteadOfTrapping) {
       // A string parameter's length is no number it could be.
       {U"%p1%l%p2%/%d%p1%s", {kMin, 3}, U"0"},
       {U"%p1%d%p2%d%/%d", {kMin, -1}, U"-2147483648-10"},
+      // Without a %p the parameters start on the stack, the first on top.
+      {U"%m%d", {-1, kMin}, nullptr},
+      {U"%/%d,%d", {-1, kMin}, nullptr},
+      {U"%/%d,%d", {1, 2}, U"2,0"},
+      {U"%d%/%d", {5, kMin}, U"50"},
+      // A string length from an empty stack would write over the description.
+      {U"%p1%d%l", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%l%p1%d", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p1%d%?%l%t%;", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p1%p2%l%l%d", {1, 2}, U"0"},
+      {U"%p%p1%s%p2%d", {1, 2}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p%p1%d", {1}, U"p11"},
+      {U"%p1%l%d%p1%s", {1}, U"0"},
       {U"%i%i%p1%p2%/%d", {INT_MAX - 1, -2}, U"-2147483647"},
+      {U"%i%p1%p2%/%d", {INT64_MAX, -2}, U"0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(base::toUtf8(c.cap));
@@ -217,7 +232,7 @@ TEST(TParm, DivisionOfIntMinByMinusOneFailsInsteadOfTrapping) {
       ADD_FAILURE() << "expanded";
     } catch (const base::ErrorCall& err) {
       EXPECT_EQ(std::string(err.what()).rfind("tParm: \"", 0), 0u) << err.what();
-      EXPECT_NE(std::string(err.what()).find("-2147483648 by -1"), std::string::npos) << err.what();
+      EXPECT_NE(std::string(err.what()).find(c.message), std::string::npos) << err.what();
     }
   }
 }

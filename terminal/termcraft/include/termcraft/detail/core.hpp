@@ -51,16 +51,16 @@ FAMILY_EXPORT int tiGetFlag(const std::string& name);
 FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name);
 
 /// A capability string ready for expansion: its bytes, which parameters the library reads as C
-/// strings, and whether it may divide, scanned once.
+/// strings, and whether it holds an operation the library may get wrong, scanned once.
 struct FAMILY_EXPORT ParamString {
   explicit ParamString(std::string cap);
   std::string bytes;
   unsigned stringParams;
-  bool divides;
+  bool hazardous;
 };
 /// tparm with nine parameters, decoded at once (the library's buffer is static). Throws
-/// ErrorCall, without calling the library, when its int arithmetic would trap on a division
-/// of INT_MIN by -1.
+/// ErrorCall, without calling the library, where it may divide INT_MIN by -1 (which traps) or
+/// take a string length from an empty stack (which corrupts its memory).
 FAMILY_EXPORT std::u32string tparm(const ParamString& cap, const long (&params)[9]);
 
 /// One output item: a capability text (with its lines-affected count) or plain text.
