@@ -94,25 +94,91 @@ std::u32string decode(const char* s) {
   return out;
 }
 
-/// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
-/// by %s or %l, as the library's own scan marks them.
+// The flag, width and precision characters that may come between a percent sign and its
+// operator (a superset of what the library reads).
+bool isFormatByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ' || c == ':' || c == '-'; }
+
+/// Past the flags, width and precision from `i`, as the library reads them: a minus only after a
+/// colon.
+std::size_t skipFormat(const std::string& s, std::size_t i) {
+  bool allowMinus = false;
+  while (i < s.size()) {
+    const char c = s[i];
+    if ((c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ') {
+      ++i;
+    } else if (c == ':') {
+      allowMinus = true;
+      ++i;
+    } else if (c == '-' && allowMinus) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+/// The parameters the library will read as C strings, found as the library's own scan finds
+/// them: the last parameter pushed (%p<n>) before a %s or %l, unless an output or arithmetic
+/// operation came between.
 unsigned stringParameters(const std::string& s) {
   unsigned mask = 0;
-  int last = 0;
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] != '%') continue;
-    const char c = s[++i];
-    if (c == 'p' && i + 1 < s.size() && s[i + 1] >= '1' && s[i + 1] <= '9') {
-      last = s[++i] - '0';
-    } else if ((c == 's' || c == 'l') && last > 0) {
-      mask |= 1u << (last - 1);
+  int last = -1;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '%') {
+      i = skipFormat(s, i + 1);
+      if (i >= s.size()) break;
+      switch (s[i]) {
+        case 's':
+        case 'l':
+          if (last > 0) mask |= 1u << (last - 1);
+          break;
+        case 'p':
+          if (++i < s.size() && s[i] >= '0' && s[i] <= '9') last = s[i] - '0';
+          break;
+        case 'P':
+        case 'g':
+          ++i;
+          break;
+        case '\'':
+          i += 2;
+          last = -1;
+          break;
+        case '{':
+          ++i;
+          while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+          break;
+        case 'd':
+        case 'o':
+        case 'x':
+        case 'X':
+        case 'c':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case 'm':
+        case 'A':
+        case 'O':
+        case '&':
+        case '|':
+        case '^':
+        case '=':
+        case '<':
+        case '>':
+        case '!':
+        case '~':
+          last = -1;
+          break;
+        default:
+          break;
+      }
     }
+    if (i < s.size()) ++i;
   }
   return mask;
 }
-
-// The conversion and flag characters the library reads between a percent sign and its operator.
-bool isFormatByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ' || c == ':' || c == '-'; }
 
 /// What the library cannot be trusted to compute: a division or remainder of INT_MIN by -1
 /// traps; a string (%s, %l) taken from an empty stack leaves the stack pointer below the stack,
@@ -189,21 +255,7 @@ Hazard hazardOf(const std::string& s, const long (&params)[9], unsigned stringPa
       continue;
     }
     const std::size_t at = i;
-    ++i;
-    bool allowMinus = false;
-    while (i < s.size()) {
-      const char c = s[i];
-      if ((c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ') {
-        ++i;
-      } else if (c == ':') {
-        allowMinus = true;
-        ++i;
-      } else if (c == '-' && allowMinus) {
-        ++i;
-      } else {
-        break;
-      }
-    }
+    i = skipFormat(s, i + 1);
     if (i >= s.size()) break;
     if (stack.size() > 16) return hazardFrom(s, at);
     const char op = s[i++];

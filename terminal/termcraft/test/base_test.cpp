@@ -160,6 +160,14 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ(e({-4}), U"-4,0,0,0");
   // A string parameter cannot be given as a number: read as an address it would crash.
   EXPECT_EQ((*getCapability(t, tParm(U"[%p1%s|%p2%l%d|%p3%d]")))({5, 6, 7}), U"[|0|7]");
+  // Also with flags and a width between the percent sign and the s.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%3s|%p2%:-2s|%p3%d]")))({5, 6, 7}), U"[   |  |7]");
+  // Only the parameter the library takes for a string: not one printed as a number first, not
+  // one in a literal percent sign's text, and one after a minus the library reads as a
+  // subtraction.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%d|%p2%l%d|%p2%s]")))({5, 6}), U"[5|0|]");
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p2%%p1%s]")))({5, 6}), U"[%p1]");
+  EXPECT_EQ((*getCapability(t, tParm(U"[%22#- 1%p1%s%p2%d]")))({-1, -1}), U"[ 1-1]");
   // A byte past ASCII comes back as the same escaped byte, in any locale.
   const TermString high(1, char32_t{0xDCE9});
   EXPECT_EQ((*getCapability(t, tParm(high + U"%p1%d")))({5}), high + U"5");
