@@ -29,6 +29,9 @@ ItemWalk::ItemWalk(const OutP& o) {
 
 const TermOutputType* ItemWalk::next() {
   while (!pending_.empty()) {
+    // The nodes waiting deeper in the stack are known long before they are reached: asking for
+    // one a few steps ahead hides most of a cache miss on each, the cost of a long run.
+    if (pending_.size() > kAhead) __builtin_prefetch(pending_[pending_.size() - 1 - kAhead]);
     const OutNode* n = pending_.back();
     pending_.pop_back();
     if (n->right) pending_.push_back(n->right.get());

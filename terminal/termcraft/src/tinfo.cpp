@@ -450,26 +450,55 @@ std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
 
 namespace {
 
-// tputs takes a bare function pointer: the output it writes to is reached through these, and an
-// exception is carried across the C frames rather than unwound through them.
-thread_local std::ostream* tlOut = nullptr;
-thread_local std::exception_ptr tlError;
+// tputs takes a bare function pointer: the run it writes for is reached through this, and an
+// exception is carried across the C frames rather than unwound through them. With a buffer set,
+// characters are gathered there instead of written and flushed one by one. One pointer, in the
+// initial thread-local block: the callback runs once a character.
+struct CallbackState {
+  std::ostream* out = nullptr;
+  std::string* buffer = nullptr;
+  std::exception_ptr error;
+};
+thread_local CallbackState* tlRun __attribute__((tls_model("initial-exec"))) = nullptr;
 
 int putCharacter(int c) {
-  if (tlError) return EOF;
+  CallbackState& run = *tlRun;
+  if (run.error) return EOF;
   try {
     if (c < 0 || c > 0x10FFFF)
       throw base::ErrorCall("hRunTermOutput: character code out of range: " + std::to_string(c));
+    if (run.buffer != nullptr) {
+      if (c < 0x80)
+        run.buffer->push_back(static_cast<char>(c));
+      else
+        base::appendUtf8(*run.buffer, static_cast<char32_t>(c));
+      return c;
+    }
     char b[4];
     const std::size_t n = base::encodeUtf8Char(static_cast<char32_t>(c), b);
-    tlOut->write(b, static_cast<std::streamsize>(n));
-    tlOut->flush();
-    if (!*tlOut) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
+    run.out->write(b, static_cast<std::streamsize>(n));
+    run.out->flush();
+    if (!*run.out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
   } catch (...) {
-    tlError = std::current_exception();
+    run.error = std::current_exception();
     return EOF;
   }
   return c;
+}
+
+/// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
+/// a NUL (which the encoder refuses), through the locale encoder.
+void encodeCapability(const std::u32string& text, std::string& out) {
+  out.resize(text.size());
+  char* p = out.data();
+  char32_t high = 0;
+  bool nul = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    high |= text[i];
+    nul |= text[i] == 0;
+    p[i] = static_cast<char>(text[i]);
+  }
+  if (high >= 0x80 || nul) out = rt::encodeCString(text);
 }
 
 /// Text written directly goes through one buffer, handed to the stream before each padded
@@ -504,6 +533,14 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
     CurrentTerminal current(t);
     Pending direct{out, {}};
     direct.buf.reserve((1u << 16) + 256);
+    // Where the library sleeps for padding (the description has no pad character), the
+    // characters before a delay must have left: each is written and flushed as it comes. Elsewhere
+    // padding is characters like any other and the run's characters, in the same order, are
+    // gathered with the text.
+    const bool maySleep = tigetflag("npc") > 0;
+    CallbackState state{&out, maySleep ? nullptr : &direct.buf, nullptr};
+    CallbackState* const saved = tlRun;
+    std::string encoded;
     ItemWalk walk(o);
     while (const TermOutputType* item = walk.next()) {
       const TermOutputType& it = *item;
@@ -516,16 +553,15 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
         direct.add(c.text);
         continue;
       }
-      direct.write();
+      if (maySleep) direct.write();
       if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
         throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
-      const std::string encoded = rt::encodeCString(c.text);
-      std::ostream* const saved = tlOut;
-      tlOut = &out;
-      tlError = nullptr;
+      encodeCapability(c.text, encoded);
+      tlRun = &state;
       tputs(encoded.c_str(), static_cast<int>(c.linesAffected), putCharacter);
-      tlOut = saved;
-      if (tlError) std::rethrow_exception(std::exchange(tlError, nullptr));
+      tlRun = saved;
+      if (state.error) std::rethrow_exception(std::exchange(state.error, nullptr));
+      if (direct.buf.size() >= (1u << 16)) direct.write();
     }
     direct.write();
   }

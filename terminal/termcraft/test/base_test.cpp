@@ -317,6 +317,50 @@ TEST(HRunTermOutput, WritesDirectlyOrThroughTheLibrary) {
   EXPECT_THROW(hRunTermOutput(out, t, TermOutput::item(TOCmd{std::int64_t{1} << 40, U"$<1>"})), base::ErrorCall);
 }
 
+// Records what reached it and where it was flushed.
+class FlushRecorder : public std::streambuf {
+ public:
+  std::string bytes;
+  std::vector<std::size_t> flushes;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) bytes.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    bytes.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    flushes.push_back(bytes.size());
+    return 0;
+  }
+};
+
+TEST(HRunTermOutput, FlushesEachEmittedCharacterOnlyWhereTheLibraryMaySleep) {
+  const TermOutput o = base::mconcat(std::vector<TermOutput>{termText(U"a"), TermOutput::item(TOCmd{1, U"\x1b[H$<1>x"}),
+                                                             termText(U"b"), TermOutput::item(TOCmd{1, U"c$<1>"})});
+  struct Case {
+    const char32_t* terminal;
+    std::vector<std::size_t> flushes;
+  };
+  const Case cases[] = {
+      // A pad character: padding never sleeps, the run leaves in one piece.
+      {U"tc-full", {7}},
+      // None: each character the library emits leaves before any delay that follows it.
+      {U"tc-npc", {2, 3, 4, 5, 7, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::toUtf8(c.terminal));
+    FlushRecorder rec;
+    std::ostream out(&rec);
+    hRunTermOutput(out, term(c.terminal), o);
+    EXPECT_EQ(rec.bytes, "a\x1b[Hxbc");
+    EXPECT_EQ(rec.flushes, c.flushes);
+  }
+}
+
 TEST(HRunTermOutput, AFailingHandleRaisesAndRestoresTheTerminal) {
   const Terminal t = term(U"tc-full");
   const void* before = detail::currentTerminal();

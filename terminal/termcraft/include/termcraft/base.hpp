@@ -300,8 +300,10 @@ inline Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std
   return tiGetOutput(base::fromUtf8(name));
 }
 
-/// Writes the items to `out` (padded capabilities through the library, with a flush per
-/// character it emits), then flushes.
+/// Writes the items to `out` (padded capabilities through the library), then flushes. On a
+/// terminal whose padding the library sleeps for (no pad character), each character the library
+/// emits is flushed at once, so that it leaves before the delay; elsewhere the run's characters
+/// are written together.
 inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
   detail::hRunTermOutput(out, t.handle(), o.node());
 }

@@ -86,7 +86,8 @@ using OutP = std::shared_ptr<const OutNode>;
 /// The items in order, copied.
 FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutP& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
-/// directly; then flushes.
+/// directly; then flushes. What tputs emits is flushed character by character only where it may
+/// sleep (the description has no pad character).
 FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
 
 /// A dollar sign directly followed by a less-than sign.
