@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/utf8.hpp"
 #include "termcraft/termcraft.hpp"
@@ -80,5 +81,72 @@ void BM_FwriteFlattened(benchmark::State& state) {
   std::fclose(f);
 }
 BENCHMARK(BM_FwriteFlattened)->Unit(benchmark::kMicrosecond);
+
+// The padded rows run against "screen": a description with a pad character, so that padding is
+// written rather than slept (xterm's has none: the library sleeps for each delay there).
+const char* const kPaddedTerminal = "screen";
+const termcraft::Terminal& paddedTerminal() {
+  static const termcraft::Terminal t = termcraft::setupTerm(kPaddedTerminal);
+  return t;
+}
+
+// The items of an output run as a user holds them: text, and capabilities asking for padding.
+struct PaddedItem {
+  bool capability;
+  std::string text;
+};
+std::vector<PaddedItem> paddedItems() {
+  std::vector<PaddedItem> items;
+  items.reserve(kItems);
+  for (int i = 0; i < kItems; ++i) {
+    switch (i % 4) {
+      case 0:
+      case 2:
+        items.push_back({false, "hello, world " + std::to_string(i % 100)});
+        break;
+      case 1:
+        items.push_back({true, "\x1b[" + std::to_string(i % 50) + ";8H$<2>"});
+        break;
+      default:
+        items.push_back({true, "\x1b[2J$<5*>"});
+    }
+  }
+  return items;
+}
+
+void BM_RunTermOutputPadded(benchmark::State& state) {
+  termcraft::TermOutput o;
+  for (const auto& it : paddedItems()) {
+    o = termcraft::termAppend(o, it.capability
+                                     ? termcraft::TermOutput::item(termcraft::TOCmd{1, base::fromUtf8(it.text)})
+                                     : termcraft::termText(it.text));
+  }
+  std::ofstream out("/dev/null");
+  for (auto _ : state) termcraft::hRunTermOutput(out, paddedTerminal(), o);
+}
+BENCHMARK(BM_RunTermOutputPadded)->Unit(benchmark::kMicrosecond);
+
+std::FILE* tputsTarget = nullptr;
+int putcToTarget(int c) { return std::putc(c, tputsTarget); }
+
+// What a user of the terminfo library writes: text straight to the FILE, capabilities through
+// tputs.
+void BM_TputsLoopPadded(benchmark::State& state) {
+  int status = 0;
+  setupterm(kPaddedTerminal, 1, &status);
+  const std::vector<PaddedItem> items = paddedItems();
+  tputsTarget = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    for (const auto& it : items) {
+      if (it.capability)
+        tputs(it.text.c_str(), 1, putcToTarget);
+      else
+        std::fputs(it.text.c_str(), tputsTarget);
+    }
+    std::fflush(tputsTarget);
+  }
+  std::fclose(tputsTarget);
+}
+BENCHMARK(BM_TputsLoopPadded)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -249,3 +249,152 @@ TEST(ReadProcess, ManyRunsLeaveNothingBehind) {
   EXPECT_EQ(openFds(), before);
   EXPECT_TRUE(noChildren());
 }
+
+namespace {
+
+std::string exitText(const rt::ExitCode& c) { return "exit " + std::to_string(c.code()); }
+
+// What the call gave, or the message it raised.
+std::string outcomeOf(const std::function<std::string()>& f) {
+  try {
+    return f();
+  } catch (const base::Exception& e) {
+    return std::string("raised: ") + e.what();
+  }
+}
+
+// What the child wrote on the pipe given as its stdout, then its exit code.
+std::string outputOfStarted(const std::function<ProcessHandle(const rt::Handle&)>& start) {
+  auto [r, w] = createPipe();
+  const ProcessHandle ph = start(w);
+  rt::hClose(w);
+  std::string out = readAll(r);
+  rt::hClose(r);
+  return out + exitText(waitBounded(ph));
+}
+
+std::string outputOfInteractive(std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> t) {
+  auto& [in, out, err, ph] = t;
+  rt::hClose(in);
+  std::string text = readAll(out) + "|" + readAll(err);
+  return text + exitText(waitBounded(ph));
+}
+
+}  // namespace
+
+// Each UTF-8 form gives what its code-point form gives for the same text decoded.
+TEST(Utf8Forms, SameAsTheCodePointForms) {
+  const std::string p = base::toUtf8(probe);
+  const std::string e = "h\xc3\xa9llo", bad = "a\xff\xc3(";
+  const std::u32string ue = U"h\u00e9llo", ubad = U"a\uFFFD\uFFFD(";
+  struct Case {
+    const char* name;
+    std::function<std::string()> utf8, codePoints;
+  };
+  const Case cases[] = {
+      {"readProcess, arguments",
+       [&] {
+         return readProcess(p, {"args", e, "a b", "", bad}, "in");
+       },
+       [&] {
+         return readProcess(probe, {U"args", ue, U"a b", U"", ubad}, "in");
+       }},
+      {"readProcessWithExitCode",
+       [&] {
+         auto [c, out, err] = readProcessWithExitCode(p, {"echo", e, "err", e, "exit", "3"}, "");
+         return out + "|" + err + exitText(c);
+       },
+       [&] {
+         auto [c, out, err] = readProcessWithExitCode(probe, {U"echo", ue, U"err", ue, U"exit", U"3"}, "");
+         return out + "|" + err + exitText(c);
+       }},
+      {"readCreateProcess of shell", [&] { return readCreateProcess(shell("echo " + e + " $((1+2))"), ""); },
+       [&] { return readCreateProcess(shell(U"echo " + ue + U" $((1+2))"), ""); }},
+      {"readCreateProcess of proc",
+       [&] {
+         return readCreateProcess(proc(p, {"echo", e}), "");
+       },
+       [&] {
+         return readCreateProcess(proc(probe, {U"echo", ue}), "");
+       }},
+      {"runInteractiveProcess, directory and environment",
+       [&] {
+         return outputOfInteractive(
+             runInteractiveProcess(p, {"cwd", "env"}, std::string("/"), Utf8Environment{{"A", e}, {"B" + bad, "="}}));
+       },
+       [&] {
+         return outputOfInteractive(
+             runInteractiveProcess(probe, {U"cwd", U"env"}, U"/", Environment{{U"A", ue}, {U"B" + ubad, U"="}}));
+       }},
+      {"runInteractiveCommand", [&] { return outputOfInteractive(runInteractiveCommand("echo " + e + " >&2")); },
+       [&] { return outputOfInteractive(runInteractiveCommand(U"echo " + ue + U" >&2")); }},
+      {"runProcess",
+       [&] {
+         return outputOfStarted([&](const rt::Handle& w) {
+           return runProcess(p, {"cwd", "echo", e}, std::string("/"), Utf8Environment{}, std::nullopt, w, std::nullopt);
+         });
+       },
+       [&] {
+         return outputOfStarted([&](const rt::Handle& w) {
+           return runProcess(probe, {U"cwd", U"echo", ue}, U"/", Environment{}, std::nullopt, w, std::nullopt);
+         });
+       }},
+      {"spawnProcess",
+       [&] {
+         return exitText(waitBounded(spawnProcess(p, {"exit", "5"})));
+       },
+       [&] {
+         return exitText(waitBounded(spawnProcess(probe, {U"exit", U"5"})));
+       }},
+      {"spawnCommand", [&] { return exitText(waitBounded(spawnCommand("exit 6"))); },
+       [&] { return exitText(waitBounded(spawnCommand(U"exit 6"))); }},
+      {"runCommand", [&] { return exitText(waitBounded(runCommand("test " + e + " = " + e))); },
+       [&] { return exitText(waitBounded(runCommand(U"test " + ue + U" = " + ue))); }},
+      {"rawSystem",
+       [&] {
+         return exitText(rawSystem(p, {"exit", "7"}));
+       },
+       [&] {
+         return exitText(rawSystem(probe, {U"exit", U"7"}));
+       }},
+      {"system", [&] { return exitText(process::system("exit 8")); },
+       [&] { return exitText(process::system(U"exit 8")); }},
+      {"system, empty", [&] { return exitText(process::system("")); }, [&] { return exitText(process::system(U"")); }},
+      {"callProcess, failing",
+       [&] {
+         return callProcess(p, {"exit", "2", e}), std::string();
+       },
+       [&] {
+         return callProcess(probe, {U"exit", U"2", ue}), std::string();
+       }},
+      {"callCommand, failing", [&] { return callCommand("exit 9 " + e), std::string(); },
+       [&] { return callCommand(U"exit 9 " + ue), std::string(); }},
+      {"missing program", [&] { return readProcess("/nonexistent/" + e, {}, ""); },
+       [&] { return readProcess(U"/nonexistent/" + ue, {}, ""); }},
+      {"failedProcessError",
+       [&]() -> std::string {
+         failedProcessError("f", "c" + e, {e, ""}, 4);
+       },
+       [&]() -> std::string {
+         failedProcessError("f", U"c" + ue, {ue, U""}, 4);
+       }},
+      {"showCommandForUser",
+       [&] {
+         return showCommandForUser(e, {"a b", bad, ""});
+       },
+       [&] {
+         return base::toUtf8(showCommandForUser(ue, {U"a b", ubad, U""}));
+       }},
+      {"translate", [&] { return translate("it's " + e); }, [&] { return base::toUtf8(translate(U"it's " + ue)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string utf8 = outcomeOf(c.utf8);
+    EXPECT_EQ(utf8, outcomeOf(c.codePoints));
+  }
+  // Not the same wrong text on both sides: the bytes arrive as written.
+  EXPECT_EQ(readProcess(p, {"args", e}, ""), e + "\n");
+  EXPECT_EQ(proc(p, {e, bad}), proc(probe, {ue, ubad}));
+  EXPECT_EQ(shell(e), shell(ue));
+  EXPECT_EQ(fromString(e), fromString(ue));
+}

@@ -2,12 +2,15 @@
 #include "process/posix.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -93,9 +96,76 @@ TEST(CreateProcessInternal, GroupAndSession) {
   EXPECT_NE(runProbe(c).first.find("pgid-is-pid 1 sid-is-pid 1"), std::string::npos);
 }
 
+namespace {
+
+// A copy of the probe that the given user can run: the clone may sit under a folder only its owner
+// may enter. The copy goes into a fresh folder under the first temporary place the user reaches,
+// checked by trying as that user; `reason` says why there is none. Removed at scope end.
+struct ProbeForUser {
+  std::string dir, path, reason;
+
+  ProbeForUser(uid_t uid, gid_t gid) {
+    std::vector<std::string> places;
+    if (const char* t = std::getenv("TMPDIR"); t && *t) places.emplace_back(t);
+    for (const char* p : {"/tmp", "/var/tmp", "/dev/shm"}) places.emplace_back(p);
+    for (const auto& place : places) {
+      std::string tmpl = place + "/proc_probe.XXXXXX";
+      if (!::mkdtemp(tmpl.data())) continue;
+      dir = tmpl;
+      path = dir + "/proc_probe";
+      if (::chmod(dir.c_str(), 0755) == 0 && copyProbe() && runnableBy(uid, gid)) return;
+      remove();
+    }
+    reason = "no temporary folder where uid " + std::to_string(uid) + " may run a program";
+  }
+  ~ProbeForUser() { remove(); }
+  ProbeForUser(const ProbeForUser&) = delete;
+  ProbeForUser& operator=(const ProbeForUser&) = delete;
+
+ private:
+  bool copyProbe() {
+    const std::string from = base::toUtf8(probe);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    bool ok = out >= 0;
+    char buf[65536];
+    ssize_t n;
+    while (ok && (n = ::read(in, buf, sizeof buf)) > 0) ok = ::write(out, buf, std::size_t(n)) == n;
+    ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok && ::chmod(path.c_str(), 0755) == 0;
+    return ok;
+  }
+  // Asks the kernel as the user itself: modes, ACLs and noexec mounts all count.
+  bool runnableBy(uid_t uid, gid_t gid) const {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      const gid_t none[1] = {gid};
+      if (::setgroups(1, none) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+      ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  void remove() {
+    if (!path.empty()) ::unlink(path.c_str());
+    if (!dir.empty()) ::rmdir(dir.c_str());
+    path.clear();
+    dir.clear();
+  }
+};
+
+}  // namespace
+
 TEST(CreateProcessInternal, UserSwitch) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
-  auto c = probeRecord({U"ids"});
+  if (!::getpwuid(65534)) GTEST_SKIP() << "no user with uid 65534 on this machine";
+  ProbeForUser copy(65534, 65534);
+  if (copy.path.empty()) GTEST_SKIP() << copy.reason;
+  CreateProcess c{RawCommand{base::fromUtf8(copy.path), {U"ids"}}};
   c.child_user = 65534;
   c.child_group = 65534;
   EXPECT_EQ(runProbe(c).first.rfind("uid 65534 gid 65534", 0), 0u);
@@ -136,6 +206,32 @@ TEST(CreateProcessInternal, FailedStartsNameTheStep) {
     }
     EXPECT_TRUE(noChildren());
   }
+}
+
+TEST(CreateProcessInternal, ANulInTheProgramIsShownEscaped) {
+  // The message is a C string: a NUL in it would hide the rest of the name.
+  struct Case {
+    std::u32string program;
+    const char* path;
+  };
+  const Case cases[] = {
+      {std::u32string(U"ab\0cd", 5), "\"ab\\NULcd\""},
+      {std::u32string(U"\0", 1), "\"\\NUL\""},
+      {std::u32string(U"x\0\u00e9\0001", 5), "\"x\\NUL\\233\\NUL1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      createProcess_Internal("fun", CreateProcess{RawCommand{c.program, {}}});
+      ADD_FAILURE() << "started";
+    } catch (const base::IOError& e) {
+      EXPECT_EQ(e.path(), c.path);
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(c.path, 0), 0u) << what;
+      EXPECT_EQ(what.find('\0'), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(noChildren());
 }
 
 TEST(CreateProcessInternal, ShellStartFailureNamesBinSh) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -63,6 +64,28 @@ using StdStream = std::variant<Inherit, UseHandle, CreatePipe, NoStream>;
 
 /// An environment: (name, value) pairs in order.
 using Environment = std::vector<std::pair<std::u32string, std::u32string>>;
+
+// The UTF-8 forms: every text in UTF-8 is decoded as base::fromUtf8 does (an ill-formed part
+// becomes U+FFFD) and then goes where the code points would.
+
+/// An environment in UTF-8: (name, value) pairs in order.
+using Utf8Environment = std::vector<std::pair<std::string, std::string>>;
+/// The strings decoded from UTF-8.
+inline std::vector<std::u32string> fromUtf8Strings(const std::vector<std::string>& xs) {
+  std::vector<std::u32string> out;
+  out.reserve(xs.size());
+  for (const auto& x : xs) out.push_back(base::fromUtf8(x));
+  return out;
+}
+/// The environment decoded from UTF-8.
+inline Environment fromUtf8Environment(const Utf8Environment& env) {
+  Environment out;
+  out.reserve(env.size());
+  for (const auto& [name, value] : env) out.emplace_back(base::fromUtf8(name), base::fromUtf8(value));
+  return out;
+}
+/// fromString of a UTF-8 command.
+inline CmdSpec fromString(std::string_view command) { return fromString(base::fromUtf8(command)); }
 
 /// The process-creation record. `proc` and `shell` make the usual starting records.
 struct CreateProcess {
@@ -170,13 +193,23 @@ auto withProcessHandle(const ProcessHandle& h, F&& f) -> std::invoke_result_t<F&
   }
 }
 
-/// Runs action; an IOError it raises gets `path` as its file name, everything else passes.
+/// A file name as an error message shows it: as it is, or as a quoted, escaped literal when it
+/// holds a NUL, which would otherwise end the message there.
+inline std::string pathForMessage(const std::u32string& path) {
+  if (path.find(U'\0') == std::u32string::npos) return base::toUtf8(path);
+  std::string out;
+  base::showStringLiteral(path, out);
+  return out;
+}
+
+/// Runs action; an IOError it raises gets `path` (pathForMessage) as its file name, everything
+/// else passes.
 template <class F>
 auto withFilePathException(const std::u32string& path, F&& action) -> std::invoke_result_t<F&> {
   try {
     return action();
   } catch (const base::IOError& e) {
-    throw e.withPath(base::toUtf8(path));
+    throw e.withPath(pathForMessage(path));
   }
 }
 

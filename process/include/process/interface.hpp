@@ -6,6 +6,7 @@
 //   auto out = process::readProcess(U"tr", {U"a-z", U"A-Z"}, U"hello\n");   // U"HELLO\n"
 //   std::u32string dir = U"/tmp/made-by-mkdir";
 //   process::callProcess(U"mkdir", {U"-p", dir});   // raises the failed-process error on failure
+//   std::string up = process::readProcess("tr", {"a-z", "A-Z"}, "héllo\n");   // UTF-8 in and out
 //
 // A program and its arguments go to the child untouched; only the shell forms (`shell`,
 // `callCommand`, `system`, ...) run "/bin/sh" "-c". Capture takes and gives either character
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -127,5 +129,57 @@ FAMILY_EXPORT std::tuple<rt::ExitCode, std::u32string, std::u32string> readProce
     std::u32string path, std::vector<std::u32string> args, std::u32string_view input);
 FAMILY_EXPORT std::tuple<rt::ExitCode, std::string, std::string> readProcessWithExitCode(
     std::u32string path, std::vector<std::u32string> args, std::string_view input);
+
+// The UTF-8 forms of the operations above (common.hpp says how they decode). Output captured
+// from a child is given back as the bytes it wrote, as the std::string_view forms above do.
+
+inline CreateProcess proc(std::string_view path, const std::vector<std::string>& args) {
+  return proc(base::fromUtf8(path), fromUtf8Strings(args));
+}
+inline CreateProcess shell(std::string_view command) { return shell(base::fromUtf8(command)); }
+inline ProcessHandle spawnProcess(std::string_view path, const std::vector<std::string>& args) {
+  return spawnProcess(base::fromUtf8(path), fromUtf8Strings(args));
+}
+inline ProcessHandle spawnCommand(std::string_view command) { return spawnCommand(base::fromUtf8(command)); }
+inline ProcessHandle runCommand(std::string_view command) { return runCommand(base::fromUtf8(command)); }
+inline ProcessHandle runProcess(std::string_view path, const std::vector<std::string>& args,
+                                const std::optional<std::string>& cwd, const std::optional<Utf8Environment>& env,
+                                std::optional<rt::Handle> in, std::optional<rt::Handle> out,
+                                std::optional<rt::Handle> err) {
+  return runProcess(base::fromUtf8(path), fromUtf8Strings(args),
+                    cwd ? std::optional<std::u32string>(base::fromUtf8(*cwd)) : std::nullopt,
+                    env ? std::optional<Environment>(fromUtf8Environment(*env)) : std::nullopt, std::move(in),
+                    std::move(out), std::move(err));
+}
+inline std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveCommand(std::string_view command) {
+  return runInteractiveCommand(base::fromUtf8(command));
+}
+inline std::tuple<rt::Handle, rt::Handle, rt::Handle, ProcessHandle> runInteractiveProcess(
+    std::string_view path, const std::vector<std::string>& args, const std::optional<std::string>& cwd,
+    const std::optional<Utf8Environment>& env) {
+  return runInteractiveProcess(base::fromUtf8(path), fromUtf8Strings(args),
+                               cwd ? std::optional<std::u32string>(base::fromUtf8(*cwd)) : std::nullopt,
+                               env ? std::optional<Environment>(fromUtf8Environment(*env)) : std::nullopt);
+}
+inline void callProcess(std::string_view path, const std::vector<std::string>& args) {
+  callProcess(base::fromUtf8(path), fromUtf8Strings(args));
+}
+inline void callCommand(std::string_view command) { callCommand(base::fromUtf8(command)); }
+inline rt::ExitCode rawSystem(std::string_view path, const std::vector<std::string>& args) {
+  return rawSystem(base::fromUtf8(path), fromUtf8Strings(args));
+}
+inline rt::ExitCode system(std::string_view command) { return system(base::fromUtf8(command)); }
+[[noreturn]] inline void failedProcessError(const std::string& fun, std::string_view command,
+                                            const std::vector<std::string>& args, int code) {
+  failedProcessError(fun, base::fromUtf8(command), fromUtf8Strings(args), code);
+}
+inline std::string readProcess(std::string_view path, const std::vector<std::string>& args, std::string_view input) {
+  return readProcess(base::fromUtf8(path), fromUtf8Strings(args), input);
+}
+inline std::tuple<rt::ExitCode, std::string, std::string> readProcessWithExitCode(std::string_view path,
+                                                                                  const std::vector<std::string>& args,
+                                                                                  std::string_view input) {
+  return readProcessWithExitCode(base::fromUtf8(path), fromUtf8Strings(args), input);
+}
 
 }  // namespace process

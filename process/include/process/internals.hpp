@@ -44,12 +44,18 @@ auto withForkWait(std::function<void()> async, F&& body) -> std::invoke_result_t
 /// The command line as a POSIX shell reads it back: each word quoted by `translate`, joined by
 /// single spaces.
 FAMILY_EXPORT std::u32string showCommandForUser(std::u32string_view program, const std::vector<std::u32string>& args);
+/// showCommandForUser of UTF-8 words, in UTF-8.
+inline std::string showCommandForUser(std::string_view program, const std::vector<std::string>& args) {
+  return base::toUtf8(showCommandForUser(base::fromUtf8(program), fromUtf8Strings(args)));
+}
 /// The four fields of a creation result.
 FAMILY_EXPORT CreatedProcess unwrapHandles(ProcRetHandles r);
 /// The creation step under the name `fun`, as a tuple; passed handles stay open.
 FAMILY_EXPORT CreatedProcess createProcess_(const std::string& fun, const CreateProcess& record);
 /// The word quoted for "/bin/sh".
 inline std::u32string translate(std::u32string_view word) { return translateInternal(word); }
+/// translate of a UTF-8 word, in UTF-8.
+inline std::string translate(std::string_view word) { return base::toUtf8(translateInternal(base::fromUtf8(word))); }
 /// A pipe as (read handle, write handle).
 inline std::pair<rt::Handle, rt::Handle> createPipe() { return createPipeInternal(); }
 /// A pipe as (read descriptor, write descriptor).

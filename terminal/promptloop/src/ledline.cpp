@@ -137,10 +137,16 @@ class PlainBackend : public Backend {
         if (len > 0 && buf_[len - 1] == '\n') --len;
         return std::string(buf_, len);
       }
-      const bool interrupted = errno == EINTR;
+      const int err = errno;
+      const bool failed = ferror(in_) != 0;
       clearerr(in_);
-      if (interrupted && sigintSeen) throw Interrupt();
-      if (!interrupted) return std::nullopt;
+      if (err == EINTR) {
+        if (sigintSeen) throw Interrupt();
+        continue;
+      }
+      // A read that fails (input from a directory, a device error) is no end of input.
+      if (failed) throw base::errnoToIOError("getInputLine", std::nullopt, err != 0 ? err : EIO);
+      return std::nullopt;
     }
   }
 

@@ -107,4 +107,33 @@ TEST(Console, PipeInput) {
   EXPECT_EQ(written, "> > > > done");
 }
 
+// Input that cannot be read (here a directory) fails the read; it is no end of input.
+TEST(Console, UnreadableInputIsAnIOError) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> read;
+  };
+  const Case cases[] = {
+      {"line", [](Console& c) { (void)c.getInputLine("> "); }},
+      {"character", [](Console& c) { (void)c.getInputChar("> "); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* fin = fopen("/", "r");
+    ASSERT_NE(fin, nullptr);
+    FILE* fout = fopen("/dev/null", "w");
+    ASSERT_NE(fout, nullptr);
+    try {
+      runLedlineT(ledline::defaultBehavior(fin, fout), ledline::Settings{}, c.read);
+      ADD_FAILURE() << "read without an error";
+    } catch (const base::IOError& e) {
+      EXPECT_EQ(e.operation(), "getInputLine");
+      EXPECT_EQ(e.errnoValue(), EISDIR);
+      EXPECT_EQ(e.type(), base::IOErrorType::InappropriateType) << e.what();
+    }
+    fclose(fin);
+    fclose(fout);
+  }
+}
+
 }  // namespace

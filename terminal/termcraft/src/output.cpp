@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,21 @@ ItemWalk::ItemWalk(const OutP& o) {
 
 const TermOutputType* ItemWalk::next() {
   while (!pending_.empty()) {
+    // The nodes waiting deeper in the stack are known long before they are reached: asking for
+    // one a few steps ahead hides most of a cache miss on each, the cost of a long run.
+    if (pending_.size() > kAhead) __builtin_prefetch(pending_[pending_.size() - 1 - kAhead]);
     const OutNode* n = pending_.back();
     pending_.pop_back();
     if (n->right) pending_.push_back(n->right.get());
-    if (n->left) pending_.push_back(n->left.get());
+    if (const OutNode* l = n->left.get()) {
+      pending_.push_back(l);
+      // Down a chain of appends each node is found only in the one before it. A chain built in a
+      // loop lies in memory at a steady step, so the node some steps further down is guessed
+      // from the last step, in integers as it may lie outside any object (a prefetch of a wrong
+      // guess costs nothing and cannot fault).
+      const auto at = reinterpret_cast<std::uintptr_t>(l);
+      __builtin_prefetch(reinterpret_cast<const void*>(at + (at - reinterpret_cast<std::uintptr_t>(n)) * kAhead));
+    }
     if (n->item) return &*n->item;
   }
   return nullptr;

@@ -1,6 +1,7 @@
 // Everything that calls the terminfo library. <term.h> defines a macro for every capability
 // name, so it is included last and nothing of the public faces is used here.
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/exception.hpp"
+#include "base/show.hpp"
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 #include "termcraft/detail/core.hpp"
@@ -92,21 +94,322 @@ std::u32string decode(const char* s) {
   return out;
 }
 
-/// The parameters the library will read as C strings: those pushed by %p<n> and then consumed
-/// by %s or %l, as the library's own scan marks them.
-unsigned stringParameters(const std::string& s) {
-  unsigned mask = 0;
-  int last = 0;
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] != '%') continue;
-    const char c = s[++i];
-    if (c == 'p' && i + 1 < s.size() && s[i + 1] >= '1' && s[i + 1] <= '9') {
-      last = s[++i] - '0';
-    } else if ((c == 's' || c == 'l') && last > 0) {
-      mask |= 1u << (last - 1);
+// The flag, width and precision characters that may come between a percent sign and its
+// operator (a superset of what the library reads).
+bool isFormatByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ' || c == ':' || c == '-'; }
+
+/// Past the flags, width and precision from `i`, as the library reads them: a minus only after a
+/// colon.
+std::size_t skipFormat(const std::string& s, std::size_t i) {
+  bool allowMinus = false;
+  while (i < s.size()) {
+    const char c = s[i];
+    if ((c >= '0' && c <= '9') || c == '.' || c == '#' || c == ' ') {
+      ++i;
+    } else if (c == ':') {
+      allowMinus = true;
+      ++i;
+    } else if (c == '-' && allowMinus) {
+      ++i;
+    } else {
+      break;
     }
   }
+  return i;
+}
+
+/// The parameters the library will read as C strings, found as the library's own scan finds
+/// them: the last parameter pushed (%p<n>) before a %s or %l, unless an output or arithmetic
+/// operation came between.
+unsigned stringParameters(const std::string& s) {
+  unsigned mask = 0;
+  int last = -1;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '%') {
+      i = skipFormat(s, i + 1);
+      if (i >= s.size()) break;
+      switch (s[i]) {
+        case 's':
+        case 'l':
+          if (last > 0) mask |= 1u << (last - 1);
+          break;
+        case 'p':
+          if (++i < s.size() && s[i] >= '0' && s[i] <= '9') last = s[i] - '0';
+          break;
+        case 'P':
+        case 'g':
+          ++i;
+          break;
+        case '\'':
+          i += 2;
+          last = -1;
+          break;
+        case '{':
+          ++i;
+          while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+          break;
+        case 'd':
+        case 'o':
+        case 'x':
+        case 'X':
+        case 'c':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case 'm':
+        case 'A':
+        case 'O':
+        case '&':
+        case '|':
+        case '^':
+        case '=':
+        case '<':
+        case '>':
+        case '!':
+        case '~':
+          last = -1;
+          break;
+        default:
+          break;
+      }
+    }
+    if (i < s.size()) ++i;
+  }
   return mask;
+}
+
+/// What the library cannot be trusted to compute: a division or remainder of INT_MIN by -1
+/// traps; a string (%s, %l) taken from an empty stack leaves the stack pointer below the stack,
+/// and what is pushed next is written over the terminal description.
+enum class Hazard { None, Division, EmptyString };
+
+/// The first operation from `i` on that may be a hazard: a percent sign followed, after any
+/// flags, by a division, a remainder or a string operation.
+Hazard hazardFrom(const std::string& s, std::size_t i) {
+  for (; i < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    std::size_t j = i + 1;
+    while (j < s.size() && isFormatByte(s[j])) ++j;
+    if (j < s.size() && (s[j] == '/' || s[j] == 'm')) return Hazard::Division;
+    if (j < s.size() && (s[j] == 's' || s[j] == 'l')) return Hazard::EmptyString;
+  }
+  return Hazard::None;
+}
+
+/// Walks the string with the parameters as the library's stack machine does and says whether a
+/// hazard may run. A value it cannot know here (a variable not set in this string, a string's length) may be
+/// anything; where the walk cannot follow the library (an unknown operation, a branch on an
+/// unknown value, a deep stack) any division left counts. A string without a %p the library
+/// takes for the old style, whose parameters sit on the stack from the start (the first on top;
+/// how many depends on the library's own count): the caller tries `preloaded` 0, 1 and 2, known
+/// values unless something in the string may change them or read them as strings.
+Hazard hazardOf(const std::string& s, const long (&params)[9], unsigned stringParams, int preloaded) {
+  struct Value {
+    bool known;
+    int v;
+  };
+  constexpr Value unknown{false, 0};
+  std::vector<Value> stack;
+  Value dynamicVars[26], staticVars[26];
+  for (int i = 0; i < 26; ++i) dynamicVars[i] = staticVars[i] = unknown;
+  long p[9];
+  for (int i = 0; i < 9; ++i) p[i] = params[i];
+  bool incremented = false;
+  const bool preloadKnown = s.find_first_of("isl") == std::string::npos;
+  for (int k = preloaded - 1; k >= 0; --k)
+    stack.push_back(preloadKnown ? Value{true, static_cast<int>(p[k])} : unknown);
+  // The library reads an empty stack as zero.
+  auto pop = [&stack]() {
+    if (stack.empty()) return Value{true, 0};
+    const Value v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  // Skips from just after a false %t or a reached %e to just after its %e or %;.
+  auto skip = [&s](std::size_t i, bool stopAtElse) {
+    int level = 0;
+    while (i < s.size()) {
+      if (s[i] == '%' && ++i < s.size()) {
+        const char c = s[i];
+        if (c == '?') {
+          ++level;
+        } else if (c == ';') {
+          if (level == 0) return i + 1;
+          --level;
+        } else if (c == 'e' && stopAtElse && level == 0) {
+          return i + 1;
+        }
+      }
+      if (i < s.size()) ++i;
+    }
+    return i;
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '%') {
+      ++i;
+      continue;
+    }
+    const std::size_t at = i;
+    i = skipFormat(s, i + 1);
+    if (i >= s.size()) break;
+    if (stack.size() > 16) return hazardFrom(s, at);
+    const char op = s[i++];
+    const char next = i < s.size() ? s[i] : '\0';
+    switch (op) {
+      case '%':
+        break;
+      case 'c':
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X':
+        pop();
+        break;
+      case 's':
+        if (stack.empty()) return Hazard::EmptyString;
+        pop();
+        break;
+      case 'l':
+        if (stack.empty()) return Hazard::EmptyString;
+        pop();
+        stack.push_back(unknown);
+        break;
+      case 'p':  // the next byte is taken whatever it is; only 1 to 9 push
+        if (i < s.size()) ++i;
+        if (next < '1' || next > '9') break;
+        if ((stringParams >> (next - '1')) & 1u)
+          stack.push_back(unknown);
+        else
+          stack.push_back({true, static_cast<int>(p[next - '1'])});
+        break;
+      case 'P':  // likewise: the next byte names the variable, or nothing happens
+      case 'g':
+        if (i < s.size()) ++i;
+        if (!isLower(next) && !isUpper(next)) break;
+        {
+          Value& var = isLower(next) ? dynamicVars[next - 'a'] : staticVars[next - 'A'];
+          if (op == 'P')
+            var = pop();
+          else
+            stack.push_back(var);
+        }
+        break;
+      case '\'':
+        if (i + 1 >= s.size()) return hazardFrom(s, at);
+        stack.push_back(static_cast<unsigned char>(next) < 0x80 ? Value{true, next} : unknown);
+        i += 2;
+        break;
+      case '{': {
+        std::uint32_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10u + static_cast<std::uint32_t>(s[i++] - '0');
+        if (i >= s.size() || s[i] != '}') return hazardFrom(s, at);
+        ++i;
+        stack.push_back({true, static_cast<int>(n)});
+        break;
+      }
+      case 'i':  // once only, however often it is written
+        if (!incremented) {
+          // The library's long increment wraps.
+          for (int k = 0; k < 2; ++k)
+            if (!((stringParams >> k) & 1u)) p[k] = static_cast<long>(static_cast<unsigned long>(p[k]) + 1u);
+        }
+        incremented = true;
+        break;
+      case '/':
+      case 'm': {
+        const Value y = pop(), x = pop();
+        if ((!x.known || x.v == INT_MIN) && (!y.known || y.v == -1)) return Hazard::Division;
+        if (!x.known || !y.known || y.v == 0)
+          stack.push_back(x.known && y.known ? Value{true, 0} : unknown);
+        else
+          stack.push_back({true, op == '/' ? x.v / y.v : x.v % y.v});
+        break;
+      }
+      case '+':
+      case '-':
+      case '*':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O': {
+        const Value y = pop(), x = pop();
+        if (!x.known || !y.known) {
+          stack.push_back(unknown);
+          break;
+        }
+        // The library's int arithmetic wraps.
+        const auto a = static_cast<std::uint32_t>(x.v), b = static_cast<std::uint32_t>(y.v);
+        std::uint32_t r = 0;
+        switch (op) {
+          case '+':
+            r = a + b;
+            break;
+          case '-':
+            r = a - b;
+            break;
+          case '*':
+            r = a * b;
+            break;
+          case '&':
+            r = a & b;
+            break;
+          case '|':
+            r = a | b;
+            break;
+          case '^':
+            r = a ^ b;
+            break;
+          case '=':
+            r = x.v == y.v;
+            break;
+          case '<':
+            r = x.v < y.v;
+            break;
+          case '>':
+            r = x.v > y.v;
+            break;
+          case 'A':
+            r = x.v && y.v;
+            break;
+          default:
+            r = x.v || y.v;
+            break;
+        }
+        stack.push_back({true, static_cast<int>(r)});
+        break;
+      }
+      case '!':
+      case '~': {
+        const Value x = pop();
+        stack.push_back(x.known ? Value{true, op == '!' ? int(!x.v) : ~x.v} : unknown);
+        break;
+      }
+      case '?':
+      case ';':
+        break;
+      case 't': {
+        const Value x = pop();
+        if (!x.known) return hazardFrom(s, at);
+        if (x.v == 0) i = skip(i, true);
+        break;
+      }
+      case 'e':
+        i = skip(i, false);
+        break;
+      default:
+        return hazardFrom(s, at);
+    }
+  }
+  return Hazard::None;
 }
 
 }  // namespace
@@ -117,12 +420,28 @@ std::optional<std::u32string> tiGetStr(const std::string& name) {
   return decode(s);
 }
 
-ParamString::ParamString(std::string cap) : bytes(std::move(cap)), stringParams(stringParameters(bytes)) {}
+ParamString::ParamString(std::string cap)
+    : bytes(std::move(cap)), stringParams(stringParameters(bytes)), hazardous(hazardFrom(bytes, 0) != Hazard::None) {}
 
 std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
   // A number given where the string asks for a string would be read as an address: the empty
   // string stands in for it.
   static const char kNoString[] = "";
+  if (cap.hazardous) {
+    Hazard h = Hazard::None;
+    for (int preloaded = 0; preloaded <= 2 && h == Hazard::None; ++preloaded)
+      h = hazardOf(cap.bytes, params, cap.stringParams, preloaded);
+    if (h != Hazard::None) {
+      std::string shown;
+      base::showStringLiteral(rt::decodeCString(cap.bytes.c_str()), shown);
+      throw base::ErrorCall("tParm: " + shown +
+                            (h == Hazard::Division
+                                 ? " may divide -2147483648 by -1 with these parameters, which the terminfo library "
+                                   "cannot compute"
+                                 : " may read a string (%s or %l) from an empty stack, which the terminfo library "
+                                   "mishandles"));
+    }
+  }
   long p[9];
   for (int i = 0; i < 9; ++i) p[i] = (cap.stringParams >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
   const char* r = ::tparm(cap.bytes.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
@@ -131,26 +450,55 @@ std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
 
 namespace {
 
-// tputs takes a bare function pointer: the output it writes to is reached through these, and an
-// exception is carried across the C frames rather than unwound through them.
-thread_local std::ostream* tlOut = nullptr;
-thread_local std::exception_ptr tlError;
+// tputs takes a bare function pointer: the run it writes for is reached through this, and an
+// exception is carried across the C frames rather than unwound through them. With a buffer set,
+// characters are gathered there instead of written and flushed one by one. One pointer, in the
+// initial thread-local block: the callback runs once a character.
+struct CallbackState {
+  std::ostream* out = nullptr;
+  std::string* buffer = nullptr;
+  std::exception_ptr error;
+};
+thread_local CallbackState* tlRun __attribute__((tls_model("initial-exec"))) = nullptr;
 
 int putCharacter(int c) {
-  if (tlError) return EOF;
+  CallbackState& run = *tlRun;
+  if (run.error) return EOF;
   try {
     if (c < 0 || c > 0x10FFFF)
       throw base::ErrorCall("hRunTermOutput: character code out of range: " + std::to_string(c));
+    if (run.buffer != nullptr) {
+      if (c < 0x80)
+        run.buffer->push_back(static_cast<char>(c));
+      else
+        base::appendUtf8(*run.buffer, static_cast<char32_t>(c));
+      return c;
+    }
     char b[4];
     const std::size_t n = base::encodeUtf8Char(static_cast<char32_t>(c), b);
-    tlOut->write(b, static_cast<std::streamsize>(n));
-    tlOut->flush();
-    if (!*tlOut) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
+    run.out->write(b, static_cast<std::streamsize>(n));
+    run.out->flush();
+    if (!*run.out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
   } catch (...) {
-    tlError = std::current_exception();
+    run.error = std::current_exception();
     return EOF;
   }
   return c;
+}
+
+/// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
+/// a NUL (which the encoder refuses), through the locale encoder.
+void encodeCapability(const std::u32string& text, std::string& out) {
+  out.resize(text.size());
+  char* p = out.data();
+  char32_t high = 0;
+  bool nul = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    high |= text[i];
+    nul |= text[i] == 0;
+    p[i] = static_cast<char>(text[i]);
+  }
+  if (high >= 0x80 || nul) out = rt::encodeCString(text);
 }
 
 /// Text written directly goes through one buffer, handed to the stream before each padded
@@ -185,6 +533,14 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
     CurrentTerminal current(t);
     Pending direct{out, {}};
     direct.buf.reserve((1u << 16) + 256);
+    // Where the library sleeps for padding (the description has no pad character), the
+    // characters before a delay must have left: each is written and flushed as it comes. Elsewhere
+    // padding is characters like any other and the run's characters, in the same order, are
+    // gathered with the text.
+    const bool maySleep = tigetflag("npc") > 0;
+    CallbackState state{&out, maySleep ? nullptr : &direct.buf, nullptr};
+    CallbackState* const saved = tlRun;
+    std::string encoded;
     ItemWalk walk(o);
     while (const TermOutputType* item = walk.next()) {
       const TermOutputType& it = *item;
@@ -197,16 +553,15 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
         direct.add(c.text);
         continue;
       }
-      direct.write();
+      if (maySleep) direct.write();
       if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
         throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
-      const std::string encoded = rt::encodeCString(c.text);
-      std::ostream* const saved = tlOut;
-      tlOut = &out;
-      tlError = nullptr;
+      encodeCapability(c.text, encoded);
+      tlRun = &state;
       tputs(encoded.c_str(), static_cast<int>(c.linesAffected), putCharacter);
-      tlOut = saved;
-      if (tlError) std::rethrow_exception(std::exchange(tlError, nullptr));
+      tlRun = saved;
+      if (state.error) std::rethrow_exception(std::exchange(state.error, nullptr));
+      if (direct.buf.size() >= (1u << 16)) direct.write();
     }
     direct.write();
   }

@@ -15,6 +15,7 @@ class ItemWalk {
   const TermOutputType* next();
 
  private:
+  static constexpr std::size_t kAhead = 8;
   // In blocks: a deep chain of appends is not copied each time the stack grows.
   std::deque<const OutNode*> pending_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -9,8 +10,8 @@
 #include "base/exception.hpp"
 #include "base/traversable.hpp"
 #include "support.hpp"
-#include "termcraft/base.hpp"
 #include "termcraft/detail/core.hpp"
+#include "termcraft/termcraft.hpp"
 
 namespace {
 
@@ -159,6 +160,14 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ(e({-4}), U"-4,0,0,0");
   // A string parameter cannot be given as a number: read as an address it would crash.
   EXPECT_EQ((*getCapability(t, tParm(U"[%p1%s|%p2%l%d|%p3%d]")))({5, 6, 7}), U"[|0|7]");
+  // Also with flags and a width between the percent sign and the s.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%3s|%p2%:-2s|%p3%d]")))({5, 6, 7}), U"[   |  |7]");
+  // Only the parameter the library takes for a string: not one printed as a number first, not
+  // one in a literal percent sign's text, and one after a minus the library reads as a
+  // subtraction.
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p1%d|%p2%l%d|%p2%s]")))({5, 6}), U"[5|0|]");
+  EXPECT_EQ((*getCapability(t, tParm(U"[%p2%%p1%s]")))({5, 6}), U"[%p1]");
+  EXPECT_EQ((*getCapability(t, tParm(U"[%22#- 1%p1%s%p2%d]")))({-1, -1}), U"[ 1-1]");
   // A byte past ASCII comes back as the same escaped byte, in any locale.
   const TermString high(1, char32_t{0xDCE9});
   EXPECT_EQ((*getCapability(t, tParm(high + U"%p1%d")))({5}), high + U"5");
@@ -166,6 +175,74 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   const Terminal other = term(U"tc-old");
   detail::CurrentTerminal current(other.handle());
   EXPECT_EQ(e({}), U"0,0,0,0");
+}
+
+TEST(TParm, OperationsTheLibraryGetsWrongFailInstead) {
+  // The library divides in int: INT_MIN / -1 (and % -1) would kill the process.
+  const Terminal t = term(U"tc-full");
+  constexpr std::int64_t kMin = INT_MIN;
+  struct Case {
+    const char32_t* cap;
+    std::vector<std::int64_t> params;
+    const char32_t* want;  // null: the call fails
+    const char* message = "-2147483648 by -1";
+  };
+  const Case cases[] = {
+      {U"%p1%p2%/%d", {kMin, -1}, nullptr},
+      {U"%p1%p2%m%d", {kMin, -1}, nullptr},
+      {U"%p1%p2%/%d", {kMin, 2}, U"-1073741824"},
+      {U"%p1%p2%m%d", {kMin, 3}, U"-2"},
+      {U"%p1%p2%/%d", {7, 0}, U"0"},
+      {U"%p1%p2%/%d", {-7, -1}, U"7"},
+      // The library keeps the low 32 bits of a parameter.
+      {U"%p1%p2%/%d", {std::int64_t{1} << 31, -1}, nullptr},
+      {U"%p1%p2%/%d", {kMin, (std::int64_t{1} << 32) - 1}, nullptr},
+      // Values computed on the way: INT_MAX + 1 by %i, and a wrapped sum, and a constant.
+      {U"%i%p1%p2%/%d", {INT_MAX, -2}, nullptr},
+      {U"%p1%{1}%+%p2%/%d", {INT_MAX, -1}, nullptr},
+      {U"%{2147483648}%p1%m%d", {-1}, nullptr},
+      {U"%p1%{0}%p2%-%/%d", {kMin, 1}, nullptr},
+      // Flags before the operator, variables, and branches.
+      {U"%p1%p2%:-5/%d", {kMin, -1}, nullptr},
+      {U"%p1%Pa%p2%Pb%ga%gb%/%d", {kMin, -1}, nullptr},
+      {U"%?%p3%t%p1%p2%/%d%e-%;", {kMin, -1, 0}, U"-"},
+      {U"%?%p3%t%p1%p2%/%d%e-%;", {kMin, -1, 1}, nullptr},
+      {U"%?%p3%t-%e%p1%p2%m%d%;", {kMin, -1, 0}, nullptr},
+      {U"%?%p3%t%?%p1%t%e%;%p1%p2%/%d%;", {kMin, -1, 0}, U""},
+      // A string parameter's length is no number it could be.
+      {U"%p1%l%p2%/%d%p1%s", {kMin, 3}, U"0"},
+      {U"%p1%d%p2%d%/%d", {kMin, -1}, U"-2147483648-10"},
+      // Without a %p the parameters start on the stack, the first on top.
+      {U"%m%d", {-1, kMin}, nullptr},
+      {U"%/%d,%d", {-1, kMin}, nullptr},
+      {U"%/%d,%d", {1, 2}, U"2,0"},
+      {U"%d%/%d", {5, kMin}, U"50"},
+      // A string length from an empty stack would write over the description.
+      {U"%p1%d%l", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%l%p1%d", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p1%d%?%l%t%;", {1}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p1%p2%l%l%d", {1, 2}, U"0"},
+      {U"%p%p1%s%p2%d", {1, 2}, nullptr, "(%s or %l) from an empty stack"},
+      {U"%p%p1%d", {1}, U"p11"},
+      {U"%p1%l%d%p1%s", {1}, U"0"},
+      {U"%i%i%p1%p2%/%d", {INT_MAX - 1, -2}, U"-2147483647"},
+      {U"%i%p1%p2%/%d", {INT64_MAX, -2}, U"0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::toUtf8(c.cap));
+    const Expander e = *getCapability(t, tParm(c.cap));
+    if (c.want != nullptr) {
+      EXPECT_EQ(e(c.params), c.want);
+      continue;
+    }
+    try {
+      (void)e(c.params);
+      ADD_FAILURE() << "expanded";
+    } catch (const base::ErrorCall& err) {
+      EXPECT_EQ(std::string(err.what()).rfind("tParm: \"", 0), 0u) << err.what();
+      EXPECT_NE(std::string(err.what()).find(c.message), std::string::npos) << err.what();
+    }
+  }
 }
 
 TEST(StrHasPadding, DollarThenLessThan) {
@@ -240,6 +317,50 @@ TEST(HRunTermOutput, WritesDirectlyOrThroughTheLibrary) {
   EXPECT_THROW(hRunTermOutput(out, t, TermOutput::item(TOCmd{std::int64_t{1} << 40, U"$<1>"})), base::ErrorCall);
 }
 
+// Records what reached it and where it was flushed.
+class FlushRecorder : public std::streambuf {
+ public:
+  std::string bytes;
+  std::vector<std::size_t> flushes;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) bytes.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    bytes.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    flushes.push_back(bytes.size());
+    return 0;
+  }
+};
+
+TEST(HRunTermOutput, FlushesEachEmittedCharacterOnlyWhereTheLibraryMaySleep) {
+  const TermOutput o = base::mconcat(std::vector<TermOutput>{termText(U"a"), TermOutput::item(TOCmd{1, U"\x1b[H$<1>x"}),
+                                                             termText(U"b"), TermOutput::item(TOCmd{1, U"c$<1>"})});
+  struct Case {
+    const char32_t* terminal;
+    std::vector<std::size_t> flushes;
+  };
+  const Case cases[] = {
+      // A pad character: padding never sleeps, the run leaves in one piece.
+      {U"tc-full", {7}},
+      // None: each character the library emits leaves before any delay that follows it.
+      {U"tc-npc", {2, 3, 4, 5, 7, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::toUtf8(c.terminal));
+    FlushRecorder rec;
+    std::ostream out(&rec);
+    hRunTermOutput(out, term(c.terminal), o);
+    EXPECT_EQ(rec.bytes, "a\x1b[Hxbc");
+    EXPECT_EQ(rec.flushes, c.flushes);
+  }
+}
+
 TEST(HRunTermOutput, AFailingHandleRaisesAndRestoresTheTerminal) {
   const Terminal t = term(U"tc-full");
   const void* before = detail::currentTerminal();
@@ -273,3 +394,80 @@ TEST(GetCapability, ThreadsOnDifferentTerminalsReadTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class A>
+std::string termcraftOutcome(const std::function<A()>& f) {
+  try {
+    const A a = f();
+    if constexpr (std::is_same_v<A, std::optional<std::string>>)
+      return a ? "just " + *a : "nothing";
+    else if constexpr (std::is_same_v<A, std::string>)
+      return a;
+    else
+      return a ? "just " + std::to_string(*a) : "nothing";
+  } catch (const base::Exception& e) {
+    return std::string("raised: ") + e.what();
+  }
+}
+
+std::optional<std::string> utf8Of(const std::optional<TermString>& s) {
+  if (!s) return std::nullopt;
+  return base::toUtf8(*s);
+}
+
+}  // namespace
+
+// Each UTF-8 form gives what its code-point form gives for the same text decoded, in UTF-8.
+TEST(Utf8Forms, SameAsTheCodePointForms) {
+  termcraft_test::useFixtures();
+  const Terminal t = setupTerm("tc-full");
+  const std::string names[] = {"cols", "lines", "am",     "xenl",      "bel",  "cup",
+                               "sgr",  "khome", "nosuch", "h\xc3\xa9", "\xff", ""};
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    const TermString u = base::fromUtf8(n);
+    EXPECT_EQ(getCapability(t, tiGetNum(n)), getCapability(t, tiGetNum(u)));
+    EXPECT_EQ(getCapability(t, tiGetFlag(n)), getCapability(t, tiGetFlag(u)));
+    EXPECT_EQ(getCapability(t, tiGuardFlag(n)).has_value(), getCapability(t, tiGuardFlag(u)).has_value());
+    EXPECT_EQ(getCapability(t, tiGetStr(n)), utf8Of(getCapability(t, tiGetStr(u))));
+    EXPECT_EQ(getCapability(t, tiGetOutput1<std::string>(n)), utf8Of(getCapability(t, tiGetOutput1<TermString>(u))));
+    const auto out8 = getCapability(t, tiGetOutput(n)), out32 = getCapability(t, tiGetOutput(u));
+    ASSERT_EQ(out8.has_value(), out32.has_value());
+    if (out8) {
+      EXPECT_EQ(termcraft_test::items((*out8)({3, 4}, 2)), termcraft_test::items((*out32)({3, 4}, 2)));
+    }
+  }
+  struct ParmCase {
+    std::string cap;
+    std::vector<std::int64_t> params;
+  };
+  const ParmCase parms[] = {
+      {"\x1b[%i%p1%d;%p2%dH", {4, 9}}, {"h\xc3\xa9 %p1%d \xe2\x82\xac", {-7}}, {"bad \xff\xc3( %p1%c", {0x41}},
+      {"%p1%s|%p2%d", {1, 2}},         {"%p1%p2%/%d", {INT_MIN, -1}},          {"$<5>%p1%d", {1}},
+  };
+  for (const auto& c : parms) {
+    SCOPED_TRACE(c.cap);
+    const Utf8Expander e8 = *getCapability(t, tParm(c.cap));
+    const Expander e32 = *getCapability(t, tParm(base::fromUtf8(c.cap)));
+    EXPECT_EQ(termcraftOutcome<std::string>([&] { return e8(c.params); }),
+              termcraftOutcome<std::string>([&] { return base::toUtf8(e32(c.params)); }));
+    EXPECT_EQ(strHasPadding(c.cap), strHasPadding(base::fromUtf8(c.cap)));
+  }
+  EXPECT_EQ(
+      termcraftOutcome<std::optional<int>>([] { return getCapability(setupTerm("no\xc3\xa9"), tiGetNum("cols")); }),
+      termcraftOutcome<std::optional<int>>([] { return getCapability(setupTerm(U"no\u00e9"), tiGetNum(U"cols")); }));
+  EXPECT_EQ(termcraft_test::items(termText("h\xc3\xa9\xff")), termcraft_test::items(termText(U"h\u00e9\uFFFD")));
+  // The capability tables at UTF-8 text.
+  static_assert(TermStr<std::string>);
+  EXPECT_EQ(getCapability(t, cursorAddress<std::string>()).value()(Point{2, 5}),
+            base::toUtf8(getCapability(t, cursorAddress<TermString>()).value()(Point{2, 5})));
+  EXPECT_EQ(getCapability(t, moveUp<std::string>()).value()(3),
+            base::toUtf8(getCapability(t, moveUp<TermString>()).value()(3)));
+  EXPECT_EQ(getCapability(t, setForegroundColor<std::string>()).value()(Color::Red),
+            base::toUtf8(getCapability(t, setForegroundColor<TermString>()).value()(Color::Red)));
+  EXPECT_EQ(getCapability(t, withForegroundColor<std::string>()).value()(Color::Red, "h\xc3\xa9"),
+            base::toUtf8(getCapability(t, withForegroundColor<TermString>()).value()(Color::Red, U"h\u00e9")));
+  EXPECT_EQ(getCapability(t, tiGetStr("cup")), "\x1b[%i%p1%d;%p2%dH");
+}

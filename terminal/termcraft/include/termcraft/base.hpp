@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,11 +30,14 @@
 #include "base/prelude.hpp"
 #include "base/semigroup.hpp"
 #include "base/show.hpp"
+#include "base/utf8.hpp"
 #include "termcraft/detail/core.hpp"
 
 namespace termcraft {
 
 /// Capability strings and names: character strings, converted in the locale encoding at C.
+/// Every operation taking one takes UTF-8 (std::string_view, std::string, a literal) as well,
+/// decoded as base::fromUtf8 does, and then gives its text back in UTF-8.
 using TermString = std::u32string;
 
 /// A loaded terminal description, shared; released after its last holder.
@@ -62,6 +66,8 @@ class FAMILY_EXPORT SetupTermError : public base::Exception {
 FAMILY_EXPORT Terminal setupTerm(const TermString& name);
 /// setupTerm of $TERM, or of "dumb" when TERM is unset or empty.
 FAMILY_EXPORT Terminal setupTermFromEnv();
+/// setupTerm of a UTF-8 name.
+inline Terminal setupTerm(std::string_view name) { return setupTerm(base::fromUtf8(name)); }
 
 /// A lookup against a terminal yielding a value, or nothing when the terminal lacks the feature.
 template <class T>
@@ -226,6 +232,14 @@ FAMILY_EXPORT Capability<base::Unit> tiGuardFlag(const TermString& name);
 /// The raw string of a string capability, markup untouched; absent when missing.
 FAMILY_EXPORT Capability<TermString> tiGetStr(const TermString& name);
 
+inline Capability<int> tiGetNum(std::string_view name) { return tiGetNum(base::fromUtf8(name)); }
+inline Capability<bool> tiGetFlag(std::string_view name) { return tiGetFlag(base::fromUtf8(name)); }
+inline Capability<base::Unit> tiGuardFlag(std::string_view name) { return tiGuardFlag(base::fromUtf8(name)); }
+/// tiGetStr in UTF-8.
+inline Capability<std::string> tiGetStr(std::string_view name) {
+  return termcraft::fmap([](const TermString& raw) { return base::toUtf8(raw); }, tiGetStr(base::fromUtf8(name)));
+}
+
 // ---- output ----------------------------------------------------------------------------------
 
 using detail::TermOutputType;
@@ -254,6 +268,8 @@ class TermOutput {
 
 /// Plain text as output.
 inline TermOutput termText(TermString s) { return TermOutput::item(TOStr{std::move(s)}); }
+/// UTF-8 text as output.
+inline TermOutput termText(std::string_view s) { return termText(base::fromUtf8(s)); }
 /// `<#>`: the monoid append of any monoid (left items before right ones on TermOutput).
 template <class M>
 M termAppend(const M& a, const M& b) {
@@ -262,6 +278,7 @@ M termAppend(const M& a, const M& b) {
 
 /// A dollar sign directly followed by a less-than sign anywhere: the string asks for padding.
 inline bool strHasPadding(std::u32string_view s) noexcept { return detail::strHasPadding(s); }
+inline bool strHasPadding(std::string_view s) noexcept { return s.find("$<") != std::string_view::npos; }
 
 /// Expands a capability string with parameters (at most nine, zeros after the given ones).
 using Expander = std::function<TermString(const std::vector<std::int64_t>&)>;
@@ -270,9 +287,25 @@ FAMILY_EXPORT Capability<Expander> tParm(const TermString& cap);
 /// A capability as a function of its parameters and the lines affected; no padding check.
 FAMILY_EXPORT Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
     const TermString& name);
+/// An expander giving UTF-8.
+using Utf8Expander = std::function<std::string(const std::vector<std::int64_t>&)>;
+/// tParm of a UTF-8 capability string, expanding to UTF-8.
+inline Capability<Utf8Expander> tParm(std::string_view cap) {
+  return termcraft::fmap(
+      [](const Expander& e) -> Utf8Expander {
+        return [e](const std::vector<std::int64_t>& ps) { return base::toUtf8(e(ps)); };
+      },
+      tParm(base::fromUtf8(cap)));
+}
+inline Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
+    std::string_view name) {
+  return tiGetOutput(base::fromUtf8(name));
+}
 
-/// Writes the items to `out` (padded capabilities through the library, with a flush per
-/// character it emits), then flushes.
+/// Writes the items to `out` (padded capabilities through the library), then flushes. On a
+/// terminal whose padding the library sleeps for (no pad character), each character the library
+/// emits is flushed at once, so that it leaves before the delay; elsewhere the run's characters
+/// are written together.
 inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
   detail::hRunTermOutput(out, t.handle(), o.node());
 }
@@ -299,6 +332,17 @@ struct OutputCap<TermString> {
     return e(ps);
   }
   static TermString outputCap(const detail::SharedExpander& e, std::vector<std::int64_t> ps) {
+    return outputCap(*e, std::move(ps));
+  }
+};
+/// UTF-8 text: the text form, encoded.
+template <>
+struct OutputCap<std::string> {
+  static bool hasOkPadding(const TermString& raw) { return OutputCap<TermString>::hasOkPadding(raw); }
+  static std::string outputCap(const Expander& e, std::vector<std::int64_t> ps) {
+    return base::toUtf8(OutputCap<TermString>::outputCap(e, std::move(ps)));
+  }
+  static std::string outputCap(const detail::SharedExpander& e, std::vector<std::int64_t> ps) {
     return outputCap(*e, std::move(ps));
   }
 };
@@ -334,7 +378,7 @@ struct OutputCap<std::function<F(P)>> {
   }
 };
 
-/// The two output string types: text and TermOutput.
+/// The output string types: text (code points or UTF-8) and TermOutput.
 template <class S>
 concept TermStr = base::IsMonoid<S> && requires(const TermString& raw, const Expander& e) {
   { OutputCap<S>::hasOkPadding(raw) } -> std::same_as<bool>;
@@ -348,6 +392,10 @@ Capability<F> tiGetOutput1(const TermString& name) {
     if (!OutputCap<F>::hasOkPadding(raw)) return termcraft::empty<F>();
     return termcraft::fmap([](const Expander& e) { return OutputCap<F>::outputCap(e, {}); }, tParm(raw));
   });
+}
+template <class F>
+Capability<F> tiGetOutput1(std::string_view name) {
+  return tiGetOutput1<F>(base::fromUtf8(name));
 }
 
 }  // namespace termcraft

@@ -50,14 +50,17 @@ FAMILY_EXPORT int tiGetFlag(const std::string& name);
 /// The string decoded from the locale encoding; absent when missing.
 FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name);
 
-/// A capability string ready for expansion: its bytes, and which parameters the library reads
-/// as C strings, scanned once.
+/// A capability string ready for expansion: its bytes, which parameters the library reads as C
+/// strings, and whether it holds an operation the library may get wrong, scanned once.
 struct FAMILY_EXPORT ParamString {
   explicit ParamString(std::string cap);
   std::string bytes;
   unsigned stringParams;
+  bool hazardous;
 };
-/// tparm with nine parameters, decoded at once (the library's buffer is static).
+/// tparm with nine parameters, decoded at once (the library's buffer is static). Throws
+/// ErrorCall, without calling the library, where it may divide INT_MIN by -1 (which traps) or
+/// take a string length from an empty stack (which corrupts its memory).
 FAMILY_EXPORT std::u32string tparm(const ParamString& cap, const long (&params)[9]);
 
 /// One output item: a capability text (with its lines-affected count) or plain text.
@@ -83,7 +86,8 @@ using OutP = std::shared_ptr<const OutNode>;
 /// The items in order, copied.
 FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutP& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
-/// directly; then flushes.
+/// directly; then flushes. What tputs emits is flushed character by character only where it may
+/// sleep (the description has no pad character).
 FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
 
 /// A dollar sign directly followed by a less-than sign.
