@@ -30,9 +30,11 @@ auto alignWithList(std::shared_ptr<Fn> h, const base::LazyList<A>& xs, const bas
   using L = base::LazyList<base::Result<Fn&, const T&>>;
   if (ys.isNil()) return xs.map([h](const A& x) { return (*h)(T::This(x)); });
   if (xs.isNil()) return ys.map([h](const B& y) { return (*h)(T::That(y)); });
-  return L::cons((*h)(T::these(xs.head(), ys.head())), typename L::LazyTail([h, a = xs.tailLazy(), b = ys.tailLazy()] {
-                   return alignWithList(h, a.force(), b.force());
-                 }));
+  // The tail names the two rests it reads, so that a chain of alignments is forced in a loop.
+  auto a = xs.tailLazy();
+  auto b = ys.tailLazy();
+  return L::cons((*h)(T::these(xs.head(), ys.head())),
+                 L::LazyTail::after([h, a, b] { return alignWithList(h, a.force(), b.force()); }, a, b));
 }
 
 template <class Fn, class A>
@@ -40,8 +42,8 @@ auto imapList(std::shared_ptr<Fn> h, const base::LazyList<A>& xs, std::size_t k)
     -> base::LazyList<base::Result<Fn&, const std::size_t&, const A&>> {
   using L = base::LazyList<base::Result<Fn&, const std::size_t&, const A&>>;
   if (xs.isNil()) return L();
-  return L::cons((*h)(k, xs.head()),
-                 typename L::LazyTail([h, t = xs.tailLazy(), k] { return imapList(h, t.force(), k + 1); }));
+  auto t = xs.tailLazy();
+  return L::cons((*h)(k, xs.head()), L::LazyTail::after([h, t, k] { return imapList(h, t.force(), k + 1); }, t));
 }
 
 // One shared list of f's results, read by both sides: f runs once per element.
