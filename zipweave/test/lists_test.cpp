@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,35 @@ Tree<int> chain(int n) {
     t = std::move(up);
   }
   return t;
+}
+
+static_assert(zipweave::IsRepeat<base::TreeF>);
+static_assert(std::is_same_v<base::TagOf<zipweave::TreeRepeat<int>>, base::TreeF>);
+
+TEST(TreeRepeat, ZippedWithAFiniteTreeGivesThatTreesShape) {
+  using P = std::pair<int, char>;
+  using Q = std::pair<char, int>;
+  const auto xs = zipweave::repeat<base::TreeF>('x');
+  struct Case {
+    const char* name;
+    Tree<int> t;
+  };
+  const Case cases[] = {
+      {"a leaf", leaf(1)},
+      {"wide", Tree<int>(1, {leaf(2), leaf(3), leaf(4)})},
+      {"deep and uneven", Tree<int>(1, {Tree<int>(2, {Tree<int>(3, {leaf(4)})}), leaf(5)})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zipweave::zip(c.t, xs), c.t.map([](int v) { return P{v, 'x'}; })) << c.name;
+    EXPECT_EQ(zipweave::zip(xs, c.t), c.t.map([](int v) { return Q{'x', v}; })) << c.name;
+    EXPECT_EQ(zipweave::zipWith([](int v, char ch) { return v + ch; }, c.t, xs), c.t.map([](int v) { return v + 'x'; }))
+        << c.name;
+  }
+  // Its children are itself, however far one goes; two repeated trees zip to a repeated tree.
+  EXPECT_EQ(xs.child(3).child(1000).rootLabel, 'x');
+  const auto both = zipweave::zipWith([](char a, int b) { return a + b; }, xs, zipweave::repeat<base::TreeF>(1));
+  EXPECT_EQ(both.child(7).rootLabel, 'x' + 1);
+  EXPECT_EQ(zipweave::zip(chain(100000), xs).size(), 100000u);  // deep: no recursion
 }
 
 TEST(DeepAndLong, DeepTreesNoStackGrowth) {

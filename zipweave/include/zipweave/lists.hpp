@@ -295,6 +295,17 @@ struct ZipWithIndex<base::NonEmptyF> : ZipWithIndexDefaults<base::NonEmptyF> {};
 // ---------------------------------------------------------------------------
 // Rose trees (strict): positions are paths; aligned as shape union, zipped as intersection
 
+/// `repeat x` for rose trees: the cyclic tree whose root holds x and every child of which is
+/// that same tree, unbounded in depth and breadth, in constant space. A strict `base::Tree`
+/// cannot hold it, so it is its own type; it zips with any tree (either side), giving that
+/// tree's shape, and with another repeated tree, giving a repeated tree.
+template <class A>
+struct TreeRepeat {
+  A rootLabel;
+  /// Every child is the tree itself.
+  const TreeRepeat& child(std::size_t) const noexcept { return *this; }
+};
+
 template <>
 struct Zipweave<base::TreeF> : ZipweaveDefaults<base::TreeF> {
   template <class Fn, class A, class B>
@@ -358,6 +369,38 @@ struct Zip<base::TreeF> : ZipDefaults<base::TreeF> {
   template <class A, class B>
   static base::Tree<std::pair<A, B>> zip(const base::Tree<A>& s, const base::Tree<B>& t) {
     return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  // With `repeat y`: every position of the other tree, paired with y.
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const base::Tree<A>& s, const TreeRepeat<B>& t) {
+    return s.map([&h, &y = t.rootLabel](const A& x) { return h(x, y); });
+  }
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const TreeRepeat<A>& s, const base::Tree<B>& t) {
+    return t.map([&h, &x = s.rootLabel](const B& y) { return h(x, y); });
+  }
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const TreeRepeat<A>& s, const TreeRepeat<B>& t) {
+    return TreeRepeat<std::decay_t<base::Result<Fn&, const A&, const B&>>>{h(s.rootLabel, t.rootLabel)};
+  }
+  template <class A, class B>
+  static base::Tree<std::pair<A, B>> zip(const base::Tree<A>& s, const TreeRepeat<B>& t) {
+    return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  template <class A, class B>
+  static base::Tree<std::pair<A, B>> zip(const TreeRepeat<A>& s, const base::Tree<B>& t) {
+    return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  template <class A, class B>
+  static TreeRepeat<std::pair<A, B>> zip(const TreeRepeat<A>& s, const TreeRepeat<B>& t) {
+    return {std::pair<A, B>(s.rootLabel, t.rootLabel)};
+  }
+};
+template <>
+struct Repeat<base::TreeF> {
+  template <class A>
+  static TreeRepeat<std::decay_t<A>> repeat(A&& a) {
+    return {std::forward<A>(a)};
   }
 };
 template <>
@@ -430,3 +473,12 @@ struct Unzip<base::OptionalF> : UnzipDefaults<base::OptionalF> {
 };
 
 }  // namespace zipweave
+
+namespace base {
+/// A repeated tree counts as a tree for the calls that find the instance from their arguments.
+template <class A>
+struct TagTraits<zipweave::TreeRepeat<A>> {
+  using tag = TreeF;
+  using elem = A;
+};
+}  // namespace base
