@@ -92,11 +92,7 @@ void LazyCore::forceSlow() {
           evaluateChain(me);
           continue;  // evaluated or failed: the loop answers
         }
-        if (stackTooDeep()) {
-          owner_.store(std::thread::id{}, std::memory_order_relaxed);
-          finish(Pending);
-          throw DeepDemand();
-        }
+        if (stackTooDeep()) refuseTooDeep();
         try {
           evaluate();
         } catch (const AsyncException&) {
@@ -122,6 +118,12 @@ void LazyCore::forceSlow() {
         waitFor(s, me);
     }
   }
+}
+
+void LazyCore::refuseTooDeep() {
+  owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  finish(Pending);
+  throw DeepDemand();
 }
 
 void LazyCore::evaluateChain(std::thread::id me) {
