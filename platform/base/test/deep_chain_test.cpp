@@ -139,7 +139,7 @@ std::vector<DeepCase> deepCases() {
        [] {
          // The recursion is the thunks' own: it cannot be a loop, but it must not crash.
          std::vector<Lazy<long>> xs{Lazy<long>::ready(0)};
-         for (long i = 0; i < 100'000; ++i) xs.push_back(Lazy<long>([p = xs.back()] { return *p + 1; }));
+         for (long i = 0; i < kMillion; ++i) xs.push_back(Lazy<long>([p = xs.back()] { return *p + 1; }));
          try {
            xs.back().force();
            ADD_FAILURE() << "no error";
@@ -148,7 +148,7 @@ std::vector<DeepCase> deepCases() {
          }
          // Forced from the bottom up, a little at a time, every link gives its value.
          for (std::size_t i = 0; i < xs.size(); i += 100) EXPECT_EQ(xs[i].force(), long(i));
-         EXPECT_EQ(xs.back().force(), 100'000);
+         EXPECT_EQ(xs.back().force(), kMillion);
        }},
   };
 }
