@@ -1,6 +1,6 @@
-// Chains of deferred values a million links long, forced and dropped on the main thread's stack
-// and on a 256 KiB one (the runtime's thread size): nothing may take a call per link. A demand
-// that recurses through a user's own thunks fails with a clear error, not a crash.
+// Chains of deferred values a million links long, forced and dropped on a 256 KiB stack (the
+// runtime's thread size): nothing may take a call per link. A demand that recurses through a
+// user's own thunks fails with a clear error, not a crash.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -153,12 +153,14 @@ std::vector<DeepCase> deepCases() {
   };
 }
 
-TEST(DeepChains, ForcedAndDroppedOnTheMainStackAndOnA256KiBThread) {
-  for (std::size_t stack : {std::size_t{0}, kSmallStack})
-    for (const DeepCase& c : deepCases()) {
-      SCOPED_TRACE(std::string(c.name) + (stack ? " on a 256 KiB thread" : " on the main thread"));
-      onStackOf(stack, c.body);
-    }
+TEST(DeepChains, ForcedAndDroppedOnA256KiBThread) {
+  // What fits this stack fits any larger one; the main thread's own is tried where its limit
+  // differs (the refusal of a plain recursion).
+  for (const DeepCase& c : deepCases()) {
+    SCOPED_TRACE(c.name);
+    onStackOf(kSmallStack, c.body);
+    if (std::string(c.name).rfind("Thunks", 0) == 0) onStackOf(0, c.body);
+  }
 }
 
 TEST(DeepChains, FailureInsideAChainReachesTheTopAndStays) {
