@@ -90,6 +90,33 @@ TEST(UnsafeQToQuote, EveryOtherOperationRaisesWhenReachedNotBefore) {
   }
 }
 
+TEST(UnsafeQToQuote, DeepComputationsConvertAndRunWithoutNesting) {
+  // A million nested recovers convert without reading their parts and raise when run; a long
+  // left-nested chain of binds over fresh names runs to its names in either monad.
+  Q<int> nested = pureQ(1);
+  for (int i = 0; i < 1'000'000; ++i) nested = recover(pureQ(0), nested);
+  const Q<int> converted = unsafeQToQuote<QF>(nested);
+  try {
+    converted.run();
+    ADD_FAILURE() << "no error";
+  } catch (const base::ErrorCall& e) {
+    EXPECT_EQ(e.message(), kPrefix + "qRecover");
+  }
+  Q<int> names = pureQ(0);
+  for (int i = 0; i < 100'000; ++i)
+    names =
+        base::Monad<QF>::bind(names, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  EXPECT_EQ(unsafeQToQuote<QF>(names).run(), 100'000);
+  // The test monad runs its binds by nesting calls: a shorter chain, read once per bind.
+  Q<int> fewer = pureQ(0);
+  for (int i = 0; i < 1000; ++i)
+    fewer =
+        base::Monad<QF>::bind(fewer, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  const auto [n, events] = runRec(unsafeQToQuote<RecF>(fewer));
+  EXPECT_EQ(n, 1000);
+  EXPECT_EQ(events.size(), 1000u);
+}
+
 TEST(QuoteToQuasi, LiftIOAndFailRaiseTheirOwnNames) {
   using F = QuoteToQuasiF<RecF>;
   const Rec<int> io = base::MonadIO<F>::liftIO(tick("io", 1)).unQTQ;

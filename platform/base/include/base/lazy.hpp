@@ -95,9 +95,9 @@ class FAMILY_EXPORT LazyCore {
   void waitFor(int seen, std::thread::id me);
   // Evaluates this cell (Running, owned by this thread) after the chain of inputs it waits for,
   // in one loop; returns once this cell is evaluated or failed.
-  void evaluateChain(std::thread::id me);
+  [[gnu::visibility("hidden")]] void evaluateChain(std::thread::id me);
   // Gives the cell back unevaluated and raises the error of a demand too deep for the stack.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuseTooDeep();
+  [[noreturn, gnu::cold, gnu::noinline, gnu::visibility("hidden")]] void refuseTooDeep();
   // Frees the cell; a cell freed while another is being freed on this thread waits in a list
   // that the outermost call drains, so a chain of cells holding each other is freed in a loop.
   void dispose() noexcept;
