@@ -51,20 +51,19 @@ void learnStackRoom() noexcept {
   pthread_attr_destroy(&attr);
 }
 
-// True when this frame is too deep in the thread's stack to start another evaluation. A frame
-// outside the known stack (an alternate signal stack, a coroutine's) is not judged.
-[[gnu::noinline]] bool stackTooDeep() noexcept {
-  if (!stackRoomKnown) learnStackRoom();
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  return here >= stackRoom.low && here < stackRoom.floor;
-}
-
 // Raised instead of overflowing the stack; like an interruption, not a property of the value.
 class DeepDemand final : public ErrorCall {
  public:
   DeepDemand() : ErrorCall("Lazy.force: demands nested too deep for this thread's stack") {}
 };
 }  // namespace
+
+[[gnu::noinline]] bool stackNearlyFull() noexcept {
+  // A frame outside the known stack (an alternate signal stack, a coroutine's) is not judged.
+  if (!stackRoomKnown) learnStackRoom();
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return here >= stackRoom.low && here < stackRoom.floor;
+}
 
 LazyCore::~LazyCore() = default;
 
@@ -92,7 +91,7 @@ void LazyCore::forceSlow() {
           evaluateChain(me);
           continue;  // evaluated or failed: the loop answers
         }
-        if (stackTooDeep()) refuseTooDeep();
+        if (stackNearlyFull()) refuseTooDeep();
         try {
           evaluate();
         } catch (const AsyncException&) {

@@ -112,6 +112,10 @@ class FAMILY_EXPORT LazyCore {
 
 [[noreturn]] FAMILY_EXPORT void throwEmptyLazy();
 
+/// True when the calling frame lies in the last quarter (at most 256 KiB) of its thread's stack:
+/// a recursion that cannot be a loop refuses to go deeper there instead of overflowing.
+FAMILY_EXPORT bool stackNearlyFull() noexcept;
+
 /// A cell of type T: the storage holds the value once Done, the exception once Failed.
 template <class T>
 class LazyCell : public LazyCore {
