@@ -24,10 +24,23 @@ using base::Lazy;
 using base::LazyList;
 
 constexpr std::size_t kSmallStack = 256 * 1024;
-constexpr long kMillion = 1'000'000;
+// ThreadSanitizer keeps a record for every word a thread synchronises on, and runs out of them
+// with millions of live cells each taken once: a tenth of the links there.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kScale = 10;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr long kScale = 10;
+#else
+constexpr long kScale = 1;
+#endif
+#else
+constexpr long kScale = 1;
+#endif
+constexpr long kMillion = 1'000'000 / kScale;
 // Lists pay a cell a link for every element read: far past any stack (under a byte a link on
 // 256 KiB), at a third of the cost.
-constexpr long kListLinks = 300'000;
+constexpr long kListLinks = 300'000 / kScale;
 
 // Runs f on a new thread with the given stack (0: the main thread's own, f runs here), waiting at
 // most two minutes for it.
