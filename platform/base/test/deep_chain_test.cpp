@@ -172,7 +172,9 @@ TEST(DeepChains, ForcedAndDroppedOnA256KiBThread) {
   for (const DeepCase& c : deepCases()) {
     SCOPED_TRACE(c.name);
     onStackOf(kSmallStack, c.body);
-    if (std::string(c.name).rfind("Thunks", 0) == 0) onStackOf(0, c.body);
+    // (Not under ThreadSanitizer, whose shadow of a main stack used to its last megabytes fails
+    // to map when the machine is busy.)
+    if (kScale == 1 && std::string(c.name).rfind("Thunks", 0) == 0) onStackOf(0, c.body);
   }
 }
 
