@@ -117,6 +117,28 @@ TEST(UnsafeQToQuote, DeepComputationsConvertAndRunWithoutNesting) {
   EXPECT_EQ(events.size(), 1000u);
 }
 
+TEST(QuoteToQuasi, TheKernelsReadingThroughTheTableAgreesAndTakesNoDepth) {
+  // base::syntax::runQ reads a computation through the Quasi table of any monad: the same
+  // answers as unsafeQToQuote, in a loop for long binds and deeply nested recovers alike.
+  using F = QuoteToQuasiF<QF>;
+  Q<int> names = pureQ(0);
+  for (int i = 0; i < 100'000; ++i)
+    names =
+        base::Monad<QF>::bind(names, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  EXPECT_EQ(runQ<F>(names).unQTQ.run(), 100'000);
+  Q<int> nested = pureQ(1);
+  for (int i = 0; i < 1'000'000; ++i) nested = recover(i % 2 ? pureQ(0) : recover(pureQ(2), pureQ(3)), nested);
+  try {
+    runQ<F>(nested).unQTQ.run();
+    ADD_FAILURE() << "no error";
+  } catch (const base::ErrorCall& e) {
+    EXPECT_EQ(e.message(), kPrefix + "qRecover");
+  }
+  const Q<std::pair<Name, Name>> two = base::Applicative<QF>::liftA2(
+      [](const Name& a, const Name& b) { return std::pair(a, b); }, newName<QF>("a"), newName<QF>("b"));
+  EXPECT_EQ(runRec(runQ<QuoteToQuasiF<RecF>>(two).unQTQ), runRec(unsafeQToQuote<RecF>(two)));
+}
+
 TEST(QuoteToQuasi, LiftIOAndFailRaiseTheirOwnNames) {
   using F = QuoteToQuasiF<RecF>;
   const Rec<int> io = base::MonadIO<F>::liftIO(tick("io", 1)).unQTQ;
