@@ -1,7 +1,10 @@
 #include "adjunctions/comonad/representable/store.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,6 +151,51 @@ TEST(StoreT, UnwrapsCofreeBranches) {
   ASSERT_TRUE(branches.has_value());
   EXPECT_EQ(comonad::pos(*branches), true);
   EXPECT_EQ(comonad::peek(false, *branches), 3);
+}
+
+// Runs f on a new thread with a stack of stackBytes, waiting at most two minutes.
+void onStoreThread(std::size_t stackBytes, const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
+  auto* job = new std::function<void()>(f);
+  auto run = [](void* p) -> void* {
+    auto* fn = static_cast<std::function<void()>*>(p);
+    (*fn)();
+    delete fn;
+    return nullptr;
+  };
+  pthread_t t;
+  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
+  pthread_attr_destroy(&attr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 120;
+  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the extract did not finish";
+}
+
+TEST(StoreT, ExtractAfterManyExtendsFailsClearlyInsteadOfOverflowing) {
+  // Each extend's function extracts from the store before it: the recursion is the functions'
+  // own, one level per extend. Too deep for the stack it is refused with an error, on the
+  // runtime's 256 KiB thread stack as on the main one; shallow enough it gives the value.
+  auto extendedTimes = [](int n) {
+    Store s = complexStore(true);
+    for (int i = 0; i < n; ++i) s = comonad::extend([](const Store& w) { return comonad::extract(w) + 1; }, s);
+    return s;
+  };
+  for (std::size_t stack : {std::size_t{256} << 10, std::size_t{8} << 20}) {
+    SCOPED_TRACE(stack);
+    onStoreThread(stack, [&extendedTimes] {
+      const Store deep = extendedTimes(1'000'000);
+      try {
+        comonad::extract(deep);
+        ADD_FAILURE() << "no error";
+      } catch (const base::ErrorCall& e) {
+        EXPECT_STREQ(e.what(), "Lazy.force: demands nested too deep for this thread's stack");
+      }
+      EXPECT_EQ(comonad::extract(extendedTimes(200)), 220);
+    });
+  }
 }
 
 }  // namespace

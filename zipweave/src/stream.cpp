@@ -2,7 +2,11 @@
 
 #include "zipweave/stream.hpp"
 
+#include "base/exception.hpp"
+
 namespace zipweave {
+
+void detail::throwStreamTooDeep() { base::error("zipweave: stream nested too deep for this thread's stack"); }
 
 SizeHint larger(SizeHint a, SizeHint b) {
   if (a.kind == SizeHint::Unknown || b.kind == SizeHint::Unknown) return {SizeHint::Unknown, 0};

@@ -1,6 +1,7 @@
-// Aligning and zipping of vectors and hash maps.
+// Aligning and zipping of vectors, boxed vectors and hash maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -17,6 +18,70 @@ namespace {
 using TI = base::These<int, char>;
 using HM = std::unordered_map<int, int>;
 using HC = std::unordered_map<int, char>;
+
+// A boxed vector of ready values.
+template <class A>
+base::Vector<base::Lazy<A>> boxed(std::vector<A> xs) {
+  std::vector<base::Lazy<A>> out;
+  for (A& x : xs) out.push_back(base::Lazy<A>::ready(std::move(x)));
+  return base::Vector<base::Lazy<A>>::fromList(std::move(out));
+}
+
+static_assert(zipweave::IsZipweave<zipweave::BoxedVectorF> && zipweave::IsAlign<zipweave::BoxedVectorF> &&
+              zipweave::IsZip<zipweave::BoxedVectorF>);
+
+TEST(BoxedVectorAlign, FullLengthAtOnceAndOnlyTheElementsReadRaise) {
+  // f raises on one-sided positions: the result still has max(n, m) elements, and only those
+  // positions raise, each when it is read.
+  int calls = 0;
+  auto f = [&calls](const TI& t) {
+    ++calls;
+    if (!t.isThese()) throw std::runtime_error("one-sided");
+    return *t.here() * 10 + (*t.there() - 'a');
+  };
+  struct Case {
+    std::vector<int> xs;
+    std::string ys;
+    std::vector<int> good;  // the values at the two-sided positions, from 0
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, "a", {10}}, {{1}, "abc", {10}}, {{1, 2}, "bc", {11, 22}}, {{}, "ab", {}}, {{}, "", {}}};
+  for (const Case& c : cases) {
+    calls = 0;
+    const auto r = zipweave::alignWith(f, boxed(c.xs), boxed(std::vector<char>(c.ys.begin(), c.ys.end())));
+    ASSERT_EQ(r.length(), std::max(c.xs.size(), c.ys.size()));
+    EXPECT_EQ(calls, 0);  // nothing computed yet
+    for (std::size_t i = 0; i < r.length(); ++i) {
+      if (i < c.good.size())
+        EXPECT_EQ(r[i].force(), c.good[i]);
+      else
+        EXPECT_THROW(r[i].force(), std::runtime_error);
+    }
+    EXPECT_EQ(calls, int(r.length()));  // each element once
+  }
+  const auto aligned = zipweave::align(boxed<int>({1, 2}), boxed<char>({'a'}));
+  EXPECT_EQ(aligned[0].force(), TI::these(1, 'a'));
+  EXPECT_EQ(aligned[1].force(), TI::This(2));
+  EXPECT_EQ((zipweave::nil<zipweave::BoxedVectorF, int>().length()), 0u);
+}
+
+TEST(BoxedVectorZip, ShorterLengthElementsOnDemand) {
+  std::vector<base::Lazy<int>> raw{base::Lazy<int>::ready(1),
+                                   base::Lazy<int>([]() -> int { throw std::runtime_error("element"); }),
+                                   base::Lazy<int>::ready(3)};
+  const auto xs = base::Vector<base::Lazy<int>>::fromList(raw);
+  const auto z = zipweave::zipWith([](int a, char b) { return a + b; }, xs, boxed<char>({'a', 'b', 'c', 'd'}));
+  ASSERT_EQ(z.length(), 3u);
+  EXPECT_EQ(z[0].force(), 1 + 'a');
+  EXPECT_THROW(z[1].force(), std::runtime_error);  // only the position whose input raises
+  EXPECT_EQ(z[2].force(), 3 + 'c');
+  const auto p = zipweave::zip(xs, boxed<char>({'x'}));
+  ASSERT_EQ(p.length(), 1u);
+  EXPECT_EQ(p[0].force(), (std::pair<int, char>(1, 'x')));
+  const auto m = base::fmap([](int v) { return v * 2; }, xs);
+  EXPECT_EQ(m[2].force(), 6);
+  EXPECT_THROW(m[1].force(), std::runtime_error);
+}
 
 TEST(VectorAlign, AsLongAsTheLongerVector) {
   struct Case {

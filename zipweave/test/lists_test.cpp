@@ -1,11 +1,15 @@
 // Aligning, zipping, repeating and unzipping lists, zip lists, non-empty lists, trees and
 // optional values.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstddef>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -123,6 +127,35 @@ Tree<int> chain(int n) {
   return t;
 }
 
+static_assert(zipweave::IsRepeat<base::TreeF>);
+static_assert(std::is_same_v<base::TagOf<zipweave::TreeRepeat<int>>, base::TreeF>);
+
+TEST(TreeRepeat, ZippedWithAFiniteTreeGivesThatTreesShape) {
+  using P = std::pair<int, char>;
+  using Q = std::pair<char, int>;
+  const auto xs = zipweave::repeat<base::TreeF>('x');
+  struct Case {
+    const char* name;
+    Tree<int> t;
+  };
+  const Case cases[] = {
+      {"a leaf", leaf(1)},
+      {"wide", Tree<int>(1, {leaf(2), leaf(3), leaf(4)})},
+      {"deep and uneven", Tree<int>(1, {Tree<int>(2, {Tree<int>(3, {leaf(4)})}), leaf(5)})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zipweave::zip(c.t, xs), c.t.map([](int v) { return P{v, 'x'}; })) << c.name;
+    EXPECT_EQ(zipweave::zip(xs, c.t), c.t.map([](int v) { return Q{'x', v}; })) << c.name;
+    EXPECT_EQ(zipweave::zipWith([](int v, char ch) { return v + ch; }, c.t, xs), c.t.map([](int v) { return v + 'x'; }))
+        << c.name;
+  }
+  // Its children are itself, however far one goes; two repeated trees zip to a repeated tree.
+  EXPECT_EQ(xs.child(3).child(1000).rootLabel, 'x');
+  const auto both = zipweave::zipWith([](char a, int b) { return a + b; }, xs, zipweave::repeat<base::TreeF>(1));
+  EXPECT_EQ(both.child(7).rootLabel, 'x' + 1);
+  EXPECT_EQ(zipweave::zip(chain(100000), xs).size(), 100000u);  // deep: no recursion
+}
+
 TEST(DeepAndLong, DeepTreesNoStackGrowth) {
   const Tree<int> deep = chain(100000);
   const auto aligned = zipweave::align(deep, chain(50000));
@@ -141,6 +174,60 @@ TEST(DeepAndLong, LongListsNoStackGrowth) {
   const auto [a, b] = zipweave::unzip(zipweave::zip(ys, ys));
   EXPECT_EQ(a.length(), m);
   EXPECT_EQ(b.drop(m - 1).head(), static_cast<int>(m - 1));
+}
+
+// Runs f on a new thread with a stack of stackBytes, waiting at most two minutes.
+void onThreadOfStack(std::size_t stackBytes, const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
+  auto* job = new std::function<void()>(f);
+  auto run = [](void* p) -> void* {
+    auto* fn = static_cast<std::function<void()>*>(p);
+    (*fn)();
+    delete fn;
+    return nullptr;
+  };
+  pthread_t t;
+  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
+  pthread_attr_destroy(&attr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 120;
+  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the chain did not finish";
+}
+
+TEST(DeepAndLong, ChainsOfZipsAlignsAndIndexedMapsOnASmallStack) {
+  // Each result is zipped (aligned, mapped with indices) again, 300,000 times: reading an element
+  // of the last goes through every one, in a loop, on the runtime's 256 KiB thread stack too.
+  constexpr int kLinks = 300'000;
+  const IL nats = IL::iterate([](int v) { return v + 1; }, 0);
+  struct Case {
+    const char* name;
+    std::function<IL(const IL&)> step;
+    std::vector<int> want;  // the first three elements at the end
+  };
+  const Case cases[] = {
+      {"zipWith",
+       [&nats](const IL& xs) { return zipweave::zipWith([](int a, int b) { return a + b - b + 1; }, xs, nats); },
+       {kLinks, kLinks + 1, kLinks + 2}},
+      {"alignWith",
+       [](const IL& xs) {
+         return zipweave::alignWith([](const TI& t) { return t.here() ? *t.here() + 1 : -1; }, xs, chars("ab"));
+       },
+       {kLinks, kLinks + 1, kLinks + 2}},
+      {"imap",
+       [](const IL& xs) { return posiwalk::imap([](std::size_t i, int x) { return x + int(i); }, xs); },
+       {0, kLinks + 1, 2 * kLinks + 2}},
+  };
+  for (const Case& c : cases)
+    onThreadOfStack(std::size_t{256} << 10, [&c, &nats] {
+      IL xs = nats;
+      for (int i = 0; i < kLinks; ++i) xs = c.step(xs);
+      EXPECT_EQ(xs.take(3).toVector(), c.want) << c.name;
+      IL unread = nats;
+      for (int i = 0; i < kLinks; ++i) unread = c.step(unread);  // dropped unread
+    });
 }
 
 TEST(Unzip, SplitsPairsPositionByPosition) {

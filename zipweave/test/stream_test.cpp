@@ -1,8 +1,11 @@
 // The aligning and zipping machines over streams, with every step of the inputs counted.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +124,49 @@ TEST(BundleAlign, HintsFollowTheLongerAndTheShorter) {
   EXPECT_EQ(zipweave::larger({SizeHint::Exact, 2}, {SizeHint::Max, 5}), (SizeHint{SizeHint::Max, 5}));
   EXPECT_EQ(zipweave::smaller({SizeHint::Exact, 2}, {SizeHint::Unknown, 0}), (SizeHint{SizeHint::Max, 2}));
   EXPECT_EQ(zipweave::larger({SizeHint::Exact, 2}, {SizeHint::Unknown, 0}).kind, SizeHint::Unknown);
+}
+
+// Runs f on a new thread with a 256 KiB stack (the runtime's size), waiting at most two minutes.
+void onStreamThread(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{256} << 10), 0);
+  auto* job = new std::function<void()>(f);
+  auto run = [](void* p) -> void* {
+    auto* fn = static_cast<std::function<void()>*>(p);
+    (*fn)();
+    delete fn;
+    return nullptr;
+  };
+  pthread_t t;
+  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
+  pthread_attr_destroy(&attr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 120;
+  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the stream did not finish";
+}
+
+TEST(StreamZip, ChainsAreFreedInALoopAndTooDeepASteppingIsRefused) {
+  // A stream zipped with another a million times over: dropping it is a loop; stepping it must
+  // step every link in turn, which past the stack's room raises a clear error, not a crash.
+  onStreamThread([] {
+    const auto v = std::make_shared<const std::vector<int>>(std::vector<int>{1, 2, 3});
+    auto zipped = [&v](int n) {
+      Stream<int> s = Stream<int>::fromVector(v);
+      for (int i = 0; i < n; ++i)
+        s = zipweave::zipWith([](int a, int b) { return a + b; }, s, Stream<int>::fromVector(v));
+      return s;
+    };
+    const Stream<int> deep = zipped(1'000'000);
+    try {
+      deep.toVector();
+      ADD_FAILURE() << "no error";
+    } catch (const base::ErrorCall& e) {
+      EXPECT_STREQ(e.what(), "zipweave: stream nested too deep for this thread's stack");
+    }
+    EXPECT_EQ(zipped(100).toVector(), (std::vector<int>{101, 202, 303}));
+  });
 }
 
 }  // namespace

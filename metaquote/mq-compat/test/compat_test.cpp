@@ -90,6 +90,55 @@ TEST(UnsafeQToQuote, EveryOtherOperationRaisesWhenReachedNotBefore) {
   }
 }
 
+TEST(UnsafeQToQuote, DeepComputationsConvertAndRunWithoutNesting) {
+  // A million nested recovers convert without reading their parts and raise when run; a long
+  // left-nested chain of binds over fresh names runs to its names in either monad.
+  Q<int> nested = pureQ(1);
+  for (int i = 0; i < 1'000'000; ++i) nested = recover(pureQ(0), nested);
+  const Q<int> converted = unsafeQToQuote<QF>(nested);
+  try {
+    converted.run();
+    ADD_FAILURE() << "no error";
+  } catch (const base::ErrorCall& e) {
+    EXPECT_EQ(e.message(), kPrefix + "qRecover");
+  }
+  Q<int> names = pureQ(0);
+  for (int i = 0; i < 100'000; ++i)
+    names =
+        base::Monad<QF>::bind(names, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  EXPECT_EQ(unsafeQToQuote<QF>(names).run(), 100'000);
+  // The test monad runs its binds by nesting calls: a shorter chain, read once per bind.
+  Q<int> fewer = pureQ(0);
+  for (int i = 0; i < 1000; ++i)
+    fewer =
+        base::Monad<QF>::bind(fewer, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  const auto [n, events] = runRec(unsafeQToQuote<RecF>(fewer));
+  EXPECT_EQ(n, 1000);
+  EXPECT_EQ(events.size(), 1000u);
+}
+
+TEST(QuoteToQuasi, TheKernelsReadingThroughTheTableAgreesAndTakesNoDepth) {
+  // base::syntax::runQ reads a computation through the Quasi table of any monad: the same
+  // answers as unsafeQToQuote, in a loop for long binds and deeply nested recovers alike.
+  using F = QuoteToQuasiF<QF>;
+  Q<int> names = pureQ(0);
+  for (int i = 0; i < 100'000; ++i)
+    names =
+        base::Monad<QF>::bind(names, [](int k) { return fmapQ([k](const Name&) { return k + 1; }, newName<QF>("n")); });
+  EXPECT_EQ(runQ<F>(names).unQTQ.run(), 100'000);
+  Q<int> nested = pureQ(1);
+  for (int i = 0; i < 1'000'000; ++i) nested = recover(i % 2 ? pureQ(0) : recover(pureQ(2), pureQ(3)), nested);
+  try {
+    runQ<F>(nested).unQTQ.run();
+    ADD_FAILURE() << "no error";
+  } catch (const base::ErrorCall& e) {
+    EXPECT_EQ(e.message(), kPrefix + "qRecover");
+  }
+  const Q<std::pair<Name, Name>> two = base::Applicative<QF>::liftA2(
+      [](const Name& a, const Name& b) { return std::pair(a, b); }, newName<QF>("a"), newName<QF>("b"));
+  EXPECT_EQ(runRec(runQ<QuoteToQuasiF<RecF>>(two).unQTQ), runRec(unsafeQToQuote<RecF>(two)));
+}
+
 TEST(QuoteToQuasi, LiftIOAndFailRaiseTheirOwnNames) {
   using F = QuoteToQuasiF<RecF>;
   const Rec<int> io = base::MonadIO<F>::liftIO(tick("io", 1)).unQTQ;

@@ -2,6 +2,10 @@
 // self-demand and of cycles of threads waiting for each other.
 #include "base/lazy.hpp"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +25,45 @@ WaitRegistry& registry() {
 }
 
 bool isRunning(int s) { return s == LazyCore::Running || s == LazyCore::RunningWaited; }
+
+// The lowest address a demand may start evaluating at: a quarter of the thread's stack (at most
+// 256 KiB) is kept for the evaluation itself and for unwinding and the caller's handler.
+struct StackRoom {
+  const char* low = nullptr;
+  const char* high = nullptr;
+  const char* floor = nullptr;
+};
+[[gnu::tls_model("initial-exec")]] thread_local StackRoom stackRoom;
+[[gnu::tls_model("initial-exec")]] thread_local bool stackRoomKnown = false;
+
+void learnStackRoom() noexcept {
+  stackRoomKnown = true;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* addr = nullptr;
+  std::size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr) {
+    const std::size_t reserve = std::min<std::size_t>(size / 4, std::size_t{256} << 10);
+    stackRoom.low = static_cast<const char*>(addr);
+    stackRoom.high = stackRoom.low + size;
+    stackRoom.floor = stackRoom.low + reserve;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+// Raised instead of overflowing the stack; like an interruption, not a property of the value.
+class DeepDemand final : public ErrorCall {
+ public:
+  DeepDemand() : ErrorCall("Lazy.force: demands nested too deep for this thread's stack") {}
+};
 }  // namespace
+
+[[gnu::noinline]] bool stackNearlyFull() noexcept {
+  // A frame outside the known stack (an alternate signal stack, a coroutine's) is not judged.
+  if (!stackRoomKnown) learnStackRoom();
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return here >= stackRoom.low && here < stackRoom.floor;
+}
 
 LazyCore::~LazyCore() = default;
 
@@ -45,10 +87,19 @@ void LazyCore::forceSlow() {
       case Pending: {
         if (!state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
         owner_.store(me, std::memory_order_relaxed);
+        if (pendingInput() != nullptr) {
+          evaluateChain(me);
+          continue;  // evaluated or failed: the loop answers
+        }
+        if (stackNearlyFull()) refuseTooDeep();
         try {
           evaluate();
         } catch (const AsyncException&) {
           // Interrupted from outside: not a property of the value. Back to unevaluated.
+          owner_.store(std::thread::id{}, std::memory_order_relaxed);
+          finish(Pending);
+          throw;
+        } catch (const DeepDemand&) {
           owner_.store(std::thread::id{}, std::memory_order_relaxed);
           finish(Pending);
           throw;
@@ -66,6 +117,91 @@ void LazyCore::forceSlow() {
         waitFor(s, me);
     }
   }
+}
+
+void LazyCore::refuseTooDeep() {
+  owner_.store(std::thread::id{}, std::memory_order_relaxed);
+  finish(Pending);
+  throw DeepDemand();
+}
+
+void LazyCore::evaluateChain(std::thread::id me) {
+  // The cells taken for evaluation, each waiting for the one above it. Each is kept alive by the
+  // thunk of the one below it (the bottom one by the caller) until that thunk has run.
+  std::vector<LazyCore*> chain{this};
+  auto giveBack = [&chain] {
+    // Interrupted: every cell taken goes back to unevaluated, as an interrupted recursion would.
+    for (LazyCore* c : chain) {
+      c->owner_.store(std::thread::id{}, std::memory_order_relaxed);
+      c->finish(Pending);
+    }
+  };
+  while (!chain.empty()) {
+    LazyCore* c = chain.back();
+    if (LazyCore* in = c->pendingInput()) {
+      int s = in->state_.load(std::memory_order_acquire);
+      if (s == Pending &&
+          in->state_.compare_exchange_strong(s, Running, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        in->owner_.store(me, std::memory_order_relaxed);
+        try {
+          chain.push_back(in);
+        } catch (...) {
+          in->owner_.store(std::thread::id{}, std::memory_order_relaxed);
+          in->finish(Pending);
+          giveBack();
+          throw;
+        }
+        continue;
+      }
+      // Taken by another thread, by this one (a cycle), or just evaluated: c's own demand of it
+      // waits for it, raises NonTermination or finds the value, as it would without the loop.
+    }
+    try {
+      c->evaluate();
+    } catch (const AsyncException&) {
+      giveBack();
+      throw;
+    } catch (const DeepDemand&) {
+      giveBack();
+      throw;
+    } catch (...) {
+      // The cells waiting for this one see the failure when their thunks demand it.
+      c->dropThunk();
+      c->storeError(std::current_exception());
+      c->finish(Failed);
+      chain.pop_back();
+      continue;
+    }
+    c->finish(Done);
+    chain.pop_back();
+  }
+}
+
+namespace {
+// The cells waiting to be freed on this thread, linked through their `nextDead_`; plain data, so
+// that it is reached without a call and is usable at any point of the thread's exit.
+struct DeadCells {
+  LazyCore* head;
+  bool draining;
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local DeadCells deadCells{nullptr, false};
+}  // namespace
+
+void LazyCore::dispose() noexcept {
+  DeadCells& d = deadCells;
+  if (d.draining) {
+    nextDead_ = d.head;
+    d.head = this;
+    return;
+  }
+  d.draining = true;
+  destroy();
+  while (d.head != nullptr) {
+    LazyCore* c = d.head;
+    d.head = c->nextDead_;
+    c->destroy();
+  }
+  d.draining = false;
 }
 
 void LazyCore::waitFor(int seen, std::thread::id me) {

@@ -451,36 +451,50 @@ std::any perform(const QNode& n, QuasiBackend& b) {
 }  // namespace
 
 std::any runErased(const QNodeP& q, QuasiBackend& backend) {
-  // Binds waiting for the result of the step in hand, innermost last.
-  std::vector<QNodeP> waiting;
+  // What waits for the result of the step in hand, innermost last: a bind's continuation, or a
+  // recover whose main computation it is (its handler runs should the main one fail). One loop
+  // runs every nesting of both.
+  struct Waiting {
+    QNodeP node;
+    bool recover;
+  };
+  std::vector<Waiting> waiting;
   QNodeP cur = q;
   for (;;) {
-    std::any value;
-    switch (cur->kind) {
-      case QNode::Kind::Bind:
-        waiting.push_back(cur);
-        cur = cur->m;
-        continue;
-      case QNode::Kind::Pure:
-        value = cur->value;
-        break;
-      case QNode::Kind::Op:
-        value = perform(*cur, backend);
-        break;
-      case QNode::Kind::Fail:
-        throw userError(std::any_cast<const std::string&>(cur->value));
-      case QNode::Kind::Recover:
-        try {
-          value = runErased(cur->m, backend);
-        } catch (const Exception&) {
-          value = runErased(cur->other, backend);
+    try {
+      std::any value;
+      for (;;) {
+        switch (cur->kind) {
+          case QNode::Kind::Bind:
+          case QNode::Kind::Recover: {
+            const QNode* n = cur.get();
+            waiting.push_back({cur, n->kind == QNode::Kind::Recover});
+            cur = n->m;
+            continue;
+          }
+          case QNode::Kind::Pure:
+            value = cur->value;
+            break;
+          case QNode::Kind::Op:
+            value = perform(*cur, backend);
+            break;
+          case QNode::Kind::Fail:
+            throw userError(std::any_cast<const std::string&>(cur->value));
         }
-        break;
+        // A finished main computation of a recover is the recover's result.
+        while (!waiting.empty() && waiting.back().recover) waiting.pop_back();
+        if (waiting.empty()) return value;
+        QNodeP b = std::move(waiting.back().node);
+        waiting.pop_back();
+        cur = b->k(value);
+      }
+    } catch (const Exception&) {
+      // The innermost recover whose main computation this was runs its handler instead.
+      while (!waiting.empty() && !waiting.back().recover) waiting.pop_back();
+      if (waiting.empty()) throw;
+      cur = waiting.back().node->other;
+      waiting.pop_back();
     }
-    if (waiting.empty()) return value;
-    QNodeP b = std::move(waiting.back());
-    waiting.pop_back();
-    cur = b->k(value);
   }
 }
 

@@ -104,6 +104,36 @@ TEST(QRunner, RecoverRunsTheHandlerWhenTheMainComputationFails) {
   }
 }
 
+TEST(QRunner, RecoverCoversOnlyItsMainComputation) {
+  // A raise inside main (in a step or a continuation) goes to the handler; one after the recover
+  // (in what binds its result) or in the handler itself goes to the recover outside.
+  auto raiseAfter = [](const Q<int>& m) {
+    return bindQ(m, [](const int& v) -> Q<int> { return v == 9 ? failQ<int>("late") : pureQ(v); });
+  };
+  struct Case {
+    const char* name;
+    Q<int> q;
+    int want;
+  };
+  const Case cases[] = {
+      {"continuation inside main", recover(pureQ(1), raiseAfter(pureQ(9))), 1},
+      {"continuation after the recover", recover(pureQ(2), raiseAfter(recover(pureQ(9), failQ<int>("main")))), 2},
+      {"failing handler goes outwards", recover(pureQ(3), recover(failQ<int>("handler"), failQ<int>("main"))), 3},
+      {"inner recover handles, outer unused", recover(pureQ(4), recover(pureQ(5), failQ<int>("main"))), 5},
+      {"binds before and after",
+       bindQ(recover(pureQ(6), bindQ(pureQ(1), [](const int&) { return failQ<int>("x"); })),
+             [](const int& v) { return pureQ(v * 10); }),
+       60},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.q.run(), c.want) << c.name;
+  try {
+    raiseAfter(recover(pureQ(9), failQ<int>("main"))).run();
+    FAIL() << "the raise after a recover escaped it";
+  } catch (const IOError& e) {
+    EXPECT_TRUE(isUserError(e));
+  }
+}
+
 TEST(StandaloneQuasi, KeepsOneValueATypeAndRunsActions) {
   StandaloneQuasi backend;
   const std::type_index ti(typeid(int));

@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include "hopseq/detail/tree.hpp"
@@ -38,6 +39,18 @@ void releaseDead(Counted* n) noexcept {
     }
   }
   draining = nullptr;
+}
+
+ErasedList readMapped(const Counted* n) {
+  std::vector<const Mapped*> maps;
+  const Counted* innermost = n;
+  for (const Counted* c = n; c != nullptr && c->kind == Kind::Mapped; c = c->kids[0]) {
+    maps.push_back(&static_cast<const NodeOf<Mapped>*>(c)->p);
+    innermost = c;
+  }
+  ErasedList xs = maps.back()->open(innermost->kids[0], innermost->lens[0]);
+  for (auto it = maps.rbegin(); it != maps.rend(); ++it) xs = (*it)->step(xs);
+  return xs;
 }
 
 Walk::Walk(const Counted* root, std::size_t len) {

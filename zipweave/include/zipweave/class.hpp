@@ -241,73 +241,98 @@ template <class F>
 concept IsRepeatWithIndex = IsZipWithIndex<F> && IsRepeat<F> && detail::Complete<RepeatWithIndex<F>>;
 
 // ---------------------------------------------------------------------------
-// Calling: the tag comes from the arguments
+// Calling: the tag comes from the arguments. A container type without the interface's instance
+// stops the build at a static_assert naming the interface (and, in the instantiation above it,
+// the type) instead of an incomplete type deep inside.
+
+#define ZIPWEAVE_NEEDS_(IFACE, F, OP) \
+  static_assert(detail::Complete<IFACE<F>>, "zipweave::" #OP ": the container type has no " #IFACE " instance")
 
 /// Every position of either side: `This`, `That` or `These`.
 template <class FA, class FB>
 auto align(const FA& x, const FB& y) {
-  return Zipweave<base::TagOf<FA>>::align(x, y);
+  ZIPWEAVE_NEEDS_(Zipweave, base::TagOf<FA>, align);
+  if constexpr (detail::Complete<Zipweave<base::TagOf<FA>>>) return Zipweave<base::TagOf<FA>>::align(x, y);
 }
 /// `h` over every position of `align x y`.
 template <class Fn, class FA, class FB>
 auto alignWith(Fn&& h, const FA& x, const FB& y) {
-  return Zipweave<base::TagOf<FA>>::alignWith(std::forward<Fn>(h), x, y);
+  ZIPWEAVE_NEEDS_(Zipweave, base::TagOf<FA>, alignWith);
+  if constexpr (detail::Complete<Zipweave<base::TagOf<FA>>>)
+    return Zipweave<base::TagOf<FA>>::alignWith(std::forward<Fn>(h), x, y);
 }
 /// The empty container of tag `F`.
 template <class F, class A>
 auto nil() {
-  return Align<F>::template nil<A>();
+  ZIPWEAVE_NEEDS_(Align, F, nil);
+  if constexpr (detail::Complete<Align<F>>) return Align<F>::template nil<A>();
 }
 /// The `This`/`These` values on the first side, the `That`/`These` values on the second.
 template <class FT>
 auto unalign(const FT& x) {
-  return Unalign<base::TagOf<FT>>::unalign(x);
+  ZIPWEAVE_NEEDS_(Unalign, base::TagOf<FT>, unalign);
+  if constexpr (detail::Complete<Unalign<base::TagOf<FT>>>) return Unalign<base::TagOf<FT>>::unalign(x);
 }
 /// `unalign` after `h`.
 template <class Fn, class FC>
 auto unalignWith(Fn&& h, const FC& x) {
-  return Unalign<base::TagOf<FC>>::unalignWith(std::forward<Fn>(h), x);
+  ZIPWEAVE_NEEDS_(Unalign, base::TagOf<FC>, unalignWith);
+  if constexpr (detail::Complete<Unalign<base::TagOf<FC>>>)
+    return Unalign<base::TagOf<FC>>::unalignWith(std::forward<Fn>(h), x);
 }
 /// The positions both sides have, paired.
 template <class FA, class FB>
 auto zip(const FA& x, const FB& y) {
-  return Zip<base::TagOf<FA>>::zip(x, y);
+  ZIPWEAVE_NEEDS_(Zip, base::TagOf<FA>, zip);
+  if constexpr (detail::Complete<Zip<base::TagOf<FA>>>) return Zip<base::TagOf<FA>>::zip(x, y);
 }
 /// The positions both sides have, combined by `h`.
 template <class Fn, class FA, class FB>
 auto zipWith(Fn&& h, const FA& x, const FB& y) {
-  return Zip<base::TagOf<FA>>::zipWith(std::forward<Fn>(h), x, y);
+  ZIPWEAVE_NEEDS_(Zip, base::TagOf<FA>, zipWith);
+  if constexpr (detail::Complete<Zip<base::TagOf<FA>>>) return Zip<base::TagOf<FA>>::zipWith(std::forward<Fn>(h), x, y);
 }
 /// `a` at every position the container type `F` allows.
 template <class F, class A>
 auto repeat(A&& a) {
-  return Repeat<F>::repeat(std::forward<A>(a));
+  ZIPWEAVE_NEEDS_(Repeat, F, repeat);
+  if constexpr (detail::Complete<Repeat<F>>) return Repeat<F>::repeat(std::forward<A>(a));
 }
 /// The first and the second components, position by position.
 template <class FP>
 auto unzip(const FP& x) {
-  return Unzip<base::TagOf<FP>>::unzip(x);
+  ZIPWEAVE_NEEDS_(Unzip, base::TagOf<FP>, unzip);
+  if constexpr (detail::Complete<Unzip<base::TagOf<FP>>>) return Unzip<base::TagOf<FP>>::unzip(x);
 }
 /// `unzip` after `h`; `h` runs once per element whichever side is read.
 template <class Fn, class FC>
 auto unzipWith(Fn&& h, const FC& x) {
-  return Unzip<base::TagOf<FC>>::unzipWith(std::forward<Fn>(h), x);
+  ZIPWEAVE_NEEDS_(Unzip, base::TagOf<FC>, unzipWith);
+  if constexpr (detail::Complete<Unzip<base::TagOf<FC>>>)
+    return Unzip<base::TagOf<FC>>::unzipWith(std::forward<Fn>(h), x);
 }
 /// `alignWith` whose function also receives the position's index.
 template <class Fn, class FA, class FB>
 auto ialignWith(Fn&& h, const FA& x, const FB& y) {
-  return ZipweaveWithIndex<base::TagOf<FA>>::ialignWith(std::forward<Fn>(h), x, y);
+  ZIPWEAVE_NEEDS_(ZipweaveWithIndex, base::TagOf<FA>, ialignWith);
+  if constexpr (detail::Complete<ZipweaveWithIndex<base::TagOf<FA>>>)
+    return ZipweaveWithIndex<base::TagOf<FA>>::ialignWith(std::forward<Fn>(h), x, y);
 }
 /// `zipWith` whose function also receives the position's index.
 template <class Fn, class FA, class FB>
 auto izipWith(Fn&& h, const FA& x, const FB& y) {
-  return ZipWithIndex<base::TagOf<FA>>::izipWith(std::forward<Fn>(h), x, y);
+  ZIPWEAVE_NEEDS_(ZipWithIndex, base::TagOf<FA>, izipWith);
+  if constexpr (detail::Complete<ZipWithIndex<base::TagOf<FA>>>)
+    return ZipWithIndex<base::TagOf<FA>>::izipWith(std::forward<Fn>(h), x, y);
 }
 /// `h k` at every position `k` the container type `F` allows.
 template <class F, class Fn>
 auto irepeat(Fn&& h) {
-  return RepeatWithIndex<F>::irepeat(std::forward<Fn>(h));
+  ZIPWEAVE_NEEDS_(RepeatWithIndex, F, irepeat);
+  if constexpr (detail::Complete<RepeatWithIndex<F>>) return RepeatWithIndex<F>::irepeat(std::forward<Fn>(h));
 }
+
+#undef ZIPWEAVE_NEEDS_
 
 // ---------------------------------------------------------------------------
 // Derived operations
@@ -349,9 +374,10 @@ auto lpadZipWithImpl(std::shared_ptr<Fn> h, const base::LazyList<A>& xs, const b
   using L = base::LazyList<C>;
   if (ys.isNil()) return L();
   if (xs.isNil()) return ys.map([h](const B& y) { return (*h)(std::optional<A>(), y); });
+  auto a = xs.tailLazy();
+  auto b = ys.tailLazy();
   return L::cons((*h)(std::optional<A>(xs.head()), ys.head()),
-                 typename L::LazyTail(
-                     [h, a = xs.tailLazy(), b = ys.tailLazy()] { return lpadZipWithImpl(h, a.force(), b.force()); }));
+                 L::LazyTail::after([h, a, b] { return lpadZipWithImpl(h, a.force(), b.force()); }, a, b));
 }
 }  // namespace detail
 

@@ -1,18 +1,25 @@
 #pragma once
-// Aligning and zipping of vectors (std::vector) and hash maps (std::unordered_map, posiwalk's
-// HashMapF). Both are strict: results are built in full, each element once.
+// Aligning and zipping of vectors (std::vector), boxed vectors (base::Vector of deferred values,
+// tag BoxedVectorF) and hash maps (std::unordered_map, posiwalk's HashMapF). std::vector and hash
+// maps are strict: results are built in full, each element once, so a function that raises on
+// one position raises as the result is built. A boxed vector stores every element as a value
+// computed on demand: its results have their full length at once and an element raises only
+// when it is read.
 //
 // Vectors align by position into one allocation of the longer length; hash maps align by key
 // union and zip by key intersection, the first map's value always first in `These`.
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/functor.hpp"
+#include "base/lazy.hpp"
 #include "base/these.hpp"
+#include "base/vector.hpp"
 #include "posiwalk/containers.hpp"
 #include "posiwalk/instances.hpp"
 #include "zipweave/class.hpp"
@@ -110,6 +117,85 @@ struct ZipWithIndex<base::VectorF> : ZipWithIndexDefaults<base::VectorF> {
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) out.push_back(f(i, xs[i], ys[i]));
     return out;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Boxed vectors: base::Vector<base::Lazy<A>>, every element a value computed on demand
+
+/// The tag of the boxed vector of A: the kernel's boxed-kind vector of deferred A values.
+struct BoxedVectorF {
+  template <class A>
+  using apply = base::Vector<base::Lazy<A>>;
+};
+
+namespace detail {
+template <class C, class G>
+base::Vector<base::Lazy<C>> boxedOf(std::size_t n, G get) {
+  std::vector<base::Lazy<C>> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(get(i));
+  return base::Vector<base::Lazy<C>>::fromList(std::move(out));
+}
+}  // namespace detail
+
+template <>
+struct Zipweave<BoxedVectorF> : ZipweaveDefaults<BoxedVectorF> {
+  template <class A, class B>
+  static base::Vector<base::Lazy<These<A, B>>> align(const base::Vector<base::Lazy<A>>& xs,
+                                                     const base::Vector<base::Lazy<B>>& ys) {
+    return alignWith([](const These<A, B>& t) { return t; }, xs, ys);
+  }
+  /// max(n, m) elements, each f of its aligned value when first read.
+  template <class Fn, class A, class B>
+  static auto alignWith(Fn&& f, const base::Vector<base::Lazy<A>>& xs, const base::Vector<base::Lazy<B>>& ys) {
+    using T = These<A, B>;
+    using C = std::decay_t<base::Result<Fn&, const T&>>;
+    using L = base::Lazy<C>;
+    auto h = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    const std::size_t n = xs.length();
+    const std::size_t m = ys.length();
+    const std::size_t both = std::min(n, m);
+    return detail::boxedOf<C>(std::max(n, m), [&](std::size_t i) {
+      if (i < both) {
+        const auto& x = xs[i];
+        const auto& y = ys[i];
+        return L::after([h, x, y] { return (*h)(T::these(x.force(), y.force())); }, x, y);
+      }
+      if (i < n) {
+        const auto& x = xs[i];
+        return L::after([h, x] { return (*h)(T::This(x.force())); }, x);
+      }
+      const auto& y = ys[i];
+      return L::after([h, y] { return (*h)(T::That(y.force())); }, y);
+    });
+  }
+};
+template <>
+struct Align<BoxedVectorF> {
+  /// The empty vector.
+  template <class A>
+  static base::Vector<base::Lazy<A>> nil() {
+    return {};
+  }
+};
+template <>
+struct Zip<BoxedVectorF> : ZipDefaults<BoxedVectorF> {
+  /// min(n, m) elements, each f of the two elements when first read.
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& f, const base::Vector<base::Lazy<A>>& xs, const base::Vector<base::Lazy<B>>& ys) {
+    using C = std::decay_t<base::Result<Fn&, const A&, const B&>>;
+    auto h = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    return detail::boxedOf<C>(std::min(xs.length(), ys.length()), [&](std::size_t i) {
+      const auto& x = xs[i];
+      const auto& y = ys[i];
+      return base::Lazy<C>::after([h, x, y] { return (*h)(x.force(), y.force()); }, x, y);
+    });
+  }
+  template <class A, class B>
+  static base::Vector<base::Lazy<std::pair<A, B>>> zip(const base::Vector<base::Lazy<A>>& xs,
+                                                       const base::Vector<base::Lazy<B>>& ys) {
+    return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, xs, ys);
   }
 };
 
@@ -225,3 +311,22 @@ struct ZipWithIndex<posiwalk::HashMapF<K, H, Eq>> : ZipWithIndexDefaults<posiwal
 };
 
 }  // namespace zipweave
+
+namespace base {
+/// The boxed vector's Functor: each element mapped when first read.
+template <>
+struct Functor<zipweave::BoxedVectorF> : FunctorDefaults<zipweave::BoxedVectorF> {
+  template <class Fn, class A>
+  static auto fmap(Fn&& f, const Vector<Lazy<A>>& xs) {
+    using C = std::decay_t<Result<Fn&, const A&>>;
+    auto h = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(f));
+    return zipweave::detail::boxedOf<C>(
+        xs.length(), [&](std::size_t i) { return xs[i].map([h](const A& a) -> C { return (*h)(a); }); });
+  }
+};
+template <class A>
+struct TagTraits<Vector<Lazy<A>>> {
+  using tag = zipweave::BoxedVectorF;
+  using elem = A;
+};
+}  // namespace base

@@ -30,9 +30,11 @@ auto alignWithList(std::shared_ptr<Fn> h, const base::LazyList<A>& xs, const bas
   using L = base::LazyList<base::Result<Fn&, const T&>>;
   if (ys.isNil()) return xs.map([h](const A& x) { return (*h)(T::This(x)); });
   if (xs.isNil()) return ys.map([h](const B& y) { return (*h)(T::That(y)); });
-  return L::cons((*h)(T::these(xs.head(), ys.head())), typename L::LazyTail([h, a = xs.tailLazy(), b = ys.tailLazy()] {
-                   return alignWithList(h, a.force(), b.force());
-                 }));
+  // The tail names the two rests it reads, so that a chain of alignments is forced in a loop.
+  auto a = xs.tailLazy();
+  auto b = ys.tailLazy();
+  return L::cons((*h)(T::these(xs.head(), ys.head())),
+                 L::LazyTail::after([h, a, b] { return alignWithList(h, a.force(), b.force()); }, a, b));
 }
 
 template <class Fn, class A>
@@ -40,8 +42,8 @@ auto imapList(std::shared_ptr<Fn> h, const base::LazyList<A>& xs, std::size_t k)
     -> base::LazyList<base::Result<Fn&, const std::size_t&, const A&>> {
   using L = base::LazyList<base::Result<Fn&, const std::size_t&, const A&>>;
   if (xs.isNil()) return L();
-  return L::cons((*h)(k, xs.head()),
-                 typename L::LazyTail([h, t = xs.tailLazy(), k] { return imapList(h, t.force(), k + 1); }));
+  auto t = xs.tailLazy();
+  return L::cons((*h)(k, xs.head()), L::LazyTail::after([h, t, k] { return imapList(h, t.force(), k + 1); }, t));
 }
 
 // One shared list of f's results, read by both sides: f runs once per element.
@@ -293,6 +295,17 @@ struct ZipWithIndex<base::NonEmptyF> : ZipWithIndexDefaults<base::NonEmptyF> {};
 // ---------------------------------------------------------------------------
 // Rose trees (strict): positions are paths; aligned as shape union, zipped as intersection
 
+/// `repeat x` for rose trees: the cyclic tree whose root holds x and every child of which is
+/// that same tree, unbounded in depth and breadth, in constant space. A strict `base::Tree`
+/// cannot hold it, so it is its own type; it zips with any tree (either side), giving that
+/// tree's shape, and with another repeated tree, giving a repeated tree.
+template <class A>
+struct TreeRepeat {
+  A rootLabel;
+  /// Every child is the tree itself.
+  const TreeRepeat& child(std::size_t) const noexcept { return *this; }
+};
+
 template <>
 struct Zipweave<base::TreeF> : ZipweaveDefaults<base::TreeF> {
   template <class Fn, class A, class B>
@@ -356,6 +369,38 @@ struct Zip<base::TreeF> : ZipDefaults<base::TreeF> {
   template <class A, class B>
   static base::Tree<std::pair<A, B>> zip(const base::Tree<A>& s, const base::Tree<B>& t) {
     return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  // With `repeat y`: every position of the other tree, paired with y.
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const base::Tree<A>& s, const TreeRepeat<B>& t) {
+    return s.map([&h, &y = t.rootLabel](const A& x) { return h(x, y); });
+  }
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const TreeRepeat<A>& s, const base::Tree<B>& t) {
+    return t.map([&h, &x = s.rootLabel](const B& y) { return h(x, y); });
+  }
+  template <class Fn, class A, class B>
+  static auto zipWith(Fn&& h, const TreeRepeat<A>& s, const TreeRepeat<B>& t) {
+    return TreeRepeat<std::decay_t<base::Result<Fn&, const A&, const B&>>>{h(s.rootLabel, t.rootLabel)};
+  }
+  template <class A, class B>
+  static base::Tree<std::pair<A, B>> zip(const base::Tree<A>& s, const TreeRepeat<B>& t) {
+    return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  template <class A, class B>
+  static base::Tree<std::pair<A, B>> zip(const TreeRepeat<A>& s, const base::Tree<B>& t) {
+    return zipWith([](const A& a, const B& b) { return std::pair<A, B>(a, b); }, s, t);
+  }
+  template <class A, class B>
+  static TreeRepeat<std::pair<A, B>> zip(const TreeRepeat<A>& s, const TreeRepeat<B>& t) {
+    return {std::pair<A, B>(s.rootLabel, t.rootLabel)};
+  }
+};
+template <>
+struct Repeat<base::TreeF> {
+  template <class A>
+  static TreeRepeat<std::decay_t<A>> repeat(A&& a) {
+    return {std::forward<A>(a)};
   }
 };
 template <>
@@ -428,3 +473,12 @@ struct Unzip<base::OptionalF> : UnzipDefaults<base::OptionalF> {
 };
 
 }  // namespace zipweave
+
+namespace base {
+/// A repeated tree counts as a tree for the calls that find the instance from their arguments.
+template <class A>
+struct TagTraits<zipweave::TreeRepeat<A>> {
+  using tag = TreeF;
+  using elem = A;
+};
+}  // namespace base

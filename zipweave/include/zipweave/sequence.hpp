@@ -2,7 +2,9 @@
 // Aligning and zipping of sequences (base::Seq). A sequence knows its length, so the shape of an
 // aligned result comes from one comparison of the two lengths and one split of the longer side:
 // no element is looked at to find where the shorter one ends. Like the sequence itself, results
-// are strict: each element is computed once, when the result is built.
+// are strict: each element is computed once, when the result is built (so a function that raises
+// on one position raises then). Results whose elements are computed on demand come from the
+// boxed vector, base::Vector of deferred values (BoxedVectorF, zipweave/containers.hpp).
 #include <algorithm>
 #include <cstddef>
 #include <utility>

@@ -18,6 +18,7 @@
 #include "base/export.hpp"
 #include "base/functor.hpp"
 #include "base/hkt.hpp"
+#include "base/lazy.hpp"
 #include "base/these.hpp"
 #include "zipweave/class.hpp"
 
@@ -38,6 +39,10 @@ FAMILY_EXPORT SizeHint smaller(SizeHint a, SizeHint b);
 template <class A>
 class Stream;
 
+namespace detail {
+[[noreturn]] FAMILY_EXPORT void throwStreamTooDeep();
+}  // namespace detail
+
 /// The answer of one step of a stream.
 template <class A>
 struct Step {
@@ -56,11 +61,25 @@ class Stream {
 
   Stream() = default;
   explicit Stream(std::shared_ptr<const Node> n) : node_(std::move(n)) {}
+  Stream(const Stream&) = default;
+  Stream(Stream&&) noexcept = default;
+  Stream& operator=(const Stream&) = default;
+  Stream& operator=(Stream&&) noexcept = default;
+  // A stream zipped or aligned many times over holds a chain of nodes: freed in a loop.
+  ~Stream() {
+    if (node_) base::detail::releaseShared(std::move(node_));
+  }
 
   /// Steps once: fills `value` for a Yield and `next` for Yield and Skip; an empty stream is Done.
+  /// A step of a stream built from others steps them in turn; one nested too deep for the
+  /// thread's stack (a stream zipped or aligned with others many thousand times over) raises
+  /// ErrorCall "zipweave: stream nested too deep for this thread's stack" instead.
   typename Step<A>::Kind step(std::optional<A>& value, Stream& next) const {
     typename Step<A>::Kind kind = Step<A>::Done;
-    if (node_) node_->step(value, kind, next);
+    if (node_) {
+      if (base::detail::stackNearlyFull()) detail::throwStreamTooDeep();
+      node_->step(value, kind, next);
+    }
     return kind;
   }
 

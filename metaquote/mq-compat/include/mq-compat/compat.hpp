@@ -2,10 +2,16 @@
 // One interface for typed-code splices whichever of the two forms of typed code a generator is
 // given (typed code over a computation, or a Q computation of a typed expression), and a way to
 // run a Q computation in any Quote computation as long as it only makes fresh names.
+#include <any>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/export.hpp"
+#include "base/lazy.hpp"
 #include "base/syntax.hpp"
 #include "base/trans/class.hpp"
 
@@ -80,6 +86,51 @@ template <class M, class A>
 QuoteToQuasi<M, A> raiseWhenRun(const char* operation) {
   return QTQ<M, A>(base::Monad<M>::bind(base::Applicative<M>::pure(base::unit),
                                         [operation](const Unit&) -> App<M, A> { unsupported(operation); }));
+}
+
+/// The continuations still to apply after a step, innermost first, shared by the computations
+/// that continue from it; a long stack is freed in a loop.
+struct PendingConts {
+  PendingConts(base::syntax::detail::QCont f, std::shared_ptr<const PendingConts> b)
+      : k(std::move(f)), below(std::move(b)) {}
+  ~PendingConts() {
+    if (below) base::detail::releaseShared(std::move(below));
+  }
+  base::syntax::detail::QCont k;
+  mutable std::shared_ptr<const PendingConts> below;
+};
+
+/// The computation of M that the Q node n, followed by the continuations `after`, stands for when
+/// fresh names are all it may use: a failure, a recover or any other operation is a computation
+/// that raises the compatibility error naming it when run. A left spine of binds goes onto the
+/// stack in a loop, and a recover's parts are never read, so nesting costs no depth here; each
+/// continuation's result is read when M runs it, once.
+template <class M>
+App<M, std::any> namesIn(base::syntax::detail::QNodeP n, std::shared_ptr<const PendingConts> after = nullptr) {
+  using base::syntax::detail::QNode;
+  while (n->kind == QNode::Kind::Bind) {
+    after = std::make_shared<const PendingConts>(n->k, std::move(after));
+    n = n->m;
+  }
+  App<M, std::any> head = [&]() -> App<M, std::any> {
+    switch (n->kind) {
+      case QNode::Kind::Pure:
+        return base::Applicative<M>::pure(n->value);
+      case QNode::Kind::Fail:
+        return raiseWhenRun<M, std::any>("MonadFail.fail").unQTQ;
+      case QNode::Kind::Recover:
+        return raiseWhenRun<M, std::any>("qRecover").unQTQ;
+      default:
+        if (n->op != base::syntax::QuasiOp::NewName)
+          return raiseWhenRun<M, std::any>(base::syntax::quasiOpName(n->op)).unQTQ;
+        return base::Functor<M>::fmap(
+            [](const base::syntax::Name& x) { return std::any(x); },
+            base::syntax::Quote<M>::newName(std::get<0>(std::any_cast<const std::tuple<std::string>&>(n->value))));
+    }
+  }();
+  if (!after) return head;
+  return base::Monad<M>::bind(
+      head, [after = std::move(after)](const std::any& x) { return namesIn<M>(after->k(x), after->below); });
 }
 }  // namespace detail
 
@@ -217,11 +268,20 @@ struct base::syntax::Quasi<mq_compat::QuoteToQuasiF<M>> {
 
 namespace mq_compat {
 
+namespace detail {
+// Q itself, the commonest M, is read by the library's copy.
+extern template FAMILY_EXPORT App<QF, std::any> namesIn<QF>(base::syntax::detail::QNodeP n,
+                                                            std::shared_ptr<const PendingConts> after);
+}  // namespace detail
+
 /// Runs a Q computation in the Quote computation M: fresh names and the monad's operations work;
 /// any other Quasi operation, liftIO or fail raises the compatibility error when reached.
 template <class M, class A>
 App<M, A> unsafeQToQuote(const Q<A>& q) {
-  return base::syntax::runQ<QuoteToQuasiF<M>>(q).unQTQ;
+  // What reading q through QuoteToQuasi's Quasi table gives, read directly: every operation but a
+  // fresh name is one raising computation, so a program instantiates M's pure, bind and fmap and
+  // its newName only, not the table's 27 entries and their result types.
+  return base::Functor<M>::fmap([](const std::any& r) { return std::any_cast<A>(r); }, detail::namesIn<M>(q.node()));
 }
 
 /// `unTypeQ` over any Quote computation.

@@ -17,7 +17,14 @@
 //    waiting for a value another one is computing (x waits for y's thread, which waits for x);
 //  - a computation interrupted by an AsyncException is not memoised: the cell goes back to
 //    unevaluated and the next demand runs the thunk again;
-//  - after evaluation the thunk is destroyed, releasing what it captured.
+//  - after evaluation the thunk is destroyed, releasing what it captured;
+//  - a value made by `after` names the values it reads first: forcing a chain of such values,
+//    each reading the one before, evaluates them in a loop, however long the chain;
+//  - a demand nested too deep for the thread's stack (a thunk that forces another that forces
+//    another ... by plain `force`) raises ErrorCall "Lazy.force: demands nested too deep for
+//    this thread's stack" instead of overflowing it, and is not memoised;
+//  - dropping the last handle on a chain of unevaluated values, each holding the next, frees
+//    the chain in a loop.
 // force() on a moved-from Lazy raises ErrorCall.
 #include <atomic>
 #include <cstddef>
@@ -60,7 +67,7 @@ class FAMILY_EXPORT LazyCore {
   void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void release() noexcept {
     // The only holder needs no atomic decrement: nobody else can copy it meanwhile.
-    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) dispose();
   }
   /// True when the caller holds the only reference.
   bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
@@ -80,17 +87,35 @@ class FAMILY_EXPORT LazyCore {
   virtual void storeError(std::exception_ptr e) noexcept = 0;
   [[noreturn]] virtual void rethrowError() const = 0;
   virtual void destroy() noexcept { delete this; }
+  /// A cell this one's thunk reads first that is not evaluated yet, or null: the loop that
+  /// forces a chain evaluates it before this one. Asked only while this cell is unevaluated.
+  virtual LazyCore* pendingInput() noexcept { return nullptr; }
 
  private:
   void finish(State next) noexcept;
   void waitFor(int seen, std::thread::id me);
+  // Evaluates this cell (Running, owned by this thread) after the chain of inputs it waits for,
+  // in one loop; returns once this cell is evaluated or failed.
+  [[gnu::visibility("hidden")]] void evaluateChain(std::thread::id me);
+  // Gives the cell back unevaluated and raises the error of a demand too deep for the stack.
+  [[noreturn, gnu::cold, gnu::noinline, gnu::visibility("hidden")]] void refuseTooDeep();
+  // Frees the cell; a cell freed while another is being freed on this thread waits in a list
+  // that the outermost call drains, so a chain of cells holding each other is freed in a loop.
+  void dispose() noexcept;
 
   std::atomic<int> refs_{1};
   std::atomic<int> state_{Pending};
-  std::atomic<std::thread::id> owner_{};
+  union {
+    std::atomic<std::thread::id> owner_{};
+    LazyCore* nextDead_;  // once dead: the next cell in this thread's list to free
+  };
 };
 
 [[noreturn]] FAMILY_EXPORT void throwEmptyLazy();
+
+/// True when the calling frame lies in the last quarter (at most 256 KiB) of its thread's stack:
+/// a recursion that cannot be a loop refuses to go deeper there instead of overflowing.
+FAMILY_EXPORT bool stackNearlyFull() noexcept;
 
 /// A cell of type T: the storage holds the value once Done, the exception once Failed.
 template <class T>
@@ -171,6 +196,27 @@ class ThunkCell : public LazyCell<T> {
   alignas(F) unsigned char thunk_[sizeof(F)];
 };
 
+/// A thunk cell that names the cells its thunk reads first (kept alive by the thunk itself).
+template <class T, class F, std::size_t N>
+class AfterCell : public ThunkCell<T, F> {
+ public:
+  template <class... C>
+  explicit AfterCell(F f, C*... inputs) : ThunkCell<T, F>(std::move(f)), inputs_{inputs...} {}
+
+ protected:
+  LazyCore* pendingInput() noexcept override {
+    for (LazyCore* c : inputs_) {
+      if (c == nullptr) continue;
+      const int s = c->state();
+      if (s != LazyCore::Done && s != LazyCore::Failed) return c;
+    }
+    return nullptr;
+  }
+
+ private:
+  LazyCore* inputs_[N];
+};
+
 template <class T>
 class ChainCell;
 
@@ -191,6 +237,22 @@ class Lazy {
   requires(!std::is_same_v<std::remove_cvref_t<F>, Lazy> && std::is_invocable_v<std::decay_t<F>&> &&
            std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, T>) Lazy(F&& f)
       : cell_(makeThunkCell(std::forward<F>(f))) {}
+
+  /// f() on first demand, where f reads the values `inputs` (and keeps them alive: it holds
+  /// copies). Forcing evaluates the inputs first, so a chain of values each made `after` the one
+  /// before is forced in a loop rather than one call deeper per link.
+  template <class F, class... U>
+  requires(std::is_invocable_v<std::decay_t<F>&>&&
+               std::is_convertible_v<std::invoke_result_t<std::decay_t<F>&>, T>) static Lazy
+      after(F&& f, const Lazy<U>&... inputs) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn&>, T>) {
+      return Lazy(new detail::AfterCell<T, Fn, sizeof...(U)>(Fn(std::forward<F>(f)), inputs.cell_...));
+    } else {
+      auto g = [fn = Fn(std::forward<F>(f))]() mutable -> T { return std::invoke(fn); };
+      return Lazy(new detail::AfterCell<T, decltype(g), sizeof...(U)>(std::move(g), inputs.cell_...));
+    }
+  }
 
   /// An already-evaluated value.
   static Lazy ready(T value) { return Lazy(new detail::ReadyCell<T>(std::move(value))); }
@@ -242,7 +304,8 @@ class Lazy {
   template <class F>
   auto map(F f) const -> Lazy<std::invoke_result_t<F&, const T&>> {
     using U = std::invoke_result_t<F&, const T&>;
-    return Lazy<U>([self = *this, f = std::move(f)]() mutable -> U { return std::invoke(f, self.force()); });
+    return Lazy<U>::after([self = *this, f = std::move(f)]() mutable -> U { return std::invoke(f, self.force()); },
+                          *this);
   }
 
   /// A deferred f(force()). Unlike `map`, successive `thenApply` on unevaluated results join one
@@ -273,6 +336,8 @@ class Lazy {
   }
 
   friend class detail::ChainCell<T>;
+  template <class U>
+  friend class Lazy;
   template <class U>
   friend class LazyList;  // wraps the cells it allocates together with its own
   detail::LazyCell<T>* cell_;

@@ -264,7 +264,8 @@ class LazyList {
   LazyList take(std::size_t n) const {
     if (n == 0 || !node_) return LazyList();
     if (n == 1) return singleton(node_->head);
-    return cons(node_->head, [xs = *this, n] { return xs.node_->rest().take(n - 1); });
+    return consAfter(
+        node_->head, [xs = *this, n] { return xs.node_->rest().take(n - 1); }, inputOf(*this));
   }
   /// The list without its first n elements. Walks (forces) n tails now.
   LazyList drop(std::size_t n) const {
@@ -467,6 +468,19 @@ class LazyList {
   // next cell is owned only by the cell being freed.
   static void freeChain(Node* n) noexcept;
 
+  // The rest of l when it is still to be computed (a deferred rest's cell), else null: what a
+  // thunk reading l's rest names as its input.
+  static detail::LazyCore* inputOf(const LazyList& l) noexcept {
+    return l.node_ && l.node_->deferred() ? l.node_->cell() : nullptr;
+  }
+  // `head : f()` where f reads first the rests `inputs` stand for (kept alive by f): forcing a
+  // chain of such cells (a list mapped or zipped many times over) runs in a loop.
+  template <class F, class... C>
+  static LazyList consAfter(T head, F&& f, C*... inputs) {
+    using Fn = std::decay_t<F>;
+    return joined<detail::AfterCell<LazyList, Fn, sizeof...(C)>>(std::move(head), Fn(std::forward<F>(f)), inputs...);
+  }
+
   // The thunks hand their function on to the next cell by move once it has been called (a thunk
   // interrupted inside f is run again, so nothing is moved before f returns).
   template <class F>
@@ -492,33 +506,39 @@ class LazyList {
   template <class P>
   static LazyList takeWhileImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     if (!xs.node_ || !std::invoke(*pred, xs.node_->head)) return LazyList();
-    return cons(xs.node_->head, [xs, pred] { return takeWhileImpl(xs.node_->rest(), pred); });
+    return consAfter(
+        xs.node_->head, [xs, pred] { return takeWhileImpl(xs.node_->rest(), pred); }, inputOf(xs));
   }
   template <class F>
   static auto mapImpl(const LazyList& xs, std::shared_ptr<F> f)
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&>>> {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
     if (!xs.node_) return LazyList<U>();
-    return LazyList<U>::cons(std::invoke(*f, xs.node_->head), [xs, f] { return mapImpl(xs.node_->rest(), f); });
+    return LazyList<U>::consAfter(
+        std::invoke(*f, xs.node_->head), [xs, f] { return mapImpl(xs.node_->rest(), f); }, inputOf(xs));
   }
   template <class P>
   static LazyList filterImpl(const LazyList& xs, std::shared_ptr<P> pred) {
     const LazyList* p = &xs;
     while (p->node_ && !std::invoke(*pred, p->node_->head)) p = &p->node_->rest();
     if (!p->node_) return LazyList();
-    return cons(p->node_->head, [at = *p, pred] { return filterImpl(at.node_->rest(), pred); });
+    return consAfter(
+        p->node_->head, [at = *p, pred] { return filterImpl(at.node_->rest(), pred); }, inputOf(*p));
   }
   static LazyList appendImpl(const LazyList& xs, LazyTail ys) {
     if (!xs.node_) return ys.force();
-    return cons(xs.node_->head, [xs, ys = std::move(ys)] { return appendImpl(xs.node_->rest(), ys); });
+    return consAfter(
+        xs.node_->head, [xs, ys = std::move(ys)] { return appendImpl(xs.node_->rest(), ys); }, inputOf(xs));
   }
   template <class U, class F>
   static auto zipWithImpl(const LazyList& xs, const LazyList<U>& ys, std::shared_ptr<F> f)
       -> LazyList<std::decay_t<std::invoke_result_t<F&, const T&, const U&>>> {
     using V = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
     if (!xs.node_ || !ys.node_) return LazyList<V>();
-    return LazyList<V>::cons(std::invoke(*f, xs.node_->head, ys.node_->head),
-                             [xs, ys, f] { return zipWithImpl(xs.node_->rest(), ys.node_->rest(), f); });
+    return LazyList<V>::consAfter(
+        std::invoke(*f, xs.node_->head, ys.node_->head),
+        [xs, ys, f] { return zipWithImpl(xs.node_->rest(), ys.node_->rest(), f); }, inputOf(xs),
+        LazyList<U>::inputOf(ys));
   }
 
   Node* node_ = nullptr;
@@ -716,8 +736,8 @@ void LazyList<T>::freeChain(Node* n) noexcept {
       n->next.node_ = nullptr;
       freeNode(n);
       if (LazyList* rest = tail.uniqueValue()) next = std::exchange(rest->node_, nullptr);
-      // tail dies here: an emptied list, or a shared/unevaluated cell whose own destruction is
-      // bounded (a thunk's captured lists free themselves the same way)
+      // tail dies here: an emptied list, or a shared/unevaluated cell (cells that a cell's
+      // destruction lets go are freed after it, in a loop, so a chain of thunks costs no depth)
     }
     n = next && next->drop() ? next : nullptr;
   }

@@ -313,7 +313,20 @@ R foldr(F f, R z, const Hopseq<T>& d) {
 template <class F, class T>
 auto map(F f, const Hopseq<T>& d) {
   using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-  return detail::make<U>(typename detail::Node<U>::Deferred{[f = std::move(f), d] { return toList(d).map(f); }});
+  using ErasedList = detail::ErasedList;
+  detail::Mapped m{
+      [](const detail::Counted* child, std::size_t len) -> ErasedList {
+        return std::make_shared<const base::LazyList<T>>(hopseq::apply(
+            Hopseq<T>::adopt(detail::retain(const_cast<detail::Counted*>(child)), len), base::LazyList<T>()));
+      },
+      [f = std::make_shared<F>(std::move(f))](const ErasedList& xs) -> ErasedList {
+        return std::make_shared<const base::LazyList<U>>(
+            static_cast<const base::LazyList<T>*>(xs.get())->map([f](const T& x) { return (*f)(x); }));
+      }};
+  auto* n = new detail::NodeOf<detail::Mapped>(std::move(m));
+  n->kids[0] = detail::retain(d.root());
+  n->lens[0] = d.runLength();
+  return Hopseq<U>::adopt(n);
 }
 
 namespace detail {

@@ -295,7 +295,7 @@ namespace detail {
 
 /// The erased reading of one computation in M: binds become M's binds, operations M's Quasi slots.
 template <class M>
-App<M, std::any> interpretIn(QNodeP n);
+App<M, std::any> interpretIn(QNodeP n, QNodeP after = nullptr);
 
 /// A step's result as the runner keeps it: an any holding the R (an any holding an any for R = any).
 template <class M, class R>
@@ -377,32 +377,64 @@ App<M, std::any> opIn(const QNode& n) {
 }
 
 template <class M>
-App<M, std::any> interpretIn(QNodeP n) {
-  // The left spine of binds is taken apart here, so only M's own binds nest.
-  std::vector<QCont> rest;
-  while (n->kind == QNode::Kind::Bind) {
-    rest.push_back(n->k);
-    n = n->m;
-  }
-  App<M, std::any> head = [&]() -> App<M, std::any> {
-    switch (n->kind) {
-      case QNode::Kind::Pure:
-        return Applicative<M>::pure(n->value);
-      case QNode::Kind::Fail:
-        return MonadFail<M>::template fail<std::any>(std::any_cast<const std::string&>(n->value));
-      case QNode::Kind::Recover:
-        return Quasi<M>::template qRecover<std::any>(interpretIn<M>(n->other), interpretIn<M>(n->m));
-      default:
-        return opIn<M>(*n);
+App<M, std::any> interpretIn(QNodeP n, QNodeP after) {
+  // `after` is the stack of continuations still to apply, innermost on top, kept as bind nodes
+  // (k the continuation, m the rest of the stack) so that a long one is freed in a loop. A left
+  // spine of binds goes onto it in a loop, and a continuation's result is read, with what is
+  // left of the stack, when M runs it: nothing is rebuilt per step. The parts of nested
+  // recovers are read from an explicit stack of frames, not by recursion.
+  struct Frame {
+    QNodeP node;
+    QNodeP after;
+    std::optional<App<M, std::any>> handler;  // once read, for a recover
+    bool started = false;
+  };
+  std::vector<Frame> frames;
+  frames.push_back(Frame{std::move(n), std::move(after), std::nullopt, false});
+  std::optional<App<M, std::any>> done;  // what the frame just finished gives
+  for (;;) {
+    Frame& f = frames.back();
+    std::optional<App<M, std::any>> head;
+    if (!f.started) {
+      f.started = true;
+      while (f.node->kind == QNode::Kind::Bind) {
+        f.after = bindNode(f.after, f.node->k);
+        f.node = f.node->m;
+      }
+      switch (f.node->kind) {
+        case QNode::Kind::Pure:
+          head.emplace(Applicative<M>::pure(f.node->value));
+          break;
+        case QNode::Kind::Fail:
+          head.emplace(MonadFail<M>::template fail<std::any>(std::any_cast<const std::string&>(f.node->value)));
+          break;
+        case QNode::Kind::Recover: {
+          QNodeP handler = f.node->other;
+          frames.push_back(Frame{std::move(handler), nullptr, std::nullopt, false});
+          continue;
+        }
+        default:
+          head.emplace(opIn<M>(*f.node));
+          break;
+      }
+    } else if (!f.handler) {
+      f.handler = std::move(done);
+      QNodeP main = f.node->m;
+      frames.push_back(Frame{std::move(main), nullptr, std::nullopt, false});
+      continue;
+    } else {
+      head.emplace(Quasi<M>::template qRecover<std::any>(*f.handler, *done));
     }
-  }();
-  if (rest.empty()) return head;
-  return Monad<M>::bind(head, [rest = std::move(rest)](const std::any& x) {
-    // rest holds the continuations innermost last: apply the innermost, then rebuild the others.
-    QNodeP next = rest.back()(x);
-    for (std::size_t i = rest.size() - 1; i-- > 0;) next = bindNode(std::move(next), rest[i]);
-    return interpretIn<M>(std::move(next));
-  });
+    QNodeP rest = std::move(f.after);
+    frames.pop_back();
+    if (rest) {
+      done.emplace(Monad<M>::bind(
+          *head, [rest = std::move(rest)](const std::any& x) { return interpretIn<M>(rest->k(x), rest->m); }));
+    } else {
+      done = std::move(head);
+    }
+    if (frames.empty()) return std::move(*done);
+  }
 }
 
 }  // namespace detail

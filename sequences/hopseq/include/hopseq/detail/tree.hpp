@@ -35,7 +35,19 @@ namespace detail {
 [[noreturn]] FAMILY_EXPORT void throwEmptyNonEmptyList();
 
 /// What a node is; a walker dispatches on it.
-enum class Kind : std::uint8_t { Single, FromList, Append, Cons, Run, Concat, Replicate, Deferred, Wrapped, Frame };
+enum class Kind : std::uint8_t {
+  Single,
+  FromList,
+  Append,
+  Cons,
+  Run,
+  Concat,
+  Replicate,
+  Deferred,
+  Wrapped,
+  Frame,
+  Mapped
+};
 
 /// The type-independent part of every node and walker frame: a reference count and up to two
 /// owned children, which the compiled `releaseDead` frees in a loop and the compiled `Walk`
@@ -111,6 +123,23 @@ struct NodeOf final : Counted {
   static void destroyFn(Counted* c) noexcept { delete static_cast<NodeOf*>(c); }
   P p;
 };
+
+/// A list of some element type, held without its type, for the chain of maps below.
+using ErasedList = std::shared_ptr<const void>;
+
+/// `map f` over the child (kids[0], seen with run length lens[0]; null for the empty list): its
+/// read-out is the child's, mapped. A chain of these, each over the next, is read in a loop from
+/// the innermost child outwards, so reading a list mapped a million times takes no stack per map.
+struct Mapped {
+  static constexpr Kind kind = Kind::Mapped;
+  /// The child's list (used by the innermost map of a chain, whose child is no map).
+  ErasedList (*open)(const Counted* child, std::size_t len);
+  /// The child's list mapped.
+  std::function<ErasedList(const ErasedList&)> step;
+};
+
+/// The list a map node (and the chain of maps below it) reads out, erased.
+FAMILY_EXPORT ErasedList readMapped(const Counted* n);
 
 template <class T>
 struct Node {
@@ -371,6 +400,11 @@ base::LazyList<T> run(Stack<T> stack, typename base::LazyList<T>::LazyTail end) 
         if (xs.isNil()) break;
         return xs.append(deferRun<T>(std::move(rest), std::move(end)));
       }
+      case Kind::Mapped: {
+        List xs = *static_cast<const List*>(readMapped(n).get());
+        if (xs.isNil()) break;
+        return xs.append(deferRun<T>(std::move(rest), std::move(end)));
+      }
       default:
         // A wrapped function gets the rest unevaluated, as a well-formed one expects.
         return N::template payload<typename N::Wrapped>(n).f(deferRun<T>(std::move(rest), std::move(end)));
@@ -479,6 +513,9 @@ void walkStrict(const Counted* root, std::size_t rootLen, V&& visit) {
       }
       case Kind::Deferred:
         if (!visitList(N::template payload<typename N::Deferred>(n).make())) return;
+        break;
+      case Kind::Mapped:
+        if (!visitList(*static_cast<const List*>(readMapped(n).get()))) return;
         break;
       default: {
         Stack<T> rest;
