@@ -32,14 +32,18 @@ struct WrittenNode final : BNode {
 namespace {
 // Blocks of bytes written ahead that this thread released, kept for its next encode: a block
 // otherwise comes back from the allocator with its pages to be faulted in again, which costs more
-// than writing it. At most kSpares of at most kSpareBytes each are kept (an idle thread holds
-// little), a block serves only a need of at least half its size (a small result never pins a
-// large block), and all are freed at thread exit. One larger block is kept as well, its pages
-// handed back to the system lazily (MADV_FREE): the system takes them when it needs memory, and
-// until then they serve the next encode of about that size without tens of megabytes faulted in
-// and zeroed again.
+// than writing it. At most kSpares of at most kSpareBytes each are kept, a block serves only a
+// need of at least half its size (a small result never pins a large block), and all are freed at
+// thread exit. One larger block is kept as well: its first kLargeResident bytes as they are, the
+// pages past them handed back to the system lazily (MADV_FREE): the system takes those when it
+// needs memory, and until then they serve the next encode of about that size without tens of
+// megabytes faulted in and zeroed again. So an idle thread holds at most 16 MiB. The resident
+// part is there because handing pages back is not free either: the call walks every page, and
+// each page written again afterwards is marked dirty anew (for a block of 8 MB, about half as
+// long again as writing its bytes).
 constexpr std::size_t kSpares = 2;
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
+constexpr std::size_t kLargeResident = std::size_t{8} << 20;
 // Larger blocks are asked to be backed by huge pages: a fresh 80 MB block then faults in 40
 // times instead of 20,000 (measured: 20 ms instead of 440 on this kind of machine).
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -79,11 +83,13 @@ void arm(Spares& s) noexcept {
   }
 }
 bool serves(std::size_t have, std::size_t need) noexcept { return have >= need && have / 2 <= need; }
-// The block's whole pages, given back lazily; false where the system cannot (the block then goes).
+// The block's whole pages past its resident part, given back lazily; false where the system
+// cannot (the block then goes).
 bool releaseLazily(void* block, std::size_t size) noexcept {
   constexpr std::uintptr_t kPage = 4096;
-  const auto from = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kPage - 1);
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const auto from = (at + kLargeResident + kPage - 1) & ~(kPage - 1);
+  const auto to = (at + size) & ~(kPage - 1);
   return to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE) == 0;
 }
 
