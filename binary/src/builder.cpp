@@ -7,10 +7,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "binary/instances/standard.hpp"
 #include "binary/lazy_chunks.hpp"
 
 namespace binary {
@@ -282,6 +285,79 @@ void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size
       break;
   }
 }
+
+namespace {
+// The values at p as the vector's range constructor reads them, each one's bytes reversed: the
+// vector is filled as it is made instead of zeroed and then written over (a fifth of a decode's
+// time). The loop is the constructor's, compiled into each caller below with its instructions.
+template <class T>
+struct SwappedAt {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const std::uint8_t* at;
+  T operator*() const noexcept { return loadBE<T>(at); }
+  T operator[](difference_type k) const noexcept { return loadBE<T>(at + k * static_cast<difference_type>(sizeof(T))); }
+  SwappedAt& operator++() noexcept { return at += sizeof(T), *this; }
+  SwappedAt operator++(int) noexcept { return {std::exchange(at, at + sizeof(T))}; }
+  SwappedAt& operator--() noexcept { return at -= sizeof(T), *this; }
+  SwappedAt operator--(int) noexcept { return {std::exchange(at, at - sizeof(T))}; }
+  SwappedAt& operator+=(difference_type k) noexcept { return at += k * static_cast<difference_type>(sizeof(T)), *this; }
+  SwappedAt& operator-=(difference_type k) noexcept { return at -= k * static_cast<difference_type>(sizeof(T)), *this; }
+  friend SwappedAt operator+(SwappedAt i, difference_type k) noexcept { return i += k; }
+  friend SwappedAt operator+(difference_type k, SwappedAt i) noexcept { return i += k; }
+  friend SwappedAt operator-(SwappedAt i, difference_type k) noexcept { return i -= k; }
+  friend difference_type operator-(SwappedAt a, SwappedAt b) noexcept {
+    return (a.at - b.at) / static_cast<difference_type>(sizeof(T));
+  }
+  friend bool operator==(SwappedAt a, SwappedAt b) noexcept { return a.at == b.at; }
+  friend auto operator<=>(SwappedAt a, SwappedAt b) noexcept { return a.at <=> b.at; }
+};
+template <class T>
+std::vector<T> swappedVector(const std::uint8_t* p, std::size_t n) {
+  return std::vector<T>(SwappedAt<T>{p}, SwappedAt<T>{p + n * sizeof(T)});
+}
+template <class T>
+__attribute__((target("avx2"), flatten)) std::vector<T> swappedVectorWide(const std::uint8_t* p, std::size_t n) {
+  return swappedVector<T>(p, n);
+}
+template <class T>
+__attribute__((target("avx512bw"), flatten)) std::vector<T> swappedVectorWidest(const std::uint8_t* p, std::size_t n) {
+  return swappedVector<T>(p, n);
+}
+template <class T>
+std::vector<T> vectorFromBEOf(const std::uint8_t* p, std::size_t n) {
+  if constexpr (sizeof(T) == 1) {
+    return std::vector<T>(reinterpret_cast<const T*>(p), reinterpret_cast<const T*>(p) + n);
+  } else {
+    switch (vectorLevel()) {
+      case Vector::Avx512:
+        return swappedVectorWidest<T>(p, n);
+      case Vector::Avx2:
+        return swappedVectorWide<T>(p, n);
+      default:
+        return swappedVector<T>(p, n);
+    }
+  }
+}
+}  // namespace
+
+#define BINARY_VECTOR_FROM_BE(T)                                         \
+  template <>                                                            \
+  std::vector<T> vectorFromBE<T>(const std::uint8_t* p, std::size_t n) { \
+    return vectorFromBEOf<T>(p, n);                                      \
+  }
+BINARY_VECTOR_FROM_BE(std::int8_t)
+BINARY_VECTOR_FROM_BE(std::int16_t)
+BINARY_VECTOR_FROM_BE(std::int32_t)
+BINARY_VECTOR_FROM_BE(std::int64_t)
+BINARY_VECTOR_FROM_BE(std::uint8_t)
+BINARY_VECTOR_FROM_BE(std::uint16_t)
+BINARY_VECTOR_FROM_BE(std::uint32_t)
+BINARY_VECTOR_FROM_BE(std::uint64_t)
+#undef BINARY_VECTOR_FROM_BE
 
 namespace {
 // encodeUtf8 without a branch on the form's length (mixed text mispredicts it every few

@@ -206,6 +206,47 @@ TEST(Builder, ByteSwapsAgreeAtEveryVectorLevel) {
   });
 }
 
+// A fixed-width list whose bytes all lie in one chunk is read in one pass into its vector: at
+// every vector level, each width (and a type of a common width that is not one of the library's
+// own, `long long`), lengths around the vector steps, and the bytes at every offset within a
+// line, the values, the bytes used and the input left over are the encoded ones.
+template <class T>
+void fixedListsReadWhole() {
+  for (std::size_t n : {0u, 1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 200u, 1001u}) {
+    std::vector<T> values(n);
+    for (std::size_t i = 0; i < n; ++i)
+      values[i] = static_cast<T>(static_cast<std::uint64_t>(i + 1) * 0x9E3779B97F4A7C15u);
+    const Bytes encoded = bytesOf(encode(values));
+    for (std::size_t offset : {0u, 1u, 8u, 13u, 40u}) {
+      Bytes at(offset, 0xEE);
+      at.insert(at.end(), encoded.begin(), encoded.end());
+      at.insert(at.end(), {0x5A, 0xA5});
+      const ByteString chunk = ByteString::pack(at).drop(offset);
+      const auto got = decodeOrFail<std::vector<T>>(binary::lazyFromChunks({chunk}));
+      ASSERT_TRUE(got.isRight()) << n << " at " << offset;
+      const auto& [rest, used, back] = got.right();
+      ASSERT_EQ(back, values) << n << " at " << offset;
+      EXPECT_EQ(used, static_cast<std::int64_t>(encoded.size()));
+      EXPECT_EQ(bytesOf(rest), (Bytes{0x5A, 0xA5}));
+      EXPECT_EQ(decode<std::vector<T>>(binary::lazyFromChunks({chunk.take(encoded.size())})), values);
+    }
+  }
+}
+
+TEST(Builder, FixedListsReadWholeAgreeAtEveryVectorLevel) {
+  atEveryVectorLevel([] {
+    fixedListsReadWhole<std::int8_t>();
+    fixedListsReadWhole<std::uint8_t>();
+    fixedListsReadWhole<std::int16_t>();
+    fixedListsReadWhole<std::uint16_t>();
+    fixedListsReadWhole<std::int32_t>();
+    fixedListsReadWhole<std::uint32_t>();
+    fixedListsReadWhole<std::int64_t>();
+    fixedListsReadWhole<std::uint64_t>();
+    fixedListsReadWhole<long long>();
+  });
+}
+
 void mixedCharacterWidths();
 
 TEST(Builder, MixedCharacterWidthsGiveEachCharactersOwnForm) {
