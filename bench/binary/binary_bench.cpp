@@ -103,6 +103,18 @@ void encodeOurs(benchmark::State& st, const T& value) {
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
 }
+// Every byte in one contiguous buffer, as a caller that wants them so writes it.
+template <class T>
+void encodeStrictOurs(benchmark::State& st, const T& value) {
+  benchmark::DoNotOptimize(binary::encode(value).toStrict().size());
+  std::size_t n = 0;
+  for (auto _ : st) {
+    const base::ByteString out = binary::encode(value).toStrict();
+    n = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * n));
+}
 template <class T>
 void decodeOurs(benchmark::State& st, const T& value, std::size_t chunk) {
   auto enc = binary::encode(value);
@@ -154,6 +166,7 @@ void decodeCereal(benchmark::State& st, const T& value) {
 
 // ---- integers ----
 void BM_Ints_Encode_Ours(benchmark::State& st) { encodeOurs(st, ints()); }
+void BM_Ints_EncodeStrict_Ours(benchmark::State& st) { encodeStrictOurs(st, ints()); }
 void BM_Ints_Decode_Ours_OneChunk(benchmark::State& st) { decodeOurs(st, ints(), 0); }
 void BM_Ints_Decode_Ours_4KiB(benchmark::State& st) { decodeOurs(st, ints(), 4096); }
 void BM_Ints_Encode_Cereal(benchmark::State& st) { encodeCereal(st, ints()); }
@@ -248,6 +261,7 @@ void BM_Records_Decode_Cereal(benchmark::State& st) { decodeCereal(st, records()
 }  // namespace
 
 BENCHMARK(BM_Ints_Encode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ints_EncodeStrict_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Encode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Encode_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ints_Decode_Ours_OneChunk)->Unit(benchmark::kMillisecond);

@@ -7,10 +7,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "binary/instances/standard.hpp"
 #include "binary/lazy_chunks.hpp"
 
 namespace binary {
@@ -32,14 +35,18 @@ struct WrittenNode final : BNode {
 namespace {
 // Blocks of bytes written ahead that this thread released, kept for its next encode: a block
 // otherwise comes back from the allocator with its pages to be faulted in again, which costs more
-// than writing it. At most kSpares of at most kSpareBytes each are kept (an idle thread holds
-// little), a block serves only a need of at least half its size (a small result never pins a
-// large block), and all are freed at thread exit. One larger block is kept as well, its pages
-// handed back to the system lazily (MADV_FREE): the system takes them when it needs memory, and
-// until then they serve the next encode of about that size without tens of megabytes faulted in
-// and zeroed again.
+// than writing it. At most kSpares of at most kSpareBytes each are kept, a block serves only a
+// need of at least half its size (a small result never pins a large block), and all are freed at
+// thread exit. One larger block is kept as well: its first kLargeResident bytes as they are, the
+// pages past them handed back to the system lazily (MADV_FREE): the system takes those when it
+// needs memory, and until then they serve the next encode of about that size without tens of
+// megabytes faulted in and zeroed again. So an idle thread holds at most 16 MiB. The resident
+// part is there because handing pages back is not free either: the call walks every page, and
+// each page written again afterwards is marked dirty anew (for a block of 8 MB, about half as
+// long again as writing its bytes).
 constexpr std::size_t kSpares = 2;
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
+constexpr std::size_t kLargeResident = std::size_t{8} << 20;
 // Larger blocks are asked to be backed by huge pages: a fresh 80 MB block then faults in 40
 // times instead of 20,000 (measured: 20 ms instead of 440 on this kind of machine).
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -79,11 +86,13 @@ void arm(Spares& s) noexcept {
   }
 }
 bool serves(std::size_t have, std::size_t need) noexcept { return have >= need && have / 2 <= need; }
-// The block's whole pages, given back lazily; false where the system cannot (the block then goes).
+// The block's whole pages past its resident part, given back lazily; false where the system
+// cannot (the block then goes).
 bool releaseLazily(void* block, std::size_t size) noexcept {
   constexpr std::uintptr_t kPage = 4096;
-  const auto from = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kPage - 1);
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const auto from = (at + kLargeResident + kPage - 1) & ~(kPage - 1);
+  const auto to = (at + size) & ~(kPage - 1);
   return to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE) == 0;
 }
 
@@ -276,6 +285,79 @@ void copyBE(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size
       break;
   }
 }
+
+namespace {
+// The values at p as the vector's range constructor reads them, each one's bytes reversed: the
+// vector is filled as it is made instead of zeroed and then written over (a fifth of a decode's
+// time). The loop is the constructor's, compiled into each caller below with its instructions.
+template <class T>
+struct SwappedAt {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const std::uint8_t* at;
+  T operator*() const noexcept { return loadBE<T>(at); }
+  T operator[](difference_type k) const noexcept { return loadBE<T>(at + k * static_cast<difference_type>(sizeof(T))); }
+  SwappedAt& operator++() noexcept { return at += sizeof(T), *this; }
+  SwappedAt operator++(int) noexcept { return {std::exchange(at, at + sizeof(T))}; }
+  SwappedAt& operator--() noexcept { return at -= sizeof(T), *this; }
+  SwappedAt operator--(int) noexcept { return {std::exchange(at, at - sizeof(T))}; }
+  SwappedAt& operator+=(difference_type k) noexcept { return at += k * static_cast<difference_type>(sizeof(T)), *this; }
+  SwappedAt& operator-=(difference_type k) noexcept { return at -= k * static_cast<difference_type>(sizeof(T)), *this; }
+  friend SwappedAt operator+(SwappedAt i, difference_type k) noexcept { return i += k; }
+  friend SwappedAt operator+(difference_type k, SwappedAt i) noexcept { return i += k; }
+  friend SwappedAt operator-(SwappedAt i, difference_type k) noexcept { return i -= k; }
+  friend difference_type operator-(SwappedAt a, SwappedAt b) noexcept {
+    return (a.at - b.at) / static_cast<difference_type>(sizeof(T));
+  }
+  friend bool operator==(SwappedAt a, SwappedAt b) noexcept { return a.at == b.at; }
+  friend auto operator<=>(SwappedAt a, SwappedAt b) noexcept { return a.at <=> b.at; }
+};
+template <class T>
+std::vector<T> swappedVector(const std::uint8_t* p, std::size_t n) {
+  return std::vector<T>(SwappedAt<T>{p}, SwappedAt<T>{p + n * sizeof(T)});
+}
+template <class T>
+__attribute__((target("avx2"), flatten)) std::vector<T> swappedVectorWide(const std::uint8_t* p, std::size_t n) {
+  return swappedVector<T>(p, n);
+}
+template <class T>
+__attribute__((target("avx512bw"), flatten)) std::vector<T> swappedVectorWidest(const std::uint8_t* p, std::size_t n) {
+  return swappedVector<T>(p, n);
+}
+template <class T>
+std::vector<T> vectorFromBEOf(const std::uint8_t* p, std::size_t n) {
+  if constexpr (sizeof(T) == 1) {
+    return std::vector<T>(reinterpret_cast<const T*>(p), reinterpret_cast<const T*>(p) + n);
+  } else {
+    switch (vectorLevel()) {
+      case Vector::Avx512:
+        return swappedVectorWidest<T>(p, n);
+      case Vector::Avx2:
+        return swappedVectorWide<T>(p, n);
+      default:
+        return swappedVector<T>(p, n);
+    }
+  }
+}
+}  // namespace
+
+#define BINARY_VECTOR_FROM_BE(T)                                         \
+  template <>                                                            \
+  std::vector<T> vectorFromBE<T>(const std::uint8_t* p, std::size_t n) { \
+    return vectorFromBEOf<T>(p, n);                                      \
+  }
+BINARY_VECTOR_FROM_BE(std::int8_t)
+BINARY_VECTOR_FROM_BE(std::int16_t)
+BINARY_VECTOR_FROM_BE(std::int32_t)
+BINARY_VECTOR_FROM_BE(std::int64_t)
+BINARY_VECTOR_FROM_BE(std::uint8_t)
+BINARY_VECTOR_FROM_BE(std::uint16_t)
+BINARY_VECTOR_FROM_BE(std::uint32_t)
+BINARY_VECTOR_FROM_BE(std::uint64_t)
+#undef BINARY_VECTOR_FROM_BE
 
 namespace {
 // encodeUtf8 without a branch on the form's length (mixed text mispredicts it every few

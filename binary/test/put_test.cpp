@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "support.hpp"
@@ -205,6 +206,47 @@ TEST(Builder, ByteSwapsAgreeAtEveryVectorLevel) {
   });
 }
 
+// A fixed-width list whose bytes all lie in one chunk is read in one pass into its vector: at
+// every vector level, each width (and a type of a common width that is not one of the library's
+// own, `long long`), lengths around the vector steps, and the bytes at every offset within a
+// line, the values, the bytes used and the input left over are the encoded ones.
+template <class T>
+void fixedListsReadWhole() {
+  for (std::size_t n : {0u, 1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 200u, 1001u}) {
+    std::vector<T> values(n);
+    for (std::size_t i = 0; i < n; ++i)
+      values[i] = static_cast<T>(static_cast<std::uint64_t>(i + 1) * 0x9E3779B97F4A7C15u);
+    const Bytes encoded = bytesOf(encode(values));
+    for (std::size_t offset : {0u, 1u, 8u, 13u, 40u}) {
+      Bytes at(offset, 0xEE);
+      at.insert(at.end(), encoded.begin(), encoded.end());
+      at.insert(at.end(), {0x5A, 0xA5});
+      const ByteString chunk = ByteString::pack(at).drop(offset);
+      const auto got = decodeOrFail<std::vector<T>>(binary::lazyFromChunks({chunk}));
+      ASSERT_TRUE(got.isRight()) << n << " at " << offset;
+      const auto& [rest, used, back] = got.right();
+      ASSERT_EQ(back, values) << n << " at " << offset;
+      EXPECT_EQ(used, static_cast<std::int64_t>(encoded.size()));
+      EXPECT_EQ(bytesOf(rest), (Bytes{0x5A, 0xA5}));
+      EXPECT_EQ(decode<std::vector<T>>(binary::lazyFromChunks({chunk.take(encoded.size())})), values);
+    }
+  }
+}
+
+TEST(Builder, FixedListsReadWholeAgreeAtEveryVectorLevel) {
+  atEveryVectorLevel([] {
+    fixedListsReadWhole<std::int8_t>();
+    fixedListsReadWhole<std::uint8_t>();
+    fixedListsReadWhole<std::int16_t>();
+    fixedListsReadWhole<std::uint16_t>();
+    fixedListsReadWhole<std::int32_t>();
+    fixedListsReadWhole<std::uint32_t>();
+    fixedListsReadWhole<std::int64_t>();
+    fixedListsReadWhole<std::uint64_t>();
+    fixedListsReadWhole<long long>();
+  });
+}
+
 void mixedCharacterWidths();
 
 TEST(Builder, MixedCharacterWidthsGiveEachCharactersOwnForm) {
@@ -387,13 +429,16 @@ TEST(WrittenBlocks, ResultsStayIntactWhileBlocksAreReused) {
     bool keep;
   };
   // From 600000 on, past what the small spares hold: asked for huge pages, and the latest released
-  // is kept with its pages given back lazily, then serves a need of about its size (one within the
-  // small spares' sizes too), written over pages the system may have taken meanwhile.
-  const std::vector<Step> steps = {{10000, false},   {6000, true},    {10000, false},  {5001, false},  {100, true},
-                                   {20000, false},   {10001, true},   {4000, false},   {9999, false},  {3, true},
-                                   {20000, true},    {12000, false},  {2, false},      {10000, true},  {600000, false},
-                                   {600000, true},   {550000, false}, {550000, false}, {320000, true}, {1200000, true},
-                                   {1000000, false}, {700000, false}, {700000, true},  {4000, false}};
+  // is kept, then serves a need of about its size (one within the small spares' sizes too). Up
+  // to about a million elements such a block stays as it is; past that its later pages are given
+  // back lazily, and a block reused from there is written over pages the system may have taken
+  // meanwhile (the last steps: the whole block past the resident part, a few pages past it).
+  const std::vector<Step> steps = {
+      {10000, false},   {6000, true},    {10000, false},   {5001, false},   {100, true},      {20000, false},
+      {10001, true},    {4000, false},   {9999, false},    {3, true},       {20000, true},    {12000, false},
+      {2, false},       {10000, true},   {600000, false},  {600000, true},  {550000, false},  {550000, false},
+      {320000, true},   {1200000, true}, {1000000, false}, {700000, false}, {700000, true},   {4000, false},
+      {2000000, false}, {1500000, true}, {1100000, false}, {1100000, true}, {1050000, false}, {1049000, true}};
   std::vector<std::pair<base::LazyByteString, Bytes>> kept;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const auto values = valuesOf(steps[k].n, static_cast<std::int64_t>(k));
@@ -429,6 +474,56 @@ TEST(WrittenBlocks, ReleasedOnOtherThreadsAndAtThreadExit) {
   made.clear();
   for (int k = 0; k < 3; ++k) made.push_back(encode(values));
   for (const auto& m : made) EXPECT_EQ(bytesOf(m), expected);
+}
+
+// Blocks of the larger kind (the latest released, its later pages given back lazily) made on one
+// thread, released on another, reused there by encodes running at the same time as the other
+// threads', and outliving the thread that kept them.
+TEST(WrittenBlocks, LargeBlocksReusedAcrossThreads) {
+  constexpr std::size_t kThreads = 3;
+  const std::vector<std::size_t> first = {1200000, 700000}, then = {1100000, 650000};
+  struct Made {
+    base::LazyByteString out;
+    Bytes expected;
+  };
+  auto made = [](std::size_t n, std::int64_t seed) {
+    const auto values = valuesOf(n, seed);
+    return Made{encode(values), expectedOf(values)};
+  };
+  std::vector<std::vector<Made>> results(kThreads);
+  auto onThreads = [&](auto body) {
+    std::vector<std::thread> ts;
+    for (std::size_t t = 0; t < kThreads; ++t) ts.emplace_back(body, t);
+    for (auto& th : ts) th.join();
+  };
+  onThreads([&](std::size_t t) {
+    for (std::size_t n : first) results[t].push_back(made(n, static_cast<std::int64_t>(t)));
+  });
+  std::vector<std::vector<Made>> handed(kThreads);
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    handed[(t + 1) % kThreads] = std::move(results[t]);
+    results[t].clear();
+  }
+  std::vector<std::string> faults(kThreads);
+  onThreads([&](std::size_t t) {
+    std::vector<Made> theirs = std::move(handed[t]);
+    for (const auto& m : theirs)
+      if (bytesOf(m.out) != m.expected) faults[t] += "handed over; ";
+    for (std::size_t k = 0; k < then.size(); ++k) {
+      // Releases the other thread's block of about this size; the encode reuses it.
+      theirs[k] = Made{};
+      Made m = made(then[k], static_cast<std::int64_t>(10 + t));
+      if (bytesOf(m.out) != m.expected) faults[t] += "reused " + std::to_string(k) + "; ";
+      results[t].push_back(std::move(m));
+    }
+    // Released here and kept by this thread until it ends.
+    results[t].pop_back();
+  });
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(faults[t], "") << "thread " << t;
+    ASSERT_EQ(results[t].size(), then.size() - 1);
+    for (const auto& m : results[t]) EXPECT_EQ(bytesOf(m.out), m.expected) << "thread " << t;
+  }
 }
 
 // Long swaps store around the caches where the output's lines line up with the input's; the bytes

@@ -56,6 +56,33 @@ struct Binary<T> : BinaryDefaults<T> {
   static Put putList(const std::vector<T>& xs) { return Put(detail::putFixedList(xs.data(), xs.size(), sizeof(T))); }
 };
 
+namespace detail {
+// n values of T stored big-endian at p, as a vector. The common widths are the library's: their
+// vector is filled as it is made, where this one is zeroed and then written over.
+template <FixedWidthInt T>
+std::vector<T> vectorFromBE(const std::uint8_t* p, std::size_t n) {
+  std::vector<T> xs(n);
+  copyBE(reinterpret_cast<std::uint8_t*>(xs.data()), p, n, sizeof(T));
+  return xs;
+}
+template <>
+FAMILY_EXPORT std::vector<std::int8_t> vectorFromBE<std::int8_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::int16_t> vectorFromBE<std::int16_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::int32_t> vectorFromBE<std::int32_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::int64_t> vectorFromBE<std::int64_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::uint8_t> vectorFromBE<std::uint8_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::uint16_t> vectorFromBE<std::uint16_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::uint32_t> vectorFromBE<std::uint32_t>(const std::uint8_t* p, std::size_t n);
+template <>
+FAMILY_EXPORT std::vector<std::uint64_t> vectorFromBE<std::uint64_t>(const std::uint8_t* p, std::size_t n);
+}  // namespace detail
+
 // ---- unit, truth values, orderings -----------------------------------------------------------------
 template <>
 struct Binary<Unit> : BinaryDefaults<Unit> {
@@ -214,9 +241,7 @@ struct Binary<std::vector<T>> : BinaryDefaults<std::vector<T>> {
         // All elements at once, or none: the bytes at hand bound the count before anything is made.
         if (static_cast<std::uint64_t>(n) > have / sizeof(T)) return false;
         const auto bytes = static_cast<std::size_t>(n) * sizeof(T);
-        std::vector<T> xs(static_cast<std::size_t>(n));
-        detail::copyBE(reinterpret_cast<std::uint8_t*>(xs.data()), q, xs.size(), sizeof(T));
-        out = std::move(xs);
+        out = detail::vectorFromBE<T>(q, static_cast<std::size_t>(n));
         p = q + bytes;
         return true;
       } else {
