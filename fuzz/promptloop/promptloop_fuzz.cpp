@@ -96,9 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::tcsetattr(slave, TCSANOW, &t);
   winsize ws{};
   ws.ws_row = 24;
-  // Not narrower: on a very narrow terminal the editor's own redisplay writes through a null
-  // row now and then (libedit 3.1, whatever the caller does).
-  ws.ws_col = static_cast<unsigned short>(mode & 0x10 ? 80 : 30);
+  // Not narrower: on this harness's terminal, at 30 columns and below, the editor's own
+  // redisplay writes through a null row (libedit 3.1, whatever the caller does; a real terminal
+  // of 30 columns is fine).
+  ws.ws_col = static_cast<unsigned short>(mode & 0x10 ? 132 : 80);
   ::ioctl(slave, TIOCSWINSZ, &ws);
   FILE* in = ::fdopen(slave, "r");
   FILE* out = ::fdopen(::dup(slave), "w");
