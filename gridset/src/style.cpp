@@ -133,6 +133,8 @@ const Style& unicodeBoldHeaderS() {
 }
 
 // The styles every caller over plain separators uses are compiled once.
+template TableStyle<LineStyle, LineStyle>::TableStyle(const TableStyle<LineStyle, LineStyle>&);
+template TableStyle<LineStyle, LineStyle>::~TableStyle();
 template TableStyle<LineStyle, LineStyle> withoutBorders(TableStyle<LineStyle, LineStyle>);
 template TableStyle<LineStyle, LineStyle> withRoundCorners(TableStyle<LineStyle, LineStyle>);
 

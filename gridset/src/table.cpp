@@ -286,6 +286,8 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
 
 namespace gridset {
 GRIDSET_DETAIL_TABLES()
+GRIDSET_DETAIL_TABLE_SPECS()
+GRIDSET_DETAIL_HEADERS()
 }  // namespace gridset
 
 #include "gridset/pandoc.hpp"

@@ -136,4 +136,6 @@ base::Text dropRightWideT(std::int64_t n, const base::Text& t) {
   return rest;
 }
 
+GRIDSET_DETAIL_WIDE_GRIDS()
+
 }  // namespace gridset

@@ -2,16 +2,20 @@
 // Headers: titled columns grouped under separators, or no header at all.
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "base/export.hpp"
 #include "base/foldable.hpp"
 #include "base/functor.hpp"
 #include "base/lazy.hpp"
 #include "base/prelude.hpp"
+#include "base/text.hpp"
 #include "base/traversable.hpp"
 #include "gridset/columns.hpp"
+#include "gridset/line_style.hpp"
 #include "presetval/default.hpp"
 
 namespace gridset {
@@ -20,7 +24,7 @@ namespace gridset {
 /// between each two, a titled column, or no header (with the separator between all columns).
 /// A tree of shared nodes: copies share, and a deep tree is freed from the kernel's queue.
 template <class S, class T>
-class HeaderSpec {
+class FAMILY_EXPORT HeaderSpec {
  public:
   struct Group {
     S sep;
@@ -35,20 +39,25 @@ class HeaderSpec {
   };
   using Node = std::variant<Group, Leaf, None>;
 
-  HeaderSpec(Node n) : node_(std::make_shared<const Node>(std::move(n))) {}  // NOLINT: a case is a header
+  HeaderSpec(Node n);  // NOLINT: a case is a header
   HeaderSpec(const HeaderSpec&) = default;
   HeaderSpec(HeaderSpec&&) noexcept = default;
   HeaderSpec& operator=(const HeaderSpec&) = default;
   HeaderSpec& operator=(HeaderSpec&&) noexcept = default;
-  ~HeaderSpec() {
-    if (node_) base::detail::releaseShared(std::move(node_));
-  }
+  ~HeaderSpec();
   /// The case.
   const Node& node() const noexcept { return *node_; }
 
  private:
   std::shared_ptr<const Node> node_;
 };
+// Out of line, so that the headers of line-style tables are made and freed in the library.
+template <class S, class T>
+HeaderSpec<S, T>::HeaderSpec(Node n) : node_(std::make_shared<const Node>(std::move(n))) {}
+template <class S, class T>
+HeaderSpec<S, T>::~HeaderSpec() {
+  if (node_) base::detail::releaseShared(std::move(node_));
+}
 
 /// The cases.
 template <class S, class T>
@@ -306,3 +315,18 @@ struct base::Traversable<gridset::HeaderSpecF<S>> : base::TraversableDefaults<gr
                                   xs);
   }
 };
+
+namespace gridset {
+// The headers of line-style tables over the common title types are compiled into the library
+// once: made, freed, and built from a list of titles.
+#define GRIDSET_DETAIL_HEADER(PREFIX, T)                                                                          \
+  PREFIX template HeaderSpec<LineStyle, T>::HeaderSpec(HeaderSpec<LineStyle, T>::Node);                           \
+  PREFIX template HeaderSpec<LineStyle, T>::~HeaderSpec();                                                        \
+  PREFIX template FAMILY_EXPORT HeaderSpec<LineStyle, T> titlesH<LineStyle, T>(LineStyle, const std::vector<T>&); \
+  PREFIX template FAMILY_EXPORT HeaderSpec<LineStyle, T> noneH<LineStyle, T>();
+#define GRIDSET_DETAIL_HEADERS(PREFIX)        \
+  GRIDSET_DETAIL_HEADER(PREFIX, base::String) \
+  GRIDSET_DETAIL_HEADER(PREFIX, base::Text)   \
+  GRIDSET_DETAIL_HEADER(PREFIX, std::string)
+GRIDSET_DETAIL_HEADERS(extern)
+}  // namespace gridset

@@ -9,8 +9,9 @@
 
 namespace gridset {
 
-/// The kinds of line a table can draw.
-enum LineStyle : std::uint8_t {
+/// The kinds of line a table can draw. Visible, as the library's instances over it are: clang
+/// gives a member of a class template no more visibility than its arguments have.
+enum FAMILY_EXPORT LineStyle : std::uint8_t {
   NoLine,
   SingleLine,
   HeavyLine,

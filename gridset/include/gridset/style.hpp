@@ -31,10 +31,9 @@ class StyleString {
   base::Lazy<base::String> v_;
 };
 
-/// The strings of a table's frame over row separators of type R and column separators of type C.
-/// Fields named …C, …H of a separator are functions of it; the rest are strings.
+namespace detail {
 template <class R, class C>
-struct TableStyle {
+struct TableStyleFields {
   StyleString headerSepH, headerSepLC, headerSepRC;
   std::function<base::String(const C&, const C&)> headerSepC;
   StyleString headerTopH, headerTopL, headerTopR;
@@ -59,6 +58,26 @@ struct TableStyle {
   std::function<base::String(const C&)> groupBottomC;
   StyleString groupBottomL, groupBottomR, groupBottomH;
 };
+}  // namespace detail
+/// The strings of a table's frame over row separators of type R and column separators of type C.
+/// Fields named …C, …H of a separator are functions of it; the rest are strings.
+template <class R, class C>
+struct FAMILY_EXPORT TableStyle : detail::TableStyleFields<R, C> {
+  // Copying and destroying some forty strings and functions is compiled once for line-style
+  // frames rather than in every program that passes a ready-made style by value.
+  TableStyle() = default;
+  TableStyle(const TableStyle& o);
+  TableStyle(TableStyle&&) = default;
+  TableStyle& operator=(const TableStyle&) = default;
+  TableStyle& operator=(TableStyle&&) = default;
+  ~TableStyle();
+};
+template <class R, class C>
+TableStyle<R, C>::TableStyle(const TableStyle& o) : detail::TableStyleFields<R, C>(o) {}
+template <class R, class C>
+TableStyle<R, C>::~TableStyle() {}  // NOLINT: out of line, so not defaulted in the class
+extern template TableStyle<LineStyle, LineStyle>::TableStyle(const TableStyle<LineStyle, LineStyle>&);
+extern template TableStyle<LineStyle, LineStyle>::~TableStyle();
 
 /// One line style per part of the frame.
 struct TableStyleSpec {

@@ -369,5 +369,14 @@ DefaultOutputOf<A> tableString(const TableSpec<R, C, RH, CH, A>& t) {
   GRIDSET_DETAIL_TABLE(PREFIX, std::string, std::string)        \
   GRIDSET_DETAIL_TABLE_UTF8_TITLES(PREFIX)
 GRIDSET_DETAIL_TABLES(extern)
+// Assembled in the library for the same cells, as a user's program passes a ready-made style.
+#define GRIDSET_DETAIL_TABLE_SPEC(PREFIX, CH, A)                                                         \
+  PREFIX template FAMILY_EXPORT TableSpec<LineStyle, LineStyle, base::String, CH, A> columnHeaderTableS( \
+      ColSpecs, TableStyle<LineStyle, LineStyle>, HeaderSpec<LineStyle, CH>, std::vector<RowGroup<A>>);
+#define GRIDSET_DETAIL_TABLE_SPECS(PREFIX)                      \
+  GRIDSET_DETAIL_TABLE_SPEC(PREFIX, base::String, base::String) \
+  GRIDSET_DETAIL_TABLE_SPEC(PREFIX, base::String, base::Text)   \
+  GRIDSET_DETAIL_TABLE_SPEC(PREFIX, std::string, std::string)
+GRIDSET_DETAIL_TABLE_SPECS(extern)
 
 }  // namespace gridset

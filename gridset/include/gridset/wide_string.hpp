@@ -18,6 +18,7 @@
 #include "base/utf8.hpp"
 #include "gridset/align_info.hpp"
 #include "gridset/cell.hpp"
+#include "gridset/grid.hpp"
 
 namespace gridset {
 
@@ -203,3 +204,11 @@ struct base::Read<gridset::WideText> {
     return gridset::WideText(base::Text::pack(std::get<0>(*r)));
   }
 };
+
+namespace gridset {
+// Grids of wide cells are compiled into the library once, as the other common cells are.
+#define GRIDSET_DETAIL_WIDE_GRIDS(PREFIX)               \
+  GRIDSET_DETAIL_GRID(PREFIX, base::String, WideString) \
+  GRIDSET_DETAIL_GRID(PREFIX, std::string, WideString)
+GRIDSET_DETAIL_WIDE_GRIDS(extern)
+}  // namespace gridset
