@@ -198,8 +198,13 @@ struct Frame {
     Err e0 = takeErr();
     setErr(pool->merge(e0, pool->chars(st.statePos, parts, atEnd, c)));
   }
-  // The same with a pending e1 at the frame's position.
-  void mergeFront(const PendingErr& p) {
+  // The same with a pending e1 at the frame's position. Both pending, with room for both, is
+  // the common case (a token's error in front of the white space's after it), taken inline.
+  [[gnu::always_inline]] void mergeFront(const PendingErr& p) {
+    if (!here && pend.n && pend.prepend(p)) return;
+    mergeFrontSlow(p);
+  }
+  [[gnu::noinline]] void mergeFrontSlow(const PendingErr& p) {
     if (!hasMsgs()) {
       setPending(p);
       return;
