@@ -55,6 +55,13 @@ void ErrPool::release(ErrNode* n) noexcept {
   }
 }
 
+namespace {
+void appendMore(const ErrNode& n, std::vector<Message>& out) {
+  for (std::uint8_t i = 0; i < n.moreN; ++i)
+    out.emplace_back(MessageKind::SysUnExpect, n.moreEnd[i] ? nullptr : unexpectedCharText(n.more[i]));
+}
+}  // namespace
+
 ParseError buildError(const Err& e) {
   const ErrNode* root = e.node();
   if (!root->msgs) return ParseError(root->pos);
@@ -72,6 +79,7 @@ ParseError buildError(const Err& e) {
           if (!(drop && n->m[i].kind() == MessageKind::Expect)) out.push_back(n->m[i]);
         for (std::uint8_t i = 0; i < n->unexpN; ++i)
           out.emplace_back(MessageKind::SysUnExpect, n->chEnd ? nullptr : unexpectedCharText(n->ch));
+        appendMore(*n, out);
         break;
       case ErrNode::Kind::Chars:
         for (const Message& m : *n->labels) {
@@ -80,6 +88,7 @@ ParseError buildError(const Err& e) {
           else if (!(drop && m.kind() == MessageKind::Expect))
             out.push_back(m);
         }
+        appendMore(*n, out);
         break;
       case ErrNode::Kind::Merge:
         stack.emplace_back(n->b, drop);

@@ -178,6 +178,25 @@ const std::vector<Grammar>& grammars() {
        },
        {U"", U"1", U"123+xy", U"1234+a\ta\n+b\u03bb", U"a\n\na+", U"\u03bc\u03bb+xy", U"xyx+12345678901234567+1", U"+",
         U"12\u00e9", U"a\t\tb", U"\u03bb+", U"z"}},
+      {"the first alternative to run comes after skipped ones",
+       [](const Leaf& w) {
+         // On most characters the alternative that runs first has static errors in front of it,
+         // which it must take in front of its own when it fails or succeeds empty: failing
+         // empty, consumed, under try_, succeeding empty by a look ahead, and one that moves
+         // the position before failing.
+         auto moved = replaceWith(6, apRight(setPosition<In, Unit, Identity>(newPos(U"", 5, 5)), w(char_(U'm'))));
+         return choice({count1(w(char_(U'a'))), count1(w(string(U"bd"))), count1(try_(w(string(U"be")))),
+                        replaceWith(3, lookAhead(w(char_(U'c')))), count1(many1(w(digit()))),
+                        replaceWith(5, w(string(U"xy"))), moved, count1(w(char_(U'z')))});
+       },
+       {U"", U"a", U"bd", U"be", U"bx", U"b", U"c", U"cx", U"12", U"x", U"xy", U"xz", U"m", U"z", U"q", U"\u03bb"}},
+      {"an alternative that moves the position and succeeds empty after skipped ones",
+       [](const Leaf& w) {
+         // The errors skipped in front of it stand where the choice started.
+         return choice({count1(w(char_(U'a'))), count1(w(string(U"bd"))),
+                        replaceWith(7, setPosition<In, Unit, Identity>(newPos(U"", 5, 5)))});
+       },
+       {U"", U"a", U"b", U"bd", U"q"}},
       {"plus with each side skipped",
        [](const Leaf& w) {
          // A left side that is never known, a right side that moves the position without

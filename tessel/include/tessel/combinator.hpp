@@ -68,6 +68,76 @@ auto thenReturn(const TesselT<S, U, M, A>& p, F fn) {
       p.node().stable);
 }
 
+// The steps of a choice in order, by the plain rules: each alternative that runs is tried
+// until one consumes or succeeds, and the failures before it merge in front. Step `done`, when
+// not -1, already ran with outcome doneTag (its error left in the frame), ahead of the static
+// errors in front of it, which is the same as running it in its turn: it left the state alone.
+template <class S, class U, class A>
+[[gnu::noinline]] Tag runSteps(const std::vector<std::shared_ptr<const Node<S, U, A>>>& nodes,
+                               const AltPlan::Steps& steps, Frame<S, U>& f, std::optional<A>& out, bool atEnd,
+                               char32_t c, std::int32_t done, Tag doneTag) {
+  // Until an alternative runs, the state stays the one the choice started with, so the
+  // first error may stay pending; it is built once another must merge with it.
+  Err acc;
+  PendingErr pacc;
+  auto settle = [&] {
+    if (pacc) {
+      acc = f.build(pacc);
+      pacc.n = 0;
+    }
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& step = steps[i];
+    if (step.alt < 0) {
+      if (!acc) {
+        if (!pacc) {
+          pacc.set(step.parts, atEnd, c);
+          continue;
+        }
+        PendingErr one;
+        one.set(step.parts, atEnd, c);
+        if (pacc.append(one)) continue;
+      }
+      settle();
+      f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
+      continue;
+    }
+    Tag t = doneTag;
+    if (static_cast<std::int32_t>(i) != done) {
+      const auto& n = *nodes[static_cast<std::size_t>(step.alt)];
+      if (!n.stable) settle();
+      f.setHere();
+      t = n.run(f, out);
+    }
+    if (t == Tag::EErr) {
+      if (!acc && f.pending()) {
+        if (!pacc) {
+          pacc = f.takePending();
+          continue;
+        }
+        if (pacc.append(f.pend)) continue;
+      }
+      settle();
+      f.accumulate(acc, f.takeErr());
+      continue;
+    }
+    if (t == Tag::EOk) {
+      if (pacc)
+        mergeFrontPending(f, pacc);
+      else if (acc)
+        f.mergeFront(acc);
+    }
+    return t;
+  }
+  if (pacc)
+    f.setPending(pacc);
+  else if (acc)
+    f.setErr(f.merge(acc, f.hereErr()));
+  else
+    f.setHere();
+  return Tag::EErr;
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -89,69 +159,34 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   }
   auto plan = std::make_shared<const detail::AltPlan>(fs);
   auto first = detail::unionFirst(fs);
+  // Per plan, the step of the first alternative that runs, when it may run ahead of the static
+  // errors in front of it (none, or it leaves the state alone on empty outcomes), else -1.
+  std::vector<std::int32_t> lead;
+  for (const auto& steps : plan->plans) {
+    std::int32_t r = -1;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].alt >= 0) {
+        if (i == 0 || nodes[static_cast<std::size_t>(steps[i].alt)]->stable) r = static_cast<std::int32_t>(i);
+        break;
+      }
+    lead.push_back(r);
+  }
   return detail::make<S, U, M, A>(
-      [nodes = std::move(nodes), plan = std::move(plan)](detail::Frame<S, U>& f, std::optional<A>& out) {
+      [nodes = std::move(nodes), plan = std::move(plan), lead = std::move(lead)](detail::Frame<S, U>& f,
+                                                                                 std::optional<A>& out) {
         using detail::Tag;
         bool atEnd = false;
         char32_t c = 0;
-        const auto& steps =
-            detail::peekChar(f.st.stateInput, atEnd, c) ? plan->forChar(atEnd, c) : plan->plans[plan->all];
-        // Until an alternative runs, the state stays the one the choice started with, so the
-        // first error may stay pending; it is built once another must merge with it.
-        detail::Err acc;
-        detail::PendingErr pacc;
-        auto settle = [&] {
-          if (pacc) {
-            acc = f.build(pacc);
-            pacc.n = 0;
-          }
-        };
-        for (const auto& step : steps) {
-          if (step.alt < 0) {
-            if (!acc) {
-              if (!pacc) {
-                pacc.set(step.parts, atEnd, c);
-                continue;
-              }
-              detail::PendingErr one;
-              one.set(step.parts, atEnd, c);
-              if (pacc.append(one)) continue;
-            }
-            settle();
-            f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
-            continue;
-          }
-          const auto& n = *nodes[static_cast<std::size_t>(step.alt)];
-          if (!n.stable) settle();
-          f.setHere();
-          const Tag t = n.run(f, out);
-          if (t == Tag::EErr) {
-            if (!acc && f.pending()) {
-              if (!pacc) {
-                pacc = f.takePending();
-                continue;
-              }
-              if (pacc.append(f.pend)) continue;
-            }
-            settle();
-            f.accumulate(acc, f.takeErr());
-            continue;
-          }
-          if (t == Tag::EOk) {
-            if (pacc)
-              detail::mergeFrontPending(f, pacc);
-            else if (acc)
-              f.mergeFront(acc);
-          }
-          return t;
-        }
-        if (pacc)
-          f.setPending(pacc);
-        else if (acc)
-          f.setErr(f.merge(acc, f.hereErr()));
-        else
-          f.setHere();
-        return Tag::EErr;
+        const std::uint16_t k = detail::peekChar(f.st.stateInput, atEnd, c) ? plan->classOf(atEnd, c) : plan->all;
+        const auto& steps = plan->plans[k];
+        // The first alternative that can start here runs at once: when it consumes, or succeeds
+        // with nothing in front of it, the static errors before it are not needed.
+        const std::int32_t r = lead[k];
+        if (r < 0) return detail::runSteps(nodes, steps, f, out, atEnd, c, -1, Tag::EErr);
+        f.setHere();
+        const Tag t = nodes[static_cast<std::size_t>(steps[static_cast<std::size_t>(r)].alt)]->run(f, out);
+        if (isConsumed(t) || (t == Tag::EOk && r == 0)) return t;
+        return detail::runSteps(nodes, steps, f, out, atEnd, c, r, t);
       },
       stable, std::move(first));
 }

@@ -31,8 +31,13 @@ struct ErrNode {
   // (the end of input when chEnd), whose quoted display is made only when the error is built.
   std::uint8_t count = 0;
   std::uint8_t unexpN = 0;
+  // Leaf and Chars: then moreN further unexpected characters, more[i] (the end when moreEnd[i]),
+  // as the merge of that many one-character leaves after it would list them.
+  std::uint8_t moreN = 0;
   bool chEnd = false;
   char32_t ch = 0;
+  bool moreEnd[2] = {};
+  char32_t more[2] = {};
   SourcePos pos;
   Message m[2];
   ErrNode* a = nullptr;  // Merge: the first error; Label: the relabelled error
@@ -134,6 +139,19 @@ class FAMILY_EXPORT ErrPool {
     n->labels = parts;
     return Err(n);
   }
+  // chars(pos, parts, atEnd, c) merged with k (at most 2) leaves of one unexpected character
+  // each at pos, xs[i] or the end when ends[i], as one node.
+  Err charsThen(const SourcePos& pos, const std::shared_ptr<const std::vector<Message>>& parts, bool atEnd, char32_t c,
+                std::uint8_t k, const bool* ends, const char32_t* xs) {
+    Err e = chars(pos, parts, atEnd, c);
+    ErrNode* n = e.node();
+    n->moreN = k;
+    for (std::uint8_t i = 0; i < k; ++i) {
+      n->moreEnd[i] = ends[i];
+      n->more[i] = xs[i];
+    }
+    return e;
+  }
   Err full(ParseError e) {
     ErrNode* n = take(e.pos());
     n->kind = ErrNode::Kind::Full;
@@ -191,6 +209,7 @@ class FAMILY_EXPORT ErrPool {
     n->refs = 1;
     n->kind = ErrNode::Kind::Leaf;
     n->unexpN = 0;
+    n->moreN = 0;
     n->pos = pos;
     return n;
   }

@@ -24,9 +24,10 @@ struct FAMILY_EXPORT AltPlan {
   using Steps = std::vector<Step>;
 
   explicit AltPlan(const std::vector<const FirstInfo*>& fs);
-  const Steps& forChar(bool atEnd, char32_t c) const noexcept {
-    if (atEnd) return plans[end];
-    return plans[c < 256 ? cls[c] : high];
+  const Steps& forChar(bool atEnd, char32_t c) const noexcept { return plans[classOf(atEnd, c)]; }
+  std::uint16_t classOf(bool atEnd, char32_t c) const noexcept {
+    if (atEnd) return end;
+    return c < 256 ? cls[c] : high;
   }
   static Steps stepsFor(const std::vector<const FirstInfo*>& fs, const std::vector<bool>& sig);
 

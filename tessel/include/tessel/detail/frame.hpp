@@ -56,18 +56,37 @@ struct PendingErr {
     c = ch;
   }
   // Appends b (at the same position); false, changing nothing, when there is no room.
-  bool append(const PendingErr& b) noexcept {
+  // The slots are moved one by one, by fixed indices: as loops the compiler makes them calls
+  // to memmove, which cost more than the few stores they do.
+  [[gnu::always_inline]] bool append(const PendingErr& b) noexcept {
     if (n + b.n > kMax) return false;
-    for (std::uint8_t i = 0; i < b.n; ++i) parts[n++] = b.parts[i];
+    place(parts, n, b.n, 0, b);
+    n = static_cast<std::uint8_t>(n + b.n);
     return true;
   }
   // Puts b (at the same position) in front; false, changing nothing, when there is no room.
-  bool prepend(const PendingErr& b) noexcept {
+  [[gnu::always_inline]] bool prepend(const PendingErr& b) noexcept {
     if (n + b.n > kMax) return false;
-    for (std::uint8_t i = n; i-- > 0;) parts[i + b.n] = parts[i];
-    for (std::uint8_t i = 0; i < b.n; ++i) parts[i] = b.parts[i];
+    const Parts* t[kMax];
+    place(t, 0, b.n, 0, b);
+    place(t, b.n, n, 0, *this);
     n = static_cast<std::uint8_t>(n + b.n);
+    copyIn(t);
     return true;
+  }
+  // t[at + i] = from.parts[skip + i] for i below count (count + at and count + skip at most kMax).
+  [[gnu::always_inline]] static void place(const Parts** t, std::uint8_t at, std::uint8_t count, std::uint8_t skip,
+                                           const PendingErr& from) noexcept {
+    if (count > 0) t[at] = from.parts[skip];
+    if (count > 1) t[at + 1] = from.parts[skip + 1];
+    if (count > 2) t[at + 2] = from.parts[skip + 2];
+    if (count > 3) t[at + 3] = from.parts[skip + 3];
+  }
+  [[gnu::always_inline]] void copyIn(const Parts* const* t) noexcept {
+    if (n > 0) parts[0] = t[0];
+    if (n > 1) parts[1] = t[1];
+    if (n > 2) parts[2] = t[2];
+    if (n > 3) parts[3] = t[3];
   }
   Err build(ErrPool* pool, const SourcePos& pos) const {
     Err e = pool->chars(pos, *parts[0], atEnd, c);
@@ -179,8 +198,13 @@ struct Frame {
     Err e0 = takeErr();
     setErr(pool->merge(e0, pool->chars(st.statePos, parts, atEnd, c)));
   }
-  // The same with a pending e1 at the frame's position.
-  void mergeFront(const PendingErr& p) {
+  // The same with a pending e1 at the frame's position. Both pending, with room for both, is
+  // the common case (a token's error in front of the white space's after it), taken inline.
+  [[gnu::always_inline]] void mergeFront(const PendingErr& p) {
+    if (!here && pend.n && pend.prepend(p)) return;
+    mergeFrontSlow(p);
+  }
+  [[gnu::noinline]] void mergeFrontSlow(const PendingErr& p) {
     if (!hasMsgs()) {
       setPending(p);
       return;

@@ -186,15 +186,16 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
   // The composed step's error where no comment marker matches whole: every alternative fails
   // empty here, so it is the empty label, then the character seen by the space run and, per
   // marker, the first character that differs from it. Nothing when a marker matches whole.
+  // It is one node: the next token mostly drops it.
   Err markerMiss(Frame<S, U>& f, char32_t c) const {
-    bool endLine = false, endOpen = false;
-    char32_t xLine = 0, xOpen = 0;
-    if (!line.empty() && !mismatch(f.st.stateInput, line, endLine, xLine)) return Err();
-    if (!open.empty() && !mismatch(f.st.stateInput, open, endOpen, xOpen)) return Err();
-    Err e = f.pool->chars(f.st.statePos, lead, false, c);
-    if (!line.empty()) e = f.merge(e, f.pool->leafChar(f.st.statePos, nullptr, endLine, xLine));
-    if (!open.empty()) e = f.merge(e, f.pool->leafChar(f.st.statePos, nullptr, endOpen, xOpen));
-    return e;
+    bool ends[2] = {};
+    char32_t xs[2] = {};
+    std::uint8_t k = 0;
+    if (!line.empty() && !mismatch(f.st.stateInput, line, ends[k], xs[k])) return Err();
+    k = static_cast<std::uint8_t>(!line.empty());
+    if (!open.empty() && !mismatch(f.st.stateInput, open, ends[k], xs[k])) return Err();
+    k = static_cast<std::uint8_t>(k + !open.empty());
+    return f.pool->charsThen(f.st.statePos, lead, false, c, k, ends, xs);
   }
   // Where text differs from the input: the character there, or the end; false when it matches.
   static bool mismatch(S in, const std::u32string& text, bool& atEnd, char32_t& x) {
