@@ -170,7 +170,7 @@ template <class T>
 T readMVar(const MVar<T>& m) {
   return m.read();
 }
-/// v is a T, or converts to one without narrowing.
+/// v is a T, or converts to one implicitly and not lossily (see detail::StorableAs).
 template <class T, class U = T>
 requires detail::StorableAs<U, T>
 void putMVar(const MVar<T>& m, U&& v) { m.put(T(std::forward<U>(v))); }
