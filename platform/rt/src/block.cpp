@@ -159,6 +159,10 @@ constexpr long kToolThreads = 0;
 // The process's OS threads (-1 when unknown), from /proc/self/stat: field 20, after the command
 // name, which may hold spaces and parentheses.
 long osThreads() noexcept {
+  // The runtime never takes a standard descriptor, not even for a moment: with one closed, the
+  // file could land on it while the program looks (and nothing is reported).
+  for (int std = 0; std <= 2; ++std)
+    if (::fcntl(std, F_GETFD) < 0) return -1;
   int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   char buf[1024];
