@@ -347,7 +347,10 @@ void Baton::read() const {
          !c_->state.compare_exchange_weak(s, Cell::Waited, std::memory_order_acq_rel, std::memory_order_acquire)) {
   }
   if (s == Cell::Filled) return;
-  (void)m->read();
+  // Through a handle of our own: a cell whose handles are all held by its blocked readers looks
+  // unreachable to the runtime, which would report an idle worker as blocked for ever.
+  rt::MVar<base::Unit> own = *m;
+  (void)own.read();
 }
 
 JQueue newJQueue() {

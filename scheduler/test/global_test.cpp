@@ -96,6 +96,7 @@ TEST_F(Global, DroppingThePoolEndsItsWorkers) {
 // Many threads at once on the one process-wide scheduler, some of whose runs have a job that
 // fails: each run gets its own jobs' outcome, and every run ends.
 TEST(GlobalProcess, SixtyFourThreadsShareOneScheduler) {
+  Watchdog bound(60);  // a lost job or spark would wait for ever
   const GlobalScheduler& gs = globalScheduler();
   constexpr int kThreads = 64, kJobs = 40;
   struct Outcome {

@@ -93,6 +93,7 @@ TEST_F(JQueueTest, SleepersWaitForGateAndPush) {
 // Poppers racing one another and pushers that keep refilling the stack while the front drains:
 // every job comes out exactly once, and those of one pusher in the order it pushed them.
 TEST_F(JQueueTest, RacingPushesAndPopsTakeEachJobOnce) {
+  Watchdog bound(60);  // a lost job or spark would wait for ever
   struct Case {
     int pushers, poppers, perPusher;
     bool openFirst;  // pops start before the pushes (refills race with pops) or after all of them

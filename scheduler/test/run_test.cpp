@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <list>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "rt/mvar.hpp"
 #include "scheduler/results.hpp"
@@ -140,6 +142,39 @@ TEST_F(Run, AJobCancelsItsBatchOnAPool) {
     EXPECT_EQ(r, (V{1, 7}));
   });
   EXPECT_FALSE(after.load());
+}
+
+TEST_F(Run, IdleWorkersAreNotReportedAsBlockedWhileAJobWaits) {
+  // One job waits for a value a thread outside the scheduler hands over later; the other workers
+  // sit idle meanwhile, which is no wait the runtime may end. The outside thread is accounted for
+  // (a bystander until it acts), so the runtime sees every thread of the process.
+  for (Comp c : {ParN(3), ParN(4)}) {
+    expectInAFreshProcess([c]() -> std::string {
+      auto m = rt::newEmptyMVar<int>();
+      std::atomic<bool> waiting{false};
+      std::thread outside([m, &waiting] {
+        rt::detail::countAsBystander();
+        while (!waiting.load()) std::this_thread::yield();
+        // Room for a report nobody must get while the job waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rt::putMVar(m, 7);
+      });
+      std::string failed;
+      try {
+        V r = withScheduler<int>(c, [&](Scheduler<int>& s) {
+          scheduleWork(s, [m, &waiting] {
+            waiting = true;
+            return rt::takeMVar(m);
+          });
+        });
+        if (r != V{7}) failed = "wrong results";
+      } catch (const std::exception& e) {
+        failed = e.what();
+      }
+      outside.join();
+      return failed;
+    });
+  }
 }
 
 TEST_F(Run, WorkerStates) {

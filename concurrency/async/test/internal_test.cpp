@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/hashable.hpp"
 #include "rt/mvar.hpp"
+#include "rt/thread.hpp"
 #include "support.hpp"
 
 using namespace async;
@@ -226,6 +229,77 @@ TEST_F(Waiting, AMoveOnlyResultIsMovedOutByTheFirstWait) {
   auto o = waitCatch(async::async([] { return std::make_unique<int>(3); }));
   ASSERT_TRUE(o.isRight());
   EXPECT_EQ(*std::move(o).right(), 3);
+}
+
+TEST_F(Waiting, AMoveOnlyResultIsTakenOnlyByTheWaitThatHandsItOver) {
+  // `a` has ended with a value that cannot be copied; `b` ends only once the form has returned or
+  // blocked, so that a form waiting for both reads `a` and then starts again. Each form either
+  // hands a's value over (and a later wait finds it gone) or leaves it for that later wait.
+  using P = std::unique_ptr<int>;
+  struct Case {
+    const char* name;
+    std::function<int(const Async<P>&, const Async<P>&)> form;  // a's value, or -1
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"wait", [](const Async<P>& a, const Async<P>&) { return *wait(a); }, false},
+      {"waitCatch", [](const Async<P>& a, const Async<P>&) { return *waitCatch(a).right(); }, false},
+      {"poll", [](const Async<P>& a, const Async<P>&) { return *poll(a)->right(); }, false},
+      {"waitBoth, the second ending later",
+       [](const Async<P>& a, const Async<P>& b) {
+         auto [x, y] = waitBoth(a, b);
+         return *y == 2 ? *x : -2;
+       },
+       false},
+      {"waitBoth, the first ending later",
+       [](const Async<P>& a, const Async<P>& b) {
+         auto [y, x] = waitBoth(b, a);
+         return *y == 2 ? *x : -2;
+       },
+       false},
+      {"waitEither", [](const Async<P>& a, const Async<P>& b) { return *waitEither(b, a).right(); }, false},
+      {"waitEitherCatch", [](const Async<P>& a, const Async<P>& b) { return *waitEitherCatch(b, a).right().right(); },
+       false},
+      {"waitAny",
+       [](const Async<P>& a, const Async<P>& b) {
+         return *waitAny(std::vector<Async<P>>{b, a}).second;
+       },
+       false},
+      {"waitEitherCancel, which then waits for both to end",
+       [](const Async<P>& a, const Async<P>& b) { return *waitEitherCancel(b, a).right(); }, false},
+      {"waitEither_",
+       [](const Async<P>& a, const Async<P>& b) {
+         waitEither_(b, a);
+         return -1;
+       },
+       true},
+      {"cancel of an ended action",
+       [](const Async<P>& a, const Async<P>&) {
+         cancel(a);
+         return -1;
+       },
+       true},
+      {"a mapping, which only reads it",
+       [](const Async<P>& a, const Async<P>&) { return wait(fmap([](const P& v) { return *v; }, a)) == 1 ? -1 : -2; },
+       true},
+  };
+  const std::string taken = "async: the result was moved out by an earlier wait";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watchdog bound(30);
+    auto gate = rt::newEmptyMVar<int>();
+    auto a = async::async([] { return std::make_unique<int>(1); });
+    auto b = async::async([gate] { return std::make_unique<int>(rt::takeMVar(gate)); });
+    (void)waitCatch(replaceWith(base::Unit{}, a));
+    auto w = async::async([&] { return c.form(a, b); });
+    while (!rt::detail::isBlocked(w.asyncThreadId()) && !poll(w)) rt::yield();
+    rt::putMVar(gate, 2);
+    EXPECT_EQ(raised([&] { EXPECT_EQ(wait(w), c.keeps ? -1 : 1); }), "");
+    int later = 0;
+    EXPECT_EQ(raised([&] { later = *wait(a); }), c.keeps ? "" : taken);
+    EXPECT_EQ(later, c.keeps ? 1 : 0);
+    (void)waitCatch(replaceWith(base::Unit{}, b));
+  }
 }
 
 using Cancelling = AsyncTest;

@@ -7,7 +7,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -104,6 +107,11 @@ int park(Waiter& w, std::optional<Clock::time_point> deadline) {
 // suspect; when `running` falls to 0 with suspects present, nothing rt knows can ever act on any
 // cell again, and the detector thread ends the newest suspect's wait with BlockedIndefinitely. One
 // at a time: that thread's handler may well wake the others.
+//
+// That holds only when no thread beyond those rt accounts for exists: a thread rt does not know may
+// use the only handle by reference. `accounted` counts the OS threads rt knows of (threads with a
+// record, rt's own threads, declared bystanders); before reporting, the detector compares it with
+// the process's thread count, and while they differ it looks again later, backing off.
 
 namespace {
 
@@ -117,6 +125,7 @@ struct Suspect {
 
 struct Detector {
   std::atomic<long> running{0};
+  std::atomic<long> accounted{0};
   std::atomic<int> suspects{0};
   std::atomic<std::uint32_t> signal{0};
   std::mutex m;  // guards the list and `started`; held while a suspect is reported
@@ -134,20 +143,76 @@ void signalDetector(Detector& d) noexcept {
   futexWake(d.signal);
 }
 
-void scanSuspects(Detector& d) {
+#if defined(__SANITIZE_THREAD__)
+#define RT_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RT_TSAN 1
+#endif
+#endif
+#ifdef RT_TSAN
+constexpr long kToolThreads = 1;  // ThreadSanitizer's background thread
+#else
+constexpr long kToolThreads = 0;
+#endif
+
+// The process's OS threads (-1 when unknown), from /proc/self/stat: field 20, after the command
+// name, which may hold spaces and parentheses.
+long osThreads() noexcept {
+  // The runtime never takes a standard descriptor, not even for a moment: with one closed, the
+  // file could land on it while the program looks (and nothing is reported).
+  for (int std = 0; std <= 2; ++std)
+    if (::fcntl(std, F_GETFD) < 0) return -1;
+  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[1024];
+  ssize_t n;
+  do {
+    n = ::read(fd, buf, sizeof buf - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  char* p = std::strrchr(buf, ')');
+  if (!p) return -1;
+  // after ')': field 3 (state) ... field 20 (num_threads)
+  for (int field = 2; field < 20; ++field) {
+    p = std::strchr(p + 1, ' ');
+    if (!p) return -1;
+  }
+  char* end = nullptr;
+  long v = std::strtol(p + 1, &end, 10);
+  return end == p + 1 ? -1 : v;
+}
+
+// false when a suspect was held back because some thread is not accounted for.
+bool scanSuspects(Detector& d) {
   std::lock_guard<std::mutex> g(d.m);
-  if (d.running.load() > 0) return;
+  if (d.running.load() > 0) return true;
   for (Suspect* s = d.newest; s; s = s->next)
     if (s->on->unreachable()) {
+      long n = osThreads();
+      if (n < 0 || n > d.accounted.load() + kToolThreads) return false;
       s->on->reportBlocked(*s->thread);  // counts it as running: the next scan waits for it
-      return;
+      return true;
     }
+  return true;
 }
 
 [[noreturn]] void detect(Detector& d) {
+  accountCallingThread();
+  constexpr long kFirst = 1'000'000, kLast = 1'000'000'000;  // ns
+  long backoff = kFirst;
   for (;;) {
     std::uint32_t seen = d.signal.load();
-    if (d.suspects.load() > 0 && d.running.load() <= 0) scanSuspects(d);
+    if (d.suspects.load() > 0 && d.running.load() <= 0 && !scanSuspects(d)) {
+      // A thread rt does not know, or one that is ending: look again later.
+      timespec ts{static_cast<time_t>(backoff / 1'000'000'000), backoff % 1'000'000'000};
+      futexWait(d.signal, seen, &ts);
+      backoff = std::min(backoff * 2, kLast);
+      continue;
+    }
+    backoff = kFirst;
     futexWait(d.signal, seen, nullptr);
   }
 }
@@ -196,6 +261,30 @@ void removeSuspect(Detector& d, Suspect& s) noexcept {
 
 void countRunning() noexcept { detector().running.fetch_add(1); }
 
+namespace {
+struct Accounted {
+  bool on = false;
+  Accounted() = default;
+  Accounted(const Accounted&) = delete;
+  Accounted& operator=(const Accounted&) = delete;
+  ~Accounted() {
+    if (on) detector().accounted.fetch_sub(1);
+  }
+};
+thread_local Accounted tlAccounted;
+}  // namespace
+
+void accountCallingThread() noexcept {
+  [[maybe_unused]] static bool atFork = [] {
+    // A child of fork has only the thread that forked.
+    pthread_atfork(nullptr, nullptr, [] { detector().accounted.store(tlAccounted.on ? 1 : 0); });
+    return true;
+  }();
+  if (tlAccounted.on) return;
+  tlAccounted.on = true;
+  detector().accounted.fetch_add(1);
+}
+
 void countStopped(bool quietly) noexcept {
   Detector& d = detector();
   if (d.running.fetch_sub(1) == 1 && !quietly) signalDetector(d);
@@ -243,6 +332,8 @@ void setBlockedOn(Blockable* b) noexcept {
   std::lock_guard<std::mutex> g(me.lock);
   me.blockedOn = b;
 }
+
+void countAsBystander() noexcept { accountCallingThread(); }
 
 bool interruptible() noexcept { return deliverableNow(self(), true); }
 

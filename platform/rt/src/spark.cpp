@@ -18,6 +18,7 @@
 
 #include "rt/spark.hpp"
 #include "rt/thread.hpp"
+#include "thread_state.hpp"
 
 namespace rt {
 
@@ -172,8 +173,14 @@ Mine::~Mine() {
   Pool* p = thePool.load(std::memory_order_acquire);
   if (!deque || worker || !p) return;
   // Sparks still in it stay there for thieves.
-  std::lock_guard<std::mutex> g(p->spareLock);
-  p->spare.push_back(deque);
+  {
+    std::lock_guard<std::mutex> g(p->spareLock);
+    p->spare.push_back(deque);
+  }
+  // Another thread may own it from now on: a spark made later in this thread's teardown (by a
+  // thread_local destroyed after this one) is dropped instead.
+  deque = nullptr;
+  none = true;
 }
 
 void wakeOne(Pool& p) noexcept {
@@ -201,6 +208,7 @@ Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
 }
 
 void work(Pool& p, std::size_t own) {
+  detail::accountCallingThread();
   mine.deque = p.at(own);
   mine.worker = true;
   WorkerCounts& counts = p.counts[own];

@@ -256,6 +256,7 @@ void runThread(Start* start) {
 }
 
 void* threadMain(void* arg) {
+  accountCallingThread();
   Start* start = static_cast<Start*>(arg);
   for (;;) {
     const bool keep = start->keep;
@@ -337,6 +338,7 @@ ThreadState& self() {
   if (tlSelf) [[likely]]
     return *tlSelf;
   static thread_local ForeignGuard guard;
+  accountCallingThread();
   ThreadState* t = newState();
   guard.t = t;
   tlSelf = t;

@@ -56,6 +56,10 @@ void countRunning() noexcept;
 /// exit).
 void countStopped(bool quietly) noexcept;
 
+/// The calling OS thread is one rt accounts for until it ends (once: later calls do nothing). Every
+/// thread rt starts or makes a record for calls it, before it may act on a cell.
+void accountCallingThread() noexcept;
+
 /// park for a cell wait on b (never timed): while it sleeps the thread counts as blocked, and
 /// when b is unreachable at that moment and every thread rt knows is blocked in such a wait, the
 /// wait is ended with BlockedIndefinitely through b.reportBlocked.

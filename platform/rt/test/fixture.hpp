@@ -22,11 +22,12 @@ class RtTest : public ::testing::Test {
 
 /// Ends the test program when the scope has not ended within `seconds`. The bound for waits that
 /// the runtime must see as blocked: a thread waiting with a deadline counts as running, so the test
-/// cannot wait that way itself. The watchdog is a thread the runtime never sees.
+/// cannot wait that way itself. The watchdog is a bystander, which the runtime accounts for.
 class Watchdog {
  public:
   explicit Watchdog(int seconds)
       : thread_([this, seconds] {
+          rt::detail::countAsBystander();
           std::unique_lock<std::mutex> g(m_);
           if (!cv_.wait_for(g, std::chrono::seconds(seconds), [this] { return done_; })) {
             std::fputs("timed out\n", stderr);

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "fixture.hpp"
 #include "handle_pipe.hpp"
@@ -417,8 +419,13 @@ std::string closedStandardStreamsFailure() {
   // A thread's wake-up descriptor (made on its first fd wait) and a Ctrl-C bridge's pipe.
   (void)rt::waitFd(2, POLLOUT, 0);
   auto bridge = rt::installSigintBridge(rt::myThreadId());
-  for (int fd : {0, 1})
+  // The bridge's thread makes its own wake-up descriptor as it starts, which may stand on 0 for a
+  // moment before it moves above 2: a descriptor kept there stays, one passing through goes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int fd : {0, 1}) {
+    while (::fcntl(fd, F_GETFD) >= 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     if (::fcntl(fd, F_GETFD) >= 0) failed += "descriptor " + std::to_string(fd) + " was taken; ";
+  }
   struct Case {
     const char* name;
     std::function<void()> op;

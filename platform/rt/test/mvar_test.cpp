@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.hpp"
@@ -269,6 +271,39 @@ TEST_F(MVars, AWaitThroughABorrowedHandleIsNotReportedWhileTheLenderRuns) {
     if (!r.empty()) return "reported: " + r;
     return got == 7 ? std::string() : "took " + std::to_string(got);
   });
+}
+
+TEST_F(MVars, AThreadTheRuntimeDoesNotKnowKeepsAWaitFromBeingReportedWhileItLives) {
+  // The waiter holds the cell's only handle; a plain std::thread, unknown to rt until it acts,
+  // either reaches that handle by reference and fills it, or merely lives for a while and ends.
+  // Only once it is gone may the wait be reported.
+  struct Case {
+    const char* name;
+    bool fills;
+    const char* expected;  // the wait's outcome
+  };
+  const Case cases[] = {
+      {"an outside thread fills the cell by reference", true, ""},
+      {"an outside thread that ends without acting", false, "thread blocked indefinitely in an MVar operation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectInAFreshProcess([&]() -> std::string {
+      auto m = rt::newEmptyMVar<int>();
+      rt::ThreadId me = rt::myThreadId();
+      std::thread outside([&m, me, fills = c.fills] {
+        while (!rt::detail::isBlocked(me)) std::this_thread::yield();
+        // Room for a report the wait must not get while this thread lives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fills) rt::putMVar(m, 7);
+      });
+      int got = 0;
+      std::string r = mvarWaitOutcome([&] { got = rt::takeMVar(m); });
+      outside.join();
+      if (r != c.expected) return "the wait gave \"" + r + "\"";
+      return !c.fills || got == 7 ? std::string() : "took " + std::to_string(got);
+    });
+  }
 }
 
 TEST_F(MVars, ABlockedThreadIsReportedOnceTheOthersBlock) {

@@ -130,6 +130,7 @@ TEST_F(Sparks, SparksFromAWorkerAreComputed) {
 // are still queued or running: each value is computed once and then freed (the sanitizers see a
 // double free or a leak), wherever its last handle ends up.
 TEST_F(Sparks, ValuesDroppedBySparkingThreadsAreComputedAndFreed) {
+  Watchdog bound(60);  // a lost job or spark would wait for ever
   if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
   struct Case {
     int threads, sparksEach;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -237,27 +238,48 @@ template <class T, class V>
 constexpr bool noWriteTakes = !PutMVarTakes<T, V> && !TryPutMVarTakes<T, V> && !WriteTVarTakes<T, V> &&
                               !WriteIORefTakes<T, V> && !AtomicWriteIORefTakes<T, V>;
 
-TEST(CellWrites, TakeTheCellsTypeWithoutNarrowingOrUnrelatedConversions) {
+TEST(CellWrites, TakeTheCellsTypeWithoutLossyOrUnrelatedConversions) {
   struct Case {
     const char* name;
-    bool rejected;
+    bool holds;  // every write refuses it, or every write takes it
   };
   const Case cases[] = {
+      // unrelated types and lossy scalar conversions
       {"long from a string literal", noWriteTakes<long, const char*>},
-      {"char from a double", noWriteTakes<char, double>},
-      {"int from a long", noWriteTakes<int, long>},
-      {"unsigned from an int", noWriteTakes<unsigned, int>},
       {"std::string from an int", noWriteTakes<std::string, int>},
+      {"char from a double", noWriteTakes<char, double>},
+      {"int from a double", noWriteTakes<int, double>},
+      {"bool from a float", noWriteTakes<bool, float>},
+      {"char from an int", noWriteTakes<char, int>},
+      {"int from a long", noWriteTakes<int, long>},
+      {"bool from an int", noWriteTakes<bool, int>},
+      {"bool from a char", noWriteTakes<bool, char>},
+      {"bool from a pointer", noWriteTakes<bool, int*>},
+      // the type itself, widening, sign changes, integral to floating point, class conversions
+      {"long from an int", everyWriteTakes<long, int>},
+      {"double from a float", everyWriteTakes<double, float>},
+      {"double from an int", everyWriteTakes<double, int>},
+      {"std::size_t from an int", everyWriteTakes<std::size_t, int>},
+      {"unsigned from an int", everyWriteTakes<unsigned, int>},
+      {"int from an unsigned", everyWriteTakes<int, unsigned>},
+      {"bool from a bool", everyWriteTakes<bool, bool>},
+      {"std::string from a string literal", everyWriteTakes<std::string, const char*>},
+      {"std::string from an rvalue", everyWriteTakes<std::string, std::string&&>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.rejected);
+    EXPECT_TRUE(c.holds);
   }
-  // What is taken: the type itself, widening, and implicit conversions such as literal to string.
-  EXPECT_TRUE((everyWriteTakes<long, int>));
-  EXPECT_TRUE((everyWriteTakes<double, float>));
-  EXPECT_TRUE((everyWriteTakes<std::string, const char*>));
-  EXPECT_TRUE((everyWriteTakes<std::string, std::string&&>));
+  // Writes as users make them: constants and int arithmetic into unsigned and floating cells.
+  auto d = rt::newIORef(0.5);
+  rt::writeIORef(d, 1);
+  EXPECT_EQ(rt::readIORef(d), 1.0);
+  auto n = rt::newTVarIO(std::size_t{5});
+  int k = 6;
+  rt::atomically([&] { rt::writeTVar(n, 0); });
+  EXPECT_EQ(rt::readTVarIO(n), 0u);
+  rt::atomically([&] { rt::writeTVar(n, k + 1); });
+  EXPECT_EQ(rt::readTVarIO(n), 7u);
   auto m = rt::newEmptyMVar<std::vector<int>>();
   rt::putMVar(m, {1, 2, 3});  // a braced list builds the cell's type
   EXPECT_EQ(rt::takeMVar(m).size(), 3u);

@@ -6,14 +6,17 @@
 // base::Either<rt::SomeException, A>, where an action without result gives base::Unit.
 //
 // A result that cannot be copied (std::unique_ptr, say) is handed over once: the first wait that
-// reads the success moves the value out, and every later read of it (a second wait, waitCatch,
-// poll, any transaction form) raises base::ErrorCall "async: the result was moved out by an
-// earlier wait" (a failure is kept and raised as often as it is read). Take such a result with
-// wait or waitCatch, which run a transaction of their own: a larger transaction that starts again
-// after reading it would lose the value.
+// gives the success moves the value out, and every later one (a second wait, waitCatch, poll, any
+// transaction form) raises base::ErrorCall "async: the result was moved out by an earlier wait"
+// (a failure is kept and raised as often as it is read). The actions (wait, waitCatch, poll,
+// waitBoth, waitEither, waitAny, ...) choose inside their transaction and move the value out only
+// once it has committed; waitEither_, cancel, link and fmap never take it. A transaction form
+// (waitSTM, ...) moves it out inside the transaction: a larger transaction that starts again after
+// reading it loses the value.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -43,24 +46,84 @@ template <class F>
 using ResultOf =
     std::conditional_t<std::is_void_v<std::invoke_result_t<F&>>, base::Unit, std::decay_t<std::invoke_result_t<F&>>>;
 
+namespace detail {
+/// Where a result that cannot be copied waits for the one wait that takes it.
+template <class A>
+class MovedOnce {
+ public:
+  explicit MovedOnce(A v) : value_(std::move(v)) {}
+  A take() const {
+    std::lock_guard<std::mutex> g(m_);
+    if (taken_) gone();
+    taken_ = true;
+    return std::move(value_);
+  }
+  /// f(the value), leaving it in place.
+  template <class F>
+  auto with(F&& f) const -> std::invoke_result_t<F&, const A&> {
+    std::lock_guard<std::mutex> g(m_);
+    if (taken_) gone();
+    return f(std::as_const(value_));
+  }
+
+ private:
+  [[noreturn]] static void gone() { base::error("async: the result was moved out by an earlier wait"); }
+  mutable std::mutex m_;
+  mutable bool taken_ = false;
+  mutable A value_;
+};
+/// What a wait reads inside its transaction: the outcome itself, or for a result that cannot be
+/// copied, the place it waits in, taken once the transaction has committed.
+template <class A>
+using Peeked = std::conditional_t<std::is_copy_constructible_v<A>, base::Either<rt::SomeException, A>,
+                                  base::Either<rt::SomeException, std::shared_ptr<const MovedOnce<A>>>>;
+template <class A>
+base::Either<rt::SomeException, A> settle(Peeked<A> p) {
+  if constexpr (std::is_copy_constructible_v<A>) {
+    return p;
+  } else {
+    if (p.isLeft()) return base::Left(std::move(p).left());
+    return base::Right(p.right()->take());
+  }
+}
+}  // namespace detail
+
 /// The handle of a running (or ended) asynchronous action. Equal, ordered and hashed by its thread
 /// only; copies and mappings share the thread and the slot.
 template <class A>
 class Async {
  public:
   using value_type = A;
-  Async(rt::ThreadId tid, rt::STM<Outcome<A>> wait) : tid_(std::move(tid)), wait_(std::move(wait)) {}
+  Async(rt::ThreadId tid, rt::STM<Outcome<A>> wait) : tid_(std::move(tid)), wait_(wait), peek_(peekOf(wait)) {}
+  /// With `peek`, the outcome read without taking a result that cannot be copied.
+  Async(rt::ThreadId tid, rt::STM<Outcome<A>> wait, rt::STM<detail::Peeked<A>> peek)
+      : tid_(std::move(tid)), wait_(std::move(wait)), peek_(std::move(peek)) {}
   /// The thread that runs the action.
   const rt::ThreadId& asyncThreadId() const noexcept { return tid_; }
   /// The transaction that yields the outcome, retrying while there is none.
   const rt::STM<Outcome<A>>& _asyncWait() const noexcept { return wait_; }
+  /// The same, leaving a result that cannot be copied in place (see detail::Peeked).
+  const rt::STM<detail::Peeked<A>>& _asyncPeek() const noexcept { return peek_; }
 
   friend bool operator==(const Async& a, const Async& b) noexcept { return a.tid_ == b.tid_; }
   friend auto operator<=>(const Async& a, const Async& b) noexcept { return a.tid_ <=> b.tid_; }
 
  private:
+  static rt::STM<detail::Peeked<A>> peekOf(rt::STM<Outcome<A>> w) {
+    if constexpr (std::is_copy_constructible_v<A>) {
+      return w;
+    } else {
+      // Each run makes the value anew (a mapping): nothing to leave in place.
+      return rt::STM<detail::Peeked<A>>([w]() mutable -> detail::Peeked<A> {
+        Outcome<A> o = w();
+        if (o.isLeft()) return base::Left(std::move(o).left());
+        return base::Right(std::make_shared<const detail::MovedOnce<A>>(std::move(o).right()));
+      });
+    }
+  }
   rt::ThreadId tid_;
   rt::STM<Outcome<A>> wait_;
+  rt::STM<detail::Peeked<A>> peek_;
 };
 
 /// Orders two handles of any result types by their threads.
@@ -73,17 +136,26 @@ base::Ordering compareAsyncs(const Async<A>& a, const Async<B>& b) {
 /// The same thread; each wait maps a success with f on demand, a failure passes unchanged.
 template <class F, class A, class B = std::decay_t<std::invoke_result_t<F&, const A&>>>
 Async<B> fmap(F f, const Async<A>& h) {
-  rt::STM<Outcome<A>> w = h._asyncWait();
+  rt::STM<detail::Peeked<A>> w = h._asyncPeek();
   return Async<B>(h.asyncThreadId(), rt::STM<Outcome<B>>([w, f]() mutable -> Outcome<B> {
-                    Outcome<A> o = w();
+                    detail::Peeked<A> o = w();
                     if (o.isLeft()) return base::Left(std::move(o).left());
-                    return base::Right(B(f(o.right())));
+                    if constexpr (std::is_copy_constructible_v<A>)
+                      return base::Right(B(f(o.right())));
+                    else
+                      return base::Right(o.right()->with([&](const A& a) { return B(f(a)); }));
                   }));
 }
 /// `x <$ h`: every success becomes x.
 template <class B, class A>
 Async<B> replaceWith(B x, const Async<A>& h) {
-  return fmap([x](const A&) { return x; }, h);
+  // Without reading the value: a result already moved out still ends the handle with x.
+  rt::STM<detail::Peeked<A>> w = h._asyncPeek();
+  return Async<B>(h.asyncThreadId(), rt::STM<Outcome<B>>([w, x]() mutable -> Outcome<B> {
+                    detail::Peeked<A> o = w();
+                    if (o.isLeft()) return base::Left(std::move(o).left());
+                    return base::Right(x);
+                  }));
 }
 
 /// The tag of Async, for the kernel's interfaces.
@@ -149,20 +221,6 @@ class FAMILY_EXPORT ExceptionInLinkedThread : public base::Exception {
 // ---- spawning
 
 namespace detail {
-/// Where a result that cannot be copied waits for the one wait that takes it.
-template <class A>
-class MovedOnce {
- public:
-  explicit MovedOnce(A v) : value_(std::move(v)) {}
-  A take() const {
-    if (taken_.exchange(true)) base::error("async: the result was moved out by an earlier wait");
-    return std::move(value_);
-  }
-
- private:
-  mutable std::atomic<bool> taken_{false};
-  mutable A value_;
-};
 /// How a result of type A is kept in the slot.
 template <class A>
 using Kept = std::conditional_t<std::is_copy_constructible_v<A>, A, MovedOnce<A>>;
@@ -170,14 +228,24 @@ using Kept = std::conditional_t<std::is_copy_constructible_v<A>, A, MovedOnce<A>
 template <class A>
 Async<A> typed(Spawned s) {
   Slot slot = std::move(s.slot);
-  return Async<A>(std::move(s.tid), rt::STM<Outcome<A>>([slot]() -> Outcome<A> {
-                    RawOutcome r = readSlot(slot);
-                    if (r.isLeft()) return base::Left(r.left());
-                    if constexpr (std::is_copy_constructible_v<A>)
-                      return base::Right(*static_cast<const A*>(r.right().get()));
-                    else
-                      return base::Right(static_cast<const MovedOnce<A>*>(r.right().get())->take());
-                  }));
+  rt::STM<Outcome<A>> wait([slot]() -> Outcome<A> {
+    RawOutcome r = readSlot(slot);
+    if (r.isLeft()) return base::Left(r.left());
+    if constexpr (std::is_copy_constructible_v<A>)
+      return base::Right(*static_cast<const A*>(r.right().get()));
+    else
+      return base::Right(static_cast<const MovedOnce<A>*>(r.right().get())->take());
+  });
+  if constexpr (std::is_copy_constructible_v<A>) {
+    return Async<A>(std::move(s.tid), std::move(wait));
+  } else {
+    rt::STM<Peeked<A>> peek([slot]() -> Peeked<A> {
+      RawOutcome r = readSlot(slot);
+      if (r.isLeft()) return base::Left(r.left());
+      return base::Right(std::static_pointer_cast<const MovedOnce<A>>(r.right()));
+    });
+    return Async<A>(std::move(s.tid), std::move(wait), std::move(peek));
+  }
 }
 /// f's result, base::Unit for none.
 template <class A, class F>
@@ -334,50 +402,122 @@ std::pair<A, B> waitBothSTM(const Async<A>& l, const Async<B>& r) {
   return {std::move(a), std::move(b)};
 }
 
+// The actions below read with _asyncPeek inside their transaction and take a result that cannot
+// be copied only once it has committed: a transaction that starts again loses nothing.
+namespace detail {
+template <class A>
+Peeked<A> peekSTM(const Async<A>& h) {
+  return h._asyncPeek()();
+}
+// The same with a failure raised.
+template <class A>
+Peeked<A> peekValueSTM(const Async<A>& h) {
+  Peeked<A> p = peekSTM(h);
+  if (p.isLeft()) p.left().rethrow();
+  return p;
+}
+// The value of a success read by peekValueSTM.
+template <class A>
+A valueOf(Peeked<A> p) {
+  return std::move(settle<A>(std::move(p))).right();
+}
+/// Waits until h has ended, leaving its result in place.
+template <class A>
+Peeked<A> awaitPeek(const Async<A>& h) {
+  return retryIfBlocked([&] { return rt::atomically([&] { return peekSTM(h); }); });
+}
+/// Waits until l or r has ended (l when both have), leaving the results in place.
+template <class A, class B>
+base::Either<Peeked<A>, Peeked<B>> awaitPeekEither(const Async<A>& l, const Async<B>& r) {
+  using R = base::Either<Peeked<A>, Peeked<B>>;
+  return retryIfBlocked([&] {
+    return rt::atomically([&] {
+      return rt::orElse([&] { return R(base::Left(peekSTM(l))); }, [&] { return R(base::Right(peekSTM(r))); });
+    });
+  });
+}
+}  // namespace detail
+
 /// Waits for the outcome.
 template <class A>
 Outcome<A> waitCatch(const Async<A>& h) {
-  return detail::retryIfBlocked([&] { return rt::atomically([&] { return waitCatchSTM(h); }); });
+  return detail::settle<A>(detail::awaitPeek(h));
 }
 /// Waits for the value; the action's exception is raised here.
 template <class A>
 A wait(const Async<A>& h) {
-  return detail::retryIfBlocked([&] { return rt::atomically([&] { return waitSTM(h); }); });
+  Outcome<A> o = waitCatch(h);
+  if (o.isLeft()) o.left().rethrow();
+  return std::move(o).right();
 }
 /// The outcome if the action has ended.
 template <class A>
 std::optional<Outcome<A>> poll(const Async<A>& h) {
-  return rt::atomically([&] { return pollSTM(h); });
+  using P = std::optional<detail::Peeked<A>>;
+  P p = rt::atomically([&] { return rt::orElse([&] { return P(detail::peekSTM(h)); }, [] { return P(); }); });
+  if (!p) return std::nullopt;
+  return detail::settle<A>(std::move(*p));
 }
 /// Waits for the first handle in list order with an outcome.
 template <class A>
 std::pair<Async<A>, Outcome<A>> waitAnyCatch(const std::vector<Async<A>>& hs) {
-  return rt::atomically([&] { return waitAnyCatchSTM(hs); });
+  auto [h, p] = rt::atomically([&] {
+    return detail::waitAnyWith<A, detail::Peeked<A>>(hs,
+                                                     "waitAnyCatchSTM: invalid argument: input list must be non-empty",
+                                                     [](const Async<A>& x) { return detail::peekSTM(x); });
+  });
+  return {std::move(h), detail::settle<A>(std::move(p))};
 }
 /// As waitAnyCatch with the value; a failure is raised.
 template <class A>
 std::pair<Async<A>, A> waitAny(const std::vector<Async<A>>& hs) {
-  return rt::atomically([&] { return waitAnySTM(hs); });
+  auto [h, p] = rt::atomically([&] {
+    return detail::waitAnyWith<A, detail::Peeked<A>>(hs, "waitAnySTM: invalid argument: input list must be non-empty",
+                                                     [](const Async<A>& x) { return detail::peekValueSTM(x); });
+  });
+  return {std::move(h), detail::valueOf<A>(std::move(p))};
 }
 /// Waits for either outcome, the left one when both exist.
 template <class A, class B>
 base::Either<Outcome<A>, Outcome<B>> waitEitherCatch(const Async<A>& l, const Async<B>& r) {
-  return detail::retryIfBlocked([&] { return rt::atomically([&] { return waitEitherCatchSTM(l, r); }); });
+  using R = base::Either<Outcome<A>, Outcome<B>>;
+  auto p = detail::awaitPeekEither(l, r);
+  if (p.isLeft()) return R(base::Left(detail::settle<A>(std::move(p).left())));
+  return R(base::Right(detail::settle<B>(std::move(p).right())));
 }
 /// Waits for either value; a failure is raised.
 template <class A, class B>
 base::Either<A, B> waitEither(const Async<A>& l, const Async<B>& r) {
-  return rt::atomically([&] { return waitEitherSTM(l, r); });
+  using P = base::Either<detail::Peeked<A>, detail::Peeked<B>>;
+  P p = rt::atomically([&] {
+    return rt::orElse([&] { return P(base::Left(detail::peekValueSTM(l))); },
+                      [&] { return P(base::Right(detail::peekValueSTM(r))); });
+  });
+  using R = base::Either<A, B>;
+  if (p.isLeft()) return R(base::Left(detail::valueOf<A>(std::move(p).left())));
+  return R(base::Right(detail::valueOf<B>(std::move(p).right())));
 }
-/// As waitEither without the value.
+/// As waitEither without the value (which stays for a later wait).
 template <class A, class B>
 void waitEither_(const Async<A>& l, const Async<B>& r) {
-  rt::atomically([&] { waitEitherSTM_(l, r); });
+  rt::atomically([&] { rt::orElse([&] { (void)detail::peekValueSTM(l); }, [&] { (void)detail::peekValueSTM(r); }); });
 }
 /// Waits for both values; a failure of either is raised.
 template <class A, class B>
 std::pair<A, B> waitBoth(const Async<A>& l, const Async<B>& r) {
-  return detail::retryIfBlocked([&] { return rt::atomically([&] { return waitBothSTM(l, r); }); });
+  auto p = detail::retryIfBlocked([&] {
+    return rt::atomically([&] {
+      detail::Peeked<A> a = rt::orElse([&] { return detail::peekValueSTM(l); },
+                                       [&]() -> detail::Peeked<A> {
+                                         (void)detail::peekValueSTM(r);
+                                         rt::retry();
+                                       });
+      detail::Peeked<B> b = detail::peekValueSTM(r);
+      return std::make_pair(std::move(a), std::move(b));
+    });
+  });
+  A a = detail::valueOf<A>(std::move(p.first));
+  return {std::move(a), detail::valueOf<B>(std::move(p.second))};
 }
 using rt::catchAll;
 using rt::tryAll;
@@ -388,13 +528,13 @@ using rt::tryAll;
 template <class A>
 void cancel(const Async<A>& h) {
   rt::throwTo(h.asyncThreadId(), detail::cancelledException());
-  (void)waitCatch(h);
+  (void)detail::awaitPeek(h);
 }
 /// As cancel, throwing e.
 template <class A, class E>
 void cancelWith(const Async<A>& h, const E& e) {
   rt::throwTo(h.asyncThreadId(), rt::toException(e));
-  (void)waitCatch(h);
+  (void)detail::awaitPeek(h);
 }
 /// cancel, uninterruptibly.
 template <class A>
@@ -406,7 +546,7 @@ void uninterruptibleCancel(const Async<A>& h) {
 template <class A>
 void cancelMany(const std::vector<Async<A>>& hs) {
   for (const Async<A>& h : hs) rt::throwTo(h.asyncThreadId(), detail::cancelledException());
-  for (const Async<A>& h : hs) (void)waitCatch(h);
+  for (const Async<A>& h : hs) (void)detail::awaitPeek(h);
 }
 namespace detail {
 template <class A, class W>
@@ -465,7 +605,7 @@ template <class P, class A>
 void linkOnly(P p, const Async<A>& h) {
   rt::ThreadId me = rt::myThreadId();
   (void)forkRepeat([p, h, me]() mutable {
-    Outcome<A> o = waitCatch(h);
+    detail::Peeked<A> o = detail::awaitPeek(h);
     if (o.isLeft() && p(o.left()))
       rt::throwTo(me, rt::asyncExceptionToException(ExceptionInLinkedThread(replaceWith(base::Unit{}, h), o.left())));
   });
@@ -480,14 +620,14 @@ void link(const Async<A>& h) {
 template <class P, class A, class B>
 void link2Only(P p, const Async<A>& l, const Async<B>& r) {
   (void)forkRepeat([p, l, r]() mutable {
-    auto o = waitEitherCatch(l, r);
+    auto o = detail::awaitPeekEither(l, r);
     if (o.isLeft()) {
-      const Outcome<A>& x = o.left();
+      const detail::Peeked<A>& x = o.left();
       if (x.isLeft() && p(x.left()))
         rt::throwTo(r.asyncThreadId(),
                     rt::asyncExceptionToException(ExceptionInLinkedThread(replaceWith(base::Unit{}, l), x.left())));
     } else {
-      const Outcome<B>& y = o.right();
+      const detail::Peeked<B>& y = o.right();
       if (y.isLeft() && p(y.left()))
         rt::throwTo(l.asyncThreadId(),
                     rt::asyncExceptionToException(ExceptionInLinkedThread(replaceWith(base::Unit{}, r), y.left())));

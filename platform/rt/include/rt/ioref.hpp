@@ -146,7 +146,7 @@ template <class T>
 T readIORef(const IORef<T>& r) {
   return r.read();
 }
-/// v is a T, or converts to one without narrowing.
+/// v is a T, or converts to one implicitly and not lossily (see detail::StorableAs).
 template <class T, class U = T>
 requires detail::StorableAs<U, T>
 void writeIORef(const IORef<T>& r, U&& v) { r.write(T(std::forward<U>(v))); }

@@ -15,7 +15,8 @@
 // blocked on the cell, nobody else can ever fill or empty it: its waiters are woken with
 // BlockedIndefinitelyOnMVar. Each blocked thread is assumed to hold one handle. A thread that
 // blocks on a cell with no other handle (`newEmptyMVar<int>().take()`) is woken so once every
-// other thread rt knows is blocked too (see docs/ARCHITECTURE.md for what this misses).
+// other thread rt knows is blocked too and no thread rt cannot account for lives (see
+// docs/ARCHITECTURE.md for what this misses).
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -169,7 +170,7 @@ template <class T>
 T readMVar(const MVar<T>& m) {
   return m.read();
 }
-/// v is a T, or converts to one without narrowing.
+/// v is a T, or converts to one implicitly and not lossily (see detail::StorableAs).
 template <class T, class U = T>
 requires detail::StorableAs<U, T>
 void putMVar(const MVar<T>& m, U&& v) { m.put(T(std::forward<U>(v))); }

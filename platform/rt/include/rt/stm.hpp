@@ -156,7 +156,8 @@ T readTVar(const TVar<T>& tv) {
   detail::stmRead(tv.core(), &out, &detail::copyValueTo<T>);
   return std::move(*out);
 }
-/// Inside a transaction; v is a T, or converts to one without narrowing.
+/// Inside a transaction; v is a T, or converts to one implicitly and not lossily (see
+/// detail::StorableAs).
 template <class T, class U = T>
 requires detail::StorableAs<U, T>
 void writeTVar(const TVar<T>& tv, U&& v) {

@@ -92,6 +92,11 @@ FAMILY_EXPORT bool interruptible() noexcept;
 /// point. Raises IOError("waitFd") when poll fails for another reason than EINTR.
 FAMILY_EXPORT short waitFd(int fd, short events, std::optional<Clock::time_point> deadline = std::nullopt);
 
+/// The calling thread, one rt does not know, never acts on a cell (a test's watchdog): while it
+/// lives, waits on cells that cannot be reached may still be reported as blocked for ever, which
+/// any thread rt cannot account for prevents.
+FAMILY_EXPORT void countAsBystander() noexcept;
+
 /// rt threads (started by fork*) still running; tests wait for it to fall back.
 FAMILY_EXPORT int liveThreads() noexcept;
 /// Blocks (uninterruptibly) until at most n rt threads run.
