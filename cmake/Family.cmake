@@ -1,6 +1,8 @@
 # Shared build rules: every deliverable is declared with family_library and
 # tested with family_test, so that flags, install rules and package files agree.
 
+# The source tree's root, wherever a project() below it moves PROJECT_SOURCE_DIR.
+get_filename_component(FAMILY_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # -Wpedantic: the headers are users' code too, compiled in their strict builds (scripts/check-headers).
 set(FAMILY_WARNINGS -Wall -Wextra -Wpedantic)
 # Floating-point results are specified to the bit: no contraction, no fast-math.
@@ -188,6 +190,8 @@ function(family_test)
     set(T_TIMEOUT 900)
   endif()
   add_executable(${T_NAME}_tests ${T_SOURCES})
+  # Test helpers that several suites share (family_testing/...), never installed.
+  target_include_directories(${T_NAME}_tests PRIVATE ${FAMILY_ROOT}/platform/testing)
   if(FAMILY_TEST_BATCH GREATER 1)
     set_target_properties(${T_NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FAMILY_TEST_BATCH})
   endif()

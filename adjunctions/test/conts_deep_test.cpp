@@ -2,7 +2,9 @@
 // and frees its chain on a thread with a small stack: a loop of 10^6 callCC and binds on 8 MiB, the
 // other shapes at 10^5 on 1 MiB (a call per step would need far more), which keeps the suite quick.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <ctime>
 #include <functional>
@@ -17,27 +19,6 @@ namespace ct = adjunctions::monad::trans::conts;
 using I = base::IdentityF;
 using EnvF = base::PairF<std::string>;
 constexpr int kDeep = 1000000;
-
-// Runs f on a thread with the given stack, waiting at most two minutes.
-void onStack(std::size_t stackBytes, std::function<void()> f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-  pthread_t t;
-  auto* job = new std::function<void()>(std::move(f));
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the chain did not finish";
-}
 
 template <class W>
 using DeepT = ct::ContsTF<int, W, I>;
@@ -124,7 +105,7 @@ TEST(ContsDeep, ChainsRunAndFreeWithAFlatStack) {
     SCOPED_TRACE(c.name);
     bool later = false;
     int got = 0;
-    onStack(c.stack, [&] { got = c.run(c.n, &later); });
+    family_testing::onStackOf(c.stack, [&] { got = c.run(c.n, &later); });
     EXPECT_EQ(got, c.n);
     EXPECT_FALSE(later);
   }

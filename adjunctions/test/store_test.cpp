@@ -1,7 +1,9 @@
 #include "adjunctions/comonad/representable/store.hpp"
 
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <ctime>
 #include <functional>
@@ -153,27 +155,6 @@ TEST(StoreT, UnwrapsCofreeBranches) {
   EXPECT_EQ(comonad::peek(false, *branches), 3);
 }
 
-// Runs f on a new thread with a stack of stackBytes, waiting at most two minutes.
-void onStoreThread(std::size_t stackBytes, const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-  auto* job = new std::function<void()>(f);
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the extract did not finish";
-}
-
 TEST(StoreT, ExtractAfterManyExtendsFailsClearlyInsteadOfOverflowing) {
   // Each extend's function extracts from the store before it: the recursion is the functions'
   // own, one level per extend. Too deep for the stack it is refused with an error, on the
@@ -185,7 +166,7 @@ TEST(StoreT, ExtractAfterManyExtendsFailsClearlyInsteadOfOverflowing) {
   };
   for (std::size_t stack : {std::size_t{256} << 10, std::size_t{8} << 20}) {
     SCOPED_TRACE(stack);
-    onStoreThread(stack, [&extendedTimes] {
+    family_testing::onStackOf(stack, [&extendedTimes] {
       const Store deep = extendedTimes(1'000'000);
       try {
         comonad::extract(deep);

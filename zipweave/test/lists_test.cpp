@@ -1,7 +1,9 @@
 // Aligning, zipping, repeating and unzipping lists, zip lists, non-empty lists, trees and
 // optional values.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <cstddef>
 #include <ctime>
@@ -176,27 +178,6 @@ TEST(DeepAndLong, LongListsNoStackGrowth) {
   EXPECT_EQ(b.drop(m - 1).head(), static_cast<int>(m - 1));
 }
 
-// Runs f on a new thread with a stack of stackBytes, waiting at most two minutes.
-void onThreadOfStack(std::size_t stackBytes, const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-  auto* job = new std::function<void()>(f);
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the chain did not finish";
-}
-
 TEST(DeepAndLong, ChainsOfZipsAlignsAndIndexedMapsOnASmallStack) {
   // Each result is zipped (aligned, mapped with indices) again, 300,000 times: reading an element
   // of the last goes through every one, in a loop, on the runtime's 256 KiB thread stack too.
@@ -221,7 +202,7 @@ TEST(DeepAndLong, ChainsOfZipsAlignsAndIndexedMapsOnASmallStack) {
        {0, kLinks + 1, 2 * kLinks + 2}},
   };
   for (const Case& c : cases)
-    onThreadOfStack(std::size_t{256} << 10, [&c, &nats] {
+    family_testing::onStackOf(std::size_t{256} << 10, [&c, &nats] {
       IL xs = nats;
       for (int i = 0; i < kLinks; ++i) xs = c.step(xs);
       EXPECT_EQ(xs.take(3).toVector(), c.want) << c.name;

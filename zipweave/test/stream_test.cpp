@@ -1,6 +1,8 @@
 // The aligning and zipping machines over streams, with every step of the inputs counted.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -126,31 +128,10 @@ TEST(BundleAlign, HintsFollowTheLongerAndTheShorter) {
   EXPECT_EQ(zipweave::larger({SizeHint::Exact, 2}, {SizeHint::Unknown, 0}).kind, SizeHint::Unknown);
 }
 
-// Runs f on a new thread with a 256 KiB stack (the runtime's size), waiting at most two minutes.
-void onStreamThread(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{256} << 10), 0);
-  auto* job = new std::function<void()>(f);
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the stream did not finish";
-}
-
 TEST(StreamZip, ChainsAreFreedInALoopAndTooDeepASteppingIsRefused) {
   // A stream zipped with another a million times over: dropping it is a loop; stepping it must
   // step every link in turn, which past the stack's room raises a clear error, not a crash.
-  onStreamThread([] {
+  family_testing::onStackOf(std::size_t{256} << 10, [] {
     const auto v = std::make_shared<const std::vector<int>>(std::vector<int>{1, 2, 3});
     auto zipped = [&v](int n) {
       Stream<int> s = Stream<int>::fromVector(v);

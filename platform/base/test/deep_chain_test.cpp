@@ -2,7 +2,9 @@
 // runtime's thread size): nothing may take a call per link. A demand that recurses through a
 // user's own thunks fails with a clear error, not a crash.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <atomic>
 #include <ctime>
@@ -41,32 +43,6 @@ constexpr long kMillion = 1'000'000 / kScale;
 // Lists pay a cell a link for every element read: far past any stack (under a byte a link on
 // 256 KiB), at a third of the cost.
 constexpr long kListLinks = 300'000 / kScale;
-
-// Runs f on a new thread with the given stack (0: the main thread's own, f runs here), waiting at
-// most two minutes for it.
-void onStackOf(std::size_t stackBytes, const std::function<void()>& f) {
-  if (stackBytes == 0) {
-    f();
-    return;
-  }
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-  auto* job = new std::function<void()>(f);
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the chain did not finish";
-}
 
 const std::string kTooDeep = "Lazy.force: demands nested too deep for this thread's stack";
 
@@ -171,10 +147,10 @@ TEST(DeepChains, ForcedAndDroppedOnA256KiBThread) {
   // differs (the refusal of a plain recursion).
   for (const DeepCase& c : deepCases()) {
     SCOPED_TRACE(c.name);
-    onStackOf(kSmallStack, c.body);
+    family_testing::onStackOf(kSmallStack, c.body);
     // (Not under ThreadSanitizer, whose shadow of a main stack used to its last megabytes fails
     // to map when the machine is busy.)
-    if (kScale == 1 && std::string(c.name).rfind("Thunks", 0) == 0) onStackOf(0, c.body);
+    if (kScale == 1 && std::string(c.name).rfind("Thunks", 0) == 0) family_testing::onStackOf(0, c.body);
   }
 }
 

@@ -1,7 +1,9 @@
 // Difference lists mapped 300,000 times over, read and dropped on the main thread's stack and
 // on a 256 KiB one (the runtime's thread size): a read-out takes no call per map.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
+#include "family_testing/stack.hpp"
 
 #include <ctime>
 #include <functional>
@@ -20,31 +22,6 @@ using H = hopseq::Hopseq<int>;
 // Ten times what recursing once per map survives on the main thread.
 constexpr int kMaps = 300'000;
 
-// Runs f here (stackBytes 0) or on a new thread with that stack, waiting at most two minutes.
-void runWithStackOf(std::size_t stackBytes, const std::function<void()>& f) {
-  if (stackBytes == 0) {
-    f();
-    return;
-  }
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-  auto* job = new std::function<void()>(f);
-  auto run = [](void* p) -> void* {
-    auto* fn = static_cast<std::function<void()>*>(p);
-    (*fn)();
-    delete fn;
-    return nullptr;
-  };
-  pthread_t t;
-  ASSERT_EQ(pthread_create(&t, &attr, run, job), 0);
-  pthread_attr_destroy(&attr);
-  timespec deadline{};
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  ASSERT_EQ(pthread_timedjoin_np(t, nullptr, &deadline), 0) << "the read-out did not finish";
-}
-
 H mappedTimes(H d, int n) {
   for (int i = 0; i < n; ++i) d = hopseq::map([](int x) { return x + 1; }, d);
   return d;
@@ -53,7 +30,7 @@ H mappedTimes(H d, int n) {
 TEST(HopseqDeepMap, MappedManyTimesReadsOnAnyStack) {
   for (std::size_t stack : {std::size_t{0}, std::size_t{256} << 10}) {
     SCOPED_TRACE(stack ? "a 256 KiB thread" : "the main thread");
-    runWithStackOf(stack, [] {
+    family_testing::onStackOf(stack, [] {
       const H d = mappedTimes(list({1, 2, 3}), kMaps);
       EXPECT_EQ(hopseq::toList(d).head(), kMaps + 1);
       EXPECT_EQ(elems(d), (std::vector<int>{kMaps + 1, kMaps + 2, kMaps + 3}));  // the lazy walk
