@@ -21,6 +21,14 @@
 
 #include "base/lazy.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SCHEDULER_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define SCHEDULER_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace scheduler {
 
 namespace detail {
@@ -203,9 +211,15 @@ struct QueueCell {
   // the gate's cell for every job. It changes only with the gate (and just after it), so a worker
   // that sees it open is in the same place as one that has just read the full gate.
   alignas(64) std::atomic<bool> open{false};
+#ifdef SCHEDULER_LEAK_CHECKED
+  // The count in the word's top bits hides the node it holds from the leak checker, which would
+  // report the snapshot of every queue still alive at exit (the global scheduler's) as leaked.
+  std::atomic<Node*> shown{nullptr};
+#endif
   QueueCell() {
     auto* first = new OwnNode(Baton());
     word.store(reinterpret_cast<std::uintptr_t>(static_cast<Node*>(first)), std::memory_order_relaxed);
+    show(first);
   }
   QueueCell(const QueueCell&) = delete;
   QueueCell& operator=(const QueueCell&) = delete;
@@ -230,8 +244,21 @@ struct QueueCell {
     if (!word.compare_exchange_strong(seen, reinterpret_cast<std::uintptr_t>(next), std::memory_order_acq_rel,
                                       std::memory_order_acquire))
       return false;
+    show(next);
     retire(seen);
     return true;
+  }
+  // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
+  // the swaps stop the last write names the node the word holds.
+  void show([[maybe_unused]] Node* next) noexcept {
+#ifdef SCHEDULER_LEAK_CHECKED
+    for (;;) {
+      shown.store(next, std::memory_order_relaxed);
+      Node* now = nodeOf(word.load(std::memory_order_acquire));
+      if (now == next) return;
+      next = now;
+    }
+#endif
   }
   // The word's share of a node it no longer holds: the references taken through it, less its own.
   static void retire(std::uintptr_t w) noexcept {

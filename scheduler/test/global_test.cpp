@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rt/mvar.hpp"
+#include "rt/thread.hpp"
 #include "scheduler/run.hpp"
 #include "support.hpp"
 
@@ -133,4 +134,30 @@ TEST(GlobalProcess, SixtyFourThreadsShareOneScheduler) {
       EXPECT_EQ(o.ran, kJobs);
     }
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKED 1
+#endif
+#endif
+#ifdef LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// The process-wide pool outlives main, its workers asleep on an empty queue: the leak checker
+// must find what they hold, as it does at exit.
+TEST(GlobalProcess, AnIdlePoolHoldsNothingTheLeakCheckerCannotFind) {
+#ifndef LEAK_CHECKED
+  GTEST_SKIP() << "built without the leak checker";
+#else
+  const GlobalScheduler& gs = globalScheduler();
+  std::atomic<int> ran{0};
+  withGlobalScheduler_(gs, [&](Scheduler<base::Unit>& s) { replicateWork_(s, 100, [&] { ++ran; }); });
+  EXPECT_EQ(ran.load(), 100);
+  rt::threadDelay(200000);  // lets every worker find the queue empty and go to sleep
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
