@@ -29,7 +29,7 @@ ErasedDecoder publicRun(internal::Decoder d, std::int64_t total) {
       internal::Resume k = std::move(p->resume);
       auto eof =
           std::make_shared<const base::Lazy<ErasedDecoder>>([k, total] { return publicRun(k(std::nullopt), total); });
-      return ErasedDecoder{ErasedResume([k, total, eof](std::optional<ByteString> c) -> ErasedDecoder {
+      return ErasedDecoder{ErasedResume([k, total, eof](std::optional<ByteString>&& c) -> ErasedDecoder {
         if (!c) return eof->force();
         const auto t = total + static_cast<std::int64_t>(c->size());
         return publicRun(k(std::move(c)), t);

@@ -347,7 +347,7 @@ Decoder latch(Decoder d) {
       detail::OneShotScope scope(false);
       return drain(detail::enter([&] { return k(std::nullopt); }));
     });
-    return Partial{[k, eof](std::optional<ByteString> c) -> Decoder {
+    return Partial{[k, eof](std::optional<ByteString>&& c) -> Decoder {
       if (!c) return eof->force();
       detail::OneShotScope scope(false);
       return latch(detail::enter([&] { return k(std::move(c)); }));

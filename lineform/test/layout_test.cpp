@@ -526,8 +526,9 @@ TEST(List, LaysOutAsTheChoicesItStandsFor) {
           EXPECT_EQ(showS(layoutSmart(LayoutOptions{pw}, x)), showS(layoutSmart(LayoutOptions{pw}, y))) << at;
           // A caller's predicate decides each list's choices by laying out both sides, nested as
           // deep as the lists run on one line: many lists in a row take it too long.
-          if (std::string_view(name) != "lists as parts")
+          if (std::string_view(name) != "lists as parts") {
             EXPECT_EQ(showS(layoutByPredicate(prettyPredicate(pw), pw, x)), pretty) << at;
+          }
         }
       }
     }

@@ -1,7 +1,3 @@
 // The library's instances are templates in its header; this unit checks that the header stands
 // alone and gives the shared library its one object.
 #include "monadroot/monadroot.hpp"
-
-namespace monadroot {
-template struct MonadBase<rt::IOF, rt::IOF>;
-}  // namespace monadroot

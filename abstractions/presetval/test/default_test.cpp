@@ -112,7 +112,7 @@ TEST(DefaultNumbers, ExactValuesOfTheWiderNumberTypes) {
   EXPECT_FALSE(std::signbit(def<std::complex<float>>().imag()));
 }
 
-int twice(int x) { return 2 * x; }
+[[maybe_unused]] int twice(int x) { return 2 * x; }
 
 TEST(DefaultNumbers, PointersAreNull) {
   EXPECT_EQ(def<int*>(), nullptr);

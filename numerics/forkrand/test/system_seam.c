@@ -17,8 +17,17 @@ int seam_mode = SEAM_PASS_THROUGH;
 int seam_urandom_opens = 0;
 static FILE* urandom_handle = NULL;
 
+/* ISO C has no conversion from an object pointer to a function pointer; POSIX promises that the
+ * bits dlsym gives are the function's. */
+#define NEXT_DEFINITION(fn, name)          \
+  do {                                     \
+    void* found_ = dlsym(RTLD_NEXT, name); \
+    memcpy(&(fn), &found_, sizeof found_); \
+  } while (0)
+
 FILE* fopen(const char* path, const char* mode) {
-  FILE* (*real)(const char*, const char*) = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen");
+  FILE* (*real)(const char*, const char*);
+  NEXT_DEFINITION(real, "fopen");
   if (path != NULL && strcmp(path, "/dev/urandom") == 0) {
     ++seam_urandom_opens;
     if (seam_mode == SEAM_NO_DEVICE) {
@@ -32,7 +41,8 @@ FILE* fopen(const char* path, const char* mode) {
 }
 
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
-  size_t (*real)(void*, size_t, size_t, FILE*) = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+  size_t (*real)(void*, size_t, size_t, FILE*);
+  NEXT_DEFINITION(real, "fread");
   if (seam_mode == SEAM_SHORT_READ && stream != NULL && stream == urandom_handle)
     return real(buffer, 1, size > 1 ? size - 1 : 0, stream) == size ? 1 : 0;
   return real(buffer, size, count, stream);
@@ -44,18 +54,21 @@ int gettimeofday(struct timeval* restrict tv, void* restrict tz) {
     tv->tv_usec = SEAM_MICROSECONDS;
     return 0;
   }
-  int (*real)(struct timeval*, void*) = (int (*)(struct timeval*, void*))dlsym(RTLD_NEXT, "gettimeofday");
+  int (*real)(struct timeval*, void*);
+  NEXT_DEFINITION(real, "gettimeofday");
   return real(tv, tz);
 }
 
 clock_t clock(void) {
   if (seam_mode == SEAM_NO_DEVICE) return SEAM_CLOCK;
-  clock_t (*real)(void) = (clock_t(*)(void))dlsym(RTLD_NEXT, "clock");
+  clock_t (*real)(void);
+  NEXT_DEFINITION(real, "clock");
   return real();
 }
 
 pid_t getpid(void) {
   if (seam_mode == SEAM_NO_DEVICE) return SEAM_PID;
-  pid_t (*real)(void) = (pid_t(*)(void))dlsym(RTLD_NEXT, "getpid");
+  pid_t (*real)(void);
+  NEXT_DEFINITION(real, "getpid");
   return real();
 }
