@@ -17,21 +17,10 @@
 #include <vector>
 
 #include "base/export.hpp"
+#include "base/fwd.hpp"
 #include "base/hash_word.hpp"
 #include "base/show.hpp"
 #include "base/storable.hpp"
-
-// The tables' declarations as base/read.hpp and base/hashable.hpp make them (without their
-// default arguments, which those give).
-namespace base {
-class ReadInput;
-template <class T, class>
-struct Read;
-template <class T>
-std::optional<T> readPrec(ReadInput& in, int d);
-template <class T, class>
-struct Hashable;
-}  // namespace base
 
 namespace idmint {
 

@@ -20,14 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/fwd.hpp"
 #include "base/non_empty.hpp"
 #include "base/prelude.hpp"
 
 namespace base {
 
-/// The hashing table of T: `hashWithSalt(salt, x)`, specialised per type.
-template <class T, class Enable = void>
-struct Hashable;
+// Hashable itself is declared in base/fwd.hpp.
 
 /// T has a Hashable instance.
 template <class T>

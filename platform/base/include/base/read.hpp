@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 #include "base/export.hpp"
+#include "base/fwd.hpp"
 
 #include "base/integer.hpp"
 
@@ -95,10 +96,7 @@ class FAMILY_EXPORT ReadInput {
   bool ambiguous_ = false;
 };
 
-/// The reading table of T (`readPrec`), specialised per type; the second parameter admits
-/// constrained partial specialisations.
-template <class T, class = void>
-struct Read;
+// Read itself is declared in base/fwd.hpp.
 
 /// T has a `Read` instance.
 template <class T>
