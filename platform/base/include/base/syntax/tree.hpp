@@ -232,10 +232,12 @@ struct Exp {
   friend bool operator==(const Exp&, const Exp&) = default;
 };
 
-inline ExpP varE(Name n) { return ExpP::make(Exp{VarE{std::move(n)}}); }
-inline ExpP conE(Name n) { return ExpP::make(Exp{ConE{std::move(n)}}); }
-inline ExpP litE(Lit l) { return ExpP::make(Exp{LitE{std::move(l)}}); }
-inline ExpP appE(ExpP f, ExpP x) { return ExpP::make(Exp{AppE{std::move(f), std::move(x)}}); }
+// Compiled in the kernel: making a node moves and frees the whole expression variant, which is
+// no code to put in every program that names a variable.
+FAMILY_EXPORT ExpP varE(Name n);
+FAMILY_EXPORT ExpP conE(Name n);
+FAMILY_EXPORT ExpP litE(Lit l);
+FAMILY_EXPORT ExpP appE(ExpP f, ExpP x);
 
 // ---------------------------------------------------------------------------
 // Constructors
