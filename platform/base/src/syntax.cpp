@@ -24,6 +24,10 @@ struct PendingEq {
 thread_local std::vector<PendingEq>* activeEq = nullptr;
 }  // namespace
 
+RefLink::~RefLink() {
+  if (p) base::detail::releaseShared(std::move(p));
+}
+
 bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*)) {
   if (activeEq) {
     activeEq->push_back({a, b, eq});
@@ -340,6 +344,9 @@ QNode::~QNode() {
   if (other) base::detail::releaseShared(std::move(other));
 }
 void dropNode(QNodeP&& p) noexcept { base::detail::releaseShared(std::move(p)); }
+QLink::~QLink() {
+  if (node) dropNode(std::move(node));
+}
 
 QNodeP pureNode(std::any v) {
   return std::make_shared<const QNode>(QNode::Kind::Pure, QuasiOp::NewName, std::move(v), nullptr, nullptr, nullptr);
@@ -347,6 +354,9 @@ QNodeP pureNode(std::any v) {
 QNodeP bindNode(QNodeP m, QCont k) {
   return std::make_shared<const QNode>(QNode::Kind::Bind, QuasiOp::NewName, std::any(), std::move(m), nullptr,
                                        std::move(k));
+}
+QNodeP thenNode(QNodeP m, QNodeP next) {
+  return bindNode(std::move(m), [next = std::move(next)](const std::any&) { return next; });
 }
 QNodeP opNode(QuasiOp op, std::any args) {
   return std::make_shared<const QNode>(QNode::Kind::Op, op, std::move(args), nullptr, nullptr, nullptr);
@@ -501,7 +511,15 @@ std::any runErased(const QNodeP& q, QuasiBackend& backend) {
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
-// Expression nodes
+// Nodes
+
+template FAMILY_EXPORT Ref<Type> Ref<Type>::make(Type);
+template FAMILY_EXPORT Ref<Pat> Ref<Pat>::make(Pat);
+template FAMILY_EXPORT Ref<Exp> Ref<Exp>::make(Exp);
+template FAMILY_EXPORT Ref<Con> Ref<Con>::make(Con);
+template FAMILY_EXPORT Ref<Dec> Ref<Dec>::make(Dec);
+BASE_SYNTAX_MK_TYPE_(template FAMILY_EXPORT)
+BASE_SYNTAX_MK_DEC_(template FAMILY_EXPORT)
 
 ExpP varE(Name n) { return ExpP::make(Exp{VarE{std::move(n)}}); }
 ExpP conE(Name n) { return ExpP::make(Exp{ConE{std::move(n)}}); }

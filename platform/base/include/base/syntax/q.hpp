@@ -38,8 +38,22 @@ struct FAMILY_EXPORT QNode {
   ~QNode();
 };
 
+/// The node a Q holds, erased: freeing a computation (a long chain of binds in a loop) is compiled
+/// once in the kernel, not in each program for each result type.
+struct FAMILY_EXPORT QLink {
+  QNodeP node;
+  explicit QLink(QNodeP n) noexcept : node(std::move(n)) {}
+  QLink(const QLink&) noexcept = default;
+  QLink(QLink&&) noexcept = default;
+  QLink& operator=(const QLink&) = delete;
+  QLink& operator=(QLink&&) = delete;
+  ~QLink();
+};
+
 FAMILY_EXPORT QNodeP pureNode(std::any v);
 FAMILY_EXPORT QNodeP bindNode(QNodeP m, QCont k);
+/// `m >> next`: runs m, drops its result, runs next.
+FAMILY_EXPORT QNodeP thenNode(QNodeP m, QNodeP next);
 FAMILY_EXPORT QNodeP opNode(QuasiOp op, std::any args);
 FAMILY_EXPORT QNodeP failNode(std::string message);
 FAMILY_EXPORT QNodeP recoverNode(QNodeP handler, QNodeP main);
@@ -53,7 +67,7 @@ template <class T>
 class Q {
  public:
   using value_type = T;
-  explicit Q(detail::QNodeP node) noexcept : node_(std::move(node)) {}
+  explicit Q(detail::QNodeP node) noexcept : link_(std::move(node)) {}
   Q(const Q&) noexcept = default;
   Q(Q&&) noexcept = default;
   Q& operator=(const Q& o) noexcept {
@@ -64,14 +78,11 @@ class Q {
     Q(std::move(o)).swap(*this);
     return *this;
   }
-  ~Q() {
-    if (node_) detail::dropNode(std::move(node_));
-  }
-  void swap(Q& o) noexcept { node_.swap(o.node_); }
-  const detail::QNodeP& node() const noexcept { return node_; }
+  void swap(Q& o) noexcept { link_.node.swap(o.link_.node); }
+  const detail::QNodeP& node() const noexcept { return link_.node; }
 
   /// Runs the computation on `backend`.
-  T run(QuasiBackend& backend) const { return std::any_cast<T>(detail::runErased(node_, backend)); }
+  T run(QuasiBackend& backend) const { return std::any_cast<T>(detail::runErased(link_.node, backend)); }
   /// Runs the computation on a fresh StandaloneQuasi with no package root.
   T run() const {
     StandaloneQuasi standalone;
@@ -79,7 +90,7 @@ class Q {
   }
 
  private:
-  detail::QNodeP node_;
+  detail::QLink link_;
 };
 
 /// Runs `q` on `backend`.
@@ -152,6 +163,11 @@ struct base::Monad<base::syntax::QF> : base::MonadDefaults<base::syntax::QF> {
   template <class A, class K>
   static auto bind(const base::syntax::Q<A>& m, K k) {
     return base::syntax::bindQ(m, std::move(k));
+  }
+  // The dropped result is never read, so the kernel's one continuation serves every type.
+  template <class A, class B>
+  static base::syntax::Q<B> then(const base::syntax::Q<A>& a, const base::syntax::Q<B>& b) {
+    return base::syntax::Q<B>(base::syntax::detail::thenNode(a.node(), b.node()));
   }
 };
 template <>
