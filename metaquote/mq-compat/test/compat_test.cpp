@@ -35,6 +35,10 @@ TEST(UnsafeQToQuote, NameOnlyComputationsGiveWhatTheyGiveInTheMonadItself) {
       [](const Name& a, const Name& b) { return std::pair(a, b); }, newName<RecF>("a"), newName<RecF>("b"));
   EXPECT_EQ(runRec(unsafeQToQuote<RecF>(viaQ)), runRec(direct));
   EXPECT_EQ(runRec(unsafeQToQuote<RecF>(viaQ)).second, (Events{"newName a", "newName b"}));
+  // Into Q itself, which the library reads without knowing the result's type.
+  EXPECT_EQ(unsafeQToQuote<QF>(viaQ).run(), viaQ.run());
+  const Q<std::string> text = fmapQ([](const std::pair<Name, Name>& p) { return showName(p.second); }, viaQ);
+  EXPECT_EQ(unsafeQToQuote<QF>(text).run(), "b_2");
 }
 
 TEST(UnsafeQToQuote, EveryOtherOperationRaisesWhenReachedNotBefore) {
@@ -87,6 +91,15 @@ TEST(UnsafeQToQuote, EveryOtherOperationRaisesWhenReachedNotBefore) {
       EXPECT_EQ(*e.location(), "Language.Lambda.MQ.Syntax.Compat");
     }
     EXPECT_EQ(log.events, Events{"newName before"});
+    // The same into Q: the name is made on the backend, then the operation raises.
+    StandaloneQuasi backend;
+    try {
+      unsafeQToQuote<QF>(q).run(backend);
+      ADD_FAILURE() << "no error into Q";
+    } catch (const base::ErrorCall& e) {
+      EXPECT_EQ(e.message(), kPrefix + op);
+    }
+    EXPECT_EQ(backend.qNewName("after"), mkNameU("after", 2));
   }
 }
 

@@ -24,6 +24,10 @@ struct PendingEq {
 thread_local std::vector<PendingEq>* activeEq = nullptr;
 }  // namespace
 
+RefLink::~RefLink() {
+  if (p) base::detail::releaseShared(std::move(p));
+}
+
 bool equalDeferred(const void* a, const void* b, bool (*eq)(const void*, const void*)) {
   if (activeEq) {
     activeEq->push_back({a, b, eq});
@@ -340,6 +344,9 @@ QNode::~QNode() {
   if (other) base::detail::releaseShared(std::move(other));
 }
 void dropNode(QNodeP&& p) noexcept { base::detail::releaseShared(std::move(p)); }
+QLink::~QLink() {
+  if (node) dropNode(std::move(node));
+}
 
 QNodeP pureNode(std::any v) {
   return std::make_shared<const QNode>(QNode::Kind::Pure, QuasiOp::NewName, std::move(v), nullptr, nullptr, nullptr);
@@ -347,6 +354,9 @@ QNodeP pureNode(std::any v) {
 QNodeP bindNode(QNodeP m, QCont k) {
   return std::make_shared<const QNode>(QNode::Kind::Bind, QuasiOp::NewName, std::any(), std::move(m), nullptr,
                                        std::move(k));
+}
+QNodeP thenNode(QNodeP m, QNodeP next) {
+  return bindNode(std::move(m), [next = std::move(next)](const std::any&) { return next; });
 }
 QNodeP opNode(QuasiOp op, std::any args) {
   return std::make_shared<const QNode>(QNode::Kind::Op, op, std::move(args), nullptr, nullptr, nullptr);
@@ -499,6 +509,69 @@ std::any runErased(const QNodeP& q, QuasiBackend& backend) {
 }
 
 }  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+template FAMILY_EXPORT Ref<Type> Ref<Type>::make(Type);
+template FAMILY_EXPORT Ref<Pat> Ref<Pat>::make(Pat);
+template FAMILY_EXPORT Ref<Exp> Ref<Exp>::make(Exp);
+template FAMILY_EXPORT Ref<Con> Ref<Con>::make(Con);
+template FAMILY_EXPORT Ref<Dec> Ref<Dec>::make(Dec);
+BASE_SYNTAX_MK_TYPE_(template FAMILY_EXPORT)
+BASE_SYNTAX_MK_DEC_(template FAMILY_EXPORT)
+
+ExpP varE(Name n) { return ExpP::make(Exp{VarE{std::move(n)}}); }
+ExpP conE(Name n) { return ExpP::make(Exp{ConE{std::move(n)}}); }
+ExpP litE(Lit l) { return ExpP::make(Exp{LitE{std::move(l)}}); }
+ExpP appE(ExpP f, ExpP x) { return ExpP::make(Exp{AppE{std::move(f), std::move(x)}}); }
+
+// ---------------------------------------------------------------------------
+// The operations of Q
+
+Q<Name> Quote<QF>::newName(const std::string& s) {
+  return Q<Name>(detail::opNode(QuasiOp::NewName, std::tuple<std::string>(s)));
+}
+
+using QQ = Quasi<QF>;
+Q<Name> QQ::qNewName(const std::string& s) { return Quote<QF>::newName(s); }
+Q<Unit> QQ::qReport(bool isError, const std::string& msg) { return op<Unit>(QuasiOp::Report, isError, msg); }
+Q<std::optional<Name>> QQ::qLookupName(bool isType, const std::string& s) {
+  return op<std::optional<Name>>(QuasiOp::LookupName, isType, s);
+}
+Q<Info> QQ::qReify(const Name& n) { return op<Info>(QuasiOp::Reify, n); }
+Q<std::optional<Fixity>> QQ::qReifyFixity(const Name& n) { return op<std::optional<Fixity>>(QuasiOp::ReifyFixity, n); }
+Q<TypeP> QQ::qReifyType(const Name& n) { return op<TypeP>(QuasiOp::ReifyType, n); }
+Q<std::vector<DecP>> QQ::qReifyInstances(const Name& n, const std::vector<TypeP>& ts) {
+  return op<std::vector<DecP>>(QuasiOp::ReifyInstances, n, ts);
+}
+Q<std::vector<Role>> QQ::qReifyRoles(const Name& n) { return op<std::vector<Role>>(QuasiOp::ReifyRoles, n); }
+Q<std::vector<std::any>> QQ::qReifyAnnotations(const AnnLookup& where, std::type_index type) {
+  return op<std::vector<std::any>>(QuasiOp::ReifyAnnotations, where, type);
+}
+Q<ModuleInfo> QQ::qReifyModule(const Module& m) { return op<ModuleInfo>(QuasiOp::ReifyModule, m); }
+Q<std::vector<DecidedStrictness>> QQ::qReifyConStrictness(const Name& n) {
+  return op<std::vector<DecidedStrictness>>(QuasiOp::ReifyConStrictness, n);
+}
+Q<Loc> QQ::qLocation() { return op<Loc>(QuasiOp::Location); }
+Q<std::any> QQ::qRunIO(std::function<std::any()> action) { return op<std::any>(QuasiOp::RunIO, std::move(action)); }
+Q<std::string> QQ::qGetPackageRoot() { return op<std::string>(QuasiOp::GetPackageRoot); }
+Q<Unit> QQ::qAddDependentFile(const std::string& path) { return op<Unit>(QuasiOp::AddDependentFile, path); }
+Q<std::string> QQ::qAddTempFile(const std::string& suffix) { return op<std::string>(QuasiOp::AddTempFile, suffix); }
+Q<Unit> QQ::qAddTopDecls(const std::vector<DecP>& decs) { return op<Unit>(QuasiOp::AddTopDecls, decs); }
+Q<Unit> QQ::qAddForeignFilePath(ForeignSrcLang lang, const std::string& path) {
+  return op<Unit>(QuasiOp::AddForeignFilePath, lang, path);
+}
+Q<Unit> QQ::qAddModFinalizer(const Q<Unit>& fin) { return op<Unit>(QuasiOp::AddModFinalizer, fin); }
+Q<Unit> QQ::qAddCorePlugin(const std::string& s) { return op<Unit>(QuasiOp::AddCorePlugin, s); }
+Q<std::optional<std::any>> QQ::qGetQ(std::type_index type) { return op<std::optional<std::any>>(QuasiOp::GetQ, type); }
+Q<Unit> QQ::qPutQ(std::type_index type, const std::any& value) { return op<Unit>(QuasiOp::PutQ, type, value); }
+Q<bool> QQ::qIsExtEnabled(const Extension& e) { return op<bool>(QuasiOp::IsExtEnabled, e); }
+Q<std::vector<Extension>> QQ::qExtsEnabled() { return op<std::vector<Extension>>(QuasiOp::ExtsEnabled); }
+Q<Unit> QQ::qPutDoc(const DocLoc& where, const std::string& doc) { return op<Unit>(QuasiOp::PutDoc, where, doc); }
+Q<std::optional<std::string>> QQ::qGetDoc(const DocLoc& where) {
+  return op<std::optional<std::string>>(QuasiOp::GetDoc, where);
+}
 
 // ---------------------------------------------------------------------------
 // Backends

@@ -93,6 +93,20 @@ TEST(QRunner, NamesAreFreshAndEffectsRunInOrder) {
   EXPECT_EQ(q.run(backend)[0], mkNameU("x", 3));
 }
 
+TEST(QRunner, ThenRunsBothInOrderAndGivesTheSecondsResult) {
+  StandaloneQuasi backend;
+  const Q<Name> q = Monad<QF>::then(report(false, "first"), newName<QF>("x"));
+  EXPECT_EQ(q.run(backend), mkNameU("x", 1));
+  EXPECT_EQ(backend.reports(), (std::vector<std::pair<bool, std::string>>{{false, "first"}}));
+  EXPECT_EQ(recover(pureQ(1), Monad<QF>::then(failQ<Unit>("first"), pureQ(2))).run(), 1);
+  // A long chain nested to the left runs, and is freed, in a loop; each step runs once.
+  StandaloneQuasi counting;
+  Q<Name> chain = newName<QF>("n");
+  for (int i = 1; i < 100000; ++i) chain = Monad<QF>::then(chain, newName<QF>("n"));
+  EXPECT_EQ(chain.run(counting), mkNameU("n", 100000));
+  EXPECT_EQ(counting.qNewName("after"), mkNameU("after", 100001));
+}
+
 TEST(QRunner, RecoverRunsTheHandlerWhenTheMainComputationFails) {
   EXPECT_EQ(recover(pureQ(1), failQ<int>("no")).run(), 1);
   EXPECT_EQ(recover(pureQ(1), pureQ(2)).run(), 2);

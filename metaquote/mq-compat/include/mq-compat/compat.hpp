@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -269,9 +270,10 @@ struct base::syntax::Quasi<mq_compat::QuoteToQuasiF<M>> {
 namespace mq_compat {
 
 namespace detail {
-// Q itself, the commonest M, is read by the library's copy.
-extern template FAMILY_EXPORT App<QF, std::any> namesIn<QF>(base::syntax::detail::QNodeP n,
-                                                            std::shared_ptr<const PendingConts> after);
+/// What unsafeQToQuote<QF> gives, erased: the Q computation that q's node stands for, whose result
+/// is q's own (the erased value taken out of the any namesIn<QF> wraps it in). Compiled once, so a
+/// program converting computations of many types into Q instantiates nothing per type.
+FAMILY_EXPORT base::syntax::detail::QNodeP namesInQ(const base::syntax::detail::QNodeP& q);
 }  // namespace detail
 
 /// Runs a Q computation in the Quote computation M: fresh names and the monad's operations work;
@@ -281,7 +283,10 @@ App<M, A> unsafeQToQuote(const Q<A>& q) {
   // What reading q through QuoteToQuasi's Quasi table gives, read directly: every operation but a
   // fresh name is one raising computation, so a program instantiates M's pure, bind and fmap and
   // its newName only, not the table's 27 entries and their result types.
-  return base::Functor<M>::fmap([](const std::any& r) { return std::any_cast<A>(r); }, detail::namesIn<M>(q.node()));
+  if constexpr (std::is_same_v<M, QF>)
+    return Q<A>(detail::namesInQ(q.node()));
+  else
+    return base::Functor<M>::fmap([](const std::any& r) { return std::any_cast<A>(r); }, detail::namesIn<M>(q.node()));
 }
 
 /// `unTypeQ` over any Quote computation.

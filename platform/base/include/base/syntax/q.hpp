@@ -38,8 +38,22 @@ struct FAMILY_EXPORT QNode {
   ~QNode();
 };
 
+/// The node a Q holds, erased: freeing a computation (a long chain of binds in a loop) is compiled
+/// once in the kernel, not in each program for each result type.
+struct FAMILY_EXPORT QLink {
+  QNodeP node;
+  explicit QLink(QNodeP n) noexcept : node(std::move(n)) {}
+  QLink(const QLink&) noexcept = default;
+  QLink(QLink&&) noexcept = default;
+  QLink& operator=(const QLink&) = delete;
+  QLink& operator=(QLink&&) = delete;
+  ~QLink();
+};
+
 FAMILY_EXPORT QNodeP pureNode(std::any v);
 FAMILY_EXPORT QNodeP bindNode(QNodeP m, QCont k);
+/// `m >> next`: runs m, drops its result, runs next.
+FAMILY_EXPORT QNodeP thenNode(QNodeP m, QNodeP next);
 FAMILY_EXPORT QNodeP opNode(QuasiOp op, std::any args);
 FAMILY_EXPORT QNodeP failNode(std::string message);
 FAMILY_EXPORT QNodeP recoverNode(QNodeP handler, QNodeP main);
@@ -53,7 +67,7 @@ template <class T>
 class Q {
  public:
   using value_type = T;
-  explicit Q(detail::QNodeP node) noexcept : node_(std::move(node)) {}
+  explicit Q(detail::QNodeP node) noexcept : link_(std::move(node)) {}
   Q(const Q&) noexcept = default;
   Q(Q&&) noexcept = default;
   Q& operator=(const Q& o) noexcept {
@@ -64,14 +78,11 @@ class Q {
     Q(std::move(o)).swap(*this);
     return *this;
   }
-  ~Q() {
-    if (node_) detail::dropNode(std::move(node_));
-  }
-  void swap(Q& o) noexcept { node_.swap(o.node_); }
-  const detail::QNodeP& node() const noexcept { return node_; }
+  void swap(Q& o) noexcept { link_.node.swap(o.link_.node); }
+  const detail::QNodeP& node() const noexcept { return link_.node; }
 
   /// Runs the computation on `backend`.
-  T run(QuasiBackend& backend) const { return std::any_cast<T>(detail::runErased(node_, backend)); }
+  T run(QuasiBackend& backend) const { return std::any_cast<T>(detail::runErased(link_.node, backend)); }
   /// Runs the computation on a fresh StandaloneQuasi with no package root.
   T run() const {
     StandaloneQuasi standalone;
@@ -79,7 +90,7 @@ class Q {
   }
 
  private:
-  detail::QNodeP node_;
+  detail::QLink link_;
 };
 
 /// Runs `q` on `backend`.
@@ -153,6 +164,11 @@ struct base::Monad<base::syntax::QF> : base::MonadDefaults<base::syntax::QF> {
   static auto bind(const base::syntax::Q<A>& m, K k) {
     return base::syntax::bindQ(m, std::move(k));
   }
+  // The dropped result is never read, so the kernel's one continuation serves every type.
+  template <class A, class B>
+  static base::syntax::Q<B> then(const base::syntax::Q<A>& a, const base::syntax::Q<B>& b) {
+    return base::syntax::Q<B>(base::syntax::detail::thenNode(a.node(), b.node()));
+  }
 };
 template <>
 struct base::MonadFail<base::syntax::QF> {
@@ -186,9 +202,7 @@ App<M, Name> newName(const std::string& s) {
 
 template <>
 struct Quote<QF> {
-  static Q<Name> newName(const std::string& s) {
-    return Q<Name>(detail::opNode(QuasiOp::NewName, std::tuple<std::string>(s)));
-  }
+  FAMILY_EXPORT static Q<Name> newName(const std::string& s);
 };
 
 // ---------------------------------------------------------------------------
@@ -213,62 +227,44 @@ struct Quote<QF> {
 template <class M>
 struct Quasi;
 
+// The operations are compiled in the kernel: each one's argument tuple and its erasure are made
+// once there, not in every program that builds a computation.
 template <>
 struct Quasi<QF> {
   template <class R, class... As>
   static Q<R> op(QuasiOp o, As... as) {
     return Q<R>(detail::opNode(o, std::tuple<As...>(std::move(as)...)));
   }
-  static Q<Name> qNewName(const std::string& s) { return Quote<QF>::newName(s); }
-  static Q<Unit> qReport(bool isError, const std::string& msg) { return op<Unit>(QuasiOp::Report, isError, msg); }
+  FAMILY_EXPORT static Q<Name> qNewName(const std::string& s);
+  FAMILY_EXPORT static Q<Unit> qReport(bool isError, const std::string& msg);
   template <class A>
   static Q<A> qRecover(const Q<A>& handler, const Q<A>& main) {
     return Q<A>(detail::recoverNode(handler.node(), main.node()));
   }
-  static Q<std::optional<Name>> qLookupName(bool isType, const std::string& s) {
-    return op<std::optional<Name>>(QuasiOp::LookupName, isType, s);
-  }
-  static Q<Info> qReify(const Name& n) { return op<Info>(QuasiOp::Reify, n); }
-  static Q<std::optional<Fixity>> qReifyFixity(const Name& n) {
-    return op<std::optional<Fixity>>(QuasiOp::ReifyFixity, n);
-  }
-  static Q<TypeP> qReifyType(const Name& n) { return op<TypeP>(QuasiOp::ReifyType, n); }
-  static Q<std::vector<DecP>> qReifyInstances(const Name& n, const std::vector<TypeP>& ts) {
-    return op<std::vector<DecP>>(QuasiOp::ReifyInstances, n, ts);
-  }
-  static Q<std::vector<Role>> qReifyRoles(const Name& n) { return op<std::vector<Role>>(QuasiOp::ReifyRoles, n); }
-  static Q<std::vector<std::any>> qReifyAnnotations(const AnnLookup& where, std::type_index type) {
-    return op<std::vector<std::any>>(QuasiOp::ReifyAnnotations, where, type);
-  }
-  static Q<ModuleInfo> qReifyModule(const Module& m) { return op<ModuleInfo>(QuasiOp::ReifyModule, m); }
-  static Q<std::vector<DecidedStrictness>> qReifyConStrictness(const Name& n) {
-    return op<std::vector<DecidedStrictness>>(QuasiOp::ReifyConStrictness, n);
-  }
-  static Q<Loc> qLocation() { return op<Loc>(QuasiOp::Location); }
-  static Q<std::any> qRunIO(std::function<std::any()> action) {
-    return op<std::any>(QuasiOp::RunIO, std::move(action));
-  }
-  static Q<std::string> qGetPackageRoot() { return op<std::string>(QuasiOp::GetPackageRoot); }
-  static Q<Unit> qAddDependentFile(const std::string& path) { return op<Unit>(QuasiOp::AddDependentFile, path); }
-  static Q<std::string> qAddTempFile(const std::string& suffix) {
-    return op<std::string>(QuasiOp::AddTempFile, suffix);
-  }
-  static Q<Unit> qAddTopDecls(const std::vector<DecP>& decs) { return op<Unit>(QuasiOp::AddTopDecls, decs); }
-  static Q<Unit> qAddForeignFilePath(ForeignSrcLang lang, const std::string& path) {
-    return op<Unit>(QuasiOp::AddForeignFilePath, lang, path);
-  }
-  static Q<Unit> qAddModFinalizer(const Q<Unit>& fin) { return op<Unit>(QuasiOp::AddModFinalizer, fin); }
-  static Q<Unit> qAddCorePlugin(const std::string& s) { return op<Unit>(QuasiOp::AddCorePlugin, s); }
-  static Q<std::optional<std::any>> qGetQ(std::type_index type) {
-    return op<std::optional<std::any>>(QuasiOp::GetQ, type);
-  }
-  static Q<Unit> qPutQ(std::type_index type, const std::any& value) { return op<Unit>(QuasiOp::PutQ, type, value); }
-  static Q<bool> qIsExtEnabled(const Extension& e) { return op<bool>(QuasiOp::IsExtEnabled, e); }
-  static Q<std::vector<Extension>> qExtsEnabled() { return op<std::vector<Extension>>(QuasiOp::ExtsEnabled); }
-  static Q<Unit> qPutDoc(const DocLoc& where, const std::string& doc) { return op<Unit>(QuasiOp::PutDoc, where, doc); }
-  static Q<std::optional<std::string>> qGetDoc(const DocLoc& where) {
-    return op<std::optional<std::string>>(QuasiOp::GetDoc, where);
-  }
+  FAMILY_EXPORT static Q<std::optional<Name>> qLookupName(bool isType, const std::string& s);
+  FAMILY_EXPORT static Q<Info> qReify(const Name& n);
+  FAMILY_EXPORT static Q<std::optional<Fixity>> qReifyFixity(const Name& n);
+  FAMILY_EXPORT static Q<TypeP> qReifyType(const Name& n);
+  FAMILY_EXPORT static Q<std::vector<DecP>> qReifyInstances(const Name& n, const std::vector<TypeP>& ts);
+  FAMILY_EXPORT static Q<std::vector<Role>> qReifyRoles(const Name& n);
+  FAMILY_EXPORT static Q<std::vector<std::any>> qReifyAnnotations(const AnnLookup& where, std::type_index type);
+  FAMILY_EXPORT static Q<ModuleInfo> qReifyModule(const Module& m);
+  FAMILY_EXPORT static Q<std::vector<DecidedStrictness>> qReifyConStrictness(const Name& n);
+  FAMILY_EXPORT static Q<Loc> qLocation();
+  FAMILY_EXPORT static Q<std::any> qRunIO(std::function<std::any()> action);
+  FAMILY_EXPORT static Q<std::string> qGetPackageRoot();
+  FAMILY_EXPORT static Q<Unit> qAddDependentFile(const std::string& path);
+  FAMILY_EXPORT static Q<std::string> qAddTempFile(const std::string& suffix);
+  FAMILY_EXPORT static Q<Unit> qAddTopDecls(const std::vector<DecP>& decs);
+  FAMILY_EXPORT static Q<Unit> qAddForeignFilePath(ForeignSrcLang lang, const std::string& path);
+  FAMILY_EXPORT static Q<Unit> qAddModFinalizer(const Q<Unit>& fin);
+  FAMILY_EXPORT static Q<Unit> qAddCorePlugin(const std::string& s);
+  FAMILY_EXPORT static Q<std::optional<std::any>> qGetQ(std::type_index type);
+  FAMILY_EXPORT static Q<Unit> qPutQ(std::type_index type, const std::any& value);
+  FAMILY_EXPORT static Q<bool> qIsExtEnabled(const Extension& e);
+  FAMILY_EXPORT static Q<std::vector<Extension>> qExtsEnabled();
+  FAMILY_EXPORT static Q<Unit> qPutDoc(const DocLoc& where, const std::string& doc);
+  FAMILY_EXPORT static Q<std::optional<std::string>> qGetDoc(const DocLoc& where);
 };
 
 /// `runIO action`: runs an input/output action where the computation runs.

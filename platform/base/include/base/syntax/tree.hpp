@@ -128,7 +128,7 @@ struct ConstraintT {
   friend bool operator==(const ConstraintT&, const ConstraintT&) = default;
 };
 
-struct Type {
+struct FAMILY_EXPORT Type {
   std::variant<ForallT, AppT, SigT, VarT, ConT, TupleT, ArrowT, ListT, StarT, ConstraintT> node;
   friend bool operator==(const Type&, const Type&) = default;
 };
@@ -138,6 +138,19 @@ template <class C>
 TypeP mkType(C c) {
   return TypeP::make(Type{std::move(c)});
 }
+// Making a node moves and frees the whole variant: compiled in the kernel for each kind of node.
+#define BASE_SYNTAX_MK_TYPE_(prefix)     \
+  prefix TypeP mkType<ForallT>(ForallT); \
+  prefix TypeP mkType<AppT>(AppT);       \
+  prefix TypeP mkType<SigT>(SigT);       \
+  prefix TypeP mkType<VarT>(VarT);       \
+  prefix TypeP mkType<ConT>(ConT);       \
+  prefix TypeP mkType<TupleT>(TupleT);   \
+  prefix TypeP mkType<ArrowT>(ArrowT);   \
+  prefix TypeP mkType<ListT>(ListT);     \
+  prefix TypeP mkType<StarT>(StarT);     \
+  prefix TypeP mkType<ConstraintT>(ConstraintT);
+BASE_SYNTAX_MK_TYPE_(extern template FAMILY_EXPORT)
 
 // ---------------------------------------------------------------------------
 // Patterns, expressions, statements
@@ -169,7 +182,7 @@ struct TupP {
 struct WildP {
   friend bool operator==(const WildP&, const WildP&) = default;
 };
-struct Pat {
+struct FAMILY_EXPORT Pat {
   std::variant<LitP, VarP, ConP, TupP, WildP> node;
   friend bool operator==(const Pat&, const Pat&) = default;
 };
@@ -227,15 +240,17 @@ struct MDoE {
   std::vector<Stmt> stmts;
   friend bool operator==(const MDoE&, const MDoE&) = default;
 };
-struct Exp {
+struct FAMILY_EXPORT Exp {
   std::variant<VarE, ConE, LitE, AppE, TupE, UnboxedTupE, DoE, MDoE> node;
   friend bool operator==(const Exp&, const Exp&) = default;
 };
 
-inline ExpP varE(Name n) { return ExpP::make(Exp{VarE{std::move(n)}}); }
-inline ExpP conE(Name n) { return ExpP::make(Exp{ConE{std::move(n)}}); }
-inline ExpP litE(Lit l) { return ExpP::make(Exp{LitE{std::move(l)}}); }
-inline ExpP appE(ExpP f, ExpP x) { return ExpP::make(Exp{AppE{std::move(f), std::move(x)}}); }
+// Compiled in the kernel: making a node moves and frees the whole expression variant, which is
+// no code to put in every program that names a variable.
+FAMILY_EXPORT ExpP varE(Name n);
+FAMILY_EXPORT ExpP conE(Name n);
+FAMILY_EXPORT ExpP litE(Lit l);
+FAMILY_EXPORT ExpP appE(ExpP f, ExpP x);
 
 // ---------------------------------------------------------------------------
 // Constructors
@@ -270,7 +285,7 @@ struct ForallC {
   Ref<Con> con;
   friend bool operator==(const ForallC&, const ForallC&) = default;
 };
-struct Con {
+struct FAMILY_EXPORT Con {
   std::variant<NormalC, RecC, ForallC> node;
   friend bool operator==(const Con&, const Con&) = default;
 };
@@ -473,7 +488,7 @@ struct StandaloneDerivD {
   TypeP type;
   friend bool operator==(const StandaloneDerivD&, const StandaloneDerivD&) = default;
 };
-struct Dec {
+struct FAMILY_EXPORT Dec {
   std::variant<TySynD, DataD, NewtypeD, TypeDataD, ClassD, SigD, PragmaD, DataFamilyD, DataInstD, NewtypeInstD,
                OpenTypeFamilyD, ClosedTypeFamilyD, StandaloneDerivD>
       node;
@@ -485,6 +500,30 @@ template <class C>
 DecP mkDec(C c) {
   return DecP::make(Dec{std::move(c)});
 }
+#define BASE_SYNTAX_MK_DEC_(prefix)                        \
+  prefix DecP mkDec<TySynD>(TySynD);                       \
+  prefix DecP mkDec<DataD>(DataD);                         \
+  prefix DecP mkDec<NewtypeD>(NewtypeD);                   \
+  prefix DecP mkDec<TypeDataD>(TypeDataD);                 \
+  prefix DecP mkDec<ClassD>(ClassD);                       \
+  prefix DecP mkDec<SigD>(SigD);                           \
+  prefix DecP mkDec<PragmaD>(PragmaD);                     \
+  prefix DecP mkDec<DataFamilyD>(DataFamilyD);             \
+  prefix DecP mkDec<DataInstD>(DataInstD);                 \
+  prefix DecP mkDec<NewtypeInstD>(NewtypeInstD);           \
+  prefix DecP mkDec<OpenTypeFamilyD>(OpenTypeFamilyD);     \
+  prefix DecP mkDec<ClosedTypeFamilyD>(ClosedTypeFamilyD); \
+  prefix DecP mkDec<StandaloneDerivD>(StandaloneDerivD);
+BASE_SYNTAX_MK_DEC_(extern template FAMILY_EXPORT)
+
+// Making a node moves the whole variant into its shared block and gives that block its own
+// destructor: compiled in the kernel for the tree's recursive node types (which are visible, since
+// clang gives a member of a class template no more visibility than its arguments have).
+extern template FAMILY_EXPORT Ref<Type> Ref<Type>::make(Type);
+extern template FAMILY_EXPORT Ref<Pat> Ref<Pat>::make(Pat);
+extern template FAMILY_EXPORT Ref<Exp> Ref<Exp>::make(Exp);
+extern template FAMILY_EXPORT Ref<Con> Ref<Con>::make(Con);
+extern template FAMILY_EXPORT Ref<Dec> Ref<Dec>::make(Dec);
 
 }  // namespace base::syntax
 
