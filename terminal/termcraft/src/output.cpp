@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -7,50 +9,132 @@
 
 namespace termcraft::detail {
 
-OutNode::~OutNode() {
+namespace {
+
+OutChunk* newChunk(std::size_t start, std::size_t cap) {
+  void* mem = ::operator new(sizeof(OutChunk) + cap * sizeof(OutRef));
+  auto* c = static_cast<OutChunk*>(mem);
+  return ::new (mem) OutChunk{start, cap, reinterpret_cast<OutRef*>(c + 1), nullptr};
+}
+
+void freeChunk(OutChunk* c) noexcept { ::operator delete(c); }
+
+const OutRun& asRun(const OutNode& n) noexcept { return static_cast<const OutRun&>(n); }
+
+/// Releases the pieces of a run held last, handing those that are runs held only here to
+/// `pending` rather than releasing them inside this one.
+void drain(OutRun& r, std::vector<OutP>& pending) {
+  const std::size_t n = r.used.load(std::memory_order_relaxed);
+  OutChunk* c = &r.head;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == c->start + c->cap) c = c->next;
+    OutRef& s = c->slots[i - c->start];
+    if (s.node->rank > 0 && s.node.use_count() == 1) pending.push_back(std::move(s.node));
+    s.~OutRef();
+  }
+  for (OutChunk* k = r.head.next; k != nullptr;) freeChunk(std::exchange(k, k->next));
+  r.head.next = nullptr;
+  r.used.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+OutRun::OutRun(std::size_t rank, const OutRef& a, const OutRef& b)
+    : OutNode{rank}, used(2), tail(&head), head{0, kHeadSlots, reinterpret_cast<OutRef*>(headSlots), nullptr} {
+  ::new (head.slots) OutRef(a);
+  ::new (head.slots + 1) OutRef(b);
+}
+
+OutRun::~OutRun() {
   std::vector<OutP> pending;
-  auto take = [&](std::shared_ptr<const OutNode>& p) {
-    if (p && p.use_count() == 1) pending.push_back(std::move(p));
-  };
-  take(left);
-  take(right);
+  drain(*this, pending);
   while (!pending.empty()) {
     OutP n = std::move(pending.back());
     pending.pop_back();
-    if (n.use_count() == 1) {
-      take(n->left);
-      take(n->right);
-    }
+    // Held last here: its pieces are taken before it goes, so its own release finds none.
+    if (n.use_count() == 1) drain(const_cast<OutRun&>(asRun(*n)), pending);
   }
 }
 
-ItemWalk::ItemWalk(const OutP& o) {
-  if (o) pending_.push_back(o.get());
+bool OutRun::tryExtend(std::size_t seen, const OutRef& piece) const {
+  // A value seeing every piece was made after the last one was written (or is the run's first),
+  // so what this thread reads of the tail is current unless another append to the same value
+  // wins the slot below, and then it is not used.
+  if (used.load(std::memory_order_acquire) != seen) return false;
+  OutChunk* t = tail.load(std::memory_order_acquire);
+  OutChunk* fresh = nullptr;
+  // Made before the slot is claimed: once claimed, nothing may fail before it is written.
+  if (seen == t->start + t->cap) fresh = newChunk(seen, std::min(t->cap * 2, kMaxChunk));
+  std::size_t expected = seen;
+  if (!used.compare_exchange_strong(expected, seen + 1, std::memory_order_acq_rel)) {
+    if (fresh != nullptr) freeChunk(fresh);
+    return false;
+  }
+  if (fresh != nullptr) {
+    t->next = fresh;
+    tail.store(fresh, std::memory_order_release);
+    t = fresh;
+  }
+  ::new (t->slots + (seen - t->start)) OutRef(piece);
+  return true;
 }
 
+OutRef append(const OutRef& a, const OutRef& b) {
+  if (!a.node) return b;
+  if (!b.node) return a;
+  // Only a piece ranking below the run may go into it: it cannot hold the run itself.
+  if (b.node->rank < a.node->rank && asRun(*a.node).tryExtend(a.pieces, b)) return OutRef{a.node, a.pieces + 1};
+  const std::size_t rank = std::max(a.node->rank, b.node->rank) + 1;
+  return OutRef{std::make_shared<const OutRun>(rank, a, b), 2};
+}
+
+ItemWalk::ItemWalk(const OutRef& o) {
+  if (!o.node) return;
+  if (o.node->rank == 0)
+    single_ = &static_cast<const OutItem&>(*o.node).item;
+  else
+    stack_.push_back({&asRun(*o.node).head, 0, o.pieces});
+}
+
+namespace {
+const void* textOf(const OutNode* n) noexcept {
+  const TermOutputType& it = static_cast<const OutItem*>(n)->item;
+  if (const TOStr* s = std::get_if<TOStr>(&it)) return s->text.data();
+  return std::get<TOCmd>(it).text.data();
+}
+}  // namespace
+
 const TermOutputType* ItemWalk::next() {
-  while (!pending_.empty()) {
-    // The nodes waiting deeper in the stack are known long before they are reached: asking for
-    // one a few steps ahead hides most of a cache miss on each, the cost of a long run.
-    if (pending_.size() > kAhead) __builtin_prefetch(pending_[pending_.size() - 1 - kAhead]);
-    const OutNode* n = pending_.back();
-    pending_.pop_back();
-    if (n->right) pending_.push_back(n->right.get());
-    if (const OutNode* l = n->left.get()) {
-      pending_.push_back(l);
-      // Down a chain of appends each node is found only in the one before it. A chain built in a
-      // loop lies in memory at a steady step, so the node some steps further down is guessed
-      // from the last step, in integers as it may lie outside any object (a prefetch of a wrong
-      // guess costs nothing and cannot fault).
-      const auto at = reinterpret_cast<std::uintptr_t>(l);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + (at - reinterpret_cast<std::uintptr_t>(n)) * kAhead));
+  if (single_ != nullptr) return std::exchange(single_, nullptr);
+  // The pieces of a run lie in a row and point to their nodes, which point to their texts: the
+  // nodes are asked for some pieces ahead and, once there, the texts of the nearer ones, so that
+  // neither is waited for when reached.
+  constexpr std::size_t kNodeAhead = 48, kTextAhead = 20;
+  while (!stack_.empty()) {
+    Frame& f = stack_.back();
+    if (f.at == f.chunk->cap) {
+      f.chunk = f.chunk->next;
+      f.at = 0;
     }
-    if (n->item) return &*n->item;
+    const OutRef* slots = f.chunk->slots;
+    const std::size_t room = std::min(f.left, f.chunk->cap - f.at);
+    if (room > kNodeAhead) __builtin_prefetch(slots[f.at + kNodeAhead].node.get());
+    if (room > kTextAhead) {
+      const OutNode* m = slots[f.at + kTextAhead].node.get();
+      if (m->rank == 0) __builtin_prefetch(textOf(m));
+    }
+    const OutNode* n = slots[f.at].node.get();
+    const std::size_t pieces = slots[f.at].pieces;
+    ++f.at;
+    // A run's last piece replaces it on the stack: appends in front nest without deepening it.
+    if (--f.left == 0) stack_.pop_back();
+    if (n->rank == 0) return &static_cast<const OutItem*>(n)->item;
+    stack_.push_back({&asRun(*n).head, 0, pieces});
   }
   return nullptr;
 }
 
-std::vector<TermOutputType> flatten(const OutP& o) {
+std::vector<TermOutputType> flatten(const OutRef& o) {
   std::vector<TermOutputType> out;
   ItemWalk walk(o);
   while (const TermOutputType* it = walk.next()) out.push_back(*it);
