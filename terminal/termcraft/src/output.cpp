@@ -19,8 +19,6 @@ OutChunk* newChunk(std::size_t start, std::size_t cap) {
 
 void freeChunk(OutChunk* c) noexcept { ::operator delete(c); }
 
-const OutRun& asRun(const OutNode& n) noexcept { return static_cast<const OutRun&>(n); }
-
 /// Releases the pieces of a run held last, handing those that are runs held only here to
 /// `pending` rather than releasing them inside this one.
 void drain(OutRun& r, std::vector<OutP>& pending) {
@@ -88,56 +86,9 @@ OutRef append(const OutRef& a, const OutRef& b) {
   return OutRef{std::make_shared<const OutRun>(rank, a, b), 2};
 }
 
-ItemWalk::ItemWalk(const OutRef& o) {
-  if (!o.node) return;
-  if (o.node->rank == 0)
-    single_ = &static_cast<const OutItem&>(*o.node).item;
-  else
-    stack_.push_back({&asRun(*o.node).head, 0, o.pieces});
-}
-
-namespace {
-const void* textOf(const OutNode* n) noexcept {
-  const TermOutputType& it = static_cast<const OutItem*>(n)->item;
-  if (const TOStr* s = std::get_if<TOStr>(&it)) return s->text.data();
-  return std::get<TOCmd>(it).text.data();
-}
-}  // namespace
-
-const TermOutputType* ItemWalk::next() {
-  if (single_ != nullptr) return std::exchange(single_, nullptr);
-  // The pieces of a run lie in a row and point to their nodes, which point to their texts: the
-  // nodes are asked for some pieces ahead and, once there, the texts of the nearer ones, so that
-  // neither is waited for when reached.
-  constexpr std::size_t kNodeAhead = 48, kTextAhead = 20;
-  while (!stack_.empty()) {
-    Frame& f = stack_.back();
-    if (f.at == f.chunk->cap) {
-      f.chunk = f.chunk->next;
-      f.at = 0;
-    }
-    const OutRef* slots = f.chunk->slots;
-    const std::size_t room = std::min(f.left, f.chunk->cap - f.at);
-    if (room > kNodeAhead) __builtin_prefetch(slots[f.at + kNodeAhead].node.get());
-    if (room > kTextAhead) {
-      const OutNode* m = slots[f.at + kTextAhead].node.get();
-      if (m->rank == 0) __builtin_prefetch(textOf(m));
-    }
-    const OutNode* n = slots[f.at].node.get();
-    const std::size_t pieces = slots[f.at].pieces;
-    ++f.at;
-    // A run's last piece replaces it on the stack: appends in front nest without deepening it.
-    if (--f.left == 0) stack_.pop_back();
-    if (n->rank == 0) return &static_cast<const OutItem*>(n)->item;
-    stack_.push_back({&asRun(*n).head, 0, pieces});
-  }
-  return nullptr;
-}
-
 std::vector<TermOutputType> flatten(const OutRef& o) {
   std::vector<TermOutputType> out;
-  ItemWalk walk(o);
-  while (const TermOutputType* it = walk.next()) out.push_back(*it);
+  forEachItem(o, [&out](const TermOutputType& it) { out.push_back(it); });
   return out;
 }
 

@@ -564,6 +564,19 @@ bool narrowAscii(const char32_t* s, std::size_t n, char* out) noexcept {
   return all < 0x80;
 }
 
+/// strHasPadding of narrowed bytes; short texts are the rule, and a call would cost more.
+bool bytesHavePadding(const char* p, std::size_t n) noexcept {
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (p[i] == '$' && p[i + 1] == '<') return true;
+  return false;
+}
+
+bool bytesHaveNul(const char* p, std::size_t n) noexcept {
+  char all = 1;
+  for (std::size_t i = 0; i < n; ++i) all = static_cast<char>(all & (p[i] != 0));
+  return all == 0;
+}
+
 /// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
 /// a NUL (which the encoder refuses), through the locale encoder.
 void encodeCapability(const std::u32string& text, std::string& out) {
@@ -595,9 +608,7 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
     state.out = &out;
     CallbackState* const saved = tlRun;
     std::string encoded;
-    ItemWalk walk(o);
-    while (const TermOutputType* item = walk.next()) {
-      const TermOutputType& it = *item;
+    forEachItem(o, [&](const TermOutputType& it) {
       const TOStr* const str = std::get_if<TOStr>(&it);
       const std::u32string& text = str != nullptr ? str->text : std::get<TOCmd>(it).text;
       // An ASCII item, the common case, is narrowed once, straight into the buffer, and kept
@@ -607,9 +618,9 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
       if (n <= Pending::kSize) {
         if (direct.room() < n) direct.write();
         if (narrowAscii(text.data(), n, direct.cur)) {
-          if (str != nullptr || std::string_view(direct.cur, n).find("$<") == std::string_view::npos) {
+          if (str != nullptr || !bytesHavePadding(direct.cur, n)) {
             direct.cur += n;
-            continue;
+            return;
           }
           narrowed = true;
         }
@@ -617,13 +628,13 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
       if (!narrowed) {
         if (str != nullptr || !strHasPadding(text)) {
           direct.add(text);
-          continue;
+          return;
         }
       }
       const TOCmd& c = std::get<TOCmd>(it);
       // Taken before the buffer is written out over them. A NUL, which the encoder refuses, is
       // left to it.
-      narrowed = narrowed && std::memchr(direct.cur, 0, n) == nullptr;
+      narrowed = narrowed && !bytesHaveNul(direct.cur, n);
       if (narrowed) encoded.assign(direct.cur, n);
       if (maySleep) direct.write();
       if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
@@ -638,7 +649,7 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
       tlRun = saved;
       if (!maySleep) direct.cur = state.cur;
       if (state.error) std::rethrow_exception(std::exchange(state.error, nullptr));
-    }
+    });
     direct.write();
   }
   out.flush();
