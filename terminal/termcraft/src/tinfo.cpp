@@ -555,6 +555,14 @@ bool narrowAscii(const char32_t* s, std::size_t n, char* out) noexcept {
     const __m128i w = _mm_packs_epi32(a, b);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w, w));
   }
+  if (i + 4 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, high), _mm_setzero_si128())) != 0xFFFF) return false;
+    const __m128i w = _mm_packs_epi32(a, a);
+    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
+    std::memcpy(out + i, &four, 4);
+    i += 4;
+  }
 #endif
   char32_t all = 0;
   for (; i < n; ++i) {
