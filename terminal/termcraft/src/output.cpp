@@ -82,8 +82,8 @@ OutRef append(const OutRef& a, const OutRef& b) {
   if (!b.node) return a;
   // Only a piece ranking below the run may go into it: it cannot hold the run itself.
   if (b.node->rank < a.node->rank && asRun(*a.node).tryExtend(a.pieces, b)) return OutRef{a.node, a.pieces + 1};
-  // Not const: its appends write the slots and links it holds.
   const std::size_t rank = std::max(a.node->rank, b.node->rank) + 1;
+  // Not const: its appends write the slots and links it holds.
   return OutRef{std::make_shared<OutRun>(rank, a, b), 2};
 }
 
