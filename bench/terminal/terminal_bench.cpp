@@ -2,6 +2,8 @@
 // the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -115,14 +117,19 @@ std::vector<PaddedItem> paddedItems() {
 }
 
 void BM_RunTermOutputPadded(benchmark::State& state) {
+  const std::vector<PaddedItem> items = paddedItems();
+  // What the output holds, its items' texts included: the heap in use before and after.
+  const std::size_t before = mallinfo2().uordblks;
   termcraft::TermOutput o;
-  for (const auto& it : paddedItems()) {
+  for (const auto& it : items) {
     o = termcraft::termAppend(o, it.capability
                                      ? termcraft::TermOutput::item(termcraft::TOCmd{1, base::fromUtf8(it.text)})
                                      : termcraft::termText(it.text));
   }
+  const double held = static_cast<double>(mallinfo2().uordblks - before);
   std::ofstream out("/dev/null");
   for (auto _ : state) termcraft::hRunTermOutput(out, paddedTerminal(), o);
+  state.counters["bytes_per_item"] = held / kItems;
 }
 BENCHMARK(BM_RunTermOutputPadded)->Unit(benchmark::kMicrosecond);
 

@@ -1,14 +1,20 @@
 // Everything that calls the terminfo library. <term.h> defines a macro for every capability
 // name, so it is included last and nothing of the public faces is used here.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/exception.hpp"
 #include "base/show.hpp"
@@ -451,39 +457,132 @@ std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
 namespace {
 
 // tputs takes a bare function pointer: the run it writes for is reached through this, and an
-// exception is carried across the C frames rather than unwound through them. With a buffer set,
-// characters are gathered there instead of written and flushed one by one. One pointer, in the
+// exception is carried across the C frames rather than unwound through them. One pointer, in the
 // initial thread-local block: the callback runs once a character.
+struct Pending;
 struct CallbackState {
+  // Where the characters are gathered, ASCII written straight in; cur == end sends every
+  // character to the slow path: the buffer is full, a failure is held, or each character is
+  // written and flushed on its own (no buffer).
+  char* cur = nullptr;
+  char* end = nullptr;
+  Pending* buffer = nullptr;
   std::ostream* out = nullptr;
-  std::string* buffer = nullptr;
   std::exception_ptr error;
 };
 thread_local CallbackState* tlRun __attribute__((tls_model("initial-exec"))) = nullptr;
 
-int putCharacter(int c) {
-  CallbackState& run = *tlRun;
+/// Text written directly goes through one buffer, handed to the stream when full, before each
+/// padded item where the library may sleep, and at the end.
+struct Pending {
+  static constexpr std::size_t kSize = 1u << 16;
+  std::ostream& out;
+  std::unique_ptr<char[]> mem{new char[kSize]};
+  char* cur = mem.get();
+  char* const end = cur + kSize;
+
+  void add(std::u32string_view s) {
+    // ASCII is narrowed in place; anything else is encoded one character at a time.
+    while (!s.empty()) {
+      if (end - cur < 4) write();
+      const std::size_t n = std::min(s.size(), static_cast<std::size_t>(end - cur) - 3);
+      std::size_t i = 0;
+      for (; i < n && s[i] < 0x80; ++i) cur[i] = static_cast<char>(s[i]);
+      cur += i;
+      // At least four bytes are left here: i < n <= room - 3.
+      if (i < n) cur += base::encodeUtf8Char(s[i++], cur);
+      s.remove_prefix(i);
+    }
+  }
+  std::size_t room() const noexcept { return static_cast<std::size_t>(end - cur); }
+  void put(const char* b, std::size_t n) {
+    if (static_cast<std::size_t>(end - cur) < n) write();
+    std::memcpy(cur, b, n);
+    cur += n;
+  }
+  void write() {
+    out.write(mem.get(), cur - mem.get());
+    cur = mem.get();
+    if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
+  }
+};
+
+[[gnu::noinline]] int putCharacterSlow(CallbackState& run, int c) {
   if (run.error) return EOF;
   try {
     if (c < 0 || c > 0x10FFFF)
       throw base::ErrorCall("hRunTermOutput: character code out of range: " + std::to_string(c));
-    if (run.buffer != nullptr) {
-      if (c < 0x80)
-        run.buffer->push_back(static_cast<char>(c));
-      else
-        base::appendUtf8(*run.buffer, static_cast<char32_t>(c));
-      return c;
-    }
     char b[4];
     const std::size_t n = base::encodeUtf8Char(static_cast<char32_t>(c), b);
+    if (run.buffer != nullptr) {
+      run.buffer->cur = run.cur;
+      run.buffer->put(b, n);
+      run.cur = run.buffer->cur;
+      run.end = run.buffer->end;
+      return c;
+    }
     run.out->write(b, static_cast<std::streamsize>(n));
     run.out->flush();
     if (!*run.out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
   } catch (...) {
     run.error = std::current_exception();
+    run.end = run.cur;
     return EOF;
   }
   return c;
+}
+
+int putCharacter(int c) {
+  CallbackState& run = *tlRun;
+  if (static_cast<unsigned>(c) < 0x80 && run.cur != run.end) {
+    *run.cur++ = static_cast<char>(c);
+    return c;
+  }
+  return putCharacterSlow(run, c);
+}
+
+/// Narrows `n` characters into `out` when every one is ASCII; otherwise false, `out` partly
+/// written.
+bool narrowAscii(const char32_t* s, std::size_t n, char* out) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi32(~0x7F);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) return false;
+    const __m128i w = _mm_packs_epi32(a, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w, w));
+  }
+  if (i + 4 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, high), _mm_setzero_si128())) != 0xFFFF) return false;
+    const __m128i w = _mm_packs_epi32(a, a);
+    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
+    std::memcpy(out + i, &four, 4);
+    i += 4;
+  }
+#endif
+  char32_t all = 0;
+  for (; i < n; ++i) {
+    all |= s[i];
+    out[i] = static_cast<char>(s[i]);
+  }
+  return all < 0x80;
+}
+
+/// strHasPadding of narrowed bytes; short texts are the rule, and a call would cost more.
+bool bytesHavePadding(const char* p, std::size_t n) noexcept {
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (p[i] == '$' && p[i + 1] == '<') return true;
+  return false;
+}
+
+bool bytesHaveNul(const char* p, std::size_t n) noexcept {
+  char all = 1;
+  for (std::size_t i = 0; i < n; ++i) all = static_cast<char>(all & (p[i] != 0));
+  return all == 0;
 }
 
 /// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
@@ -501,68 +600,64 @@ void encodeCapability(const std::u32string& text, std::string& out) {
   if (high >= 0x80 || nul) out = rt::encodeCString(text);
 }
 
-/// Text written directly goes through one buffer, handed to the stream before each padded
-/// item and at the end.
-struct Pending {
-  std::ostream& out;
-  std::string buf;
-  void add(std::u32string_view s) {
-    // ASCII is narrowed in place; the rest of a text with anything else is encoded one by one.
-    const std::size_t at = buf.size();
-    buf.resize(at + s.size());
-    char* p = buf.data() + at;
-    std::size_t i = 0;
-    for (; i < s.size() && s[i] < 0x80; ++i) p[i] = static_cast<char>(s[i]);
-    if (i < s.size()) {
-      buf.resize(at + i);
-      for (; i < s.size(); ++i) base::appendUtf8(buf, s[i]);
-    }
-    if (buf.size() >= (1u << 16)) write();
-  }
-  void write() {
-    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-    buf.clear();
-    if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
-  }
-};
-
 }  // namespace
 
-void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o) {
+void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
   {
     CurrentTerminal current(t);
-    Pending direct{out, {}};
-    direct.buf.reserve((1u << 16) + 256);
+    Pending direct{out};
     // Where the library sleeps for padding (the description has no pad character), the
     // characters before a delay must have left: each is written and flushed as it comes. Elsewhere
     // padding is characters like any other and the run's characters, in the same order, are
     // gathered with the text.
     const bool maySleep = tigetflag("npc") > 0;
-    CallbackState state{&out, maySleep ? nullptr : &direct.buf, nullptr};
+    CallbackState state;
+    state.buffer = maySleep ? nullptr : &direct;
+    state.out = &out;
     CallbackState* const saved = tlRun;
     std::string encoded;
-    ItemWalk walk(o);
-    while (const TermOutputType* item = walk.next()) {
-      const TermOutputType& it = *item;
-      if (const TOStr* s = std::get_if<TOStr>(&it)) {
-        direct.add(s->text);
-        continue;
+    forEachItem(o, [&](const TermOutputType& it) {
+      const TOStr* const str = std::get_if<TOStr>(&it);
+      const std::u32string& text = str != nullptr ? str->text : std::get<TOCmd>(it).text;
+      // An ASCII item, the common case, is narrowed once, straight into the buffer, and kept
+      // there unless it is a capability asking for padding, whose bytes go to the library.
+      const std::size_t n = text.size();
+      bool narrowed = false;
+      if (n <= Pending::kSize) {
+        if (direct.room() < n) direct.write();
+        if (narrowAscii(text.data(), n, direct.cur)) {
+          if (str != nullptr || !bytesHavePadding(direct.cur, n)) {
+            direct.cur += n;
+            return;
+          }
+          narrowed = true;
+        }
+      }
+      if (!narrowed) {
+        if (str != nullptr || !strHasPadding(text)) {
+          direct.add(text);
+          return;
+        }
       }
       const TOCmd& c = std::get<TOCmd>(it);
-      if (!strHasPadding(c.text)) {
-        direct.add(c.text);
-        continue;
-      }
+      // Taken before the buffer is written out over them. A NUL, which the encoder refuses, is
+      // left to it.
+      narrowed = narrowed && !bytesHaveNul(direct.cur, n);
+      if (narrowed) encoded.assign(direct.cur, n);
       if (maySleep) direct.write();
       if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
         throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
-      encodeCapability(c.text, encoded);
+      if (!narrowed) encodeCapability(c.text, encoded);
+      if (!maySleep) {
+        state.cur = direct.cur;
+        state.end = direct.end;
+      }
       tlRun = &state;
       tputs(encoded.c_str(), static_cast<int>(c.linesAffected), putCharacter);
       tlRun = saved;
+      if (!maySleep) direct.cur = state.cur;
       if (state.error) std::rethrow_exception(std::exchange(state.error, nullptr));
-      if (direct.buf.size() >= (1u << 16)) direct.write();
-    }
+    });
     direct.write();
   }
   out.flush();

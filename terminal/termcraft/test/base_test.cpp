@@ -278,6 +278,77 @@ TEST(TermOutputAppend, MillionItemsFlattenAndFreeWithoutRecursion) {
   EXPECT_EQ(out.str(), std::string(200000, 'x'));
 }
 
+// Appending to a value extends the sequence it shares with earlier values: none of them may see
+// the items appended after its own, wherever the append falls among the blocks it is kept in.
+TEST(TermOutputAppend, EveryEarlierValueKeepsItsOwnItems) {
+  std::vector<TermOutput> prefixes{TermOutput()};
+  std::string want;
+  for (int i = 0; i < 600; ++i) {
+    const char32_t c = U'a' + i % 26;
+    prefixes.push_back(termAppend(prefixes.back(), termText(TermString(1, c))));
+    want.push_back(static_cast<char>(c));
+  }
+  for (std::size_t k = 0; k < prefixes.size(); ++k) ASSERT_EQ(items(prefixes[k]), want.substr(0, k)) << k;
+  // Appends to a value others have appended to already: each result has its own last item.
+  const TermOutput& base = prefixes[300];
+  const TermOutput x = termAppend(base, termText(U"X")), y = termAppend(base, termText(U"Y"));
+  const TermOutput xz = termAppend(x, termText(U"Z"));
+  EXPECT_EQ(items(x), want.substr(0, 300) + "X");
+  EXPECT_EQ(items(y), want.substr(0, 300) + "Y");
+  EXPECT_EQ(items(xz), want.substr(0, 300) + "XZ");
+  EXPECT_EQ(items(prefixes[301]), want.substr(0, 301));
+}
+
+// A sequence appended to one that holds it, itself or through another, must neither lose items
+// nor hold itself alive (the leak checker would report it).
+TEST(TermOutputAppend, SequencesHoldingEachOther) {
+  const TermOutput a = termAppend(termText(U"a"), termText(U"b"));
+  struct Case {
+    const char* name;
+    TermOutput o;
+    std::string want;
+  };
+  const TermOutput front = termAppend(termText(U"<"), a);
+  const TermOutput twice = termAppend(a, a);
+  const Case cases[] = {
+      {"itself", twice, "abab"},
+      {"itself again", termAppend(twice, twice), "abababab"},
+      {"a sequence holding it", termAppend(a, front), "ab<ab"},
+      {"after it in the other order", termAppend(front, a), "<abab"},
+      {"repeated", base::stimes(5, a), "ababababab"},
+      {"folded", base::mconcat(std::vector<TermOutput>{a, front, a, twice}), "ab<abababab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(items(c.o), c.want) << c.name;
+  EXPECT_EQ(items(a), "ab");
+}
+
+// Threads appending to the same values at once: one of them extends each, the others start
+// sequences of their own, and every result holds exactly its own items.
+TEST(TermOutputAppend, ThreadsAppendingToTheSameValues) {
+  constexpr int kThreads = 4, kValues = 2000;
+  std::vector<TermOutput> shared;
+  for (int i = 0; i < kValues; ++i) {
+    TermOutput o = termAppend(termText(U"a"), termText(U"b"));
+    for (int k = 0; k < i % 7; ++k) o = termAppend(o, termText(U"b"));
+    shared.push_back(o);
+  }
+  std::vector<std::vector<TermOutput>> results(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&shared, &results, t] {
+      const TermOutput mine = termText(TermString(1, U'0' + t));
+      for (const TermOutput& o : shared) results[t].push_back(termAppend(termAppend(o, mine), mine));
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int i = 0; i < kValues; ++i) {
+    const std::string before = "a" + std::string(1 + i % 7, 'b');
+    ASSERT_EQ(items(shared[i]), before) << i;
+    for (int t = 0; t < kThreads; ++t)
+      ASSERT_EQ(items(results[t][i]), before + std::string(2, static_cast<char>('0' + t))) << i << " " << t;
+  }
+}
+
 TEST(TiGetOutput1, PaddingRefusedAsTextOnly) {
   const Terminal t = term(U"tc-full");
   EXPECT_EQ(getCapability(t, tiGetOutput1<TermString>(U"khome")), std::nullopt);

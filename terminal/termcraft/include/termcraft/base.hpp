@@ -251,19 +251,17 @@ using detail::TOStr;
 class TermOutput {
  public:
   TermOutput() = default;
-  explicit TermOutput(detail::OutP p) noexcept : p_(std::move(p)) {}
+  explicit TermOutput(detail::OutRef r) noexcept : r_(std::move(r)) {}
   /// One item.
   static TermOutput item(TermOutputType it) {
-    auto n = std::make_shared<detail::OutNode>();
-    n->item = std::move(it);
-    return TermOutput(std::move(n));
+    return TermOutput(detail::OutRef{std::make_shared<const detail::OutItem>(std::move(it)), 0});
   }
-  const detail::OutP& node() const noexcept { return p_; }
+  const detail::OutRef& ref() const noexcept { return r_; }
   /// The items in order.
-  std::vector<TermOutputType> items() const { return detail::flatten(p_); }
+  std::vector<TermOutputType> items() const { return detail::flatten(r_); }
 
  private:
-  detail::OutP p_;
+  detail::OutRef r_;
 };
 
 /// Plain text as output.
@@ -307,7 +305,7 @@ inline Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std
 /// emits is flushed at once, so that it leaves before the delay; elsewhere the run's characters
 /// are written together.
 inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
-  detail::hRunTermOutput(out, t.handle(), o.node());
+  detail::hRunTermOutput(out, t.handle(), o.ref());
 }
 /// hRunTermOutput on standard output.
 FAMILY_EXPORT void runTermOutput(const Terminal& t, const TermOutput& o);
@@ -446,12 +444,9 @@ struct base::Alternative<termcraft::CapabilityF> : base::AlternativeDefaults<ter
 template <>
 struct base::Semigroup<termcraft::TermOutput> : base::SemigroupDefaults<termcraft::TermOutput> {
   static termcraft::TermOutput sappend(const termcraft::TermOutput& a, const termcraft::TermOutput& b) {
-    if (!a.node()) return b;
-    if (!b.node()) return a;
-    auto n = std::make_shared<termcraft::detail::OutNode>();
-    n->left = a.node();
-    n->right = b.node();
-    return termcraft::TermOutput(std::move(n));
+    if (!a.ref().node) return b;
+    if (!b.ref().node) return a;
+    return termcraft::TermOutput(termcraft::detail::append(a.ref(), b.ref()));
   }
 };
 /// No items.

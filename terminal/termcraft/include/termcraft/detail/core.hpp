@@ -75,20 +75,32 @@ struct TOStr {
 };
 using TermOutputType = std::variant<TOCmd, TOStr>;
 
-/// A node of an output sequence: one item, or the items of two sequences in a row.
-struct FAMILY_EXPORT OutNode {
-  std::optional<TermOutputType> item;
-  mutable std::shared_ptr<const OutNode> left, right;
-  ~OutNode();  // iterative: long chains of appends are released without recursion
+/// A node of an output sequence: one item (rank 0), or a run of pieces (rank 1 and up). A run
+/// ranks above every run among its pieces, so runs never hold one another in a cycle.
+struct OutNode {
+  std::size_t rank;
 };
 using OutP = std::shared_ptr<const OutNode>;
+struct OutItem : OutNode {
+  explicit OutItem(TermOutputType it) : OutNode{0}, item(std::move(it)) {}
+  TermOutputType item;
+};
+/// A sequence as a value holds it: one item, or the first `pieces` pieces of a run. A run is
+/// extended in place by the append to the one value that sees all of its pieces; a value that
+/// sees fewer never sees the pieces added after its own.
+struct OutRef {
+  OutP node;
+  std::size_t pieces = 0;
+};
 
+/// `a` then `b`, in constant time; items are shared, never copied.
+FAMILY_EXPORT OutRef append(const OutRef& a, const OutRef& b);
 /// The items in order, copied.
-FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutP& o);
+FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutRef& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
 /// directly; then flushes. What tputs emits is flushed character by character only where it may
 /// sleep (the description has no pad character).
-FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutP& o);
+FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o);
 
 /// A dollar sign directly followed by a less-than sign.
 FAMILY_EXPORT bool strHasPadding(std::u32string_view s) noexcept;
