@@ -144,14 +144,13 @@ GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
 }
 
 /// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
-/// An output of UTF-8 bytes (`bytes`) is also given the repeated glue of a line as UTF-8 made
-/// once (`utf8`), rather than encoded again for every cell.
+/// For an output of UTF-8 bytes (`bytes`) the line is a Sink<std::string>, which the loop writes
+/// itself: the repeated glue of a line as UTF-8 made once, and cells held as UTF-8.
 struct LinesKind {
   void* (*begin)(void* lines);
   void (*end)(void* lines);
   void (*string)(void* line, std::u32string_view s);
   void (*spaces)(void* line, std::int64_t n);
-  void (*utf8)(void* line, std::string_view s);
   bool bytes;
   /// Room for about n more units of output, where the lines are joined into one.
   void (*reserve)(void* lines, std::size_t n);
@@ -168,7 +167,6 @@ inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast
                                      [](void* ls) { static_cast<Lines*>(ls)->end(); },
                                      [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
                                      [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); },
-                                     [](void* line, std::string_view s) { static_cast<Sink<B>*>(line)->utf8(s); },
                                      std::is_same_v<B, std::string>,
                                      [](void* ls, std::size_t n) { reserveLines(*static_cast<Lines*>(ls), n); }};
 
