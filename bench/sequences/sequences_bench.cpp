@@ -137,8 +137,9 @@ void SplitOnCommaLazy(benchmark::State& st) {
 }
 BENCHMARK(SplitOnCommaLazy)->Unit(benchmark::kMillisecond);
 
-// The same walked by a range-for, whose range holds the result's first cell for the whole loop:
-// every piece made stays until the loop ends.
+// The same walked by a range-for over the result's consuming walk, which holds only the piece
+// it is at.
+template <bool kConsume>
 void SplitOnCommaLazyRangeFor(benchmark::State& st) {
   const std::string s = line();
   const auto input = split::codePoints(s);
@@ -147,9 +148,14 @@ void SplitOnCommaLazyRangeFor(benchmark::State& st) {
   for (auto _ : st) {
     bench_live::resetPeak();
     std::size_t pieces = 0, chars = 0;
-    for (const auto& p : split::splitOn(comma, input)) {
+    const auto count = [&](const split::List<char32_t>& p) {
       ++pieces;
       chars += p.length();
+    };
+    if constexpr (kConsume) {
+      for (const auto& p : split::splitOn(comma, input).consume()) count(p);
+    } else {
+      for (const auto& p : split::splitOn(comma, input)) count(p);
     }
     peak = bench_live::peakSinceReset();
     benchmark::DoNotOptimize(pieces + chars);
@@ -157,7 +163,10 @@ void SplitOnCommaLazyRangeFor(benchmark::State& st) {
   st.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK(SplitOnCommaLazyRangeFor)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitOnCommaLazyRangeFor<true>)->Unit(benchmark::kMillisecond);
+// A range-for over the result itself: its range holds the list's first cell for the whole loop,
+// and so every piece made, until the loop ends.
+BENCHMARK(SplitOnCommaLazyRangeFor<false>)->Unit(benchmark::kMillisecond);
 
 // Spans of the line's bytes, pieces as spans.
 void SplitOnSpans(benchmark::State& st, std::string_view sep) {

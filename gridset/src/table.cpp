@@ -1,6 +1,7 @@
 #include "gridset/table.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -78,14 +79,59 @@ std::size_t rowsWidth(const GroupSource& groups) {
   std::size_t width = 0;
   for (std::size_t g = 0; g < groups.count; ++g) {
     const GroupRows rows = groups.group(groups.face, g);
+    if (rows.width) {
+      width = std::max(width, rows.width(rows.first, rows.count));
+      continue;
+    }
     for (std::size_t i = 0; i < rows.count; ++i)
       width = std::max(width, rows.size(static_cast<const char*>(rows.first) + i * rows.stride));
   }
   return width;
 }
 
-std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
-                                       const GroupSource& groups) {
+namespace {
+// The bytes at p, n < 8 of them, in the low bytes of a word (the rest zero): two overlapping
+// loads, whose common bytes agree.
+std::uint64_t shortWord(const char* p, std::size_t n) noexcept {
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | (std::uint64_t{b} << (8 * (n - 4)));
+  }
+  if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, p + n - 2, 2);
+    return a | (std::uint64_t{b} << (8 * (n - 2)));
+  }
+  return n == 1 ? static_cast<unsigned char>(p[0]) : 0;
+}
+// How many bytes of w are continuation bytes (10xxxxxx).
+std::size_t continuationBytes(std::uint64_t w) noexcept {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  const std::uint64_t marks = (w & ~(w << 1) & high) >> 7;
+  return static_cast<std::size_t>((marks * 0x0101010101010101u) >> 56);
+}
+// The positions of UTF-8 known to be well-formed: its bytes less its continuation bytes, eight
+// at a time.
+std::int64_t validUtf8Length(std::string_view s) noexcept {
+  const char* p = s.data();
+  std::size_t n = s.size(), cont = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    cont += continuationBytes(w);
+  }
+  if (n > 0) cont += continuationBytes(shortWord(p, n));
+  return static_cast<std::int64_t>(s.size() - cont);
+}
+
+// measureColumns; for cells held as UTF-8, `valid` (when given) learns for each column measured
+// by length whether every one of its cells was well-formed, so that drawing need not check them
+// again.
+std::vector<ColModInfo> measureColumnsIn(const std::vector<const ColSpec*>& specs, const CellKind& cell,
+                                         const GroupSource& groups, std::vector<char>* valid) {
   const std::size_t n = specs.size();
   std::vector<std::pair<LenSpec, AlignSpec>> las;
   las.reserve(n);
@@ -93,19 +139,35 @@ std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs,
   std::vector<ColumnMeasure> measures(las.begin(), las.end());
   bool any = false;
   for (const auto& m : measures) any = any || m.alignPredicate() || m.wantsLength();
+  if (valid) {
+    valid->assign(n, 0);
+    if (cell.utf8 == Utf8Held::None) valid = nullptr;
+  }
+  if (valid)
+    for (std::size_t k = 0; k < n; ++k) (*valid)[k] = !measures[k].alignPredicate() && measures[k].wantsLength();
   for (std::size_t g = 0; any && g < groups.count; ++g) {
     const GroupRows rows = groups.group(groups.face, g);
     for (std::size_t i = 0; i < rows.count; ++i) {
       const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
       const std::size_t m = std::min(rows.size(row), n);
+      const void* first = rows.cells ? rows.cells(row) : nullptr;
       for (std::size_t k = 0; k < m; ++k) {
-        const void* c = rows.slot(row, k);
+        const void* c = slotAt(rows, row, first, k);
         if (!c) continue;
         ColumnMeasure& cm = measures[k];
-        if (const auto* p = cm.alignPredicate())
+        if (const auto* p = cm.alignPredicate()) {
           cm.addAlignment(cell.measure(*p, c));
-        else if (cm.wantsLength())
+        } else if (cm.wantsLength()) {
+          if (valid) {
+            const std::int64_t len = CellOps<std::string_view>::lengthIfWellFormed(utf8At(cell.utf8, c));
+            if (len >= 0) {
+              cm.addLength(len);
+              continue;
+            }
+            (*valid)[k] = 0;
+          }
           cm.addLength(cell.length(c));
+        }
       }
     }
   }
@@ -113,6 +175,12 @@ std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs,
   ds.reserve(n);
   for (const auto& m : measures) ds.push_back(m.result());
   return ds;
+}
+}  // namespace
+
+std::vector<ColModInfo> measureColumns(const std::vector<const ColSpec*>& specs, const CellKind& cell,
+                                       const GroupSource& groups) {
+  return measureColumnsIn(specs, cell, groups, nullptr);
 }
 
 std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const GroupRows& rows, const CellKind& cell,
@@ -139,7 +207,10 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   // Body decisions over present cells, then widened for titles.
   std::vector<const ColSpec*> specs;
   for (std::size_t k = 0; k < t.colSpecs->available(rowsWidth(t.groups)); ++k) specs.push_back(t.colSpecs->at(k));
-  std::vector<ColModInfo> ds = measureColumns(specs, t.cell, t.groups);
+  // UTF-8 cells into bytes are drawn by the loop below, from what measuring learnt of them.
+  const bool direct = t.cell.utf8 != Utf8Held::None && out.bytes;
+  std::vector<char> valid;
+  std::vector<ColModInfo> ds = measureColumnsIn(specs, t.cell, t.groups, direct ? &valid : nullptr);
   if (t.hasColHeader) {
     std::vector<ColModInfo> fin;
     for (std::size_t k = 0; k < std::min(t.titles.size(), ds.size()); ++k)
@@ -190,18 +261,21 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
                            std::size_t slots, const auto& slot) {
     void* line = out.begin(lines);
     if (out.bytes) {
-      out.utf8(line, e.l);
+      // The line of an output of bytes is its sink (a Sink<std::string>): the glue is written
+      // here, inline, rather than through a call a piece.
+      Sink<std::string>& sink = *static_cast<Sink<std::string>*>(line);
+      sink.utf8(e.l);
       if (t.hasRowHeader) {
-        out.utf8(line, " ");
+        sink.utf8(" ");
         part(line);
-        out.utf8(line, " ");
-        out.utf8(line, e.s);
+        sink.utf8(" ");
+        sink.utf8(e.s);
       }
       for (std::size_t i = 0; i < shape.items.size(); ++i) {
-        out.utf8(line, e.before[i]);
+        sink.utf8(e.before[i]);
         if (const std::size_t k = shape.items[i]; k < slots) slot(line, k);
       }
-      out.utf8(line, e.tail);
+      sink.utf8(e.tail);
       out.end(lines);
       return;
     }
@@ -241,6 +315,11 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   const ContentGlue bodyGlue = contentGlue(shape, t.body.js, t.body.r);
   const Glue8 bodyGlue8 = glue8(t.body, bodyGlue);
   specs.resize(std::min(specs.size(), ds.size()));
+  valid.resize(specs.size(), 0);
+  // The width of each column that pads its cells to it (a fill never cuts: no marks), else -1.
+  std::vector<std::int64_t> fillWidths(specs.size(), -1);
+  for (std::size_t k = 0; k < specs.size(); ++k)
+    if (const auto* f = std::get_if<FillTo>(&ds[k])) fillWidths[k] = f->width;
   const CutMark none = noCutMark();
   const auto block = [&](const GroupRows& rows, const HeaderCell* label) {
     for (std::size_t i = 0; i < rows.count; ++i) {
@@ -257,19 +336,44 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
             t.label.write(line, label->second, hs.position, hs.cutMark ? *hs.cutMark : none, FillTo{rowHeaderWidth});
           },
           std::min(rows.size(row), ds.size()),
-          [&](void* line, std::size_t k) {
-            const void* c = rows.slot(row, k);
+          [&, first = rows.cells ? rows.cells(row) : nullptr](void* line, std::size_t k) {
+            const void* c = slotAt(rows, row, first, k);
             if (!c) {
               out.spaces(line, widths[k]);
               return;
             }
             const ColSpec& cs = *specs[k];
+            if (direct) {
+              // A UTF-8 cell into bytes, written here without a call into the typed side: a
+              // cell its column's measuring found well-formed is not checked again.
+              using U = CellOps<std::string_view>;
+              const std::string_view s = utf8At(t.cell.utf8, c);
+              const std::int64_t n = valid[k] ? validUtf8Length(s) : U::lengthIfWellFormed(s);
+              if (n >= 0) {
+                Sink<std::string>& sink = *static_cast<Sink<std::string>*>(line);
+                // A column that pads its cells to its widest (no cut, so no marks).
+                if (const std::int64_t d = fillWidths[k] - n; fillWidths[k] >= 0 && d >= 0) {
+                  const std::int64_t l = cs.position.value == PosCase::Start ? 0
+                                         : cs.position.value == PosCase::End ? d
+                                                                             : d / 2;
+                  sink.spaces(l);
+                  sink.utf8(s);
+                  sink.spaces(d - l);
+                  return;
+                }
+                const Mod m =
+                    columnModBy(cs.position, cs.cutMark, ds[k], n,
+                                [&](const std::function<bool(char32_t)>& pr) { return measureAlignment(pr, s); });
+                writeMarked(sink, cs.cutMark, m, [&] { U::writeValid(sink, s, m.l, m.r); });
+                return;
+              }
+            }
             t.cell.write(line, c, cs.position, cs.cutMark, ds[k]);
           });
     }
   };
   // A leaf of the row header past the last group labels one empty row.
-  const GroupRows emptyRow{nullptr, 1, 0, [](const void*) -> std::size_t { return 0; }, nullptr};
+  const GroupRows emptyRow{nullptr, 1, 0, [](const void*) -> std::size_t { return 0; }, nullptr, nullptr, nullptr, 0};
   for (std::size_t i = 0; i < t.rowItems; ++i) {
     const std::size_t g = t.rowItem(t.face, i);
     if (g == FrameShape::separator)

@@ -106,6 +106,35 @@ TEST(Utf8Cells, GridsAndTablesAreTheEncodedCodePointForms) {
   }
 }
 
+// Columns whose cells are all well-formed are drawn without checking them again: long and short
+// cells, ASCII or not, padded at every position, must still be the encoded code-point form.
+TEST(Utf8Cells, WellFormedColumnsAreTheEncodedCodePointForms) {
+  std::vector<std::vector<std::string>> rows(utf8Rows().begin(), utf8Rows().end() - 1);
+  rows.push_back({"Ünïcödé strings", "東京都東京都東京都x", "0123456789abcdefg"});
+  rows.push_back({"éé", "x", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac 1.5"});
+  const auto decoded = decodedRows(rows);
+  std::vector<std::vector<std::string_view>> views;
+  for (const auto& r : rows) views.emplace_back(r.begin(), r.end());
+  const auto expanding = [](auto p) { return column(expand(), p, noAlign(), noCutMark()); };
+  std::vector<std::vector<ColSpec>> specs = {{expanding(left), expanding(center), expanding(right)},
+                                             {expanding(right), expanding(left), expanding(center)}};
+  for (const auto& lc : layouts()) specs.push_back(lc.specs);
+  for (const auto& cs : specs) {
+    const auto want = utf8(tableString(headerlessTableS(cs, asciiS(), std::vector<RowGroup<S>>{rowsG<S>(decoded)})));
+    EXPECT_EQ(tableString(headerlessTableS(cs, asciiS(), std::vector<RowGroup<std::string>>{rowsG<std::string>(rows)})),
+              want);
+    EXPECT_EQ(tableString(headerlessTableS(cs, asciiS(), std::vector<RowGroup<std::string_view>>{rowsG(views)})), want);
+    // Titles wider than every cell widen the columns.
+    const auto wide = columnHeaderTableS(
+        cs, unicodeS(), titlesH<LineStyle, std::string>(SingleLine, {"a wide title", "a wide title", "a wide title"}),
+        std::vector<RowGroup<std::string>>{rowsG<std::string>(rows)});
+    const auto wide32 = columnHeaderTableS(
+        cs, unicodeS(), titlesH<LineStyle, S>(SingleLine, {U"a wide title", U"a wide title", U"a wide title"}),
+        std::vector<RowGroup<S>>{rowsG<S>(decoded)});
+    EXPECT_EQ(tableString(wide), utf8(tableString(wide32)));
+  }
+}
+
 TEST(Utf8Cells, AbsentCellsHeadersAndWideCells) {
   using O = std::optional<std::string>;
   const auto table =

@@ -251,8 +251,20 @@ struct CellOps<std::string_view> : CellDefaults<std::string_view> {
       std::memcpy(&w, p + n - 8, 8);
       return ((any | w) & 0x8080808080808080u) == 0;
     }
-    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
+    // Shorter: two overlapping loads of four or two bytes.
+    if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      return ((a | b) & 0x80808080u) == 0;
+    }
+    if (n >= 2) {
+      std::uint16_t a, b;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, p + n - 2, 2);
+      return ((a | b) & 0x8080u) == 0;
+    }
+    return n == 0 || static_cast<unsigned char>(p[0]) < 0x80;
   }
   /// The code points of well-formed s, or -1 when s is ill-formed: one pass, in place.
   static std::int64_t wellFormedLength(std::string_view s) noexcept {

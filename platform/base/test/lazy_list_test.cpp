@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -458,6 +459,38 @@ TEST(LazyList, IteratorLetsGoOfPassedCells) {
   for (; !ys.isNil(); ys = ys.tail()) ++steps;
   EXPECT_EQ(steps, 10);
   EXPECT_EQ(strings(held.force()), stringsOf(4, 10));
+}
+
+// A range-for holds its range: over the list itself every cell made stays until the loop ends;
+// over the list's consuming walk only the cell it is at.
+TEST(LazyList, RangeForOverConsumeHoldsOnlyItsCell) {
+  const auto endless = [] { return TL::generate([](std::size_t i) { return Tracked(int(i)); }); };
+  int most = 0, seen = 0;
+  for (const Tracked& x : endless().take(20'000).consume()) {
+    EXPECT_EQ(x.s, Tracked(seen).s);
+    most = std::max(most, Tracked::live.load());
+    ++seen;
+  }
+  EXPECT_EQ(seen, 20'000);
+  EXPECT_LT(most, 10);
+  EXPECT_EQ(Tracked::live.load(), 0);
+
+  most = 0;
+  for ([[maybe_unused]] const Tracked& x : endless().take(2'000)) most = std::max(most, Tracked::live.load());
+  EXPECT_GE(most, 2'000);
+
+  // A list held elsewhere is walked whole and kept; a moved one is walked once.
+  TL held = TL::fromFunction(
+      300, [](std::size_t i) { return Tracked(int(i)); }, TL::LazyTail::ready(TL()));
+  TL copy = held;
+  std::vector<std::string> out;
+  for (const Tracked& x : std::move(copy).consume()) out.push_back(x.s);
+  EXPECT_EQ(out, stringsOf(0, 300));
+  EXPECT_EQ(strings(held), stringsOf(0, 300));
+  auto walk = std::move(held).consume();
+  EXPECT_EQ(std::ranges::distance(walk.begin(), walk.end()), 300);
+  EXPECT_EQ(Tracked::live.load(), 0);
+  for ([[maybe_unused]] int x : IL().consume()) ADD_FAILURE();
 }
 
 TEST(LazyList, Show) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,58 @@ TEST(SplitOnRoad, ElementsWithResourcesAreSplitToo) {
   const auto ps = split::splitOn(W::of({"|"}), W::of({"a", "|", "b", "c", "|"}));
   const auto got = ps.map([](const W& p) { return p.toVector(); }).toVector();
   EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}, {}}));
+}
+
+// An element that counts its live copies: what a walk over the pieces holds at most.
+struct LiveElem {
+  static inline int live = 0;
+  char c;
+  explicit LiveElem(char x) : c(x) { ++live; }
+  LiveElem(const LiveElem& o) : c(o.c) { ++live; }
+  ~LiveElem() { --live; }
+  bool operator==(const LiveElem& o) const { return c == o.c; }
+};
+
+// Pieces walked and let go leave nothing behind, whether the walk steps by tails or is a
+// range-for over the consuming walk: the input, made as it is walked and held by nobody else,
+// goes too, so what is live stays within a few fields however long the input.
+TEST(SplitOnRoad, ConsumedPiecesHoldOnlyWhatIsAhead) {
+  using L = LazyList<LiveElem>;
+  constexpr std::size_t kLength = 200'000;
+  const auto input = [] {
+    return L::generate([](std::size_t i) { return LiveElem(i % 9 == 8 ? ',' : char('a' + i % 9)); }).take(kLength);
+  };
+  const L comma = L::of({LiveElem(',')});
+  const int before = LiveElem::live;
+  int most = 0;
+  std::size_t pieces = 0, elems = 0;
+  for (auto ps = split::splitOn(comma, input()); !ps.isNil(); ps = ps.tail()) {
+    most = std::max(most, LiveElem::live - before);
+    ++pieces;
+    elems += ps.head().length();
+  }
+  EXPECT_EQ(pieces, kLength / 9 + 1);
+  EXPECT_EQ(elems, kLength - kLength / 9);
+  EXPECT_LT(most, 64);
+
+  most = 0;
+  pieces = 0;
+  for (const L& p : split::splitOn(comma, input()).consume()) {
+    most = std::max(most, LiveElem::live - before);
+    EXPECT_EQ(p.length(), pieces < kLength / 9 ? 8u : kLength % 9);
+    ++pieces;
+  }
+  EXPECT_EQ(pieces, kLength / 9 + 1);
+  EXPECT_LT(most, 64);
+  EXPECT_EQ(LiveElem::live, before);
+
+  // An input the caller holds is held, and only that: the pieces still go.
+  const L held = input();
+  const int withInput = LiveElem::live;
+  most = 0;
+  for ([[maybe_unused]] const L& p : split::splitOn(comma, held).consume())
+    most = std::max(most, LiveElem::live - withInput);
+  EXPECT_LE(most, int(kLength) + 64);
 }
 
 TEST(SplitOnRoad, EndlessFieldsStreamAndDelimitersAreNotPassed) {

@@ -2,6 +2,7 @@
 // What the compiled loops of grids and tables see of cells, rows and outputs: small tables of
 // functions made once per type by the typed side, so one loop in the library lays out every
 // cell, separator and output type; cells are borrowed by address, never copied.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,11 +57,24 @@ struct JoinedLines {
 
 /// A cell type: its width, its measure at a predicate, and its writing into a line (a Sink<B>)
 /// by a column's decision (one call a cell).
+enum class Utf8Held : std::uint8_t { None, String, View };
 struct CellKind {
   std::int64_t (*length)(const void* cell);
   AlignInfo (*measure)(const std::function<bool(char32_t)>& p, const void* cell);
   void (*write)(void* line, const void* cell, Position<H> p, const CutMark& cm, const ColModInfo& d);
+  /// How the cells hold UTF-8, if they do: a loop writing bytes then reads and lays out such
+  /// cells itself, without a call a cell.
+  Utf8Held utf8;
 };
+template <class X>
+inline constexpr Utf8Held utf8HeldBy = std::is_same_v<X, std::string>        ? Utf8Held::String
+                                       : std::is_same_v<X, std::string_view> ? Utf8Held::View
+                                                                             : Utf8Held::None;
+/// The bytes of a cell that holds UTF-8 (`h` not None).
+inline std::string_view utf8At(Utf8Held h, const void* c) noexcept {
+  return h == Utf8Held::String ? std::string_view(*static_cast<const std::string*>(c))
+                               : *static_cast<const std::string_view*>(c);
+}
 template <class B, class X>
 inline constexpr CellKind cellKind{
     [](const void* c) { return visibleLength(*static_cast<const X*>(c)); },
@@ -82,7 +96,8 @@ inline constexpr CellKind cellKind{
         }
       }
       writeCellMod<B>(sink, cm, x, columnMod(p, cm, d, x));
-    }};
+    },
+    utf8HeldBy<X>};
 
 /// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
 /// cells or of slots; `slot` gives null for an absent cell.
@@ -92,25 +107,50 @@ struct GroupRows {
   std::size_t stride;
   std::size_t (*size)(const void* row);
   const void* (*slot)(const void* row, std::size_t k);
+  /// The most slots of any of the `count` rows (one call for the group rather than one a row).
+  std::size_t (*width)(const void* first, std::size_t count);
+  /// For rows of cells that are never absent, a row's first cell, the others `cellSize` bytes
+  /// apart (null for rows of slots): a loop then reaches a cell without a call.
+  const void* (*cells)(const void* row);
+  std::size_t cellSize;
 };
+/// Slot k of a row whose first cell (when `rows.cells`) is at `first`.
+inline const void* slotAt(const GroupRows& rows, const void* row, const void* first, std::size_t k) {
+  return first ? static_cast<const char*>(first) + k * rows.cellSize : rows.slot(row, k);
+}
+template <class X>
+constexpr auto cellsOf() -> const void* (*)(const void*) {
+  if constexpr (std::is_same_v<decltype(slotCell(std::declval<const X&>())), const X*>)
+    return [](const void* r) -> const void* { return static_cast<const std::vector<X>*>(r)->data(); };
+  else
+    return nullptr;
+}
 template <class X>
 GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
-  return {rows, count, sizeof(std::vector<X>),
-          [](const void* r) { return static_cast<const std::vector<X>*>(r)->size(); },
-          [](const void* r, std::size_t k) -> const void* {
-            return slotCell((*static_cast<const std::vector<X>*>(r))[k]);
-          }};
+  return {
+      rows,
+      count,
+      sizeof(std::vector<X>),
+      [](const void* r) { return static_cast<const std::vector<X>*>(r)->size(); },
+      [](const void* r, std::size_t k) -> const void* { return slotCell((*static_cast<const std::vector<X>*>(r))[k]); },
+      [](const void* f, std::size_t n) {
+        std::size_t w = 0;
+        for (const std::vector<X>* r = static_cast<const std::vector<X>*>(f); n > 0; --n, ++r)
+          w = std::max(w, r->size());
+        return w;
+      },
+      cellsOf<X>(),
+      sizeof(X)};
 }
 
 /// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
-/// An output of UTF-8 bytes (`bytes`) is also given the repeated glue of a line as UTF-8 made
-/// once (`utf8`), rather than encoded again for every cell.
+/// For an output of UTF-8 bytes (`bytes`) the line is a Sink<std::string>, which the loop writes
+/// itself: the repeated glue of a line as UTF-8 made once, and cells held as UTF-8.
 struct LinesKind {
   void* (*begin)(void* lines);
   void (*end)(void* lines);
   void (*string)(void* line, std::u32string_view s);
   void (*spaces)(void* line, std::int64_t n);
-  void (*utf8)(void* line, std::string_view s);
   bool bytes;
   /// Room for about n more units of output, where the lines are joined into one.
   void (*reserve)(void* lines, std::size_t n);
@@ -127,7 +167,6 @@ inline constexpr LinesKind linesKind{[](void* ls) -> void* { return &static_cast
                                      [](void* ls) { static_cast<Lines*>(ls)->end(); },
                                      [](void* line, std::u32string_view s) { static_cast<Sink<B>*>(line)->string(s); },
                                      [](void* line, std::int64_t n) { static_cast<Sink<B>*>(line)->spaces(n); },
-                                     [](void* line, std::string_view s) { static_cast<Sink<B>*>(line)->utf8(s); },
                                      std::is_same_v<B, std::string>,
                                      [](void* ls, std::size_t n) { reserveLines(*static_cast<Lines*>(ls), n); }};
 

@@ -105,7 +105,7 @@ struct Sink<std::string> {
     for (; i < s.size(); ++i) d += base::encodeUtf8Char(s[i], d);
     size = static_cast<std::size_t>(d - buf.data());
   }
-  void utf8(std::string_view s) {
+  [[gnu::always_inline]] void utf8(std::string_view s) {
     const std::size_t n = s.size();
     char* d = room(n);
     const char* p = s.data();
@@ -126,7 +126,7 @@ struct Sink<std::string> {
     size += n;
   }
   void text(const base::Text& t) { utf8(t.utf8()); }
-  void spaces(std::int64_t n) {
+  [[gnu::always_inline]] void spaces(std::int64_t n) {
     if (n <= 0) return;
     const auto k = static_cast<std::size_t>(n);
     if (k <= 16) {

@@ -388,6 +388,22 @@ class LazyList {
   iterator begin() const { return iterator(*this); }
   std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
 
+  /// A walk that takes the list over and lets go of each cell once it is passed. A range-for
+  /// holds its range until the loop ends, so one over a list keeps every cell the walk makes;
+  /// `for (auto& x : f().consume())` or `for (auto& x : std::move(xs).consume())` holds only
+  /// the cell it is at (when nobody else holds the list), so an endless or long list produced
+  /// as it is walked is walked in constant memory. The range begins once.
+  class Consuming {
+   public:
+    explicit Consuming(LazyList l) noexcept : list_(std::move(l)) {}
+    iterator begin() noexcept { return iterator(std::move(list_)); }
+    std::default_sentinel_t end() const noexcept { return std::default_sentinel; }
+
+   private:
+    LazyList list_;
+  };
+  Consuming consume() && noexcept { return Consuming(std::move(*this)); }
+
   /// Element-wise equality (walks until a difference or the end).
   friend bool operator==(const LazyList& a, const LazyList& b) requires std::equality_comparable<T> {
     const LazyList* p = &a;
