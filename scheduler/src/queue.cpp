@@ -35,9 +35,11 @@ namespace detail {
 
 namespace {
 
-using JobList = PList<std::shared_ptr<const Job>>;
-using Stack = PList<Job>;
-using SlotList = PList<SlotP>;
+// A chain of job cells: a stack through their `next` links, or the result slots through their
+// olderResult links.
+using Stack = CellRef;
+using SlotList = CellRef;
+using JobList = PList<Job>;
 
 // A node's counter starts at this bias while the word holds it, so that releases of references
 // taken through the word, not yet counted in the node, never bring it to zero.
@@ -63,7 +65,7 @@ struct Node {
 struct Front {
   std::atomic<std::int64_t> refs{1};
   std::size_t n = 0;
-  Stack keep;  // owns the jobs
+  Stack keep;  // owns the jobs (the newest, holding the rest)
   SlotList results;
   Baton baton;
   Node* nodes = nullptr;   // n + 1: node i has jobs i.. pending
@@ -154,11 +156,11 @@ Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, co
   f->n = n;
   f->makeNodes(n + 1);
   std::size_t i = n;
-  stack.forEach([&](const Job& j) {
+  for (JobCell* c = stack.get(); c; c = c->next) {
     Node& node = f->nodes[--i];
-    node.at = reinterpret_cast<std::uintptr_t>(&j);
+    node.at = reinterpret_cast<std::uintptr_t>(c);
     node.front = f.get();
-  });
+  }
   f->nodes[n].at = 0;
   f->nodes[n].front = f.get();
   f->keep = stack;
@@ -181,23 +183,31 @@ const SlotList& resultsOf(const Node* p) noexcept {
 const Baton& batonOf(const Node* p) noexcept {
   return p->own() ? static_cast<const OwnNode*>(p)->baton : p->front->baton;
 }
-const Job* jobAt(const Front* f, std::size_t k) noexcept {
-  return k < f->n ? reinterpret_cast<const Job*>(f->nodes[k].at) : nullptr;
+JobCell* jobAt(const Front* f, std::size_t k) noexcept {
+  return k < f->n ? reinterpret_cast<JobCell*>(f->nodes[k].at) : nullptr;
 }
 
 // A job taken from a front: holds the snapshot it was taken from, which keeps the front that owns
 // the job, while it runs (the popping worker's own reference, handed on, so no count changes).
 class Taken {
  public:
-  Taken(Node* from, const Job* j) noexcept : from_(from), j_(j) {}
+  Taken(Node* from, JobCell* j) noexcept : from_(from), j_(j) {}
   Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
   Taken& operator=(Taken&&) = delete;
   ~Taken();
-  void operator()(WorkerId w) const { j_->fn(w); }
+  // A job is taken once: its closure goes as soon as it has run, not when its cell does (a cell
+  // with a result stays until the results are read).
+  void operator()(WorkerId w) const {
+    struct Drop {
+      JobCell* j;
+      ~Drop() { j->fn = JobFn(); }
+    } drop{j_};
+    if (j_->fn) j_->fn(w);
+  }
 
  private:
   Node* from_;
-  const Job* j_;
+  JobCell* j_;
 };
 Taken::~Taken() {
   if (from_) release(from_);
@@ -318,26 +328,37 @@ Queue QueueRef::read() const {
   using namespace detail;
   std::uintptr_t seen;
   Node* p = cell_->acquire(seen);
-  std::shared_ptr<Node> hold(p, [](Node* n) { release(n); });
-  auto shared = [&](const Job* j) { return std::shared_ptr<const Job>(hold, j); };
-  std::vector<const Job*> front;
+  struct Hold {
+    Node* p;
+    ~Hold() { release(p); }
+  } hold{p};
+  auto job = [](JobCell* c) { return Job(CellRef::retained(c)); };
+  // Lists are built from their ends.
+  std::vector<JobCell*> front, stack, results;
   if (p->front)
     for (std::size_t k = positionOf(p); k < p->front->n; ++k) front.push_back(jobAt(p->front, k));
-  std::vector<const Job*> stack;
-  stackOf(p).forEach([&](const Job& j) { stack.push_back(&j); });
-  JobList q, s;
-  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(shared(front[i]), std::move(q));
-  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(shared(stack[i]), std::move(s));
-  return Queue{std::move(q), std::move(s), resultsOf(p), batonOf(p)};
+  for (JobCell* c = stackOf(p).get(); c; c = c->next) stack.push_back(c);
+  for (JobCell* c = resultsOf(p).get(); c; c = olderResultOf(c)) results.push_back(c);
+  JobList q, s, r;
+  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(job(front[i]), std::move(q));
+  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(job(stack[i]), std::move(s));
+  for (std::size_t i = results.size(); i-- > 0;) r = JobList::cons(job(results[i]), std::move(r));
+  return Queue{std::move(q), std::move(s), std::move(r), batonOf(p)};
 }
 
 namespace {
-using JobList = detail::PList<std::shared_ptr<const Job>>;
-// The job's function without copying its closure: a shared pointer fits in place.
-JobFn functionOf(const std::shared_ptr<const Job>& j) {
-  return [j](WorkerId w) { j->fn(w); };
+// The job's function without copying its closure: the shared cell fits in place.
+JobFn functionOf(const Job& j) {
+  return [j](WorkerId w) { j(w); };
 }
 }  // namespace
+
+Job::Job(std::nullptr_t, JobFn fn) {
+  auto* c = new detail::JobCell();
+  c->drop = [](detail::JobCell* p) noexcept { delete p; };
+  c->fn = std::move(fn);
+  cell_ = detail::CellRef(c);
+}
 
 struct Baton::Cell {
   enum : int { Empty = 0, Waited = 1, Filled = 2 };
@@ -387,17 +408,24 @@ JQueue newJQueue() {
 
 void pushJQueue(const JQueue& q, Job j) {
   using namespace detail;
-  const bool keeps = j.slot != nullptr;
-  Stack cell = Stack::cons(std::move(j), Stack());
+  JobCell* const cell = j.cell().get();
+  const bool keeps = cell->keeps;
   std::optional<Baton> old;
   OwnNode* made = nullptr;
   Baton fresh;
   change(
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
-        cell.relink(stackOf(p));
-        SlotList results = keeps ? SlotList::cons(cell.head().slot, resultsOf(p)) : resultsOf(p);
-        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, depthOf(p) + 1, std::move(results), fresh);
+        // The cell is not published yet: its links may still be set (again, after a lost swap).
+        releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
+        SlotList results = resultsOf(p);
+        if (keeps) {
+          auto* kept = static_cast<KeptCell*>(cell);
+          releaseCell(std::exchange(kept->olderResult, retainCell(results.get())));
+          results = CellRef::retained(cell);
+        }
+        made = ownNode(p->front, p->front ? positionOf(p) : 0, CellRef::retained(cell), depthOf(p) + 1,
+                       std::move(results), fresh);
         old = batonOf(p);
         return made;
       },
@@ -406,8 +434,9 @@ void pushJQueue(const JQueue& q, Job j) {
 }
 
 namespace {
+using JobList = detail::PList<Job>;
 // popQueue's step, giving the shared job: copyable, as a compare-and-swap result must be.
-std::optional<std::pair<std::shared_ptr<const Job>, Queue>> popShared(const Queue& s) {
+std::optional<std::pair<Job, Queue>> popShared(const Queue& s) {
   if (!s.qQueue.empty()) return std::make_pair(s.qQueue.head(), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
   if (s.qStack.empty()) return std::nullopt;
   JobList rev = s.qStack.reverse();
@@ -427,7 +456,7 @@ JobFn popJQueue(const JQueue& q) {
   QueueCell& cell = q.jqQueueRef.cell();
   for (;;) {
     if (!cell.open.load(std::memory_order_acquire)) gate.read();
-    const Job* job = nullptr;
+    JobCell* job = nullptr;
     std::optional<Baton> empty;
     Node* seen = update(
         q.jqQueueRef.cell(),
@@ -496,7 +525,7 @@ void clearPendingJQueue(const JQueue& q) {
 }
 
 namespace detail {
-std::vector<SlotP> takeResultSlots(const JQueue& q) {
+CellRef takeResultSlots(const JQueue& q) {
   SlotList r;
   change(
       q.jqQueueRef.cell(),
@@ -505,9 +534,7 @@ std::vector<SlotP> takeResultSlots(const JQueue& q) {
         return ownNode(nullptr, 0, Stack(), 0, SlotList(), batonOf(p));
       },
       [](Node* n) { delete static_cast<OwnNode*>(n); });
-  std::vector<SlotP> out;
-  r.forEach([&](const SlotP& p) { out.push_back(p); });
-  return out;
+  return r;
 }
 }  // namespace detail
 

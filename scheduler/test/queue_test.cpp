@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "family_testing/stack.hpp"
 #include "rt/mvar.hpp"
 #include "rt/thread.hpp"
 #include "support.hpp"
@@ -70,6 +71,50 @@ TEST_F(JQueueTest, ClearPendingKeepsResults) {
   clearPendingJQueue(q);
   EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
   EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
+}
+
+// A job's closure is let go of as soon as the job has run, while its result waits to be read;
+// a job still pending keeps its closure until it is dropped.
+TEST_F(JQueueTest, ARunJobDropsItsClosureAndKeepsItsResult) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  auto held = std::make_shared<int>(7);
+  auto job = [&q](std::shared_ptr<int> h) {
+    pushJQueue(q,
+               mkJob<int>([h = std::move(h)](auto store) -> JobFn { return [h, store](WorkerId) { store(*h * 2); }; }));
+  };
+  job(held);
+  job(held);
+  const long queued = held.use_count();
+  popJQueue(q)(WorkerId{0});
+  EXPECT_EQ(held.use_count(), queued - 1);
+  EXPECT_EQ(readResults<int>(q).toVector(), std::vector<int>{14});
+  EXPECT_EQ(held.use_count(), 1);  // the pending job went with the results
+}
+
+// Queued jobs hold one another through their links; dropping a long chain of them, with and
+// without results, does not recurse, also on a small thread stack.
+TEST_F(JQueueTest, ALongQueueIsDroppedOnASmallStack) {
+  family_testing::onStackOf(64 * 1024, [] {
+    constexpr int kJobs = 200'000;
+    JQueue q = newJQueue();
+    for (int i = 0; i < kJobs; ++i) {
+      if (i % 3 == 0)
+        pushJQueue(q, Job{nullptr, [](WorkerId) {}});
+      else
+        pushJQueue(q, mkJob<int>([i](auto store) -> JobFn { return [i, store](WorkerId) { store(i); }; }));
+    }
+    unblockPopJQueue(q);
+    for (int i = 0; i < kJobs / 2; ++i) popJQueue(q)(WorkerId{0});  // a refill: half a front left
+    for (int i = 0; i < 10; ++i) pushJQueue(q, Job{nullptr, [](WorkerId) {}});
+    std::vector<int> got = readResults<int>(q).toVector();
+    std::size_t want = 0;
+    for (int i = 0; i < kJobs / 2; ++i) want += i % 3 != 0;
+    EXPECT_EQ(got.size(), want);
+    if (!got.empty()) {
+      EXPECT_EQ(got.front(), kJobs / 2 - 1 - ((kJobs / 2 - 1) % 3 == 0));
+    }
+  });
 }
 
 TEST_F(JQueueTest, SleepersWaitForGateAndPush) {
