@@ -410,27 +410,33 @@ void pushJQueue(const JQueue& q, Job j) {
   using namespace detail;
   JobCell* const cell = j.cell().get();
   const bool keeps = cell->keeps;
-  std::optional<Baton> old;
-  OwnNode* made = nullptr;
-  Baton fresh;
-  change(
+  // One node (and its new baton) for every attempt: a lost swap only points it elsewhere. It takes
+  // over the job's own reference to the cell.
+  std::unique_ptr<OwnNode> made(new OwnNode(Baton()));
+  made->stack = std::move(j).take();
+  if (keeps) made->results = CellRef::retained(cell);
+  Node* p = update(
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
         // The cell is not published yet: its links may still be set (again, after a lost swap).
         releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
-        SlotList results = resultsOf(p);
-        if (keeps) {
-          auto* kept = static_cast<KeptCell*>(cell);
-          releaseCell(std::exchange(kept->olderResult, retainCell(results.get())));
-          results = CellRef::retained(cell);
+        if (keeps)
+          releaseCell(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainCell(resultsOf(p).get())));
+        else
+          made->results = resultsOf(p);
+        Front* f = p->front;
+        if (made->front != f) {
+          releaseFront(made->front);
+          made->front = retainFront(f);
         }
-        made = ownNode(p->front, p->front ? positionOf(p) : 0, CellRef::retained(cell), depthOf(p) + 1,
-                       std::move(results), fresh);
-        old = batonOf(p);
-        return made;
+        made->at = ((f ? positionOf(p) : 0) << 1) | 1;
+        made->depth = depthOf(p) + 1;
+        return made.get();
       },
-      [&](Node* n) { delete static_cast<OwnNode*>(n); });
-  old->put(base::Unit{});
+      [](Node*) {});
+  (void)made.release();  // installed
+  batonOf(p).put(base::Unit{});
+  release(p);
 }
 
 namespace {
@@ -452,10 +458,12 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 
 JobFn popJQueue(const JQueue& q) {
   using namespace detail;
-  rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we may block on it
   QueueCell& cell = q.jqQueueRef.cell();
   for (;;) {
-    if (!cell.open.load(std::memory_order_acquire)) gate.read();
+    if (!cell.open.load(std::memory_order_acquire)) {
+      rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we block on it
+      gate.read();
+    }
     JobCell* job = nullptr;
     std::optional<Baton> empty;
     Node* seen = update(

@@ -171,6 +171,8 @@ class FAMILY_EXPORT Job {
   bool keepsResult() const noexcept { return cell_.get()->keeps; }
   void operator()(WorkerId w) const { cell_.get()->fn(w); }
   const detail::CellRef& cell() const noexcept { return cell_; }
+  /// The reference to the cell, leaving the handle empty.
+  detail::CellRef take() && noexcept { return std::move(cell_); }
 
  private:
   detail::CellRef cell_;
