@@ -86,8 +86,13 @@ TEST_F(JQueueTest, ARunJobDropsItsClosureAndKeepsItsResult) {
   job(held);
   job(held);
   const long queued = held.use_count();
-  popJQueue(q)(WorkerId{0});
-  EXPECT_EQ(held.use_count(), queued - 1);
+  {
+    Queue before = q.jqQueueRef.read();  // a snapshot that still lists the first job
+    popJQueue(q)(WorkerId{0});
+    EXPECT_EQ(held.use_count(), queued - 1);
+    popQueue(before)->first(WorkerId{0});  // the snapshot's copy of the run job does nothing
+    EXPECT_EQ(held.use_count(), queued - 1);
+  }
   EXPECT_EQ(readResults<int>(q).toVector(), std::vector<int>{14});
   EXPECT_EQ(held.use_count(), 1);  // the pending job went with the results
 }

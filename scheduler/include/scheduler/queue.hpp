@@ -169,7 +169,10 @@ class FAMILY_EXPORT Job {
   Job(std::nullptr_t, JobFn fn);
   explicit Job(detail::CellRef cell) noexcept : cell_(std::move(cell)) {}
   bool keepsResult() const noexcept { return cell_.get()->keeps; }
-  void operator()(WorkerId w) const { cell_.get()->fn(w); }
+  /// Runs the job's function; nothing once a worker has run the job (its function is gone).
+  void operator()(WorkerId w) const {
+    if (const JobFn& f = cell_.get()->fn) f(w);
+  }
   const detail::CellRef& cell() const noexcept { return cell_; }
   /// The reference to the cell, leaving the handle empty.
   detail::CellRef take() && noexcept { return std::move(cell_); }
