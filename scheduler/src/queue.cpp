@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "base/lazy.hpp"
 
@@ -39,7 +40,7 @@ namespace {
 // olderResult links.
 using Stack = CellRef;
 using SlotList = CellRef;
-using JobList = PList<Job>;
+using JobList = PList<std::shared_ptr<const Job>>;
 
 // A node's counter starts at this bias while the word holds it, so that releases of references
 // taken through the word, not yet counted in the node, never bring it to zero.
@@ -332,7 +333,7 @@ Queue QueueRef::read() const {
     Node* p;
     ~Hold() { release(p); }
   } hold{p};
-  auto job = [](JobCell* c) { return Job(CellRef::retained(c)); };
+  auto job = [](JobCell* c) { return std::make_shared<const Job>(CellRef::retained(c)); };
   // Lists are built from their ends.
   std::vector<JobCell*> front, stack, results;
   if (p->front)
@@ -348,8 +349,8 @@ Queue QueueRef::read() const {
 
 namespace {
 // The job's function without copying its closure: the shared cell fits in place.
-JobFn functionOf(const Job& j) {
-  return [j](WorkerId w) { j(w); };
+JobFn functionOf(const std::shared_ptr<const Job>& j) {
+  return [j](WorkerId w) { (*j)(w); };
 }
 }  // namespace
 
@@ -409,6 +410,8 @@ JQueue newJQueue() {
 void pushJQueue(const JQueue& q, Job j) {
   using namespace detail;
   JobCell* const cell = j.cell().get();
+  if (cell->pushed) throw std::logic_error("pushJQueue: the job is on a queue already");
+  cell->pushed = true;
   const bool keeps = cell->keeps;
   // One node (and its new baton) for every attempt: a lost swap only points it elsewhere. It takes
   // over the job's own reference to the cell.
@@ -440,9 +443,9 @@ void pushJQueue(const JQueue& q, Job j) {
 }
 
 namespace {
-using JobList = detail::PList<Job>;
+using JobList = detail::PList<std::shared_ptr<const Job>>;
 // popQueue's step, giving the shared job: copyable, as a compare-and-swap result must be.
-std::optional<std::pair<Job, Queue>> popShared(const Queue& s) {
+std::optional<std::pair<std::shared_ptr<const Job>, Queue>> popShared(const Queue& s) {
   if (!s.qQueue.empty()) return std::make_pair(s.qQueue.head(), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
   if (s.qStack.empty()) return std::nullopt;
   JobList rev = s.qStack.reverse();

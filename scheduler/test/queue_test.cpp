@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,21 @@ TEST_F(JQueueTest, ARunJobDropsItsClosureAndKeepsItsResult) {
   }
   EXPECT_EQ(readResults<int>(q).toVector(), std::vector<int>{14});
   EXPECT_EQ(held.use_count(), 1);  // the pending job went with the results
+}
+
+// A job's cell carries its place on the queue, so the same cell cannot be queued twice; the
+// queue is left as it was.
+TEST_F(JQueueTest, TheSameJobCannotBeQueuedTwice) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  Log log;
+  Job a = log.job("a");
+  Job again(detail::CellRef::retained(a.cell().get()));
+  pushJQueue(q, std::move(a));
+  EXPECT_THROW(pushJQueue(q, std::move(again)), std::logic_error);
+  popJQueue(q)(WorkerId{0});
+  EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
+  EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
 }
 
 // Queued jobs hold one another through their links; dropping a long chain of them, with and

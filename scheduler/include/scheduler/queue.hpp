@@ -96,6 +96,7 @@ struct JobCell {
   std::atomic<std::int32_t> refs{1};
   bool keeps = false;                // a KeptCell with a result slot
   std::atomic<bool> present{false};  // the slot holds a value
+  bool pushed = false;               // its links are set: it is on a queue
   JobCell* next = nullptr;
   JobCell* dead = nullptr;                    // the link of releaseCell's work list
   void (*drop)(JobCell*) noexcept = nullptr;  // frees the cell as what it was made
@@ -162,12 +163,16 @@ class CellRef {
 }  // namespace detail
 
 /// One scheduled unit of work: with a result slot (`Job`, made by mkJob) or without (`Job_`,
-/// `Job{nullptr, f}`). Copies are the same job.
+/// `Job{nullptr, f}`). Move-only: a job is pushed once (a second push of its cell is an error).
 class FAMILY_EXPORT Job {
  public:
   /// A job that stores no result.
   Job(std::nullptr_t, JobFn fn);
   explicit Job(detail::CellRef cell) noexcept : cell_(std::move(cell)) {}
+  Job(Job&&) noexcept = default;
+  Job& operator=(Job&&) noexcept = default;
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
   bool keepsResult() const noexcept { return cell_.get()->keeps; }
   /// Runs the job's function; nothing once a worker has run the job (its function is gone).
   void operator()(WorkerId w) const {
@@ -201,9 +206,10 @@ class FAMILY_EXPORT Baton {
 /// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
 /// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
 struct Queue {
-  detail::PList<Job> qQueue;
-  detail::PList<Job> qStack;
-  detail::PList<Job> qResults;  // the jobs whose slots these are
+  // Jobs are shared with the queue: a snapshot holds them, it does not copy them.
+  detail::PList<std::shared_ptr<const Job>> qQueue;
+  detail::PList<std::shared_ptr<const Job>> qStack;
+  detail::PList<std::shared_ptr<const Job>> qResults;  // the jobs whose slots these are
   Baton qBaton;
 };
 
@@ -232,7 +238,8 @@ struct JQueue {
 
 /// A new queue with its gate closed.
 FAMILY_EXPORT JQueue newJQueue();
-/// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at.
+/// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at. A job
+/// whose cell is on a queue already is refused (std::logic_error).
 FAMILY_EXPORT void pushJQueue(const JQueue& q, Job job);
 /// Waits while the gate is closed or the queue empty, then takes the next job's function.
 FAMILY_EXPORT JobFn popJQueue(const JQueue& q);
