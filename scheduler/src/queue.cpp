@@ -10,7 +10,10 @@
 //
 // Nodes are freed by split reference counting: the word carries, in its top bits, how many
 // references were taken through it since the node was installed, and the thread that swaps the
-// node out hands that count to the node's own counter. Taking a reference is one atomic add.
+// node out hands that count to the node's own counter. Taking a reference is one atomic add. The
+// positions of one front share the front's counter: a pop that moves the word on within a front
+// carries the count along, so that the front is credited once, when the word leaves it, and a pop
+// costs the front's counter only the release of the taker's reference.
 #include "scheduler/queue.hpp"
 
 #include <sys/mman.h>
@@ -142,15 +145,19 @@ struct OwnNode final : Node {
   }
 };
 
+// A front's own nodes are counted in the front.
+std::atomic<std::int64_t>& countOf(Node* p) noexcept { return p->own() ? p->refs : p->front->refs; }
 void destroy(Node* p) noexcept {
   if (p->own())
     delete static_cast<OwnNode*>(p);
   else
-    releaseFront(p->front);
+    delete p->front;
 }
 void release(Node* p) noexcept {
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
+  if (countOf(p).fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
 }
+// Whether installing next after p carries the word's count on (two positions of one front).
+bool carries(const Node* p, const Node* next) noexcept { return !p->own() && !next->own() && p->front == next->front; }
 
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton) {
   auto f = std::make_unique<Front>();
@@ -243,20 +250,21 @@ struct QueueCell {
     if ((w >> kCountShift) >= kMoveCountAt) {
       std::uintptr_t expect = w;
       if (word.compare_exchange_strong(expect, w & kPtrMask, std::memory_order_acq_rel, std::memory_order_acquire)) {
-        p->refs.fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
+        countOf(p).fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
         w &= kPtrMask;
       }  // else w is stale: a swap against it fails and reads the word afresh
     }
     seen = w;
     return p;
   }
-  // Installs next when the word is still `seen`; on failure `seen` is the word now.
+  // Installs next when the word is still `seen`; on failure `seen` is the word now. Within a
+  // front the count goes on with the word and nothing is retired.
   bool replace(std::uintptr_t& seen, Node* next) noexcept {
-    if (!word.compare_exchange_strong(seen, reinterpret_cast<std::uintptr_t>(next), std::memory_order_acq_rel,
-                                      std::memory_order_acquire))
-      return false;
+    const bool carry = carries(nodeOf(seen), next);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next) | (carry ? seen & ~kPtrMask : 0);
+    if (!word.compare_exchange_strong(seen, to, std::memory_order_acq_rel, std::memory_order_acquire)) return false;
     show(next);
-    retire(seen);
+    if (!carry) retire(seen);
     return true;
   }
   // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
@@ -275,7 +283,7 @@ struct QueueCell {
   static void retire(std::uintptr_t w) noexcept {
     Node* old = nodeOf(w);
     const auto taken = static_cast<std::int64_t>(w >> kCountShift);
-    if (old->refs.fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+    if (countOf(old).fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
   }
 };
 
@@ -468,11 +476,13 @@ JobFn popJQueue(const JQueue& q) {
       gate.read();
     }
     JobCell* job = nullptr;
+    Front* biased = nullptr;  // a refilled front given the word's bias for a swap not yet made
     std::optional<Baton> empty;
     Node* seen = update(
         q.jqQueueRef.cell(),
         [&](Node* p) -> Node* {
           job = nullptr;  // an earlier attempt's job is not ours
+          biased = nullptr;
           Front* f = p->front;
           std::size_t k = f ? positionOf(p) : 0;
           if (!f || k >= f->n) {
@@ -484,25 +494,23 @@ JobFn popJQueue(const JQueue& q) {
             f = static_cast<OwnNode*>(p)->reversal();
             job = jobAt(f, 0);
             if (f->n == 1) return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
-            retainFront(f);  // the installed node's
+            f->refs.fetch_add(kBias, std::memory_order_relaxed);  // the word's, while it holds the front
+            biased = f;
             return &f->nodes[1];
           }
           job = jobAt(f, k);
           // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
           // as soon as they have run, not when the next refill comes.
           if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
-          if (!p->own()) {
-            retainFront(f);
-            return &f->nodes[k + 1];
-          }
+          if (!p->own()) return &f->nodes[k + 1];  // the word's count and bias go on
           const auto* own = static_cast<const OwnNode*>(p);
           return ownNode(f, k + 1, own->stack, own->depth, own->results, own->baton);
         },
-        [](Node* n) {
+        [&](Node* n) {
           if (n->own())
             delete static_cast<OwnNode*>(n);
-          else
-            releaseFront(n->front);
+          else if (biased)
+            biased->refs.fetch_sub(kBias, std::memory_order_relaxed);
         });
     if (job) return Taken(seen, job);
     release(seen);

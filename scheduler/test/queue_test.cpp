@@ -164,7 +164,9 @@ TEST_F(JQueueTest, RacingPushesAndPopsTakeEachJobOnce) {
     int pushers, poppers, perPusher;
     bool openFirst;  // pops start before the pushes (refills race with pops) or after all of them
   };
-  const Case cases[] = {{1, 4, 2000, false}, {3, 4, 1000, true}, {4, 1, 1000, true}, {2, 8, 1500, false}};
+  // The last case takes more jobs from one front than the word counts before it hands its count on.
+  const Case cases[] = {
+      {1, 4, 2000, false}, {3, 4, 1000, true}, {4, 1, 1000, true}, {2, 8, 1500, false}, {1, 6, 40000, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pushers << " pushers, " << c.poppers << " poppers");
     JQueue q = newJQueue();
