@@ -58,9 +58,8 @@ struct Front;
 
 // A snapshot. `at` is, in a front's own node, the job taken next (null past the last one); in a
 // node made by a push, a clear or a pop that could not use a front's node, 2k + 1 for front
-// position k.
+// position k. A front's own nodes are counted in the front, the others in themselves.
 struct Node {
-  std::atomic<std::int64_t> refs{kBias};
   Front* front = nullptr;
   std::uintptr_t at = 1;
   bool own() const noexcept { return (at & 1) != 0; }
@@ -111,6 +110,7 @@ Front* retainFront(Front* f) noexcept {
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
 
 struct OwnNode final : Node {
+  std::atomic<std::int64_t> refs{kBias};
   Stack stack;
   std::size_t depth = 0;  // the stack's length
   SlotList results;
@@ -146,7 +146,9 @@ struct OwnNode final : Node {
 };
 
 // A front's own nodes are counted in the front.
-std::atomic<std::int64_t>& countOf(Node* p) noexcept { return p->own() ? p->refs : p->front->refs; }
+std::atomic<std::int64_t>& countOf(Node* p) noexcept {
+  return p->own() ? static_cast<OwnNode*>(p)->refs : p->front->refs;
+}
 void destroy(Node* p) noexcept {
   if (p->own())
     delete static_cast<OwnNode*>(p);
