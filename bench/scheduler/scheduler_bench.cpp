@@ -180,6 +180,28 @@ void BM_Traverse_ThreadPool(benchmark::State& state) {
   perJob(state, kElems);
 }
 
+// The floor of a traversal that starts elements strictly in index order: plain threads, each
+// claiming the next index with one shared atomic add, as the scheduler's traversal does (the
+// threads are made per run; a run of the scheduler makes its workers too).
+void BM_Traverse_ClaimingThreads(benchmark::State& state) {
+  auto xs = input();
+  const auto n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::uint64_t> out(xs.size());
+    struct alignas(64) Next {
+      std::atomic<std::size_t> i{0};
+    } next;
+    std::vector<std::thread> ts;
+    for (int t = 0; t < n; ++t)
+      ts.emplace_back([&] {
+        for (std::size_t i; (i = next.i.fetch_add(1, std::memory_order_relaxed)) < xs.size();) out[i] = work(xs[i]);
+      });
+    for (auto& t : ts) t.join();
+    benchmark::DoNotOptimize(out);
+  }
+  perJob(state, kElems);
+}
+
 void tinyJobs(scheduler::Scheduler<base::Unit>& s) {
   for (int i = 0; i < 100; ++i) scheduler::scheduleWork_(s, [] {});
 }
@@ -302,6 +324,7 @@ BENCHMARK(BM_EmptyRun_Scheduler)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMicro
 BENCHMARK(BM_EmptyRun_StdThreads)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Traverse_Scheduler)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Traverse_TbbParallelFor)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Traverse_ClaimingThreads)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Traverse_ThreadPool)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tiny100_Global)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Tiny100_FreshRun)->Unit(benchmark::kMicrosecond)->UseRealTime();

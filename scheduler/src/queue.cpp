@@ -10,7 +10,10 @@
 //
 // Nodes are freed by split reference counting: the word carries, in its top bits, how many
 // references were taken through it since the node was installed, and the thread that swaps the
-// node out hands that count to the node's own counter. Taking a reference is one atomic add.
+// node out hands that count to the node's own counter. Taking a reference is one atomic add. The
+// positions of one front share the front's counter: a pop that moves the word on within a front
+// carries the count along, so that the front is credited once, when the word leaves it, and a pop
+// costs the front's counter only the release of the taker's reference.
 #include "scheduler/queue.hpp"
 
 #include <sys/mman.h>
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "base/lazy.hpp"
 
@@ -35,9 +39,11 @@ namespace detail {
 
 namespace {
 
+// A chain of job cells: a stack through their `next` links, or the result slots through their
+// olderResult links.
+using Stack = CellRef;
+using SlotList = CellRef;
 using JobList = PList<std::shared_ptr<const Job>>;
-using Stack = PList<Job>;
-using SlotList = PList<SlotP>;
 
 // A node's counter starts at this bias while the word holds it, so that releases of references
 // taken through the word, not yet counted in the node, never bring it to zero.
@@ -52,9 +58,8 @@ struct Front;
 
 // A snapshot. `at` is, in a front's own node, the job taken next (null past the last one); in a
 // node made by a push, a clear or a pop that could not use a front's node, 2k + 1 for front
-// position k.
+// position k. A front's own nodes are counted in the front, the others in themselves.
 struct Node {
-  std::atomic<std::int64_t> refs{kBias};
   Front* front = nullptr;
   std::uintptr_t at = 1;
   bool own() const noexcept { return (at & 1) != 0; }
@@ -63,7 +68,7 @@ struct Node {
 struct Front {
   std::atomic<std::int64_t> refs{1};
   std::size_t n = 0;
-  Stack keep;  // owns the jobs
+  Stack keep;  // owns the jobs (the newest, holding the rest)
   SlotList results;
   Baton baton;
   Node* nodes = nullptr;   // n + 1: node i has jobs i.. pending
@@ -105,6 +110,7 @@ Front* retainFront(Front* f) noexcept {
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
 
 struct OwnNode final : Node {
+  std::atomic<std::int64_t> refs{kBias};
   Stack stack;
   std::size_t depth = 0;  // the stack's length
   SlotList results;
@@ -139,26 +145,32 @@ struct OwnNode final : Node {
   }
 };
 
+// A front's own nodes are counted in the front.
+std::atomic<std::int64_t>& countOf(Node* p) noexcept {
+  return p->own() ? static_cast<OwnNode*>(p)->refs : p->front->refs;
+}
 void destroy(Node* p) noexcept {
   if (p->own())
     delete static_cast<OwnNode*>(p);
   else
-    releaseFront(p->front);
+    delete p->front;
 }
 void release(Node* p) noexcept {
-  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
+  if (countOf(p).fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
 }
+// Whether installing next after p carries the word's count on (two positions of one front).
+bool carries(const Node* p, const Node* next) noexcept { return !p->own() && !next->own() && p->front == next->front; }
 
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton) {
   auto f = std::make_unique<Front>();
   f->n = n;
   f->makeNodes(n + 1);
   std::size_t i = n;
-  stack.forEach([&](const Job& j) {
+  for (JobCell* c = stack.get(); c; c = c->next) {
     Node& node = f->nodes[--i];
-    node.at = reinterpret_cast<std::uintptr_t>(&j);
+    node.at = reinterpret_cast<std::uintptr_t>(c);
     node.front = f.get();
-  });
+  }
   f->nodes[n].at = 0;
   f->nodes[n].front = f.get();
   f->keep = stack;
@@ -181,23 +193,31 @@ const SlotList& resultsOf(const Node* p) noexcept {
 const Baton& batonOf(const Node* p) noexcept {
   return p->own() ? static_cast<const OwnNode*>(p)->baton : p->front->baton;
 }
-const Job* jobAt(const Front* f, std::size_t k) noexcept {
-  return k < f->n ? reinterpret_cast<const Job*>(f->nodes[k].at) : nullptr;
+JobCell* jobAt(const Front* f, std::size_t k) noexcept {
+  return k < f->n ? reinterpret_cast<JobCell*>(f->nodes[k].at) : nullptr;
 }
 
 // A job taken from a front: holds the snapshot it was taken from, which keeps the front that owns
 // the job, while it runs (the popping worker's own reference, handed on, so no count changes).
 class Taken {
  public:
-  Taken(Node* from, const Job* j) noexcept : from_(from), j_(j) {}
+  Taken(Node* from, JobCell* j) noexcept : from_(from), j_(j) {}
   Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
   Taken& operator=(Taken&&) = delete;
   ~Taken();
-  void operator()(WorkerId w) const { j_->fn(w); }
+  // A job is taken once: its closure goes as soon as it has run, not when its cell does (a cell
+  // with a result stays until the results are read).
+  void operator()(WorkerId w) const {
+    struct Drop {
+      JobCell* j;
+      ~Drop() { j->fn = JobFn(); }
+    } drop{j_};
+    if (j_->fn) j_->fn(w);
+  }
 
  private:
   Node* from_;
-  const Job* j_;
+  JobCell* j_;
 };
 Taken::~Taken() {
   if (from_) release(from_);
@@ -232,20 +252,21 @@ struct QueueCell {
     if ((w >> kCountShift) >= kMoveCountAt) {
       std::uintptr_t expect = w;
       if (word.compare_exchange_strong(expect, w & kPtrMask, std::memory_order_acq_rel, std::memory_order_acquire)) {
-        p->refs.fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
+        countOf(p).fetch_add(static_cast<std::int64_t>(w >> kCountShift), std::memory_order_relaxed);
         w &= kPtrMask;
       }  // else w is stale: a swap against it fails and reads the word afresh
     }
     seen = w;
     return p;
   }
-  // Installs next when the word is still `seen`; on failure `seen` is the word now.
+  // Installs next when the word is still `seen`; on failure `seen` is the word now. Within a
+  // front the count goes on with the word and nothing is retired.
   bool replace(std::uintptr_t& seen, Node* next) noexcept {
-    if (!word.compare_exchange_strong(seen, reinterpret_cast<std::uintptr_t>(next), std::memory_order_acq_rel,
-                                      std::memory_order_acquire))
-      return false;
+    const bool carry = carries(nodeOf(seen), next);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next) | (carry ? seen & ~kPtrMask : 0);
+    if (!word.compare_exchange_strong(seen, to, std::memory_order_acq_rel, std::memory_order_acquire)) return false;
     show(next);
-    retire(seen);
+    if (!carry) retire(seen);
     return true;
   }
   // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
@@ -264,7 +285,7 @@ struct QueueCell {
   static void retire(std::uintptr_t w) noexcept {
     Node* old = nodeOf(w);
     const auto taken = static_cast<std::int64_t>(w >> kCountShift);
-    if (old->refs.fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+    if (countOf(old).fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
   }
 };
 
@@ -318,26 +339,37 @@ Queue QueueRef::read() const {
   using namespace detail;
   std::uintptr_t seen;
   Node* p = cell_->acquire(seen);
-  std::shared_ptr<Node> hold(p, [](Node* n) { release(n); });
-  auto shared = [&](const Job* j) { return std::shared_ptr<const Job>(hold, j); };
-  std::vector<const Job*> front;
+  struct Hold {
+    Node* p;
+    ~Hold() { release(p); }
+  } hold{p};
+  auto job = [](JobCell* c) { return std::make_shared<const Job>(CellRef::retained(c)); };
+  // Lists are built from their ends.
+  std::vector<JobCell*> front, stack, results;
   if (p->front)
     for (std::size_t k = positionOf(p); k < p->front->n; ++k) front.push_back(jobAt(p->front, k));
-  std::vector<const Job*> stack;
-  stackOf(p).forEach([&](const Job& j) { stack.push_back(&j); });
-  JobList q, s;
-  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(shared(front[i]), std::move(q));
-  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(shared(stack[i]), std::move(s));
-  return Queue{std::move(q), std::move(s), resultsOf(p), batonOf(p)};
+  for (JobCell* c = stackOf(p).get(); c; c = c->next) stack.push_back(c);
+  for (JobCell* c = resultsOf(p).get(); c; c = olderResultOf(c)) results.push_back(c);
+  JobList q, s, r;
+  for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(job(front[i]), std::move(q));
+  for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(job(stack[i]), std::move(s));
+  for (std::size_t i = results.size(); i-- > 0;) r = JobList::cons(job(results[i]), std::move(r));
+  return Queue{std::move(q), std::move(s), std::move(r), batonOf(p)};
 }
 
 namespace {
-using JobList = detail::PList<std::shared_ptr<const Job>>;
-// The job's function without copying its closure: a shared pointer fits in place.
+// The job's function without copying its closure: the shared cell fits in place.
 JobFn functionOf(const std::shared_ptr<const Job>& j) {
-  return [j](WorkerId w) { j->fn(w); };
+  return [j](WorkerId w) { (*j)(w); };
 }
 }  // namespace
+
+Job::Job(std::nullptr_t, JobFn fn) {
+  auto* c = new detail::JobCell();
+  c->drop = [](detail::JobCell* p) noexcept { delete p; };
+  c->fn = std::move(fn);
+  cell_ = detail::CellRef(c);
+}
 
 struct Baton::Cell {
   enum : int { Empty = 0, Waited = 1, Filled = 2 };
@@ -387,25 +419,41 @@ JQueue newJQueue() {
 
 void pushJQueue(const JQueue& q, Job j) {
   using namespace detail;
-  const bool keeps = j.slot != nullptr;
-  Stack cell = Stack::cons(std::move(j), Stack());
-  std::optional<Baton> old;
-  OwnNode* made = nullptr;
-  Baton fresh;
-  change(
+  JobCell* const cell = j.cell().get();
+  if (cell->pushed) throw std::logic_error("pushJQueue: the job is on a queue already");
+  cell->pushed = true;
+  const bool keeps = cell->keeps;
+  // One node (and its new baton) for every attempt: a lost swap only points it elsewhere. It takes
+  // over the job's own reference to the cell.
+  std::unique_ptr<OwnNode> made(new OwnNode(Baton()));
+  made->stack = std::move(j).take();
+  if (keeps) made->results = CellRef::retained(cell);
+  Node* p = update(
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
-        cell.relink(stackOf(p));
-        SlotList results = keeps ? SlotList::cons(cell.head().slot, resultsOf(p)) : resultsOf(p);
-        made = ownNode(p->front, p->front ? positionOf(p) : 0, cell, depthOf(p) + 1, std::move(results), fresh);
-        old = batonOf(p);
-        return made;
+        // The cell is not published yet: its links may still be set (again, after a lost swap).
+        releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
+        if (keeps)
+          releaseCell(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainCell(resultsOf(p).get())));
+        else
+          made->results = resultsOf(p);
+        Front* f = p->front;
+        if (made->front != f) {
+          releaseFront(made->front);
+          made->front = retainFront(f);
+        }
+        made->at = ((f ? positionOf(p) : 0) << 1) | 1;
+        made->depth = depthOf(p) + 1;
+        return made.get();
       },
-      [&](Node* n) { delete static_cast<OwnNode*>(n); });
-  old->put(base::Unit{});
+      [](Node*) {});
+  (void)made.release();  // installed
+  batonOf(p).put(base::Unit{});
+  release(p);
 }
 
 namespace {
+using JobList = detail::PList<std::shared_ptr<const Job>>;
 // popQueue's step, giving the shared job: copyable, as a compare-and-swap result must be.
 std::optional<std::pair<std::shared_ptr<const Job>, Queue>> popShared(const Queue& s) {
   if (!s.qQueue.empty()) return std::make_pair(s.qQueue.head(), Queue{s.qQueue.tail(), s.qStack, s.qResults, s.qBaton});
@@ -423,16 +471,20 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 
 JobFn popJQueue(const JQueue& q) {
   using namespace detail;
-  rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we may block on it
   QueueCell& cell = q.jqQueueRef.cell();
   for (;;) {
-    if (!cell.open.load(std::memory_order_acquire)) gate.read();
-    const Job* job = nullptr;
+    if (!cell.open.load(std::memory_order_acquire)) {
+      rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we block on it
+      gate.read();
+    }
+    JobCell* job = nullptr;
+    Front* biased = nullptr;  // a refilled front given the word's bias for a swap not yet made
     std::optional<Baton> empty;
     Node* seen = update(
         q.jqQueueRef.cell(),
         [&](Node* p) -> Node* {
           job = nullptr;  // an earlier attempt's job is not ours
+          biased = nullptr;
           Front* f = p->front;
           std::size_t k = f ? positionOf(p) : 0;
           if (!f || k >= f->n) {
@@ -444,25 +496,23 @@ JobFn popJQueue(const JQueue& q) {
             f = static_cast<OwnNode*>(p)->reversal();
             job = jobAt(f, 0);
             if (f->n == 1) return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
-            retainFront(f);  // the installed node's
+            f->refs.fetch_add(kBias, std::memory_order_relaxed);  // the word's, while it holds the front
+            biased = f;
             return &f->nodes[1];
           }
           job = jobAt(f, k);
           // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
           // as soon as they have run, not when the next refill comes.
           if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
-          if (!p->own()) {
-            retainFront(f);
-            return &f->nodes[k + 1];
-          }
+          if (!p->own()) return &f->nodes[k + 1];  // the word's count and bias go on
           const auto* own = static_cast<const OwnNode*>(p);
           return ownNode(f, k + 1, own->stack, own->depth, own->results, own->baton);
         },
-        [](Node* n) {
+        [&](Node* n) {
           if (n->own())
             delete static_cast<OwnNode*>(n);
-          else
-            releaseFront(n->front);
+          else if (biased)
+            biased->refs.fetch_sub(kBias, std::memory_order_relaxed);
         });
     if (job) return Taken(seen, job);
     release(seen);
@@ -496,7 +546,7 @@ void clearPendingJQueue(const JQueue& q) {
 }
 
 namespace detail {
-std::vector<SlotP> takeResultSlots(const JQueue& q) {
+CellRef takeResultSlots(const JQueue& q) {
   SlotList r;
   change(
       q.jqQueueRef.cell(),
@@ -505,9 +555,7 @@ std::vector<SlotP> takeResultSlots(const JQueue& q) {
         return ownNode(nullptr, 0, Stack(), 0, SlotList(), batonOf(p));
       },
       [](Node* n) { delete static_cast<OwnNode*>(n); });
-  std::vector<SlotP> out;
-  r.forEach([&](const SlotP& p) { out.push_back(p); });
-  return out;
+  return r;
 }
 }  // namespace detail
 

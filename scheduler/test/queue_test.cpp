@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "family_testing/stack.hpp"
 #include "rt/mvar.hpp"
 #include "rt/thread.hpp"
 #include "support.hpp"
@@ -72,6 +74,70 @@ TEST_F(JQueueTest, ClearPendingKeepsResults) {
   EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
 }
 
+// A job's closure is let go of as soon as the job has run, while its result waits to be read;
+// a job still pending keeps its closure until it is dropped.
+TEST_F(JQueueTest, ARunJobDropsItsClosureAndKeepsItsResult) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  auto held = std::make_shared<int>(7);
+  auto job = [&q](std::shared_ptr<int> h) {
+    pushJQueue(q,
+               mkJob<int>([h = std::move(h)](auto store) -> JobFn { return [h, store](WorkerId) { store(*h * 2); }; }));
+  };
+  job(held);
+  job(held);
+  const long queued = held.use_count();
+  {
+    Queue before = q.jqQueueRef.read();  // a snapshot that still lists the first job
+    popJQueue(q)(WorkerId{0});
+    EXPECT_EQ(held.use_count(), queued - 1);
+    popQueue(before)->first(WorkerId{0});  // the snapshot's copy of the run job does nothing
+    EXPECT_EQ(held.use_count(), queued - 1);
+  }
+  EXPECT_EQ(readResults<int>(q).toVector(), std::vector<int>{14});
+  EXPECT_EQ(held.use_count(), 1);  // the pending job went with the results
+}
+
+// A job's cell carries its place on the queue, so the same cell cannot be queued twice; the
+// queue is left as it was.
+TEST_F(JQueueTest, TheSameJobCannotBeQueuedTwice) {
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  Log log;
+  Job a = log.job("a");
+  Job again(detail::CellRef::retained(a.cell().get()));
+  pushJQueue(q, std::move(a));
+  EXPECT_THROW(pushJQueue(q, std::move(again)), std::logic_error);
+  popJQueue(q)(WorkerId{0});
+  EXPECT_FALSE(popQueue(q.jqQueueRef.read()).has_value());
+  EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
+}
+
+// Queued jobs hold one another through their links; dropping a long chain of them, with and
+// without results, does not recurse, also on a small thread stack.
+TEST_F(JQueueTest, ALongQueueIsDroppedOnASmallStack) {
+  family_testing::onStackOf(64 * 1024, [] {
+    constexpr int kJobs = 200'000;
+    JQueue q = newJQueue();
+    for (int i = 0; i < kJobs; ++i) {
+      if (i % 3 == 0)
+        pushJQueue(q, Job{nullptr, [](WorkerId) {}});
+      else
+        pushJQueue(q, mkJob<int>([i](auto store) -> JobFn { return [i, store](WorkerId) { store(i); }; }));
+    }
+    unblockPopJQueue(q);
+    for (int i = 0; i < kJobs / 2; ++i) popJQueue(q)(WorkerId{0});  // a refill: half a front left
+    for (int i = 0; i < 10; ++i) pushJQueue(q, Job{nullptr, [](WorkerId) {}});
+    std::vector<int> got = readResults<int>(q).toVector();
+    std::size_t want = 0;
+    for (int i = 0; i < kJobs / 2; ++i) want += i % 3 != 0;
+    EXPECT_EQ(got.size(), want);
+    if (!got.empty()) {
+      EXPECT_EQ(got.front(), kJobs / 2 - 1 - ((kJobs / 2 - 1) % 3 == 0));
+    }
+  });
+}
+
 TEST_F(JQueueTest, SleepersWaitForGateAndPush) {
   JQueue q = newJQueue();
   Log log;
@@ -98,7 +164,9 @@ TEST_F(JQueueTest, RacingPushesAndPopsTakeEachJobOnce) {
     int pushers, poppers, perPusher;
     bool openFirst;  // pops start before the pushes (refills race with pops) or after all of them
   };
-  const Case cases[] = {{1, 4, 2000, false}, {3, 4, 1000, true}, {4, 1, 1000, true}, {2, 8, 1500, false}};
+  // The last case takes more jobs from one front than the word counts before it hands its count on.
+  const Case cases[] = {
+      {1, 4, 2000, false}, {3, 4, 1000, true}, {4, 1, 1000, true}, {2, 8, 1500, false}, {1, 6, 40000, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pushers << " pushers, " << c.poppers << " poppers");
     JQueue q = newJQueue();

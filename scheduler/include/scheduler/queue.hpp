@@ -4,6 +4,7 @@
 // immutable snapshot replaced by compare-and-swap; threads block only on cells, never spin.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -21,19 +22,6 @@
 #include "scheduler/types.hpp"
 
 namespace scheduler {
-
-namespace detail {
-/// A job's result slot, empty until the job stores its result.
-struct SlotBase {
-  std::atomic<bool> present{false};
-  virtual ~SlotBase() = default;
-};
-template <class R>
-struct Slot final : SlotBase {
-  std::optional<R> value;
-};
-using SlotP = std::shared_ptr<SlotBase>;
-}  // namespace detail
 
 /// A job function: runs on a worker, given its number. Move-only; a closure of up to 48 bytes (a
 /// std::function and a result store, or a shared job) is kept in place, so it allocates nothing.
@@ -98,10 +86,104 @@ class JobFn {
   const Ops* ops_ = nullptr;
 };
 
-/// One scheduled unit of work: with a result slot (`Job`) or without (`Job_`, slot null).
-struct Job {
-  detail::SlotP slot;
+namespace detail {
+/// One scheduled job in one allocation: its function, its link on the queue's stack of pushes (the
+/// job pushed before it) and, for a job that keeps a result, its link on the list of result slots
+/// (the job with a result pushed before it) and the slot itself. Both links own what they point
+/// to; a cell is changed after its push only by its slot's one write and by the dropping of its
+/// function once it has run.
+struct JobCell {
+  std::atomic<std::int32_t> refs{1};
+  bool keeps = false;                // a KeptCell with a result slot
+  std::atomic<bool> present{false};  // the slot holds a value
+  bool pushed = false;               // its links are set: it is on a queue
+  JobCell* next = nullptr;
+  JobCell* dead = nullptr;                    // the link of releaseCell's work list
+  void (*drop)(JobCell*) noexcept = nullptr;  // frees the cell as what it was made
   JobFn fn;
+};
+struct KeptCell : JobCell {
+  JobCell* olderResult = nullptr;
+};
+template <class R>
+struct ResultCell final : KeptCell {
+  std::optional<R> value;
+  ResultCell() {
+    keeps = true;
+    drop = [](JobCell* c) noexcept { delete static_cast<ResultCell*>(c); };
+  }
+};
+inline JobCell* olderResultOf(const JobCell* c) noexcept {
+  return c->keeps ? static_cast<const KeptCell*>(c)->olderResult : nullptr;
+}
+inline JobCell* retainCell(JobCell* c) noexcept {
+  if (c) c->refs.fetch_add(1, std::memory_order_relaxed);
+  return c;
+}
+/// Lets go of one reference; the cells that it was the last one of are freed in a loop, with the
+/// cells their links held, so that a million-job chain does not recurse.
+inline void releaseCell(JobCell* c) noexcept {
+  JobCell* dead = nullptr;
+  auto let = [&dead](JobCell* x) {
+    if (x && x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      x->dead = dead;
+      dead = x;
+    }
+  };
+  let(c);
+  while (dead) {
+    JobCell* d = dead;
+    dead = d->dead;
+    JobCell* n = d->next;
+    JobCell* r = olderResultOf(d);
+    d->drop(d);
+    let(n);
+    let(r);
+  }
+}
+/// A counted reference to a cell (null for none).
+class CellRef {
+ public:
+  CellRef() noexcept = default;
+  explicit CellRef(JobCell* adopt) noexcept : p_(adopt) {}
+  static CellRef retained(JobCell* c) noexcept { return CellRef(retainCell(c)); }
+  CellRef(const CellRef& o) noexcept : p_(retainCell(o.p_)) {}
+  CellRef(CellRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  CellRef& operator=(CellRef o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~CellRef() { releaseCell(p_); }
+  JobCell* get() const noexcept { return p_; }
+  bool empty() const noexcept { return p_ == nullptr; }
+
+ private:
+  JobCell* p_ = nullptr;
+};
+}  // namespace detail
+
+/// One scheduled unit of work: with a result slot (`Job`, made by mkJob) or without (`Job_`,
+/// `Job{nullptr, f}`). Move-only: a job is pushed once (a second push of its cell is an error).
+class FAMILY_EXPORT Job {
+ public:
+  /// A job that stores no result.
+  Job(std::nullptr_t, JobFn fn);
+  explicit Job(detail::CellRef cell) noexcept : cell_(std::move(cell)) {}
+  Job(Job&&) noexcept = default;
+  Job& operator=(Job&&) noexcept = default;
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  bool keepsResult() const noexcept { return cell_.get()->keeps; }
+  /// Runs the job's function; nothing once a worker has run the job (its function is gone).
+  void operator()(WorkerId w) const {
+    if (const JobFn& f = cell_.get()->fn) f(w);
+  }
+  const detail::CellRef& cell() const noexcept { return cell_; }
+  /// The reference to the cell, leaving the handle empty.
+  detail::CellRef take() && noexcept { return std::move(cell_); }
+
+ private:
+  detail::CellRef cell_;
 };
 
 /// The wake-up cell of a snapshot: empty until the push that replaces the snapshot fills it
@@ -124,10 +206,10 @@ class FAMILY_EXPORT Baton {
 /// One immutable snapshot of a queue's state. Pending jobs in taking order are qQueue followed by
 /// the reverse of qStack; qResults is most recent first; each snapshot has its own baton.
 struct Queue {
-  // Jobs are shared, so a snapshot copies a pointer, not a closure.
+  // Jobs are shared with the queue: a snapshot holds them, it does not copy them.
   detail::PList<std::shared_ptr<const Job>> qQueue;
   detail::PList<std::shared_ptr<const Job>> qStack;
-  detail::PList<detail::SlotP> qResults;
+  detail::PList<std::shared_ptr<const Job>> qResults;  // the jobs whose slots these are
   Baton qBaton;
 };
 
@@ -156,7 +238,8 @@ struct JQueue {
 
 /// A new queue with its gate closed.
 FAMILY_EXPORT JQueue newJQueue();
-/// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at.
+/// Appends a job and wakes every worker sleeping on the queue; the gate is not looked at. A job
+/// whose cell is on a queue already is refused (std::logic_error).
 FAMILY_EXPORT void pushJQueue(const JQueue& q, Job job);
 /// Waits while the gate is closed or the queue empty, then takes the next job's function.
 FAMILY_EXPORT JobFn popJQueue(const JQueue& q);
@@ -172,41 +255,44 @@ FAMILY_EXPORT void clearPendingJQueue(const JQueue& q);
 namespace detail {
 /// Closes the gate when it is open; false (and nothing done) when it is closed already.
 bool tryBlockPopJQueue(const JQueue& q);
-/// Empties the queue and gives its result slots, most recent job first.
-FAMILY_EXPORT std::vector<SlotP> takeResultSlots(const JQueue& q);
+/// Empties the queue and gives its result slots: the newest job with a result, whose links
+/// (olderResultOf) lead to the older ones.
+FAMILY_EXPORT CellRef takeResultSlots(const JQueue& q);
 }  // namespace detail
 
 namespace detail {
-/// Fills a result slot; holds it, so the slot outlives a reader that dropped it.
+/// Fills a result slot. It points into the job's own cell, which holds the function that holds
+/// the store: it is called only while the job runs, when the cell is alive.
 template <class R>
 struct Store {
-  std::shared_ptr<Slot<R>> slot;
+  ResultCell<R>* cell;
   void operator()(R r) const {
-    slot->value.emplace(std::move(r));
-    slot->present.store(true, std::memory_order_release);
+    cell->value.emplace(std::move(r));
+    cell->present.store(true, std::memory_order_release);
   }
 };
 }  // namespace detail
 
 /// A job that stores its result: `builder(store)` gives the job function, `store` (a callable of
-/// one R) fills the slot.
+/// one R) fills the slot; the store is valid for as long as the job function it was given to.
 template <class R, class B>
 Job mkJob(B&& builder) {
-  auto slot = std::make_shared<detail::Slot<R>>();
-  JobFn fn = builder(detail::Store<R>{slot});
-  return Job{std::move(slot), std::move(fn)};
+  auto* c = new detail::ResultCell<R>();
+  detail::CellRef own(c);
+  c->fn = builder(detail::Store<R>{c});
+  return Job(std::move(own));
 }
 
 /// Empties the queue and gives the stored results, most recent job first; slots of jobs that have
 /// not stored a result are left out.
 template <class R>
 base::LazyList<R> readResults(const JQueue& q) {
-  std::vector<detail::SlotP> slots = detail::takeResultSlots(q);
+  const detail::CellRef slots = detail::takeResultSlots(q);
   std::vector<R> out;
-  out.reserve(slots.size());
-  for (const auto& s : slots) {
-    auto* slot = static_cast<detail::Slot<R>*>(s.get());
-    if (slot->present.load(std::memory_order_acquire)) out.push_back(*slot->value);
+  for (detail::JobCell* c = slots.get(); c; c = detail::olderResultOf(c)) {
+    auto* cell = static_cast<detail::ResultCell<R>*>(c);
+    // The slot is out of the queue now: nobody else reads it.
+    if (cell->present.load(std::memory_order_acquire)) out.push_back(std::move(*cell->value));
   }
   return base::LazyList<R>::fromVector(std::move(out));
 }
