@@ -136,7 +136,7 @@ class alignas(kLine) Deque {
 
   // Owner only. False when full.
   bool push(const detail::SparkJob& job) noexcept {
-    const std::int64_t b = bottom_.load(std::memory_order_relaxed);
+    const std::int64_t b = bottomMine_;
     // The thieves' end is read only when the deque looks full by the last reading: each steal
     // writes its line, and reading it on every push would fetch it every time.
     if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
@@ -148,12 +148,13 @@ class alignas(kLine) Deque {
     }
     ring_[b & kMask].store(job);
     bottom_.store(b + 1, std::memory_order_release);
+    bottomMine_ = b + 1;
     created_.store(created_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
   // Owner only: the most recent spark.
   bool pop(detail::SparkJob& out) noexcept {
-    const std::int64_t b = bottom_.load(std::memory_order_relaxed) - 1;
+    const std::int64_t b = bottomMine_ - 1;
     bottom_.store(b, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     std::int64_t t = top_.load(std::memory_order_relaxed);
@@ -167,6 +168,7 @@ class alignas(kLine) Deque {
       bottom_.store(b + 1, std::memory_order_relaxed);
       return won;
     }
+    bottomMine_ = b;
     return true;
   }
   // Any thread: the oldest spark.
@@ -191,8 +193,11 @@ class alignas(kLine) Deque {
   std::unique_ptr<Slot[]> ring_;
   alignas(kLine) std::atomic<std::int64_t> top_{0};     // the thieves' end
   alignas(kLine) std::atomic<std::int64_t> bottom_{0};  // the owner's end
-  std::int64_t topSeen_ = 0;                            // the owner's last reading of top_
-  std::atomic<std::uint64_t> created_{0};               // written by the owner only
+  // The owner's own words, apart from the lines the thieves read: its copy of bottom_ (reading
+  // bottom_ itself would miss after every thief's look) and its last reading of top_.
+  alignas(kLine) std::int64_t bottomMine_ = 0;
+  std::int64_t topSeen_ = 0;
+  std::atomic<std::uint64_t> created_{0};  // written by the owner only
   std::atomic<std::uint64_t> dropped_{0};
 };
 
