@@ -8,6 +8,16 @@
 // Worker i owns deque i; any other thread that sparks is given a deque of its own for as long as
 // it lives, and gives it back, with whatever sparks are left in it, when it ends. The owner reads
 // the thieves' end only when its deque looks full.
+//
+// A value whose last handle is a worker's was allocated by the sparking thread: freed by the
+// worker, its cell would go to the worker's allocator cache, and the sparking thread would refill
+// its own from the shared arena, contended with every worker that frees there. So such handles go
+// back to the deque they came from, and its owner drops them on its next spark; a worker about to
+// sleep drops whatever is left in every deque, so nothing outlives a busy spell of the pool.
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -27,8 +37,13 @@ namespace {
 constexpr std::size_t kCapacity = 4096;  // a power of two
 constexpr std::int64_t kMask = kCapacity - 1;
 constexpr int kSearchRounds = 16;
+// What one thread writes and others read apart: cache lines are fetched in pairs.
+constexpr std::size_t kLine = 128;
 // Deques for threads that are not spark workers; a spark from a thread beyond them is dropped.
 constexpr std::size_t kMaxDeques = 1024;
+// Every kDropEvery-th spark drops up to twice as many given-back handles (a spark is given back at
+// most once, so they keep up): one visit reads several cells the workers wrote.
+constexpr unsigned kDropEvery = 16;
 
 inline void cpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,18 +66,77 @@ struct Slot {
     detail::SparkJob job;
     const std::uintptr_t h = handle.load(std::memory_order_relaxed);
     std::memcpy(job.storage, &h, sizeof h);
-    job.run = reinterpret_cast<bool (*)(unsigned char*) noexcept>(run.load(std::memory_order_relaxed));
+    job.run = reinterpret_cast<unsigned (*)(unsigned char*, bool) noexcept>(run.load(std::memory_order_relaxed));
     return job;
   }
 };
 
-class alignas(64) Deque {
+// Handles given back to a deque's owner, to drop: a bounded queue for any number of threads on
+// either side (Vyukov's: a turn counter a cell, so each side claims with one compare-and-swap).
+class Returns {
+ public:
+  static constexpr std::uint64_t kSize = 1024;  // a power of two
+
+  Returns() : cells_(new Cell[kSize]) {
+    for (std::uint64_t i = 0; i < kSize; ++i) cells_[i].turn.store(i, std::memory_order_relaxed);
+  }
+
+  // False when full: the caller drops the handle itself.
+  bool put(const detail::SparkJob& job) noexcept {
+    std::uint64_t pos = tail_.load(std::memory_order_relaxed);
+    for (;;) {
+      Cell& c = cells_[pos & (kSize - 1)];
+      const auto ahead = static_cast<std::int64_t>(c.turn.load(std::memory_order_acquire) - pos);
+      if (ahead == 0) {
+        if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+          c.slot.store(job);
+          c.turn.store(pos + 1, std::memory_order_release);
+          return true;
+        }
+      } else if (ahead < 0) {
+        return false;
+      } else {
+        pos = tail_.load(std::memory_order_relaxed);
+      }
+    }
+  }
+
+  // Drops up to `most` handles; how many it dropped.
+  std::size_t drop(std::size_t most) noexcept {
+    std::uint64_t pos = head_.load(std::memory_order_relaxed);
+    std::uint64_t n = 0;
+    for (;;) {
+      n = 0;
+      while (n < most && cells_[(pos + n) & (kSize - 1)].turn.load(std::memory_order_acquire) == pos + n + 1) ++n;
+      if (n == 0) return 0;
+      if (head_.compare_exchange_weak(pos, pos + n, std::memory_order_relaxed)) break;
+    }
+    for (std::uint64_t i = 0; i < n; ++i) {
+      Cell& c = cells_[(pos + i) & (kSize - 1)];
+      detail::SparkJob job = c.slot.load();
+      c.turn.store(pos + i + kSize, std::memory_order_release);
+      job.run(job.storage, true);
+    }
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  struct alignas(32) Cell {
+    std::atomic<std::uint64_t> turn{0};
+    Slot slot;
+  };
+  std::unique_ptr<Cell[]> cells_;
+  alignas(kLine) std::atomic<std::uint64_t> tail_{0};  // the givers' end
+  alignas(kLine) std::atomic<std::uint64_t> head_{0};  // the droppers' end
+};
+
+class alignas(kLine) Deque {
  public:
   Deque() : ring_(new Slot[kCapacity]) {}
 
   // Owner only. False when full.
   bool push(const detail::SparkJob& job) noexcept {
-    const std::int64_t b = bottom_.load(std::memory_order_relaxed);
+    const std::int64_t b = bottomMine_;
     // The thieves' end is read only when the deque looks full by the last reading: each steal
     // writes its line, and reading it on every push would fetch it every time.
     if (b - topSeen_ >= static_cast<std::int64_t>(kCapacity)) {
@@ -74,12 +148,13 @@ class alignas(64) Deque {
     }
     ring_[b & kMask].store(job);
     bottom_.store(b + 1, std::memory_order_release);
+    bottomMine_ = b + 1;
     created_.store(created_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
   // Owner only: the most recent spark.
   bool pop(detail::SparkJob& out) noexcept {
-    const std::int64_t b = bottom_.load(std::memory_order_relaxed) - 1;
+    const std::int64_t b = bottomMine_ - 1;
     bottom_.store(b, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     std::int64_t t = top_.load(std::memory_order_relaxed);
@@ -93,6 +168,7 @@ class alignas(64) Deque {
       bottom_.store(b + 1, std::memory_order_relaxed);
       return won;
     }
+    bottomMine_ = b;
     return true;
   }
   // Any thread: the oldest spark.
@@ -108,16 +184,24 @@ class alignas(64) Deque {
   std::uint64_t created() const noexcept { return created_.load(std::memory_order_relaxed); }
   std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
+  Returns returns;
+  // Some live thread owns it and drops what is given back (a spare deque's returns would wait for
+  // the workers' next sleep).
+  std::atomic<bool> owned{false};
+
  private:
   std::unique_ptr<Slot[]> ring_;
-  alignas(64) std::atomic<std::int64_t> top_{0};     // the thieves' end
-  alignas(64) std::atomic<std::int64_t> bottom_{0};  // the owner's end
-  std::int64_t topSeen_ = 0;                         // the owner's last reading of top_
-  std::atomic<std::uint64_t> created_{0};            // written by the owner only
+  alignas(kLine) std::atomic<std::int64_t> top_{0};     // the thieves' end
+  alignas(kLine) std::atomic<std::int64_t> bottom_{0};  // the owner's end
+  // The owner's own words, apart from the lines the thieves read: its copy of bottom_ (reading
+  // bottom_ itself would miss after every thief's look) and its last reading of top_.
+  alignas(kLine) std::int64_t bottomMine_ = 0;
+  std::int64_t topSeen_ = 0;
+  std::atomic<std::uint64_t> created_{0};  // written by the owner only
   std::atomic<std::uint64_t> dropped_{0};
 };
 
-struct alignas(64) WorkerCounts {
+struct alignas(kLine) WorkerCounts {
   std::atomic<std::uint64_t> converted{0};  // written by its worker only
   std::atomic<std::uint64_t> fizzled{0};
 };
@@ -135,21 +219,29 @@ struct Pool {
         counts(static_cast<std::size_t>(caps)) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(workers) + kMaxDeques; ++i)
       deques[i].store(nullptr, std::memory_order_relaxed);
-    for (int i = 0; i < workers; ++i) deques[static_cast<std::size_t>(i)].store(new Deque(), std::memory_order_relaxed);
+    for (int i = 0; i < workers; ++i) {
+      auto* d = new Deque();
+      d->owned.store(true, std::memory_order_relaxed);
+      deques[static_cast<std::size_t>(i)].store(d, std::memory_order_relaxed);
+    }
     count.store(static_cast<std::size_t>(workers), std::memory_order_release);
   }
 
   int workers;
+  // The sparking side's half of the sleep handshake is a compiler barrier only: a worker about to
+  // sleep makes every running thread of the process pass a full barrier instead (the kernel's
+  // membarrier), so a spark pays no store-buffer drain. Without that call both sides fence.
+  bool asymmetric = false;
   // Deques 0 .. workers - 1 are the workers'; the rest were made for other sparking threads. The
   // array only grows, and a deque is never freed (the pool lives for ever).
   std::unique_ptr<std::atomic<Deque*>[]> deques;
   std::atomic<std::uint64_t> droppedUnqueued{0};  // sparks no deque could take
   std::atomic<std::size_t> count{0};
   std::mutex spareLock;
-  std::vector<Deque*> spare;                  // guarded by spareLock: deques whose thread has ended
-  std::vector<WorkerCounts> counts;           // indexed by worker; entry workers unused
-  alignas(64) std::atomic<int> searching{0};  // changes with every job a worker takes
-  alignas(64) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
+  std::vector<Deque*> spare;                     // guarded by spareLock: deques whose thread has ended
+  std::vector<WorkerCounts> counts;              // indexed by worker; entry workers unused
+  alignas(kLine) std::atomic<int> searching{0};  // changes with every job a worker takes
+  alignas(kLine) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
   std::mutex m;
   std::condition_variable cv;
   int tokens = 0;  // guarded by m
@@ -160,19 +252,49 @@ struct Pool {
 
 std::atomic<Pool*> thePool{nullptr};
 
+bool registerBarrier() noexcept {
+  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+// The sleeper's half: what any thread stored before its light barrier is visible after this, or
+// that thread's loads after its light barrier see what this thread stored before.
+void heavyBarrier(const Pool& p) noexcept {
+  // It cannot fail once registered. If it did, a fence here alone could miss one spark pushed
+  // meanwhile: that value would still be computed by whoever demands it.
+  if (p.asymmetric && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void lightBarrier(const Pool& p) noexcept {
+  if (p.asymmetric)
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
 // The calling thread's deque, and whether it belongs to a worker.
 struct Mine {
   Deque* deque = nullptr;
   bool worker = false;
-  bool none = false;  // no deque could be had: this thread's sparks are dropped
+  bool none = false;      // no deque could be had: this thread's sparks are dropped
+  bool dropping = false;  // dropping given-back handles (whose destructors might spark)
+  unsigned sparks = 0;    // counts to the next drop of given-back handles
   ~Mine();
 };
-thread_local Mine mine;
+// The library is loaded with the program: its thread-locals sit in the static block, reached
+// without a call.
+[[gnu::tls_model("initial-exec")]] thread_local Mine mine;
 
 Mine::~Mine() {
   Pool* p = thePool.load(std::memory_order_acquire);
   if (!deque || worker || !p) return;
-  // Sparks still in it stay there for thieves.
+  // Sparks still in it stay there for thieves; what is given back from now on waits for the
+  // workers (a worker that read `owned` before this store may still give one back).
+  deque->owned.store(false, std::memory_order_release);
+  dropping = true;
+  while (deque->returns.drop(Returns::kSize) > 0) {
+  }
+  dropping = false;
   {
     std::lock_guard<std::mutex> g(p->spareLock);
     p->spare.push_back(deque);
@@ -207,6 +329,17 @@ Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
   return nullptr;
 }
 
+// Before a worker sleeps: nothing given back waits for an owner that may not spark again soon.
+void dropReturns(Pool& p) noexcept {
+  mine.dropping = true;
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Deque* d = p.at(i))
+      while (d->returns.drop(Returns::kSize) > 0) {
+      }
+  mine.dropping = false;
+}
+
 void work(Pool& p, std::size_t own) {
   detail::accountCallingThread();
   mine.deque = p.at(own);
@@ -226,12 +359,13 @@ void work(Pool& p, std::size_t own) {
       // sees this worker among the sleepers with nobody searching, and wakes it.
       p.sleepers.fetch_add(1);
       p.searching.fetch_sub(1);
-      std::atomic_thread_fence(std::memory_order_seq_cst);
+      heavyBarrier(p);
       from = steal(p, own, job);
       if (from) {
         p.sleepers.fetch_sub(1);
         p.searching.fetch_add(1);
       } else {
+        dropReturns(p);
         std::unique_lock<std::mutex> g(p.m);
         p.cv.wait(g, [&] { return p.tokens > 0; });
         --p.tokens;
@@ -240,8 +374,11 @@ void work(Pool& p, std::size_t own) {
       }
     }
     if (p.searching.fetch_sub(1) == 1 && p.sleepers.load() > 0) wakeOne(p);
-    const bool computed = job.run(job.storage);
-    auto& n = computed ? counts.converted : counts.fizzled;
+    const unsigned done = job.run(job.storage, false);
+    if ((done & detail::kSparkKept) != 0 &&
+        (from == mine.deque || !from->owned.load(std::memory_order_acquire) || !from->returns.put(job)))
+      job.run(job.storage, true);
+    auto& n = (done & detail::kSparkComputed) != 0 ? counts.converted : counts.fizzled;
     n.store(n.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     p.searching.fetch_add(1);
   }
@@ -252,6 +389,7 @@ Pool& pool() {
     int caps = getNumCapabilities();
     if (caps < 1) caps = 1;
     auto* made = new Pool(caps);  // workers outlive static destruction: never destroyed
+    made->asymmetric = caps > 1 && registerBarrier();
     made->searching.store(caps - 1);
     thePool.store(made, std::memory_order_release);
     for (int i = 0; i < caps - 1; ++i) std::thread([made, i] { work(*made, static_cast<std::size_t>(i)); }).detach();
@@ -267,12 +405,14 @@ Deque* dequeFor(Pool& p) noexcept {
     if (!p.spare.empty()) {
       Deque* d = p.spare.back();
       p.spare.pop_back();
+      d->owned.store(true, std::memory_order_relaxed);
       return d;
     }
     const std::size_t n = p.count.load(std::memory_order_relaxed);
     if (n >= static_cast<std::size_t>(p.workers) + kMaxDeques) return nullptr;
     Deque* d = new (std::nothrow) Deque();
     if (!d) return nullptr;
+    d->owned.store(true, std::memory_order_relaxed);
     p.deques[n].store(d, std::memory_order_release);
     p.count.store(n + 1, std::memory_order_release);
     return d;
@@ -312,9 +452,16 @@ bool detail::pushSpark(const SparkJob& job) noexcept {
     return false;
   }
   if (!mine.deque->push(job)) return false;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  lightBarrier(p);
   // sleepers first: while every worker is up its line stays in this core's cache
   if (p.sleepers.load(std::memory_order_relaxed) > 0 && p.searching.load(std::memory_order_relaxed) == 0) wakeOne(p);
+  // A few at a time, so that one spark never pays for a whole backlog.
+  if (++mine.sparks == kDropEvery && !mine.dropping) {
+    mine.sparks = 0;
+    mine.dropping = true;
+    mine.deque->returns.drop(2 * kDropEvery);
+    mine.dropping = false;
+  }
   return true;
 }
 

@@ -158,4 +158,48 @@ TEST_F(Sparks, ValuesDroppedBySparkingThreadsAreComputedAndFreed) {
   }
 }
 
+// A value whose sparking thread let go of it is freed once computed, without any further spark
+// to prompt it: whether its last handle went back to the sparking thread or not, and whether that
+// thread goes on or ends.
+TEST_F(Sparks, ComputedValuesAreFreedWithoutFurtherSparks) {
+  Watchdog bound(60);  // a value held for ever would wait for ever
+  if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
+  struct Tracker {
+    explicit Tracker(rt::MVar<int> m) : gone(std::move(m)) {}
+    ~Tracker() { rt::putMVar(gone, 1); }
+    rt::MVar<int> gone;
+  };
+  struct Case {
+    bool threadEnds;
+    int sparks;
+  };
+  const Case cases[] = {{false, 1}, {false, 3000}, {true, 1}, {true, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sparks << " sparks, sparking thread ends: " << c.threadEnds);
+    auto gone = rt::newEmptyMVar<int>();
+    auto computed = rt::newEmptyMVar<int>();
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    const auto before = rt::sparkCounters();
+    {
+      auto tracker = std::make_shared<Tracker>(gone);
+      auto sparkAll = [&c, tracker, runs, computed] {
+        for (int i = 0; i < c.sparks; ++i) {
+          base::Lazy<std::shared_ptr<Tracker>> x([tracker, runs, computed, total = c.sparks] {
+            if (runs->fetch_add(1) + 1 == total) rt::putMVar(computed, 1);
+            return tracker;
+          });
+          rt::spark(x);
+        }
+      };
+      if (c.threadEnds)
+        std::thread(sparkAll).join();
+      else
+        sparkAll();
+    }
+    EXPECT_EQ(rt::takeMVar(computed), 1);
+    EXPECT_EQ(rt::sparkCounters().dropped, before.dropped);
+    EXPECT_EQ(rt::takeMVar(gone), 1);  // every cell, each holding the tracker, is freed
+  }
+}
+
 }  // namespace

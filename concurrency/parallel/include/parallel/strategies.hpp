@@ -308,21 +308,6 @@ Eval<base::Lazy<T>> evalSeq(const seq::Strategy<T>& s, base::Lazy<T> x) {
 }
 
 namespace detail {
-// The chunks of n >= 2 elements (the last one shorter), walking the whole spine.
-template <class T>
-List<List<T>> chunk(std::int64_t n, const List<T>& xs) {
-  std::vector<base::Lazy<List<T>>> chunks;
-  std::vector<base::Lazy<T>> cur;
-  for (const base::Lazy<T>& x : xs) {
-    cur.push_back(x);
-    if (static_cast<std::int64_t>(cur.size()) == n) {
-      chunks.push_back(base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(cur))));
-      cur.clear();
-    }
-  }
-  if (!cur.empty()) chunks.push_back(base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(cur))));
-  return List<List<T>>::fromVector(std::move(chunks));
-}
 // The concatenation of the lists from `parts`, each demanded only when the walk reaches it.
 template <class T>
 List<T> concatFrom(std::shared_ptr<const std::vector<base::Lazy<List<T>>>> parts, std::size_t i) {
@@ -339,9 +324,20 @@ Strategy<List<T>> parListChunk(std::int64_t n, Strategy<T> s) {
   if (n <= 1) return parList(std::move(s));
   return [n, s](base::Lazy<List<T>> xs) {
     return Eval<base::Lazy<List<T>>>{[n, s, xs] {
-      base::Lazy<List<List<T>>> chunks = base::Lazy<List<List<T>>>::ready(detail::chunk(n, xs.force()));
-      List<List<T>> done = runEval(parList(evalList(s))(chunks)).force();
-      auto parts = std::make_shared<std::vector<base::Lazy<List<T>>>>(done.toVector());
+      // Each chunk is sparked as soon as the walk has cut it, so the workers start while the
+      // calling thread walks the rest of the spine.
+      const Strategy<List<T>> each = evalList(s);
+      auto parts = std::make_shared<std::vector<base::Lazy<List<T>>>>();
+      std::vector<base::Lazy<T>> cur;
+      auto cut = [&] {
+        parts->push_back(runEval(rparWith(each, base::Lazy<List<T>>::ready(List<T>::fromVector(std::move(cur))))));
+        cur.clear();
+      };
+      for (const base::Lazy<T>& x : xs.force()) {
+        cur.push_back(x);
+        if (static_cast<std::int64_t>(cur.size()) == n) cut();
+      }
+      if (!cur.empty()) cut();
       return base::Lazy<List<T>>([parts] { return detail::concatFrom<T>(parts, 0); });
     }};
   };

@@ -24,28 +24,40 @@ FAMILY_EXPORT SparkCounters sparkCounters();
 FAMILY_EXPORT std::size_t sparkPoolCapacity() noexcept;
 
 namespace detail {
+/// What running a queued spark did.
+enum : unsigned {
+  kSparkComputed = 1,  // it computed the value (rather than finding it computed)
+  kSparkKept = 2,      // its handle is the value's last and is left in place, for the pool to free
+};
 /// A queued spark: a handle kept in `storage`, moved by copying its bytes (a handle is one pointer),
-/// and the function that computes it, destroys the handle and returns whether it computed something.
+/// and the function that works on it. run(storage, false) computes the value unless it is computed
+/// already and destroys the handle, except that the value's last handle is kept (kSparkKept): the
+/// cell was allocated by the sparking thread, and freeing it there keeps that thread's allocator
+/// fed. run(storage, true) destroys the handle.
 struct SparkJob {
   alignas(void*) unsigned char storage[sizeof(void*)];
-  bool (*run)(unsigned char* storage) noexcept;
+  unsigned (*run)(unsigned char* storage, bool drop) noexcept;
 };
 /// Queues the job. False when the queue is full (the job is then still the caller's).
 FAMILY_EXPORT bool pushSpark(const SparkJob& job) noexcept;
 
 template <class T>
-bool runSpark(unsigned char* storage) noexcept {
+unsigned runSpark(unsigned char* storage, bool drop) noexcept {
   auto* x = std::launder(reinterpret_cast<base::Lazy<T>*>(storage));
-  bool computed = !x->isEvaluated();
-  if (computed) {
-    try {
-      x->force();
-    } catch (...) {
-      // the failure stays in the value, raised again where it is demanded
+  unsigned done = 0;
+  if (!drop) {
+    if (!x->isEvaluated()) {
+      done = kSparkComputed;
+      try {
+        x->force();
+      } catch (...) {
+        // the failure stays in the value, raised again where it is demanded
+      }
     }
+    if (x->uniqueValue() != nullptr) return done | kSparkKept;
   }
   x->~Lazy();
-  return computed;
+  return done;
 }
 }  // namespace detail
 
