@@ -77,29 +77,38 @@ template <class S, class U, class A>
                                const AltPlan::Steps& steps, Frame<S, U>& f, std::optional<A>& out, bool atEnd,
                                char32_t c, std::int32_t done, Tag doneTag) {
   // Until an alternative runs, the state stays the one the choice started with, so the
-  // first error may stay pending; it is built once another must merge with it.
+  // first error may stay pending; it is built once another must merge with it. The static
+  // errors after a built one wait in `tail`, merged into it in order only when the outcome
+  // needs them: mostly a later alternative consumes and none is built.
   Err acc;
-  PendingErr pacc;
+  PendingErr pacc, tail;
   auto settle = [&] {
     if (pacc) {
       acc = f.build(pacc);
       pacc.n = 0;
     }
+    for (std::uint8_t j = 0; j < tail.n; ++j)
+      acc = f.merge(acc, f.pool->chars(f.st.statePos, *tail.parts[j], tail.atEnd, tail.c));
+    tail.n = 0;
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto& step = steps[i];
     if (step.alt < 0) {
+      PendingErr one;
+      one.set(step.parts, atEnd, c);
       if (!acc) {
         if (!pacc) {
-          pacc.set(step.parts, atEnd, c);
+          pacc = one;
           continue;
         }
-        PendingErr one;
-        one.set(step.parts, atEnd, c);
         if (pacc.append(one)) continue;
+        settle();
       }
-      settle();
-      f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
+      if (tail) {
+        if (tail.append(one)) continue;
+        settle();
+      }
+      tail = one;
       continue;
     }
     Tag t = doneTag;
@@ -122,19 +131,23 @@ template <class S, class U, class A>
       continue;
     }
     if (t == Tag::EOk) {
-      if (pacc)
+      if (pacc) {
         mergeFrontPending(f, pacc);
-      else if (acc)
+      } else if (acc) {
+        settle();
         f.mergeFront(acc);
+      }
     }
     return t;
   }
-  if (pacc)
+  if (pacc) {
     f.setPending(pacc);
-  else if (acc)
+  } else if (acc) {
+    settle();
     f.setErr(f.merge(acc, f.hereErr()));
-  else
+  } else {
     f.setHere();
+  }
   return Tag::EErr;
 }
 

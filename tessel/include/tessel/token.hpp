@@ -566,6 +566,8 @@ void GenTokenParser<S, U, M>::buildWords() {
                                what,
                                ws_});
     for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
+    spec->plainLetters =
+        !spec->start.test(U'\n') && !spec->start.test(U'\t') && !spec->letter.test(U'\n') && !spec->letter.test(U'\t');
     auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
     field = P<std::u32string>(
         detail::ownNode(new detail::TextTokenNode<S, U, detail::WordSpec<S, U>>(std::move(spec), std::move(first))));

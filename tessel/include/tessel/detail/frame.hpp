@@ -225,7 +225,7 @@ struct Frame {
 
 // The frame's error becomes mergeError(p, its error), p standing at the frame's position.
 template <class S, class U>
-void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
+[[gnu::always_inline]] inline void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
   f.mergeFront(p);
 }
 

@@ -496,8 +496,8 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
           f.mergeBack(s.optFirst->parts, atEnd, c);
           return true;
         }
-      } else if (s.kind == Kind::Skip && s.skip->tabled && Stream<S>::peek(f.st.stateInput, c) && c < 256 &&
-                 !s.skip->bytes[c]) {
+      } else if (s.kind == Kind::Skip && Stream<S>::peek(f.st.stateInput, c) && c < 256 &&
+                 (s.skip->tabled ? !s.skip->bytes[c] : s.skip->quick && s.skip->stops[c])) {
         f.mergeBack(s.skip->parts, false, c);
         return true;
       }
@@ -648,7 +648,7 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
             if (!isOk(t1)) return t1;
             const bool e1msgs = f.hasMsgs();
             Err e1;
-            PendingErr pe1;
+            PendingErr pe1{PendingErr::Unset{}};
             if (e1msgs) {
               if (f.pending())
                 pe1 = f.takePending();
