@@ -81,7 +81,7 @@ template <class S, class U, class A>
   // errors after a built one wait in `tail`, merged into it in order only when the outcome
   // needs them: mostly a later alternative consumes and none is built.
   Err acc;
-  PendingErr pacc, tail;
+  PendingErr pacc{PendingErr::Unset{}}, tail{PendingErr::Unset{}};
   auto settle = [&] {
     if (pacc) {
       acc = f.build(pacc);

@@ -25,7 +25,7 @@ class FAMILY_EXPORT SourcePos {
   Column column() const noexcept { return column_; }
 
   // In-place advance over one character; the hot path of every character parser.
-  void advance(char32_t c) noexcept { step(c, line_, column_); }
+  [[gnu::always_inline]] void advance(char32_t c) noexcept { step(c, line_, column_); }
   // The same advance on a line and column held elsewhere (in registers, by a loop).
   [[gnu::always_inline]] static void step(char32_t c, Line& line, Column& column) noexcept {
     if (c == U'\n') {

@@ -259,6 +259,7 @@ auto GenTokenParser<S, U, M>::fixedSpec(const std::u32string& name,
   }
   spec->backtrack = backtrack;
   spec->ws = ws_;
+  spec->plain = name.find_first_of(U"\n\t") == std::u32string::npos;
   const char32_t c0 = name.front();
   spec->first = detail::firstOf([c0](char32_t c) { return c == c0; }, c0 >= 256,
                                 detail::makeParts({spec->expect, detail::seen()}));

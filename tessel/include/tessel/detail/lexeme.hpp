@@ -323,6 +323,14 @@ struct FixedSpec {
   bool backtrack = false;
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
   std::shared_ptr<const FirstInfo> first;
+  bool plain = false;  // the text holds no line break and no tab: it moves the column by its length
+
+  void moveOver(SourcePos& pos) const {
+    if (plain)
+      pos.setColumn(SourcePos::wrapAdd(pos.column(), static_cast<Column>(text.size())));
+    else
+      for (char32_t x : text) pos.advance(x);
+  }
 
   Tag run(Frame<S, U>& f) const {
     S in = f.st.stateInput;
@@ -353,11 +361,11 @@ struct FixedSpec {
         return Tag::EErr;
       }
       f.st.stateInput = std::move(in);
-      for (char32_t x : text) f.st.statePos.advance(x);
+      moveOver(f.st.statePos);
       return lexemeEnd(f, *ws, endParts);
     } else {
       f.st.stateInput = std::move(in);
-      for (char32_t x : text) f.st.statePos.advance(x);
+      moveOver(f.st.statePos);
       f.setHere();
     }
     return lexemeTail(f, *ws);
