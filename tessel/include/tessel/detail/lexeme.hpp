@@ -225,10 +225,13 @@ struct WordSpec {
   }
 
   // Without `out` the word is only checked, not made.
-  Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+  [[gnu::always_inline]] Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     if constexpr (std::is_same_v<S, std::u32string_view>) {
       if (start.node->charValue && letter.node->charValue) return runContiguous(f, out);
     }
+    return runAny(f, out);
+  }
+  [[gnu::noinline]] Tag runAny(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     char32_t c = 0;
     bool more = peekAt(f, c);
     if (!more || !start.test(c)) {
@@ -272,7 +275,7 @@ struct WordSpec {
 
   // The same over characters in one array, when both parsers give the character they read: the
   // word is the input's own span, scanned without copying it.
-  Tag runContiguous(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+  [[gnu::noinline]] Tag runContiguous(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     const S in = f.st.stateInput;
     const char32_t* const b = in.data();
     const char32_t* const e = b + in.size();

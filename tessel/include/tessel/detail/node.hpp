@@ -402,8 +402,9 @@ struct SkipChars {
   bool allHigh = false;  // it takes every character from 256 up
   RunLanes lanes;        // set with allHigh, after the table
   bool tabled = false;
-  // For a skip that is not tabled, when quick: the characters below 256 (and the end, when
-  // stopsAtEnd) on which it takes nothing, its error then the failure of `parts` there.
+  // When quick: the characters below 256 (and the end, when stopsAtEnd) on which the skip takes
+  // nothing, its error then the failure of `parts` there (for a tabled skip, those its table
+  // does not take).
   bool stops[256] = {};
   bool stopsAtEnd = false;
   bool quick = false;

@@ -646,6 +646,18 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);
             if (!isOk(t1)) return t1;
+            if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+              // A skip that takes nothing here (mostly: p1 skipped already) puts its failure
+              // after p1's error, at the same position: no hand-over.
+              if (sk->quick) {
+                char32_t c = 0;
+                const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+                if (atEnd ? sk->stopsAtEnd : c < 256 && sk->stops[c]) {
+                  f.mergeBack(sk->parts, atEnd, c);
+                  return t1;
+                }
+              }
+            }
             const bool e1msgs = f.hasMsgs();
             Err e1;
             PendingErr pe1{PendingErr::Unset{}};
