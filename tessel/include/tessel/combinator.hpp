@@ -173,13 +173,19 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   auto plan = std::make_shared<const detail::AltPlan>(fs);
   auto first = detail::unionFirst(fs);
   // Per plan, the step of the first alternative that runs, when it may run ahead of the static
-  // errors in front of it (none, or it leaves the state alone on empty outcomes), else -1.
-  std::vector<std::int32_t> lead;
+  // errors in front of it (none, or it leaves the state alone on empty outcomes), else -1, and
+  // that alternative: one load from the character's class to the node to call.
+  struct Lead {
+    const detail::Node<S, U, A>* node;
+    std::int32_t step;
+  };
+  std::vector<Lead> lead;
   for (const auto& steps : plan->plans) {
-    std::int32_t r = -1;
+    Lead r{nullptr, -1};
     for (std::size_t i = 0; i < steps.size(); ++i)
       if (steps[i].alt >= 0) {
-        if (i == 0 || nodes[static_cast<std::size_t>(steps[i].alt)]->stable) r = static_cast<std::int32_t>(i);
+        const auto* n = nodes[static_cast<std::size_t>(steps[i].alt)].get();
+        if (i == 0 || n->stable) r = Lead{n, static_cast<std::int32_t>(i)};
         break;
       }
     lead.push_back(r);
@@ -191,15 +197,14 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         bool atEnd = false;
         char32_t c = 0;
         const std::uint16_t k = detail::peekChar(f.st.stateInput, atEnd, c) ? plan->classOf(atEnd, c) : plan->all;
-        const auto& steps = plan->plans[k];
         // The first alternative that can start here runs at once: when it consumes, or succeeds
         // with nothing in front of it, the static errors before it are not needed.
-        const std::int32_t r = lead[k];
-        if (r < 0) return detail::runSteps(nodes, steps, f, out, atEnd, c, -1, Tag::EErr);
+        const Lead& r = lead[k];
+        if (!r.node) return detail::runSteps(nodes, plan->plans[k], f, out, atEnd, c, -1, Tag::EErr);
         f.setHere();
-        const Tag t = nodes[static_cast<std::size_t>(steps[static_cast<std::size_t>(r)].alt)]->run(f, out);
-        if (isConsumed(t) || (t == Tag::EOk && r == 0)) return t;
-        return detail::runSteps(nodes, steps, f, out, atEnd, c, r, t);
+        const Tag t = r.node->run(f, out);
+        if (isConsumed(t) || (t == Tag::EOk && r.step == 0)) return t;
+        return detail::runSteps(nodes, plan->plans[k], f, out, atEnd, c, r.step, t);
       },
       stable, std::move(first));
 }
