@@ -55,10 +55,12 @@ Utf8Input::Utf8Input(std::string_view utf8) {
   const char* const e = p + utf8.size();
   char32_t* o = buf_.get();
   while (p != e) {
-    // Sixteen ASCII bytes at a time, the common case, widened in registers.
+    // Sixteen bytes at a time, widened in registers: all of them when they are ASCII, the
+    // common case, else the ASCII ones before the first that is not (the rest of the sixteen
+    // written are overwritten next; the output never holds more code points than bytes read).
     while (e - p >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if (_mm_movemask_epi8(v) != 0) break;
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
       const __m128i z = _mm_setzero_si128();
       const __m128i lo = _mm_unpacklo_epi8(v, z);
       const __m128i hi = _mm_unpackhi_epi8(v, z);
@@ -66,6 +68,12 @@ Utf8Input::Utf8Input(std::string_view utf8) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_unpackhi_epi16(lo, z));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpacklo_epi16(hi, z));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_unpackhi_epi16(hi, z));
+      if (high != 0) {
+        const auto ascii = static_cast<unsigned>(__builtin_ctz(high));
+        p += ascii;
+        o += ascii;
+        break;
+      }
       p += 16;
       o += 16;
     }

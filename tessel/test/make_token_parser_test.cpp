@@ -191,6 +191,26 @@ TEST(MakeTokenParser, DroppedValuesAndTrailingWhiteSpaceAsComposed) {
     const auto refLexer = lexer(ref, ref.reservedOp(U"->"));
     expectSame(oursLexer, refLexer, mixed, "lexer");
     expectSame(apLeft(oursLexer, eof()), apLeft(refLexer, eof()), mixed, "lexer then end");
+    if (!defs[i].caseSensitive) continue;
+    // Reserved words and operators tried after the identifier or operator that reads them
+    // first, with alternatives that cannot start between: the failures before the one that
+    // runs, and an empty success at the end, as composed.
+    auto keywords = [](const auto& t, bool orNothing) {
+      std::vector<P<Unit>> alts{replaceWith(unit, t.identifier),
+                                replaceWith(unit, t.operator_),
+                                replaceWith(unit, t.naturalOrFloat),
+                                replaceWith(unit, t.stringLiteral),
+                                replaceWith(unit, try_(t.reservedOp(U"->"))),
+                                t.reserved(U"let"),
+                                t.reserved(U"where"),
+                                replaceWith(unit, oneOf(U"(),;"))};
+      if (orNothing) alts.push_back(parserReturn(unit));
+      return choice(alts);
+    };
+    for (const bool orNothing : {false, true})
+      expectSame(keywords(ours, orNothing), keywords(ref, orNothing), mixed, "keywords");
+    expectSame(many1(apLeft(keywords(ours, false), ours.whiteSpace)),
+               many1(apLeft(keywords(ref, false), ref.whiteSpace)), mixed, "keywords lexer");
   }
 }
 

@@ -77,29 +77,38 @@ template <class S, class U, class A>
                                const AltPlan::Steps& steps, Frame<S, U>& f, std::optional<A>& out, bool atEnd,
                                char32_t c, std::int32_t done, Tag doneTag) {
   // Until an alternative runs, the state stays the one the choice started with, so the
-  // first error may stay pending; it is built once another must merge with it.
+  // first error may stay pending; it is built once another must merge with it. The static
+  // errors after a built one wait in `tail`, merged into it in order only when the outcome
+  // needs them: mostly a later alternative consumes and none is built.
   Err acc;
-  PendingErr pacc;
+  PendingErr pacc{PendingErr::Unset{}}, tail{PendingErr::Unset{}};
   auto settle = [&] {
     if (pacc) {
       acc = f.build(pacc);
       pacc.n = 0;
     }
+    for (std::uint8_t j = 0; j < tail.n; ++j)
+      acc = f.merge(acc, f.pool->chars(f.st.statePos, *tail.parts[j], tail.atEnd, tail.c));
+    tail.n = 0;
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto& step = steps[i];
     if (step.alt < 0) {
+      PendingErr one;
+      one.set(step.parts, atEnd, c);
       if (!acc) {
         if (!pacc) {
-          pacc.set(step.parts, atEnd, c);
+          pacc = one;
           continue;
         }
-        PendingErr one;
-        one.set(step.parts, atEnd, c);
         if (pacc.append(one)) continue;
+        settle();
       }
-      settle();
-      f.accumulate(acc, f.pool->chars(f.st.statePos, step.parts, atEnd, c));
+      if (tail) {
+        if (tail.append(one)) continue;
+        settle();
+      }
+      tail = one;
       continue;
     }
     Tag t = doneTag;
@@ -122,19 +131,23 @@ template <class S, class U, class A>
       continue;
     }
     if (t == Tag::EOk) {
-      if (pacc)
+      if (pacc) {
         mergeFrontPending(f, pacc);
-      else if (acc)
+      } else if (acc) {
+        settle();
         f.mergeFront(acc);
+      }
     }
     return t;
   }
-  if (pacc)
+  if (pacc) {
     f.setPending(pacc);
-  else if (acc)
+  } else if (acc) {
+    settle();
     f.setErr(f.merge(acc, f.hereErr()));
-  else
+  } else {
     f.setHere();
+  }
   return Tag::EErr;
 }
 
@@ -160,13 +173,19 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
   auto plan = std::make_shared<const detail::AltPlan>(fs);
   auto first = detail::unionFirst(fs);
   // Per plan, the step of the first alternative that runs, when it may run ahead of the static
-  // errors in front of it (none, or it leaves the state alone on empty outcomes), else -1.
-  std::vector<std::int32_t> lead;
+  // errors in front of it (none, or it leaves the state alone on empty outcomes), else -1, and
+  // that alternative: one load from the character's class to the node to call.
+  struct Lead {
+    const detail::Node<S, U, A>* node;
+    std::int32_t step;
+  };
+  std::vector<Lead> lead;
   for (const auto& steps : plan->plans) {
-    std::int32_t r = -1;
+    Lead r{nullptr, -1};
     for (std::size_t i = 0; i < steps.size(); ++i)
       if (steps[i].alt >= 0) {
-        if (i == 0 || nodes[static_cast<std::size_t>(steps[i].alt)]->stable) r = static_cast<std::int32_t>(i);
+        const auto* n = nodes[static_cast<std::size_t>(steps[i].alt)].get();
+        if (i == 0 || n->stable) r = Lead{n, static_cast<std::int32_t>(i)};
         break;
       }
     lead.push_back(r);
@@ -178,15 +197,14 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         bool atEnd = false;
         char32_t c = 0;
         const std::uint16_t k = detail::peekChar(f.st.stateInput, atEnd, c) ? plan->classOf(atEnd, c) : plan->all;
-        const auto& steps = plan->plans[k];
         // The first alternative that can start here runs at once: when it consumes, or succeeds
         // with nothing in front of it, the static errors before it are not needed.
-        const std::int32_t r = lead[k];
-        if (r < 0) return detail::runSteps(nodes, steps, f, out, atEnd, c, -1, Tag::EErr);
+        const Lead& r = lead[k];
+        if (!r.node) return detail::runSteps(nodes, plan->plans[k], f, out, atEnd, c, -1, Tag::EErr);
         f.setHere();
-        const Tag t = nodes[static_cast<std::size_t>(steps[static_cast<std::size_t>(r)].alt)]->run(f, out);
-        if (isConsumed(t) || (t == Tag::EOk && r == 0)) return t;
-        return detail::runSteps(nodes, steps, f, out, atEnd, c, r, t);
+        const Tag t = r.node->run(f, out);
+        if (isConsumed(t) || (t == Tag::EOk && r.step == 0)) return t;
+        return detail::runSteps(nodes, plan->plans[k], f, out, atEnd, c, r.step, t);
       },
       stable, std::move(first));
 }

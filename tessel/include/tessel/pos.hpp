@@ -25,9 +25,9 @@ class FAMILY_EXPORT SourcePos {
   Column column() const noexcept { return column_; }
 
   // In-place advance over one character; the hot path of every character parser.
-  void advance(char32_t c) noexcept { step(c, line_, column_); }
+  [[gnu::always_inline]] void advance(char32_t c) noexcept { step(c, line_, column_); }
   // The same advance on a line and column held elsewhere (in registers, by a loop).
-  static void step(char32_t c, Line& line, Column& column) noexcept {
+  [[gnu::always_inline]] static void step(char32_t c, Line& line, Column& column) noexcept {
     if (c == U'\n') {
       line = wrapAdd(line, 1);
       column = 1;

@@ -259,6 +259,7 @@ auto GenTokenParser<S, U, M>::fixedSpec(const std::u32string& name,
   }
   spec->backtrack = backtrack;
   spec->ws = ws_;
+  spec->plain = name.find_first_of(U"\n\t") == std::u32string::npos;
   const char32_t c0 = name.front();
   spec->first = detail::firstOf([c0](char32_t c) { return c == c0; }, c0 >= 256,
                                 detail::makeParts({spec->expect, detail::seen()}));
@@ -566,6 +567,8 @@ void GenTokenParser<S, U, M>::buildWords() {
                                what,
                                ws_});
     for (const auto& n : reserved) spec->reserved.insert(lower ? detail::lowerString(n) : n, what, *l0->parts);
+    spec->plainLetters =
+        !spec->start.test(U'\n') && !spec->start.test(U'\t') && !spec->letter.test(U'\n') && !spec->letter.test(U'\t');
     auto first = detail::firstOf([s0](char32_t c) { return s0->test(c); }, true, spec->startFail);
     field = P<std::u32string>(
         detail::ownNode(new detail::TextTokenNode<S, U, detail::WordSpec<S, U>>(std::move(spec), std::move(first))));

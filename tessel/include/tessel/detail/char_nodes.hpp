@@ -119,6 +119,12 @@ struct FusedCharNode final : CharRunNode<S, U, A, FusedCharNode<S, U, A>> {
       high = high || a->mayHigh();
     }
     this->parts = std::move(ps);
+    // The value is the character read when each alternative's is.
+    if constexpr (std::is_same_v<A, char32_t>) {
+      bool same = true;
+      for (const auto& a : alts) same = same && a->charValue;
+      this->charValue = same;
+    }
     // Which alternative takes each character below 256, by the same tests in the same order.
     bool all = alts.size() < 255;
     for (const auto& a : alts) all = all && a->tabled;

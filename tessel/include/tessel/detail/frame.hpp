@@ -115,7 +115,7 @@ struct Frame {
     return !here && err.hasMessages();
   }
   // The same question, leaving a pending error pending.
-  bool hasMsgs() const noexcept { return !here && (pend.n || err.hasMessages()); }
+  [[gnu::always_inline]] bool hasMsgs() const noexcept { return !here && (pend.n || err.hasMessages()); }
   bool pending() const noexcept { return pend.n != 0; }
   void setErr(Err e) noexcept {
     err = std::move(e);
@@ -225,7 +225,7 @@ struct Frame {
 
 // The frame's error becomes mergeError(p, its error), p standing at the frame's position.
 template <class S, class U>
-void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
+[[gnu::always_inline]] inline void mergeFrontPending(Frame<S, U>& f, const PendingErr& p) {
   f.mergeFront(p);
 }
 

@@ -185,9 +185,13 @@ struct ReservedSet {
       byFirst[n.front()].push_back(std::move(e));
     }
   }
-  const Entry* find(std::u32string_view w) const {
+  [[gnu::always_inline]] const Entry* find(std::u32string_view w) const {
+    // Most words have no reserved name of their first character and length.
+    if (!w.empty() && w.front() < 256 && w.size() < 64 && !((lengths[w.front()] >> w.size()) & 1u)) return nullptr;
+    return findListed(w);
+  }
+  const Entry* findListed(std::u32string_view w) const {
     if (!w.empty() && w.front() < 256 && w.size() < 64) {
-      if (!((lengths[w.front()] >> w.size()) & 1u)) return nullptr;
       for (const auto& e : byFirst[w.front()])
         if (e.name == w) return &e;
       return nullptr;
@@ -210,15 +214,24 @@ struct WordSpec {
   std::u32string what;  // "reserved word " or "reserved operator "
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
 
-  const ReservedSet::Entry* reservedEntry(std::u32string_view w) const {
+  [[gnu::always_inline]] const ReservedSet::Entry* reservedEntry(std::u32string_view w) const {
     if (!lower) return reserved.find(w);
+    return reservedLower(w);
+  }
+  const ReservedSet::Entry* reservedLower(std::u32string_view w) const {
     const char32_t c = base::toLower(w.front());
     if (c < 256 && w.size() < 64 && !((reserved.lengths[c] >> w.size()) & 1u)) return nullptr;
     return reserved.find(lowerString(std::u32string(w)));
   }
 
   // Without `out` the word is only checked, not made.
-  Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+  [[gnu::always_inline]] Tag run(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      if (start.node->charValue && letter.node->charValue) return runContiguous(f, out);
+    }
+    return runAny(f, out);
+  }
+  [[gnu::noinline]] Tag runAny(Frame<S, U>& f, std::optional<std::u32string>* out) const {
     char32_t c = 0;
     bool more = peekAt(f, c);
     if (!more || !start.test(c)) {
@@ -259,6 +272,45 @@ struct WordSpec {
     }
     return lexemeEnd(f, *ws, letterEnd);
   }
+
+  // The same over characters in one array, when both parsers give the character they read: the
+  // word is the input's own span, scanned without copying it.
+  [[gnu::noinline]] Tag runContiguous(Frame<S, U>& f, std::optional<std::u32string>* out) const {
+    const S in = f.st.stateInput;
+    const char32_t* const b = in.data();
+    const char32_t* const e = b + in.size();
+    if (b == e || !start.test(*b)) {
+      f.setPending(startFail, b == e, b == e ? 0 : *b);
+      return Tag::EErr;
+    }
+    const char32_t* q = b + 1;
+    while (q != e && letter.test(*q)) ++q;
+    const std::u32string_view word(b, static_cast<std::size_t>(q - b));
+    const bool more = q != e;
+    const char32_t c = more ? *q : 0;
+    SourcePos& pos = f.st.statePos;
+    const Line l0 = pos.line();
+    const Column c0 = pos.column();
+    pos.advanceRun(b, q, plainLetters);
+    if (const auto* r = reservedEntry(word)) {
+      if (r->name == word) {
+        f.setErr(f.pool->chars(pos, r->fail, !more, c));
+      } else {
+        const Err err = f.pool->chars(pos, letterEnd.alone, !more, c);
+        const Message m(MessageKind::UnExpect, what + showQuotedString(word));
+        f.setErr(f.merge(err, f.pool->leaf(pos, m)));
+      }
+      pos.setLine(l0);
+      pos.setColumn(c0);
+      return Tag::EErr;
+    }
+    f.st.stateInput.remove_prefix(word.size());
+    if (out) out->emplace(word);
+    return lexemeEnd(f, *ws, letterEnd);
+  }
+  // Neither the start nor the letters take a line break or a tab: a word moves the column by
+  // its length. Set once the tables are.
+  bool plainLetters = false;
 };
 
 // symbol, reserved and reservedOp: a fixed text, then for the last two a check that no
@@ -274,6 +326,14 @@ struct FixedSpec {
   bool backtrack = false;
   std::shared_ptr<const WhiteSpaceNode<S, U>> ws;
   std::shared_ptr<const FirstInfo> first;
+  bool plain = false;  // the text holds no line break and no tab: it moves the column by its length
+
+  void moveOver(SourcePos& pos) const {
+    if (plain)
+      pos.setColumn(SourcePos::wrapAdd(pos.column(), static_cast<Column>(text.size())));
+    else
+      for (char32_t x : text) pos.advance(x);
+  }
 
   Tag run(Frame<S, U>& f) const {
     S in = f.st.stateInput;
@@ -304,11 +364,11 @@ struct FixedSpec {
         return Tag::EErr;
       }
       f.st.stateInput = std::move(in);
-      for (char32_t x : text) f.st.statePos.advance(x);
+      moveOver(f.st.statePos);
       return lexemeEnd(f, *ws, endParts);
     } else {
       f.st.stateInput = std::move(in);
-      for (char32_t x : text) f.st.statePos.advance(x);
+      moveOver(f.st.statePos);
       f.setHere();
     }
     return lexemeTail(f, *ws);

@@ -56,11 +56,18 @@ inline void appendDigits(std::string& txt, const std::string& ds) {
   else
     txt.append(ds, i);
 }
+// The text of a numeral whose value is dropped: only whether it has any character.
+struct NoText {
+  bool any = false;
+  void push_back(char) noexcept { any = true; }
+  bool empty() const noexcept { return !any; }
+};
+inline void appendDigits(NoText& txt, const NoText&) noexcept { txt.any = true; }
 FAMILY_EXPORT base::Integer digitsValue(const std::string& ds, int radix);
 FAMILY_EXPORT double readDecimalDouble(std::string_view text);
 
-template <class S, class U, class P>
-void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {
+template <class S, class U, class T, class P>
+void readDigits(Frame<S, U>& f, T& ds, P isDigitOfBase) {
   char32_t c = 0;
   while (peekAt(f, c) && isDigitOfBase(c)) {
     ds.push_back(static_cast<char>(c));
@@ -70,8 +77,8 @@ void readDigits(Frame<S, U>& f, std::string& ds, P isDigitOfBase) {
 
 // The exponent after 'e' or 'E', read into txt. COk with the error it ends with in `end`, or
 // CErr with the error set.
-template <class S, class U>
-Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
+template <class S, class U, class T>
+Tag readExponent(Frame<S, U>& f, T& txt, const NumParts& np, const End*& end) {
   char32_t c = 0;
   peekAt(f, c);
   stepOver(f, c);
@@ -90,7 +97,7 @@ Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np, const End
     failHere(f, np.signOrExponent);
     return Tag::CErr;
   }
-  std::string ds;
+  T ds;
   readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
   appendDigits(txt, ds);
   end = &np.digit;
@@ -99,8 +106,8 @@ Tag readExponent(Frame<S, U>& f, std::string& txt, const NumParts& np, const End
 
 // A fraction and optional exponent, or an exponent, after the integer digits, read into txt;
 // as readExponent, and EErr (nothing read, no error set) when neither starts here.
-template <class S, class U>
-Tag readSuffix(Frame<S, U>& f, std::string& txt, const NumParts& np, const End*& end) {
+template <class S, class U, class T>
+Tag readSuffix(Frame<S, U>& f, T& txt, const NumParts& np, const End*& end) {
   char32_t y = 0;
   if (!peekAt(f, y)) return Tag::EErr;
   if (y == U'.') {
@@ -133,13 +140,17 @@ struct NumberSpec {
   struct Dropped {};
   template <class A>
   static constexpr bool kKeep = !std::is_same_v<A, Dropped>;
+  // The digits and text of a numeral: kept only when its value is.
+  template <class A>
+  using Text = std::conditional_t<kKeep<A>, std::string, NoText>;
 
-  // Hexadecimal or octal digits after the '0' and the letter; their value in n when keep.
-  Tag radixDigits(Frame<S, U>& f, int radix, base::Integer& n, bool keep) const {
+  // Hexadecimal or octal digits after the '0' and the letter; their value in n when kept.
+  template <class A, class N>
+  Tag radixDigits(Frame<S, U>& f, int radix, N& n) const {
     char32_t c = 0;
     peekAt(f, c);
     stepOver(f, c);  // the letter
-    std::string ds;
+    Text<A> ds;
     if (radix == 16)
       readDigits(f, ds, [](char32_t x) { return base::isHexDigit(x); });
     else
@@ -148,7 +159,7 @@ struct NumberSpec {
       failHere(f, (radix == 16 ? np.hex : np.oct).alone);
       return Tag::CErr;
     }
-    if (keep) n = digitsValue(ds, radix);
+    if constexpr (kKeep<A>) n = digitsValue(ds, radix);
     return Tag::COk;
   }
 
@@ -159,16 +170,16 @@ struct NumberSpec {
       failEmpty(f, kind == Kind::Float ? np.float_ : kind == Kind::Natural ? np.natural : np.number);
       return Tag::EErr;
     }
-    std::string ds;
+    Text<A> ds;
     if (c == U'0' && kind != Kind::Float) {
       stepOver(f, c);
       char32_t y = 0;
       const bool more = peekAt(f, y);
       if (more && (y == U'x' || y == U'X' || y == U'o' || y == U'O')) {
         const bool hex = y == U'x' || y == U'X';
-        base::Integer n;
-        if (radixDigits(f, hex ? 16 : 8, n, kKeep<A>) == Tag::CErr) return Tag::CErr;
-        emit(out, std::move(n));
+        std::conditional_t<kKeep<A>, base::Integer, NoText> n;
+        if (radixDigits<A>(f, hex ? 16 : 8, n) == Tag::CErr) return Tag::CErr;
+        if constexpr (kKeep<A>) emit(out, std::move(n));
         return lexemeEnd(f, *ws, hex ? np.hex : np.oct);
       }
       if (more && base::isDigit(y)) {
@@ -177,13 +188,14 @@ struct NumberSpec {
         return afterDigits(f, out, kind, ds, 1);
       }
       if (kind == Kind::NaturalOrFloat && more && (y == U'.' || y == U'e' || y == U'E')) {
-        std::string txt = "0";
+        Text<A> txt;
+        txt.push_back('0');
         const End* end = nullptr;
         if (readSuffix(f, txt, np, end) == Tag::CErr) return Tag::CErr;
         if constexpr (std::is_same_v<A, NF>) out.emplace(NF(base::Right(readDecimalDouble(txt))));
         return lexemeEnd(f, *ws, *end);
       }
-      emit(out, base::Integer(0));
+      if constexpr (kKeep<A>) emit(out, base::Integer(0));
       return lexemeEnd(f, *ws, kind == Kind::Natural ? np.afterZeroNat : np.afterZero);
     }
     readDigits(f, ds, [](char32_t x) { return base::isDigit(x); });
@@ -201,12 +213,12 @@ struct NumberSpec {
 
   // The integer digits ds were read (the first `skip` of them a leading '0'); what follows.
   template <class A>
-  Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const std::string& ds, std::size_t skip) const {
+  Tag afterDigits(Frame<S, U>& f, std::optional<A>& out, Kind kind, const Text<A>& ds, std::size_t skip) const {
     if (kind == Kind::Natural) {
       if constexpr (kKeep<A>) emit(out, digitsValue(ds.substr(skip), 10));
       return lexemeEnd(f, *ws, np.digit);
     }
-    std::string txt;
+    Text<A> txt;
     appendDigits(txt, ds);
     const End* end = nullptr;
     const Tag t = readSuffix(f, txt, np, end);

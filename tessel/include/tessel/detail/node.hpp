@@ -345,6 +345,16 @@ struct SkipChars {
         f.setPending(parts, atEnd, c);
         return consumed ? Tag::COk : Tag::EOk;
       }
+      // Most skips after a token that skipped already find nothing: the next character says so
+      // without the virtual call.
+      if (quick) {
+        char32_t c = 0;
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+        if (atEnd ? stopsAtEnd : c < 256 && stops[c]) {
+          f.setPending(parts, atEnd, c);
+          return Tag::EOk;
+        }
+      }
     }
     return skipSlow(f);
   }
@@ -392,6 +402,12 @@ struct SkipChars {
   bool allHigh = false;  // it takes every character from 256 up
   RunLanes lanes;        // set with allHigh, after the table
   bool tabled = false;
+  // When quick: the characters below 256 (and the end, when stopsAtEnd) on which the skip takes
+  // nothing, its error then the failure of `parts` there (for a tabled skip, those its table
+  // does not take).
+  bool stops[256] = {};
+  bool stopsAtEnd = false;
+  bool quick = false;
   // Its error always has messages, so that a lexeme may run it without the final return of
   // the sequencing rules (which only changes a message-less error).
   bool alwaysMessages = true;

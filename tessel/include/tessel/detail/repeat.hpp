@@ -91,6 +91,10 @@ struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
     this->lanes = runLanes(this->classes, this->allHigh);
     this->tabled = this->c->tabled;
     this->parts = this->c->parts;
+    if (this->tabled) {
+      for (std::size_t i = 0; i < 256; ++i) this->stops[i] = !this->bytes[i];
+      this->quick = true;
+    }
   }
   Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
     const Tag t = this->skip(f);

@@ -496,8 +496,8 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
           f.mergeBack(s.optFirst->parts, atEnd, c);
           return true;
         }
-      } else if (s.kind == Kind::Skip && s.skip->tabled && Stream<S>::peek(f.st.stateInput, c) && c < 256 &&
-                 !s.skip->bytes[c]) {
+      } else if (s.kind == Kind::Skip && Stream<S>::peek(f.st.stateInput, c) && c < 256 &&
+                 (s.skip->tabled ? !s.skip->bytes[c] : s.skip->quick && s.skip->stops[c])) {
         f.mergeBack(s.skip->parts, false, c);
         return true;
       }
@@ -646,9 +646,21 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);
             if (!isOk(t1)) return t1;
+            if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+              // A skip that takes nothing here (mostly: p1 skipped already) puts its failure
+              // after p1's error, at the same position: no hand-over.
+              if (sk->quick) {
+                char32_t c = 0;
+                const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+                if (atEnd ? sk->stopsAtEnd : c < 256 && sk->stops[c]) {
+                  f.mergeBack(sk->parts, atEnd, c);
+                  return t1;
+                }
+              }
+            }
             const bool e1msgs = f.hasMsgs();
             Err e1;
-            PendingErr pe1;
+            PendingErr pe1{PendingErr::Unset{}};
             if (e1msgs) {
               if (f.pending())
                 pe1 = f.takePending();

@@ -111,6 +111,11 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
     own = std::make_shared<const std::vector<Message>>(std::move(ps));
     lead = std::make_shared<const std::vector<Message>>(std::vector<Message>{none, Message()});
     for (char32_t c = 0; c < 256; ++c) kind[c] = kindOf(c);
+    // Where no space or comment starts, it ends at once with its own error.
+    for (char32_t c = 0; c < 256; ++c) this->stops[c] = kind[c] == Other;
+    this->stopsAtEnd = true;
+    this->quick = true;
+    this->parts = own;
   }
 
   enum Kind : std::uint8_t { Other, Space, Marker };
@@ -131,8 +136,33 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
 
   // The white space; when it ends at once, `front` (the error, at this position, of the token
   // before it) goes in front of its error, and when that is the plain one, `frontOwn` (front's
-  // parts, then this node's) makes both one error.
-  Tag skip(Frame<S, U>& f, const Parts* front, const Parts* frontOwn) const {
+  // parts, then this node's) makes both one error. After most tokens it is nothing or one
+  // space or line break before a character that starts neither, decided here without the loop.
+  [[gnu::always_inline]] Tag skip(Frame<S, U>& f, const Parts* front, const Parts* frontOwn) const {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      S& in = f.st.stateInput;
+      if (!in.empty() && in.front() < 256) {
+        const char32_t c = in.front();
+        if (kind[c] == Other) {
+          f.setPending(front ? *frontOwn : own, false, c);
+          return Tag::EOk;
+        }
+        if (kind[c] == Space && c != U'\t' && in.size() > 1 && in[1] < 256 && kind[in[1]] == Other) {
+          in.remove_prefix(1);
+          if (c == U'\n') {
+            f.st.statePos.setLine(SourcePos::wrapAdd(f.st.statePos.line(), 1));
+            f.st.statePos.setColumn(1);
+          } else {
+            f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+          }
+          f.setPending(own, false, in.front());
+          return Tag::COk;
+        }
+      }
+    }
+    return skipLoop(f, front, frontOwn);
+  }
+  [[gnu::noinline]] Tag skipLoop(Frame<S, U>& f, const Parts* front, const Parts* frontOwn) const {
     bool consumed = false;
     for (;;) {
       char32_t c = 0;
@@ -245,7 +275,21 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
     Cursor at(f);
     if (!line.empty() && startsWith(at.in, line)) {
       skipText(at, line);
-      while (at.peek(c) && c != U'\n') at.step(c);
+      if constexpr (std::is_same_v<S, std::u32string_view>) {
+        // Up to the line break, the column moved once by the length where no tab is in it.
+        const char32_t* const b = at.in.data();
+        const char32_t* const e = b + at.in.size();
+        const char32_t* q = b;
+        bool tabs = false;
+        for (; q != e && *q != U'\n'; ++q) tabs = tabs || *q == U'\t';
+        if (tabs)
+          for (const char32_t* p = b; p != q; ++p) SourcePos::step(*p, at.line, at.column);
+        else
+          at.column = SourcePos::wrapAdd(at.column, q - b);
+        at.in.remove_prefix(static_cast<std::size_t>(q - b));
+      } else {
+        while (at.peek(c) && c != U'\n') at.step(c);
+      }
       at.store(f);
       return true;
     }
