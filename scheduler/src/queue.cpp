@@ -42,7 +42,7 @@ namespace {
 // A chain of job cells: a stack through their `next` links, or the result slots through their
 // olderResult links.
 using Stack = CellRef;
-using SlotList = CellRef;
+using SlotList = SlotRef;
 using JobList = PList<std::shared_ptr<const Job>>;
 
 // A node's counter starts at this bias while the word holds it, so that releases of references
@@ -205,13 +205,7 @@ class Taken {
   Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
   Taken& operator=(Taken&&) = delete;
   ~Taken();
-  // A job is taken once: its closure goes as soon as it has run, not when its cell does (a cell
-  // with a result stays until the results are read).
   void operator()(WorkerId w) const {
-    struct Drop {
-      JobCell* j;
-      ~Drop() { j->fn = JobFn(); }
-    } drop{j_};
     if (j_->fn) j_->fn(w);
   }
 
@@ -345,15 +339,17 @@ Queue QueueRef::read() const {
   } hold{p};
   auto job = [](JobCell* c) { return std::make_shared<const Job>(CellRef::retained(c)); };
   // Lists are built from their ends.
-  std::vector<JobCell*> front, stack, results;
+  std::vector<JobCell*> front, stack;
+  std::vector<KeptCell*> results;
   if (p->front)
     for (std::size_t k = positionOf(p); k < p->front->n; ++k) front.push_back(jobAt(p->front, k));
   for (JobCell* c = stackOf(p).get(); c; c = c->next) stack.push_back(c);
-  for (JobCell* c = resultsOf(p).get(); c; c = olderResultOf(c)) results.push_back(c);
-  JobList q, s, r;
+  for (KeptCell* c = resultsOf(p).get(); c; c = c->olderResult) results.push_back(c);
+  JobList q, s;
+  PList<SlotRef> r;
   for (std::size_t i = front.size(); i-- > 0;) q = JobList::cons(job(front[i]), std::move(q));
   for (std::size_t i = stack.size(); i-- > 0;) s = JobList::cons(job(stack[i]), std::move(s));
-  for (std::size_t i = results.size(); i-- > 0;) r = JobList::cons(job(results[i]), std::move(r));
+  for (std::size_t i = results.size(); i-- > 0;) r = PList<SlotRef>::cons(SlotRef::retained(results[i]), std::move(r));
   return Queue{std::move(q), std::move(s), std::move(r), batonOf(p)};
 }
 
@@ -427,14 +423,14 @@ void pushJQueue(const JQueue& q, Job j) {
   // over the job's own reference to the cell.
   std::unique_ptr<OwnNode> made(new OwnNode(Baton()));
   made->stack = std::move(j).take();
-  if (keeps) made->results = CellRef::retained(cell);
+  if (keeps) made->results = SlotRef::retained(static_cast<KeptCell*>(cell));
   Node* p = update(
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
         // The cell is not published yet: its links may still be set (again, after a lost swap).
         releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
         if (keeps)
-          releaseCell(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainCell(resultsOf(p).get())));
+          releaseSlot(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainSlot(resultsOf(p).get())));
         else
           made->results = resultsOf(p);
         Front* f = p->front;
@@ -546,7 +542,7 @@ void clearPendingJQueue(const JQueue& q) {
 }
 
 namespace detail {
-CellRef takeResultSlots(const JQueue& q) {
+SlotRef takeResultSlots(const JQueue& q) {
   SlotList r;
   change(
       q.jqQueueRef.cell(),

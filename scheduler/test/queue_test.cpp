@@ -74,28 +74,64 @@ TEST_F(JQueueTest, ClearPendingKeepsResults) {
   EXPECT_EQ(vec(readResults<std::string>(q)), std::vector<std::string>{"a"});
 }
 
-// A job's closure is let go of as soon as the job has run, while its result waits to be read;
-// a job still pending keeps its closure until it is dropped.
-TEST_F(JQueueTest, ARunJobDropsItsClosureAndKeepsItsResult) {
-  JQueue q = newJQueue();
-  unblockPopJQueue(q);
+// A job's closure goes once nothing can run the job any more (the queue has passed it and no
+// snapshot lists it), while its result waits to be read; a clear lets go of the pending jobs at
+// once, whatever results were kept beside them; a snapshot's copy of a job stays callable, even
+// while a worker runs the same job.
+TEST_F(JQueueTest, ClosuresGoWhenNothingCanRunTheJobAndResultsStay) {
   auto held = std::make_shared<int>(7);
-  auto job = [&q](std::shared_ptr<int> h) {
+  auto kept = [](const JQueue& q, std::shared_ptr<int> h) {
     pushJQueue(q,
                mkJob<int>([h = std::move(h)](auto store) -> JobFn { return [h, store](WorkerId) { store(*h * 2); }; }));
   };
-  job(held);
-  job(held);
-  const long queued = held.use_count();
   {
-    Queue before = q.jqQueueRef.read();  // a snapshot that still lists the first job
-    popJQueue(q)(WorkerId{0});
-    EXPECT_EQ(held.use_count(), queued - 1);
-    popQueue(before)->first(WorkerId{0});  // the snapshot's copy of the run job does nothing
-    EXPECT_EQ(held.use_count(), queued - 1);
+    JQueue q = newJQueue();
+    unblockPopJQueue(q);
+    kept(q, held);
+    kept(q, held);
+    {
+      Queue before = q.jqQueueRef.read();
+      popJQueue(q)(WorkerId{0});
+      popJQueue(q)(WorkerId{0});
+      EXPECT_GT(held.use_count(), 1);        // the snapshot still lists both jobs
+      popQueue(before)->first(WorkerId{0});  // and its copy runs the job again
+    }
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(readResults<int>(q).toVector(), (std::vector<int>{14, 14}));
   }
-  EXPECT_EQ(readResults<int>(q).toVector(), std::vector<int>{14});
-  EXPECT_EQ(held.use_count(), 1);  // the pending job went with the results
+  {
+    // Pending jobs below a kept result, and the kept one itself, go with the clear.
+    JQueue q = newJQueue();
+    pushJQueue(q, Job{nullptr, [held](WorkerId) {}});
+    kept(q, held);
+    clearPendingJQueue(q);
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_TRUE(readResults<int>(q).toVector().empty());
+  }
+  {
+    JQueue q = newJQueue();
+    unblockPopJQueue(q);
+    std::atomic<int> entered{0};
+    std::atomic<bool> inside{false}, go{false};
+    pushJQueue(q, Job{nullptr, [v = std::vector<int>(64, 7), &entered, &inside, &go](WorkerId) {
+                        if (entered.fetch_add(1) != 0) return;
+                        inside.store(true);
+                        for (int i = 0; i < 10'000 && !go.load(); ++i) rt::threadDelay(1000);
+                        EXPECT_EQ(v[10], 7);  // its closure is still there
+                      }});
+    JobFn copy = std::move(popQueue(q.jqQueueRef.read())->first);
+    auto done = rt::newEmptyMVar<int>();
+    rt::forkIO([&, done] {
+      copy(WorkerId{1});
+      done.put(1);
+    });
+    for (int i = 0; i < 10'000 && !inside.load(); ++i) rt::threadDelay(1000);
+    ASSERT_TRUE(inside.load());
+    popJQueue(q)(WorkerId{0});  // the worker runs the same job to its end meanwhile
+    go.store(true);
+    (void)done.take();
+    EXPECT_EQ(entered.load(), 2);
+  }
 }
 
 // A job's cell carries its place on the queue, so the same cell cannot be queued twice; the

@@ -89,21 +89,25 @@ class JobFn {
 namespace detail {
 /// One scheduled job in one allocation: its function, its link on the queue's stack of pushes (the
 /// job pushed before it) and, for a job that keeps a result, its link on the list of result slots
-/// (the job with a result pushed before it) and the slot itself. Both links own what they point
-/// to; a cell is changed after its push only by its slot's one write and by the dropping of its
-/// function once it has run.
+/// (the job with a result pushed before it) and the slot itself. A cell has two sides, each with
+/// its count: the job side (`refs`: the queue's snapshots, a job handle, a worker running it) owns
+/// the function and the stack link; the result side (`slotRefs`: the results list) owns the slot
+/// and the results link. When the job side ends, the function and the jobs below it go, however
+/// long the result waits to be read.
 struct JobCell {
   std::atomic<std::int32_t> refs{1};
   bool keeps = false;                // a KeptCell with a result slot
   std::atomic<bool> present{false};  // the slot holds a value
   bool pushed = false;               // its links are set: it is on a queue
   JobCell* next = nullptr;
-  JobCell* dead = nullptr;                    // the link of releaseCell's work list
+  JobCell* dead = nullptr;                    // the link of releaseCells's work lists
   void (*drop)(JobCell*) noexcept = nullptr;  // frees the cell as what it was made
   JobFn fn;
 };
 struct KeptCell : JobCell {
-  JobCell* olderResult = nullptr;
+  // The results list's holders, and one for the job side while it lasts.
+  std::atomic<std::int32_t> slotRefs{1};
+  KeptCell* olderResult = nullptr;
 };
 template <class R>
 struct ResultCell final : KeptCell {
@@ -113,53 +117,81 @@ struct ResultCell final : KeptCell {
     drop = [](JobCell* c) noexcept { delete static_cast<ResultCell*>(c); };
   }
 };
-inline JobCell* olderResultOf(const JobCell* c) noexcept {
-  return c->keeps ? static_cast<const KeptCell*>(c)->olderResult : nullptr;
-}
 inline JobCell* retainCell(JobCell* c) noexcept {
   if (c) c->refs.fetch_add(1, std::memory_order_relaxed);
   return c;
 }
-/// Lets go of one reference; the cells that it was the last one of are freed in a loop, with the
-/// cells their links held, so that a million-job chain does not recurse.
-inline void releaseCell(JobCell* c) noexcept {
-  JobCell* dead = nullptr;
-  auto let = [&dead](JobCell* x) {
+inline KeptCell* retainSlot(KeptCell* c) noexcept {
+  if (c) c->slotRefs.fetch_add(1, std::memory_order_relaxed);
+  return c;
+}
+/// Lets go of a job side (`c`) and a result side (`s`), either null; what they were the last
+/// holders of goes in a loop, with what its links held, so that a million-job chain does not
+/// recurse.
+inline void releaseCells(JobCell* c, KeptCell* s) noexcept {
+  JobCell* ended = nullptr;  // job sides that ended
+  JobCell* gone = nullptr;   // cells to free
+  auto let = [&ended](JobCell* x) {
     if (x && x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      x->dead = dead;
-      dead = x;
+      x->dead = ended;
+      ended = x;
+    }
+  };
+  auto letSlot = [&gone](KeptCell* x) {
+    if (x && x->slotRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      x->dead = gone;
+      gone = x;
     }
   };
   let(c);
-  while (dead) {
-    JobCell* d = dead;
-    dead = d->dead;
-    JobCell* n = d->next;
-    JobCell* r = olderResultOf(d);
-    d->drop(d);
-    let(n);
-    let(r);
+  letSlot(s);
+  while (ended || gone) {
+    if (JobCell* d = ended) {
+      ended = d->dead;
+      JobCell* n = d->next;
+      if (d->keeps) {
+        d->fn = JobFn();
+        letSlot(static_cast<KeptCell*>(d));
+      } else {
+        d->drop(d);
+      }
+      let(n);
+    } else {
+      auto* g = static_cast<KeptCell*>(gone);
+      gone = g->dead;
+      KeptCell* older = g->olderResult;
+      g->drop(g);
+      letSlot(older);
+    }
   }
 }
-/// A counted reference to a cell (null for none).
-class CellRef {
+inline void releaseCell(JobCell* c) noexcept { releaseCells(c, nullptr); }
+inline void releaseSlot(KeptCell* s) noexcept { releaseCells(nullptr, s); }
+
+/// A counted reference to one side of a cell (null for none).
+template <class C, C* (*Retain)(C*) noexcept, void (*Release)(C*) noexcept>
+class Counted {
  public:
-  CellRef() noexcept = default;
-  explicit CellRef(JobCell* adopt) noexcept : p_(adopt) {}
-  static CellRef retained(JobCell* c) noexcept { return CellRef(retainCell(c)); }
-  CellRef(const CellRef& o) noexcept : p_(retainCell(o.p_)) {}
-  CellRef(CellRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  CellRef& operator=(CellRef o) noexcept {
+  Counted() noexcept = default;
+  explicit Counted(C* adopt) noexcept : p_(adopt) {}
+  static Counted retained(C* c) noexcept { return Counted(Retain(c)); }
+  Counted(const Counted& o) noexcept : p_(Retain(o.p_)) {}
+  Counted(Counted&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Counted& operator=(Counted o) noexcept {
     std::swap(p_, o.p_);
     return *this;
   }
-  ~CellRef() { releaseCell(p_); }
-  JobCell* get() const noexcept { return p_; }
+  ~Counted() { Release(p_); }
+  C* get() const noexcept { return p_; }
   bool empty() const noexcept { return p_ == nullptr; }
 
  private:
-  JobCell* p_ = nullptr;
+  C* p_ = nullptr;
 };
+/// The job side of a cell.
+using CellRef = Counted<JobCell, retainCell, releaseCell>;
+/// The result side of a cell.
+using SlotRef = Counted<KeptCell, retainSlot, releaseSlot>;
 }  // namespace detail
 
 /// One scheduled unit of work: with a result slot (`Job`, made by mkJob) or without (`Job_`,
@@ -174,7 +206,7 @@ class FAMILY_EXPORT Job {
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
   bool keepsResult() const noexcept { return cell_.get()->keeps; }
-  /// Runs the job's function; nothing once a worker has run the job (its function is gone).
+  /// Runs the job's function.
   void operator()(WorkerId w) const {
     if (const JobFn& f = cell_.get()->fn) f(w);
   }
@@ -209,7 +241,7 @@ struct Queue {
   // Jobs are shared with the queue: a snapshot holds them, it does not copy them.
   detail::PList<std::shared_ptr<const Job>> qQueue;
   detail::PList<std::shared_ptr<const Job>> qStack;
-  detail::PList<std::shared_ptr<const Job>> qResults;  // the jobs whose slots these are
+  detail::PList<detail::SlotRef> qResults;
   Baton qBaton;
 };
 
@@ -256,8 +288,8 @@ namespace detail {
 /// Closes the gate when it is open; false (and nothing done) when it is closed already.
 bool tryBlockPopJQueue(const JQueue& q);
 /// Empties the queue and gives its result slots: the newest job with a result, whose links
-/// (olderResultOf) lead to the older ones.
-FAMILY_EXPORT CellRef takeResultSlots(const JQueue& q);
+/// (olderResult) lead to the older ones.
+FAMILY_EXPORT SlotRef takeResultSlots(const JQueue& q);
 }  // namespace detail
 
 namespace detail {
@@ -287,9 +319,9 @@ Job mkJob(B&& builder) {
 /// not stored a result are left out.
 template <class R>
 base::LazyList<R> readResults(const JQueue& q) {
-  const detail::CellRef slots = detail::takeResultSlots(q);
+  const detail::SlotRef slots = detail::takeResultSlots(q);
   std::vector<R> out;
-  for (detail::JobCell* c = slots.get(); c; c = detail::olderResultOf(c)) {
+  for (detail::KeptCell* c = slots.get(); c; c = c->olderResult) {
     auto* cell = static_cast<detail::ResultCell<R>*>(c);
     // The slot is out of the queue now: nobody else reads it.
     if (cell->present.load(std::memory_order_acquire)) out.push_back(std::move(*cell->value));
