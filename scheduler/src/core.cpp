@@ -160,11 +160,15 @@ std::vector<rt::ThreadId> spawnWorkers(const Jobs& jobs, const Comp& comp) {
 
 void runWorker(const rt::Restore& unmask, WorkerId w, const JQueue& queue, const rt::AtomicCell<std::int64_t>& count,
                const rt::MVar<SchedulerStatus>& status) {
+  struct Held {
+    void* p = nullptr;
+    ~Held() { detail::letGoHeld(p); }
+  } held;
   for (;;) {
     std::optional<rt::SomeException> err;
     bool last = false;
     try {
-      JobFn f = popJQueue(queue);
+      JobFn f = detail::popJQueueHeld(queue, held.p);
       unmask([&] {
         f(w);
         last = count.fetchSub(1) == 1;

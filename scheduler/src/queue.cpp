@@ -3,24 +3,30 @@
 // A snapshot is a node held by one atomic word. The jobs pushed since the last refill sit on a
 // stack (most recent first) in the node made by their push. When a pop finds no job in front, it
 // reverses that stack into a front: an immutable block that holds every one of those jobs in
-// taking order together with one ready-made snapshot per position, so that each following pop
-// only swaps the word from the node at position i to the one at i + 1 and allocates nothing. The
-// reversal of a stack is kept with the node that holds it and is computed once, whichever worker
-// gets there first; the others wait for it instead of repeating it.
+// taking order and one node of its own, which the word then holds. The reversal of a stack is
+// kept with the node that holds it and is computed once, whichever worker gets there first; the
+// others wait for it instead of repeating it.
+//
+// While the word holds a front's node, the position taken next is the front's claim counter, and
+// a pop takes a job with one atomic add on it, leaving the word alone: pops do not collide and
+// none is retried. Whatever must see the position (a push, a clear, a read, a pop that found the
+// front used up) first seals the counter, which fixes the position for good and makes every later
+// claim fail, and then replaces the node as before; a claim that fails goes the same way. A job is
+// therefore taken either by a claim before the seal or by a swap after it, never by both.
 //
 // Nodes are freed by split reference counting: the word carries, in its top bits, how many
 // references were taken through it since the node was installed, and the thread that swaps the
-// node out hands that count to the node's own counter. Taking a reference is one atomic add. The
-// positions of one front share the front's counter: a pop that moves the word on within a front
-// carries the count along, so that the front is credited once, when the word leaves it, and a pop
-// costs the front's counter only the release of the taker's reference.
+// node out hands that count to the node's own counter. Taking a reference is one atomic add. A
+// front's node is counted in the front.
 #include "scheduler/queue.hpp"
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "base/lazy.hpp"
@@ -56,14 +62,23 @@ constexpr std::uintptr_t kMoveCountAt = std::uintptr_t{1} << 14;
 
 struct Front;
 
-// A snapshot. `at` is, in a front's own node, the job taken next (null past the last one); in a
+// A snapshot. `at` is 0 in a front's own node, whose position is the front's claim counter; in a
 // node made by a push, a clear or a pop that could not use a front's node, 2k + 1 for front
-// position k. A front's own nodes are counted in the front, the others in themselves.
+// position k. A front's own node is counted in the front, the others in themselves.
 struct Node {
   Front* front = nullptr;
   std::uintptr_t at = 1;
   bool own() const noexcept { return (at & 1) != 0; }
 };
+
+// The claim counter: the claims made in the low half, and once sealed the position it was sealed
+// at, plus one, in the high half. A claim adds one whether or not it succeeds, so the position
+// must be kept apart from the count. Claims beyond a front's jobs come only from pops that then
+// replace the front's node, at most a few for each thread, so the low half never reaches the high.
+constexpr int kSealShift = 32;
+constexpr std::uint64_t kClaimMask = (std::uint64_t{1} << kSealShift) - 1;
+// A front with more jobs than this is sealed from the start: its jobs are taken by swaps alone.
+constexpr std::size_t kMostClaimed = std::size_t{1} << 30;
 
 struct Front {
   std::atomic<std::int64_t> refs{1};
@@ -71,32 +86,50 @@ struct Front {
   Stack keep;  // owns the jobs (the newest, holding the rest)
   SlotList results;
   Baton baton;
-  Node* nodes = nullptr;   // n + 1: node i has jobs i.. pending
-  std::size_t mapped = 0;  // the bytes of nodes when they have pages of their own
+  JobCell** jobs = nullptr;  // n, in taking order
+  std::size_t mapped = 0;    // the bytes of jobs when they have pages of their own
+  Node node;                 // the snapshot the word holds while pops claim from this front
+  // Apart from the counter of references, which every taken job's end lets go of.
+  alignas(64) std::atomic<std::uint64_t> claim{0};
   Front() = default;
   Front(const Front&) = delete;
   Front& operator=(const Front&) = delete;
   ~Front() {
     if (mapped)
-      ::munmap(nodes, mapped);
+      ::munmap(jobs, mapped);
     else
-      delete[] nodes;
+      delete[] jobs;
   }
-  // A large front's snapshots get pages of their own, handed back to the system when the front
-  // goes, so that a big run leaves nothing resident behind it.
-  void makeNodes(std::size_t count) {
-    const std::size_t bytes = count * sizeof(Node);
+  // A large front's table gets pages of its own, handed back to the system when the front goes,
+  // so that a big run leaves nothing resident behind it.
+  void makeJobs(std::size_t count) {
+    const std::size_t bytes = count * sizeof(JobCell*);
     if (bytes >= (std::size_t{1} << 20)) {
       void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
       if (p == MAP_FAILED) throw std::bad_alloc();
-      nodes = static_cast<Node*>(p);
+      jobs = static_cast<JobCell**>(p);
       mapped = bytes;
-      for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(nodes + i)) Node();
     } else {
-      nodes = new Node[count];
+      jobs = new JobCell*[count];
     }
   }
-  std::size_t indexOf(const Node* p) const noexcept { return static_cast<std::size_t>(p - nodes); }
+  // The position of the next job to claim, or nothing once the counter is sealed.
+  std::optional<std::size_t> tryClaim() noexcept {
+    const std::uint64_t v = claim.fetch_add(1, std::memory_order_acq_rel);
+    if ((v >> kSealShift) != 0) return std::nullopt;
+    return static_cast<std::size_t>(v);
+  }
+  // Fixes the position (the jobs claimed so far are taken, no later claim succeeds) and gives it.
+  std::size_t seal() noexcept {
+    std::uint64_t v = claim.load(std::memory_order_acquire);
+    for (;;) {
+      if ((v >> kSealShift) != 0) return static_cast<std::size_t>((v >> kSealShift) - 1);
+      const std::uint64_t k = std::min<std::uint64_t>(v & kClaimMask, n);
+      if (claim.compare_exchange_weak(v, ((k + 1) << kSealShift) | (v & kClaimMask), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+        return static_cast<std::size_t>(k);
+    }
+  }
 };
 
 void releaseFront(Front* f) noexcept {
@@ -158,21 +191,15 @@ void destroy(Node* p) noexcept {
 void release(Node* p) noexcept {
   if (countOf(p).fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p);
 }
-// Whether installing next after p carries the word's count on (two positions of one front).
-bool carries(const Node* p, const Node* next) noexcept { return !p->own() && !next->own() && p->front == next->front; }
-
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton) {
   auto f = std::make_unique<Front>();
   f->n = n;
-  f->makeNodes(n + 1);
+  f->makeJobs(n);
   std::size_t i = n;
-  for (JobCell* c = stack.get(); c; c = c->next) {
-    Node& node = f->nodes[--i];
-    node.at = reinterpret_cast<std::uintptr_t>(c);
-    node.front = f.get();
-  }
-  f->nodes[n].at = 0;
-  f->nodes[n].front = f.get();
+  for (JobCell* c = stack.get(); c; c = c->next) f->jobs[--i] = c;
+  f->node.front = f.get();
+  f->node.at = 0;
+  if (n > kMostClaimed) f->claim.store(std::uint64_t{1} << kSealShift, std::memory_order_relaxed);
   f->keep = stack;
   f->results = results;
   f->baton = baton;
@@ -182,7 +209,8 @@ Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, co
 Node* nodeOf(std::uintptr_t w) noexcept { return reinterpret_cast<Node*>(w & kPtrMask); }
 
 // The logical fields of a snapshot.
-std::size_t positionOf(const Node* p) noexcept { return p->own() ? p->at >> 1 : p->front->indexOf(p); }
+// For a front's node this seals the front: the position is then final.
+std::size_t positionOf(const Node* p) noexcept { return p->own() ? p->at >> 1 : p->front->seal(); }
 const Stack& stackOf(const Node* p) noexcept {
   static const Stack kNone;
   return p->own() ? static_cast<const OwnNode*>(p)->stack : kNone;
@@ -193,8 +221,11 @@ const SlotList& resultsOf(const Node* p) noexcept {
 const Baton& batonOf(const Node* p) noexcept {
   return p->own() ? static_cast<const OwnNode*>(p)->baton : p->front->baton;
 }
-JobCell* jobAt(const Front* f, std::size_t k) noexcept {
-  return k < f->n ? reinterpret_cast<JobCell*>(f->nodes[k].at) : nullptr;
+JobCell* jobAt(const Front* f, std::size_t k) noexcept { return k < f->n ? f->jobs[k] : nullptr; }
+
+// Its closure stays while a snapshot may still run the job; it goes with the job side of the cell.
+void runTaken(JobCell* j, WorkerId w) {
+  if (j->fn) j->fn(w);
 }
 
 // A job taken from a front: holds the snapshot it was taken from, which keeps the front that owns
@@ -205,9 +236,7 @@ class Taken {
   Taken(Taken&& o) noexcept : from_(std::exchange(o.from_, nullptr)), j_(o.j_) {}
   Taken& operator=(Taken&&) = delete;
   ~Taken();
-  void operator()(WorkerId w) const {
-    if (j_->fn) j_->fn(w);
-  }
+  void operator()(WorkerId w) const { runTaken(j_, w); }
 
  private:
   Node* from_;
@@ -253,14 +282,12 @@ struct QueueCell {
     seen = w;
     return p;
   }
-  // Installs next when the word is still `seen`; on failure `seen` is the word now. Within a
-  // front the count goes on with the word and nothing is retired.
+  // Installs next when the word is still `seen`; on failure `seen` is the word now.
   bool replace(std::uintptr_t& seen, Node* next) noexcept {
-    const bool carry = carries(nodeOf(seen), next);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next) | (carry ? seen & ~kPtrMask : 0);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next);
     if (!word.compare_exchange_strong(seen, to, std::memory_order_acq_rel, std::memory_order_acquire)) return false;
     show(next);
-    if (!carry) retire(seen);
+    retire(seen);
     return true;
   }
   // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
@@ -288,10 +315,9 @@ namespace {
 // Runs step(p) on the current node p until the swap it asks for succeeds. step returns the node
 // to install, or null to leave the snapshot as it is; `undo` takes back a node that lost. Gives
 // the node the last step saw, with the caller's reference (so that what step read stays alive).
+// Starts from p, a node acquired as `seen`.
 template <class Step, class Undo>
-[[nodiscard]] Node* update(QueueCell& c, Step&& step, Undo&& undo) {
-  std::uintptr_t seen;
-  Node* p = c.acquire(seen);
+[[nodiscard]] Node* update(QueueCell& c, Node* p, std::uintptr_t seen, Step&& step, Undo&& undo) {
   Node* next = step(p);
   for (int attempt = 0; next && !c.replace(seen, next); ++attempt) {
     // Colliding swaps spread out; when only the count of references taken moved, the same swap
@@ -304,6 +330,12 @@ template <class Step, class Undo>
     next = step(p);
   }
   return p;
+}
+template <class Step, class Undo>
+[[nodiscard]] Node* update(QueueCell& c, Step&& step, Undo&& undo) {
+  std::uintptr_t seen;
+  Node* p = c.acquire(seen);
+  return update(c, p, seen, std::forward<Step>(step), std::forward<Undo>(undo));
 }
 // update, letting go of the node at once.
 template <class Step, class Undo>
@@ -465,44 +497,71 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
   return std::make_pair(functionOf(next->first), std::move(next->second));
 }
 
-JobFn popJQueue(const JQueue& q) {
+namespace {
+// Takes the next job. `held` is a reference to the snapshot an earlier job came from, or null:
+// while that is still the current front's node and the gate is open, the job is claimed from it
+// without touching the word; else it is let go of. On return `held` is the reference that keeps
+// the job taken alive.
+detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
   using namespace detail;
   QueueCell& cell = q.jqQueueRef.cell();
+  if (held) {
+    if (!held->own() && cell.open.load(std::memory_order_acquire) &&
+        nodeOf(cell.word.load(std::memory_order_acquire)) == held) {
+      Front* f = held->front;
+      if (auto k = f->tryClaim(); k && *k < f->n) return jobAt(f, *k);
+    }
+    release(std::exchange(held, nullptr));
+  }
   for (;;) {
     if (!cell.open.load(std::memory_order_acquire)) {
       rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we block on it
       gate.read();
     }
+    std::uintptr_t at;
+    Node* const first = cell.acquire(at);
+    if (!first->own()) {
+      // A front's node: claim the next job, keeping the reference just taken for it.
+      Front* f = first->front;
+      if (auto k = f->tryClaim(); k && *k < f->n) {
+        held = first;
+        return jobAt(f, *k);
+      }
+    }
     JobCell* job = nullptr;
     Front* biased = nullptr;  // a refilled front given the word's bias for a swap not yet made
     std::optional<Baton> empty;
     Node* seen = update(
-        q.jqQueueRef.cell(),
+        cell, first, at,
         [&](Node* p) -> Node* {
           job = nullptr;  // an earlier attempt's job is not ours
           biased = nullptr;
+          empty.reset();
+          // A front installed since the claim above: claim from it rather than seal it.
+          if (!p->own() && p != first) return nullptr;
           Front* f = p->front;
-          std::size_t k = f ? positionOf(p) : 0;
+          std::size_t k = f ? positionOf(p) : 0;  // seals a front's node
           if (!f || k >= f->n) {
             if (stackOf(p).empty()) {
               empty = batonOf(p);
-              return nullptr;
+              // A used-up front is let go of, so that its jobs are freed as soon as they have run.
+              return p->own() ? nullptr : ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
             }
             // p holds a stack (only a node of its own does) and no pending front job: refill.
             f = static_cast<OwnNode*>(p)->reversal();
-            job = jobAt(f, 0);
-            if (f->n == 1) return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
+            if (f->n == 1) {
+              job = jobAt(f, 0);
+              return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
+            }
             f->refs.fetch_add(kBias, std::memory_order_relaxed);  // the word's, while it holds the front
             biased = f;
-            return &f->nodes[1];
+            return &f->node;  // its jobs are claimed from the top of the loop
           }
           job = jobAt(f, k);
           // Past a front's last job the snapshot lets go of it, so that the jobs it holds are freed
           // as soon as they have run, not when the next refill comes.
           if (k + 1 == f->n) return ownNode(nullptr, 0, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
-          if (!p->own()) return &f->nodes[k + 1];  // the word's count and bias go on
-          const auto* own = static_cast<const OwnNode*>(p);
-          return ownNode(f, k + 1, own->stack, own->depth, own->results, own->baton);
+          return ownNode(f, k + 1, stackOf(p), depthOf(p), resultsOf(p), batonOf(p));
         },
         [&](Node* n) {
           if (n->own())
@@ -510,11 +569,43 @@ JobFn popJQueue(const JQueue& q) {
           else if (biased)
             biased->refs.fetch_sub(kBias, std::memory_order_relaxed);
         });
-    if (job) return Taken(seen, job);
+    if (job) {
+      held = seen;
+      return job;
+    }
     release(seen);
-    empty->read();
+    if (empty) empty->read();
   }
 }
+
+// A job taken for a worker that holds the reference keeping it alive itself.
+struct Run {
+  detail::JobCell* j;
+  void operator()(WorkerId w) const { detail::runTaken(j, w); }
+};
+}  // namespace
+
+JobFn popJQueue(const JQueue& q) {
+  detail::Node* held = nullptr;
+  detail::JobCell* j = takeJob(q, held);
+  return detail::Taken(held, j);
+}
+
+namespace detail {
+JobFn popJQueueHeld(const JQueue& q, void*& held) {
+  auto* h = static_cast<Node*>(held);
+  held = nullptr;
+  struct Put {
+    Node*& h;
+    void*& to;
+    ~Put() { to = h; }
+  } put{h, held};
+  return Run{takeJob(q, h)};
+}
+void letGoHeld(void*& held) noexcept {
+  if (held) release(static_cast<Node*>(std::exchange(held, nullptr)));
+}
+}  // namespace detail
 
 void blockPopJQueue(const JQueue& q) {
   q.jqLock.take();
@@ -537,7 +628,11 @@ bool tryBlockPopJQueue(const JQueue& q) {
 void clearPendingJQueue(const JQueue& q) {
   using namespace detail;
   change(
-      q.jqQueueRef.cell(), [](Node* p) -> Node* { return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p)); },
+      q.jqQueueRef.cell(),
+      [](Node* p) -> Node* {
+        (void)positionOf(p);  // a job claimed from here on is dropped with the rest
+        return ownNode(nullptr, 0, Stack(), 0, resultsOf(p), batonOf(p));
+      },
       [](Node* n) { delete static_cast<OwnNode*>(n); });
 }
 
@@ -547,6 +642,7 @@ SlotRef takeResultSlots(const JQueue& q) {
   change(
       q.jqQueueRef.cell(),
       [&](Node* p) -> Node* {
+        (void)positionOf(p);  // a job claimed from here on is dropped with the rest
         r = resultsOf(p);
         return ownNode(nullptr, 0, Stack(), 0, SlotList(), batonOf(p));
       },

@@ -96,6 +96,7 @@ TEST_F(JQueueTest, ClosuresGoWhenNothingCanRunTheJobAndResultsStay) {
       EXPECT_GT(held.use_count(), 1);        // the snapshot still lists both jobs
       popQueue(before)->first(WorkerId{0});  // and its copy runs the job again
     }
+    clearPendingJQueue(q);  // the queue moves past its used-up front
     EXPECT_EQ(held.use_count(), 1);
     EXPECT_EQ(readResults<int>(q).toVector(), (std::vector<int>{14, 14}));
   }

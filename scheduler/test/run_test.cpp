@@ -61,6 +61,35 @@ TEST_F(Run, TerminateInsideAJobKeepsOrder) {
   EXPECT_EQ(r, (V{1, 2, 9}));
 }
 
+TEST_F(Run, NoJobQueuedBehindAnEndingJobStarts) {
+  // One worker, so that every job before the ending one has run and none after it has started:
+  // the worker takes the jobs of one refill in turn, and must take none once they are dropped.
+  struct Ending {
+    const char* name;
+    void (*end)(Scheduler<int>&, const Batch<int>&);
+  };
+  const Ending kEndings[] = {
+      {"terminate", [](Scheduler<int>& s, const Batch<int>&) { (void)terminate(s, -1); }},
+      {"cancelBatch", [](Scheduler<int>&, const Batch<int>& b) { (void)cancelBatch(b, -1); }},
+  };
+  constexpr int kQueued = 1000, kEnder = 500;
+  for (const Ending& e : kEndings) {
+    SCOPED_TRACE(e.name);
+    std::atomic<int> ran{0};
+    (void)withScheduler<int>(ParN(1), [&](Scheduler<int>& s) {
+      (void)runBatch(s, [&](const Batch<int>& b) {
+        for (int i = 0; i < kQueued; ++i)
+          scheduleWork(s, [&, i, b] {
+            ++ran;
+            if (i == kEnder) e.end(s, b);
+            return i;
+          });
+      });
+    });
+    EXPECT_EQ(ran.load(), kEnder + 1);
+  }
+}
+
 TEST_F(Run, TrivialSchedulerGoesOnAfterTerminate) {
   bool third = false;
   V r = withTrivialScheduler<int>([&](Scheduler<int>& s) {
