@@ -101,7 +101,7 @@ struct Reaper {
       cells.count[k] = 0;
       while (void* p = cells.head[k]) {
         cells.head[k] = *static_cast<void**>(p);
-        ::operator delete(p, cellClassSize(k));
+        ::operator delete(p);
       }
     }
   }
@@ -140,7 +140,7 @@ void freeCellSlow(void* p, std::size_t k) noexcept {
     c.count[k] = 2;
     return;
   }
-  ::operator delete(p, cellClassSize(k));
+  ::operator delete(p);
 }
 
 void* allocListBlock() {

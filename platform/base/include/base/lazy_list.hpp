@@ -16,7 +16,8 @@
 // result lazily, one cell per demand of a tail; the walking operations (drop, foldl, toVector,
 // length, ==) are loops. Copies are cheap (shared cells). A long chain of cells is destroyed in
 // a loop, never by recursion, so lists of any length are safe to drop. Cells made at once from
-// values (fromVector, fromFunction) share page-sized blocks instead of an allocation each.
+// values (fromVector, fromFunction) share page-sized blocks instead of an allocation each; cells
+// made one at a time reuse the ones their thread freed last (a few KiB of them a thread).
 #include <atomic>
 #include <compare>
 #include <cstddef>
@@ -148,9 +149,9 @@ template <std::size_t Size, std::size_t Align>
     }
     freeCellSlow(p, k);
   } else if constexpr (Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-    ::operator delete(p, Size, std::align_val_t(Align));
+    ::operator delete(p, std::align_val_t(Align));
   } else {
-    ::operator delete(p, Size);
+    ::operator delete(p);
   }
 }
 }  // namespace detail
