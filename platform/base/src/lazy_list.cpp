@@ -129,8 +129,6 @@ void keepOrFree(Chunk* c) noexcept {
 constinit thread_local ListBlockDebt listBlockDebt{nullptr, 0};
 constinit thread_local CellCache cellCache{};
 
-void* allocCellSlow(std::size_t k) { return ::operator new(cellClassSize(k)); }
-
 void freeCellSlow(void* p, std::size_t k) noexcept {
   CellCache& c = cellCache;
   if (kCellCache && !localGone && c.count[k] == 0) {

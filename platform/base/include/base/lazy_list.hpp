@@ -110,13 +110,11 @@ inline constexpr bool cellCached(std::size_t size, std::size_t align) noexcept {
 struct CellCache {
   void* head[kCellClasses];
   /// One more than the chunks held per class once the thread is set up to free them at its
-  /// exit; 0 before that and after its exit. Freeing takes the slow path at 0 and when full.
+  /// exit; 0 before that and after its exit (a chunk freed then takes the slow path).
   std::uint32_t count[kCellClasses];
 };
 [[gnu::tls_model("initial-exec")]] FAMILY_EXPORT extern constinit thread_local CellCache cellCache;
-/// A chunk of class k's size when this thread has none cached.
-FAMILY_EXPORT void* allocCellSlow(std::size_t k);
-/// Frees p, of class k, when its count is 0 (setting the thread up, unless it has exited) or full.
+/// Frees p, of class k, when its count is 0: sets the thread up, unless it has exited.
 FAMILY_EXPORT void freeCellSlow(void* p, std::size_t k) noexcept;
 template <std::size_t Size, std::size_t Align>
 [[gnu::always_inline]] inline void* allocCell() {
@@ -128,7 +126,7 @@ template <std::size_t Size, std::size_t Align>
       --c.count[k];
       return p;
     }
-    return allocCellSlow(k);
+    return ::operator new(cellClassSize(k));
   } else if constexpr (Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
     return ::operator new(Size, std::align_val_t(Align));
   } else {
@@ -141,13 +139,16 @@ template <std::size_t Size, std::size_t Align>
     constexpr std::size_t k = cellClassOf(Size);
     constexpr std::uint32_t kMax = kCellCacheBytes / cellClassSize(k);
     CellCache& c = cellCache;
-    if (c.count[k] - 1u < kMax) [[likely]] {
+    const std::uint32_t n = c.count[k];
+    if (n - 1u < kMax) [[likely]] {
       *static_cast<void**>(p) = c.head[k];
       c.head[k] = p;
-      ++c.count[k];
-      return;
+      c.count[k] = n + 1;
+    } else if (n != 0) {
+      ::operator delete(p);  // the cache is full
+    } else {
+      freeCellSlow(p, k);
     }
-    freeCellSlow(p, k);
   } else if constexpr (Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
     ::operator delete(p, std::align_val_t(Align));
   } else {
