@@ -1,6 +1,7 @@
 // The blocks that lists made at once from values place their cells in. A list walked while it is
 // dropped empties one block as it fills the next, so each thread keeps a few empty blocks for
 // its next ones instead of going back to malloc, whose aligned allocations split and merge chunks.
+// Each thread also caches the cells made one at a time that it frees (see CellCache).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,14 @@ struct Reaper {
     while (local.spareCount > 0) deleteBlock(local.spares[--local.spareCount]);
     if (local.cutting) letGo(std::exchange(local.cutting, nullptr));
     while (local.spareChunkCount > 0) freeChunk(popSpareChunk());
+    CellCache& cells = cellCache;
+    for (std::size_t k = 0; k < kCellClasses; ++k) {
+      cells.count[k] = 0;
+      while (void* p = cells.head[k]) {
+        cells.head[k] = *static_cast<void**>(p);
+        ::operator delete(p);
+      }
+    }
   }
 };
 thread_local Reaper reaper;
@@ -118,6 +127,19 @@ void keepOrFree(Chunk* c) noexcept {
 }  // namespace
 
 constinit thread_local ListBlockDebt listBlockDebt{nullptr, 0};
+constinit thread_local CellCache cellCache{};
+
+void freeCellSlow(void* p, std::size_t k) noexcept {
+  CellCache& c = cellCache;
+  if (kCellCache && !localGone && c.count[k] == 0) {
+    arm();
+    *static_cast<void**>(p) = nullptr;
+    c.head[k] = p;
+    c.count[k] = 2;
+    return;
+  }
+  ::operator delete(p);
+}
 
 void* allocListBlock() {
   if (kSpare > 0 && !localGone && local.spareCount > 0) return local.spares[--local.spareCount];

@@ -493,6 +493,69 @@ TEST(LazyList, RangeForOverConsumeHoldsOnlyItsCell) {
   for ([[maybe_unused]] int x : IL().consume()) ADD_FAILURE();
 }
 
+// Lists a thread still holds as it exits: one it took before its first cell was freed (let go
+// after the thread's cell cache is gone) and one taken last (let go into it, before it goes).
+thread_local std::optional<TL> cellCacheHeldFirst;
+thread_local std::optional<TL> cellCacheHeldLast;
+
+TL cellCacheShortList(int k, int n) {
+  TL xs;
+  for (int i = n; i > 0; --i) xs = TL::cons(Tracked(k * 100 + i), std::move(xs));
+  return xs;
+}
+
+TEST(LazyList, CellsMadeOneAtATimeMoveBetweenThreads) {
+  // Short lists (a cell an allocation) and lazily produced cells are made on one thread and
+  // dropped on others, many more than a thread keeps for its next cells; the others then make
+  // and read lists of their own from what they were given back, and exit holding some.
+  static constexpr int lists = 3000, threads = 4;
+  auto fut = std::async(std::launch::async, [&] {
+    std::vector<std::vector<std::pair<TL, IL>>> given(threads);
+    for (int t = 0; t < threads; ++t)
+      for (int k = 0; k < lists; ++k) {
+        IL ys = IL::iterate([](int x) { return x + 1; }, k).take(std::size_t(k % 7));
+        (void)ys.length();  // its cells made
+        given[std::size_t(t)].emplace_back(cellCacheShortList(k, k % 13), std::move(ys));
+      }
+    std::vector<std::thread> ts;
+    std::vector<int> wrong(threads);
+    for (int t = 0; t < threads; ++t)
+      ts.emplace_back([&wrong, t, mine = std::move(given[std::size_t(t)])]() mutable {
+        cellCacheHeldFirst = cellCacheShortList(-1, 3);
+        mine.clear();
+        for (int k = 0; k < lists; ++k) {
+          const TL xs = cellCacheShortList(k, k % 13);
+          const IL ys = IL::iterate([](int x) { return x + 2; }, k).take(std::size_t(k % 7));
+          std::vector<std::string> want;
+          for (int i = 1; i <= k % 13; ++i) want.push_back(Tracked(k * 100 + i).s);
+          std::vector<int> wantYs;
+          for (int i = 0; i < k % 7; ++i) wantYs.push_back(k + 2 * i);
+          if (strings(xs) != want || ys.toVector() != wantYs) ++wrong[std::size_t(t)];
+        }
+        cellCacheHeldLast = cellCacheShortList(-2, 3);
+      });
+    for (auto& t : ts) t.join();
+    for (int w : wrong) EXPECT_EQ(w, 0);
+  });
+  ASSERT_EQ(fut.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  fut.get();
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
+TEST(LazyList, CellWhoseHeadFailsLeavesNothing) {
+  // The head fails as it moves into a cell of its own: the cell goes back, and the next ones
+  // made read right.
+  for (int k = 0; k < 3; ++k) {
+    Tracked::failingMove = 0;
+    EXPECT_THROW(TL::cons(Tracked(1), cellCacheShortList(k, 2)), std::runtime_error);
+    Tracked::failingMove = -1;
+    EXPECT_EQ(Tracked::live.load(), 0);
+    EXPECT_EQ(strings(TL::cons(Tracked(1), cellCacheShortList(k, 2))),
+              (std::vector<std::string>{Tracked(1).s, Tracked(k * 100 + 1).s, Tracked(k * 100 + 2).s}));
+  }
+  EXPECT_EQ(Tracked::live.load(), 0);
+}
+
 TEST(LazyList, Show) {
   EXPECT_EQ(base::show(IL::of({1, -2, 3})), "[1,-2,3]");
   EXPECT_EQ(base::show(IL()), "[]");

@@ -16,7 +16,8 @@
 // result lazily, one cell per demand of a tail; the walking operations (drop, foldl, toVector,
 // length, ==) are loops. Copies are cheap (shared cells). A long chain of cells is destroyed in
 // a loop, never by recursion, so lists of any length are safe to drop. Cells made at once from
-// values (fromVector, fromFunction) share page-sized blocks instead of an allocation each.
+// values (fromVector, fromFunction) share page-sized blocks instead of an allocation each; cells
+// made one at a time reuse the ones their thread freed last (a few KiB of them a thread).
 #include <atomic>
 #include <compare>
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -78,6 +80,81 @@ struct ListBlockDebt {
   }
   releaseListBlockOf(p, n);
 }
+
+/// Cells made one at a time (a short list's, a lazily produced cell and its tail) come from a
+/// per-thread cache of freed ones by size class, as a short list made and dropped in turn would
+/// otherwise overrun malloc's own small per-thread cache. Each cached chunk is an ordinary
+/// allocation of its class's size, so any thread may free it; a thread keeps at most
+/// kCellCacheBytes a class and frees them at its exit. Under the address sanitizer nothing is
+/// cached, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCellCache = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kCellCache = false;
+#else
+inline constexpr bool kCellCache = true;
+#endif
+#else
+inline constexpr bool kCellCache = true;
+#endif
+inline constexpr std::size_t kCellClasses = 8;
+inline constexpr std::size_t kCellCacheBytes = 8192;
+/// Class k holds chunks of 24 + 16k bytes: what malloc's chunk of 32 + 16k bytes gives, so that
+/// a cell takes no more memory than its own allocation did.
+inline constexpr std::size_t cellClassSize(std::size_t k) noexcept { return 24 + 16 * k; }
+inline constexpr std::size_t cellClassOf(std::size_t size) noexcept { return size <= 24 ? 0 : (size - 9) / 16; }
+inline constexpr bool cellCached(std::size_t size, std::size_t align) noexcept {
+  return kCellCache && size <= cellClassSize(kCellClasses - 1) && align <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+}
+struct CellCache {
+  void* head[kCellClasses];
+  /// One more than the chunks held per class once the thread is set up to free them at its
+  /// exit; 0 before that and after its exit (a chunk freed then takes the slow path).
+  std::uint32_t count[kCellClasses];
+};
+[[gnu::tls_model("initial-exec")]] FAMILY_EXPORT extern constinit thread_local CellCache cellCache;
+/// Frees p, of class k, when its count is 0: sets the thread up, unless it has exited.
+FAMILY_EXPORT void freeCellSlow(void* p, std::size_t k) noexcept;
+template <std::size_t Size, std::size_t Align>
+[[gnu::always_inline]] inline void* allocCell() {
+  if constexpr (cellCached(Size, Align)) {
+    constexpr std::size_t k = cellClassOf(Size);
+    CellCache& c = cellCache;
+    if (void* p = c.head[k]) [[likely]] {
+      c.head[k] = *static_cast<void**>(p);
+      --c.count[k];
+      return p;
+    }
+    return ::operator new(cellClassSize(k));
+  } else if constexpr (Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    return ::operator new(Size, std::align_val_t(Align));
+  } else {
+    return ::operator new(Size);
+  }
+}
+template <std::size_t Size, std::size_t Align>
+[[gnu::always_inline]] inline void freeCell(void* p) noexcept {
+  if constexpr (cellCached(Size, Align)) {
+    constexpr std::size_t k = cellClassOf(Size);
+    constexpr std::uint32_t kMax = kCellCacheBytes / cellClassSize(k);
+    CellCache& c = cellCache;
+    const std::uint32_t n = c.count[k];
+    if (n - 1u < kMax) [[likely]] {
+      *static_cast<void**>(p) = c.head[k];
+      c.head[k] = p;
+      c.count[k] = n + 1;
+    } else if (n != 0) {
+      ::operator delete(p);  // the cache is full
+    } else {
+      freeCellSlow(p, k);
+    }
+  } else if constexpr (Align > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+    ::operator delete(p, std::align_val_t(Align));
+  } else {
+    ::operator delete(p);
+  }
+}
 }  // namespace detail
 
 /// A list whose tail is computed on demand: endless lists are allowed and long ones are freed
@@ -93,9 +170,7 @@ class LazyList {
   static LazyList nil() noexcept { return LazyList(); }
 
   /// `head : tail` with a deferred tail.
-  static LazyList cons(T head, LazyTail tail) {
-    return LazyList(new Node(std::move(head), std::move(tail), Node::Alone));
-  }
+  static LazyList cons(T head, LazyTail tail) { return alone(std::move(head), std::move(tail)); }
   /// `head : tail` with the tail computed by f() on first demand (f returns a LazyList).
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, LazyTail> && !std::is_same_v<std::remove_cvref_t<F>, LazyList> &&
@@ -111,9 +186,7 @@ class LazyList {
     }
   }
   /// `head : tail` with an evaluated tail.
-  static LazyList cons(T head, LazyList tail) {
-    return LazyList(new Node(std::move(head), std::move(tail), Node::Alone));
-  }
+  static LazyList cons(T head, LazyList tail) { return alone(std::move(head), std::move(tail)); }
 
   static LazyList singleton(T x) { return cons(std::move(x), LazyList()); }
 
@@ -453,12 +526,21 @@ class LazyList {
     explicit Joined(A&&... a) : Cell(std::forward<A>(a)...) {}
     void* nodeStorage() noexcept { return &node_; }
 
+   protected:
+    void destroy() noexcept override {
+      this->~Joined();
+      detail::freeCell<sizeof(Joined), alignof(Joined)>(this);
+    }
+
    private:
     alignas(Node) unsigned char node_[sizeof(Node)];
   };
 
   template <class Cell, class... A>
   static LazyList joined(T head, A&&... a);
+  // `head : rest` in a cell of its own.
+  template <class R>
+  static LazyList alone(T&& head, R&& rest);
 
  public:
   /// How many cells made at once from values share one allocation (0: each takes its own).
@@ -636,11 +718,30 @@ struct LazyList<T>::Node {
 template <class T>
 template <class Cell, class... A>
 LazyList<T> LazyList<T>::joined(T head, A&&... a) {
-  auto* c = new Joined<Cell>(std::forward<A>(a)...);
+  void* m = detail::allocCell<sizeof(Joined<Cell>), alignof(Joined<Cell>)>();
+  Joined<Cell>* c;
+  try {
+    c = ::new (m) Joined<Cell>(std::forward<A>(a)...);
+  } catch (...) {
+    detail::freeCell<sizeof(Joined<Cell>), alignof(Joined<Cell>)>(m);
+    throw;
+  }
   void* at = c->nodeStorage();
   // The handle takes the cell's first count; should the head's move throw, it frees the pair.
   LazyTail tail(static_cast<detail::LazyCell<LazyList>*>(c));
   return LazyList(::new (at) Node(std::move(head), std::move(tail), Node::InTail));
+}
+
+template <class T>
+template <class R>
+LazyList<T> LazyList<T>::alone(T&& head, R&& rest) {
+  void* m = detail::allocCell<sizeof(Node), alignof(Node)>();
+  try {
+    return LazyList(::new (m) Node(std::move(head), std::forward<R>(rest), Node::Alone));
+  } catch (...) {
+    detail::freeCell<sizeof(Node), alignof(Node)>(m);
+    throw;
+  }
 }
 
 namespace detail {
@@ -692,7 +793,8 @@ template <class T>
 void LazyList<T>::freeNode(Node* n) noexcept {
   switch (n->where()) {
     case Node::Alone:
-      delete n;
+      n->~Node();
+      detail::freeCell<sizeof(Node), alignof(Node)>(n);
       return;
     case Node::InTail:  // the caller holds the pair until the cell is gone
       n->endEmptied();
