@@ -106,6 +106,7 @@ TEST(ManyOfChar, RunsReadFourAtATimeSameAsTheGeneralLoop) {
     std::u32string taken;
   };
   const Run runs[] = {{"two characters", oneOf(U" \r\n\t"), U" \r"},
+                      {"two characters and line breaks", oneOf(U" \r\n\t"), U"\n  \n\r\n\n "},
                       {"four characters", oneOf(U"ab \r\n\t"), U"b a\r"},
                       {"a range", digit(), U"0927"},
                       {"all but a few", noneOf(U"\"\\"), U"a\u00e9\u03bb\U0001F642 x"}};
