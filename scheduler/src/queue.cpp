@@ -295,8 +295,10 @@ struct QueueCell {
   void show([[maybe_unused]] Node* next) noexcept {
 #ifdef SCHEDULER_LEAK_CHECKED
     for (;;) {
-      shown.store(next, std::memory_order_relaxed);
-      Node* now = nodeOf(word.load(std::memory_order_acquire));
+      // In one order with the word's swaps: a write may not pass the read after it, or two
+      // installers could each see their own node and leave the older one named.
+      shown.store(next, std::memory_order_seq_cst);
+      Node* now = nodeOf(word.load(std::memory_order_seq_cst));
       if (now == next) return;
       next = now;
     }
