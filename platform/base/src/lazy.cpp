@@ -51,6 +51,14 @@ void learnStackRoom() noexcept {
   pthread_attr_destroy(&attr);
 }
 
+constinit std::atomic<WaitWork> waitWork{nullptr};
+// Set while this thread does wait work. The work never waits: a demand in it that would (or that
+// finds a value this thread is computing, perhaps further down its stack) gives the work up with
+// `GiveUp`, which leaves the values it was computing unevaluated. So a lent thread is never a
+// link of a chain of waiting threads, and lending it makes no wait that was not there before.
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool lent = false;
+struct GiveUp {};
+
 // Raised instead of overflowing the stack; like an interruption, not a property of the value.
 class DeepDemand final : public ErrorCall {
  public:
@@ -66,6 +74,8 @@ class DeepDemand final : public ErrorCall {
 }
 
 LazyCore::~LazyCore() = default;
+
+void setWaitWork(WaitWork w) noexcept { waitWork.store(w, std::memory_order_release); }
 
 void throwEmptyLazy() { throw ErrorCall("Lazy.force: moved-from Lazy"); }
 
@@ -103,6 +113,10 @@ void LazyCore::forceSlow() {
           owner_.store(std::thread::id{}, std::memory_order_relaxed);
           finish(Pending);
           throw;
+        } catch (const GiveUp&) {
+          owner_.store(std::thread::id{}, std::memory_order_relaxed);
+          finish(Pending);
+          throw;
         } catch (...) {
           dropThunk();
           storeError(std::current_exception());
@@ -113,6 +127,7 @@ void LazyCore::forceSlow() {
         return;
       }
       default:  // Running or RunningWaited
+        if (lent) throw GiveUp();
         if (owner_.load(std::memory_order_relaxed) == me) throw NonTermination();
         waitFor(s, me);
     }
@@ -164,6 +179,9 @@ void LazyCore::evaluateChain(std::thread::id me) {
     } catch (const DeepDemand&) {
       giveBack();
       throw;
+    } catch (const GiveUp&) {
+      giveBack();
+      throw;
     } catch (...) {
       // The cells waiting for this one see the failure when their thunks demand it.
       c->dropThunk();
@@ -205,6 +223,15 @@ void LazyCore::dispose() noexcept {
 }
 
 void LazyCore::waitFor(int seen, std::thread::id me) {
+  if (WaitWork work = waitWork.load(std::memory_order_acquire)) {
+    // Not registered as waiting meanwhile: the owner of this cell may demand what the work
+    // computes, and this thread is no link of a cycle while it works.
+    bool worked = false;
+    lent = true;
+    while (isRunning(state_.load(std::memory_order_acquire)) && work()) worked = true;
+    lent = false;
+    if (worked) return;  // look again
+  }
   if (seen == Running &&
       !state_.compare_exchange_strong(seen, RunningWaited, std::memory_order_acq_rel, std::memory_order_acquire))
     return;  // the state moved on: look again

@@ -14,6 +14,11 @@
 // its own from the shared arena, contended with every worker that frees there. So such handles go
 // back to the deque they came from, and its owner drops them on its next spark; a worker about to
 // sleep drops whatever is left in every deque, so nothing outlives a busy spell of the pool.
+//
+// A thread that would block on a value another thread is computing, while it computes none
+// itself, runs sparks meanwhile (its own deque's newest first, then the others' oldest), one at a
+// time, looking at its value between them: a consumer demanding the results of its own sparks in
+// order keeps its capability busy instead of idling behind the one being computed.
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -185,6 +190,7 @@ class alignas(kLine) Deque {
   std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
   Returns returns;
+  std::size_t index = 0;  // in the pool's array: where a steal from its owner starts
   // Some live thread owns it and drops what is given back (a spare deque's returns would wait for
   // the workers' next sleep).
   std::atomic<bool> owned{false};
@@ -222,6 +228,7 @@ struct Pool {
     for (int i = 0; i < workers; ++i) {
       auto* d = new Deque();
       d->owned.store(true, std::memory_order_relaxed);
+      d->index = static_cast<std::size_t>(i);
       deques[static_cast<std::size_t>(i)].store(d, std::memory_order_relaxed);
     }
     count.store(static_cast<std::size_t>(workers), std::memory_order_release);
@@ -240,6 +247,7 @@ struct Pool {
   std::mutex spareLock;
   std::vector<Deque*> spare;                     // guarded by spareLock: deques whose thread has ended
   std::vector<WorkerCounts> counts;              // indexed by worker; entry workers unused
+  WorkerCounts helped;                           // sparks run by waiting threads
   alignas(kLine) std::atomic<int> searching{0};  // changes with every job a worker takes
   alignas(kLine) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
   std::mutex m;
@@ -384,6 +392,28 @@ void work(Pool& p, std::size_t own) {
   }
 }
 
+// The work of a waiting thread (see the top of the file): one spark, if there is any.
+bool runWhileWaiting() noexcept {
+  Pool* p = thePool.load(std::memory_order_acquire);
+  if (!p || mine.worker) return false;
+  detail::SparkJob job;
+  Deque* from = mine.deque && mine.deque->pop(job) ? mine.deque : steal(*p, mine.deque ? mine.deque->index : 0, job);
+  if (!from) return false;
+  // The thread's asynchronous exceptions wait until it is back in its own code: a spark keeps
+  // whatever it raises, and would swallow one meant for the thread.
+  detail::ThreadState* self = detail::selfIfAny();
+  const int mask = self ? self->mask.load(std::memory_order_relaxed) : 0;
+  if (self) self->mask.store(static_cast<int>(MaskingState::MaskedUninterruptible), std::memory_order_relaxed);
+  const unsigned done = job.run(job.storage, false);
+  if (self) self->mask.store(mask, std::memory_order_relaxed);
+  if ((done & detail::kSparkKept) != 0 &&
+      (from == mine.deque || !from->owned.load(std::memory_order_acquire) || !from->returns.put(job)))
+    job.run(job.storage, true);
+  ((done & detail::kSparkComputed) != 0 ? p->helped.converted : p->helped.fizzled)
+      .fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 Pool& pool() {
   static Pool* p = [] {
     int caps = getNumCapabilities();
@@ -392,6 +422,7 @@ Pool& pool() {
     made->asymmetric = caps > 1 && registerBarrier();
     made->searching.store(caps - 1);
     thePool.store(made, std::memory_order_release);
+    if (caps > 1) base::detail::setWaitWork(&runWhileWaiting);
     for (int i = 0; i < caps - 1; ++i) std::thread([made, i] { work(*made, static_cast<std::size_t>(i)); }).detach();
     return made;
   }();
@@ -413,6 +444,7 @@ Deque* dequeFor(Pool& p) noexcept {
     Deque* d = new (std::nothrow) Deque();
     if (!d) return nullptr;
     d->owned.store(true, std::memory_order_relaxed);
+    d->index = n;
     p.deques[n].store(d, std::memory_order_release);
     p.count.store(n + 1, std::memory_order_release);
     return d;
@@ -432,6 +464,8 @@ SparkCounters sparkCounters() {
     }
   }
   c.dropped += p->droppedUnqueued.load(std::memory_order_relaxed);
+  c.converted += p->helped.converted.load(std::memory_order_relaxed);
+  c.fizzled += p->helped.fizzled.load(std::memory_order_relaxed);
   for (int i = 0; i < p->workers; ++i) {
     c.converted += p->counts[static_cast<std::size_t>(i)].converted.load(std::memory_order_relaxed);
     c.fizzled += p->counts[static_cast<std::size_t>(i)].fizzled.load(std::memory_order_relaxed);

@@ -345,6 +345,8 @@ ThreadState& self() {
   return *t;
 }
 
+ThreadState* selfIfAny() noexcept { return tlSelf; }
+
 int liveThreads() noexcept {
   std::lock_guard<std::mutex> g(live().m);
   return live().count;

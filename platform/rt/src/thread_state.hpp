@@ -74,6 +74,9 @@ bool completeIfWaiting(Waiter& w, int state) noexcept;
 /// made (fd closed too).
 int aboveStandard(int fd) noexcept;
 
+/// The calling thread's record, or null when it has none yet (then nothing can be thrown to it).
+ThreadState* selfIfAny() noexcept;
+
 /// Wakes t out of park or waitFd.
 void wake(ThreadState& t) noexcept;
 /// The calling thread has ended: later throwTo calls return at once, waiting throwers are released.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -199,6 +200,118 @@ TEST_F(Sparks, ComputedValuesAreFreedWithoutFurtherSparks) {
     EXPECT_EQ(rt::takeMVar(computed), 1);
     EXPECT_EQ(rt::sparkCounters().dropped, before.dropped);
     EXPECT_EQ(rt::takeMVar(gone), 1);  // every cell, each holding the tracker, is freed
+  }
+}
+
+// Every worker busy with a spark that waits for `gate`, which only `opener` (sparked after them,
+// so left on this thread's deque) opens: whoever demands a blocker now waits on a worker.
+struct WorkersHeld {
+  explicit WorkersHeld(int workers) {
+    auto busy = rt::newEmptyMVar<int>();
+    for (int i = 0; i < workers; ++i) {
+      blockers.emplace_back([gate = gate, busy] {
+        rt::putMVar(busy, 1);
+        return rt::readMVar(gate);
+      });
+      rt::spark(blockers.back());
+    }
+    for (int i = 0; i < workers; ++i) rt::takeMVar(busy);
+  }
+  rt::MVar<int> gate = rt::newEmptyMVar<int>();
+  std::vector<base::Lazy<int>> blockers;
+};
+
+// A thread demanding a value a worker computes runs the sparks it finds meanwhile (here the only
+// spark that lets the worker finish), with asynchronous exceptions held back.
+TEST_F(Sparks, AWaitingThreadRunsSparks) {
+  Watchdog bound(60);  // a waiting thread that runs no spark waits for ever here
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability: no spark workers";
+  WorkersHeld held(workers);
+  const rt::MaskingState outside = rt::getMaskingState();
+  auto seen = std::make_shared<std::atomic<int>>(-1);
+  base::Lazy<int> opener([gate = held.gate, seen] {
+    seen->store(static_cast<int>(rt::getMaskingState()));
+    rt::putMVar(gate, 7);
+    return 1;
+  });
+  rt::spark(opener);
+  EXPECT_EQ(held.blockers[0].force(), 7);
+  EXPECT_TRUE(opener.isEvaluated());
+  EXPECT_EQ(seen->load(), static_cast<int>(rt::MaskingState::MaskedUninterruptible));
+  EXPECT_EQ(rt::getMaskingState(), outside);
+  for (const auto& b : held.blockers) EXPECT_EQ(b.force(), 7);
+}
+
+// A spark run by a waiting thread that demands a value this thread is computing further down its
+// stack is given up, not failed with <<loop>>: the value stays unevaluated and is computed when
+// demanded. The waiting thread goes on to the next spark.
+TEST_F(Sparks, ASparkNeedingTheWaitersOwnValueIsGivenUp) {
+  Watchdog bound(60);
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability: no spark workers";
+  WorkersHeld held(workers);
+  auto outer = std::make_shared<std::optional<base::Lazy<int>>>();
+  base::Lazy<int> needsOuter([w = std::weak_ptr(outer)] { return w.lock()->value().force() + 1; });
+  base::Lazy<int> opener([gate = held.gate] {
+    rt::putMVar(gate, 7);
+    return 1;
+  });
+  *outer = base::Lazy<int>([&] {
+    rt::spark(opener);
+    rt::spark(needsOuter);                // taken first (newest), and given up
+    return held.blockers[0].force() * 2;  // waits on a worker, which only `opener` releases
+  });
+  EXPECT_EQ(outer->value().force(), 14);
+  EXPECT_TRUE(opener.isEvaluated());
+  EXPECT_FALSE(needsOuter.isEvaluated());
+  EXPECT_EQ(needsOuter.force(), 15);
+  outer->reset();
+}
+
+// Two threads each computing a value the other demands still raise <<loop>> while sparks are
+// there to run: a thread that has run out of them waits as before.
+TEST_F(Sparks, ACycleOfWaitsIsFoundWhileSparksAreAbout) {
+  Watchdog bound(60);
+  if (rt::getNumCapabilities() < 2) GTEST_SKIP() << "one capability: no spark workers";
+  struct Pair {
+    std::optional<base::Lazy<int>> a, b;
+  };
+  for (int round = 0; round < 20; ++round) {
+    auto p = std::make_shared<Pair>();
+    std::atomic<int> started{0};
+    auto meet = [&started] {
+      started.fetch_add(1);
+      while (started.load() < 2) std::this_thread::yield();
+    };
+    std::vector<base::Lazy<int>> fill;
+    for (int i = 0; i < 200; ++i) {
+      fill.emplace_back([i] { return i; });
+      rt::spark(fill.back());
+    }
+    p->a = base::Lazy<int>([w = std::weak_ptr(p), meet] {
+      meet();
+      return w.lock()->b->force() + 1;
+    });
+    p->b = base::Lazy<int>([w = std::weak_ptr(p), meet] {
+      meet();
+      return w.lock()->a->force() + 1;
+    });
+    std::atomic<int> loops{0};
+    auto demand = [&loops](const base::Lazy<int>& x) {
+      try {
+        (void)x.force();
+      } catch (const base::NonTermination&) {
+        loops.fetch_add(1);
+      }
+    };
+    std::thread t1(demand, *p->a), t2(demand, *p->b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(loops.load(), 2);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(fill[static_cast<std::size_t>(i)].force(), i);
+    p->a.reset();
+    p->b.reset();
   }
 }
 

@@ -113,6 +113,15 @@ class FAMILY_EXPORT LazyCore {
 
 [[noreturn]] FAMILY_EXPORT void throwEmptyLazy();
 
+/// Work a thread may do instead of blocking on a value another thread is computing: true when it
+/// did some (the thread then looks at the value again), false when there is none. The work must
+/// catch whatever its demands raise: a demand in it that would wait for a value, or that finds one
+/// the thread is computing already, gives the work up by raising, and leaves the values the work
+/// was computing unevaluated.
+using WaitWork = bool (*)() noexcept;
+/// Sets the work waiting threads do (null: none).
+FAMILY_EXPORT void setWaitWork(WaitWork w) noexcept;
+
 /// True when the calling frame lies in the last quarter (at most 256 KiB) of its thread's stack:
 /// a recursion that cannot be a loop refuses to go deeper there instead of overflowing.
 FAMILY_EXPORT bool stackNearlyFull() noexcept;

@@ -2,7 +2,9 @@
 // Sparks: hints that a lazy value may be computed in parallel. spark(x) puts x on the bounded
 // work-stealing deque of the sparking thread; capabilities-1 worker threads (started on first use)
 // take from their own deque first and steal from the others. When that deque is full the spark is
-// dropped, and a spark whose value is already computed when taken fizzles.
+// dropped, and a spark whose value is already computed when taken fizzles. A thread that would
+// block on a value another thread is computing, while computing none itself, runs sparks meanwhile
+// (with its asynchronous exceptions held back until it returns to its own code).
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -16,8 +18,8 @@ namespace rt {
 struct SparkCounters {
   std::uint64_t created = 0;    // put on the pool
   std::uint64_t dropped = 0;    // the pool was full
-  std::uint64_t converted = 0;  // computed by a worker
-  std::uint64_t fizzled = 0;    // already computed when a worker took it
+  std::uint64_t converted = 0;  // computed by a worker or a waiting thread
+  std::uint64_t fizzled = 0;    // already computed when taken
 };
 FAMILY_EXPORT SparkCounters sparkCounters();
 /// How many sparks one capability's queue holds.
