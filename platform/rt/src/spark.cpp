@@ -249,7 +249,9 @@ struct Pool {
   std::vector<WorkerCounts> counts;              // indexed by worker; entry workers unused
   WorkerCounts helped;                           // sparks run by waiting threads
   alignas(kLine) std::atomic<int> searching{0};  // changes with every job a worker takes
-  alignas(kLine) std::atomic<int> sleepers{0};   // changes only when a worker falls asleep or wakes
+  // Changes only when a worker falls asleep or wakes: how many sleep (the low half), and how many
+  // times one fell asleep (the high half; see `pushSpark`).
+  alignas(kLine) std::atomic<std::uint64_t> sleepers{0};
   std::mutex m;
   std::condition_variable cv;
   int tokens = 0;  // guarded by m
@@ -257,6 +259,9 @@ struct Pool {
   Deque* at(std::size_t i) const noexcept { return deques[i].load(std::memory_order_acquire); }
   std::size_t size() const noexcept { return count.load(std::memory_order_acquire); }
 };
+
+constexpr std::uint64_t kFellAsleep = std::uint64_t{1} << 32;
+constexpr int asleep(std::uint64_t sleepers) noexcept { return static_cast<int>(sleepers & (kFellAsleep - 1)); }
 
 std::atomic<Pool*> thePool{nullptr};
 
@@ -280,37 +285,45 @@ void lightBarrier(const Pool& p) noexcept {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-// The calling thread's deque, and whether it belongs to a worker.
+// The calling thread's deque, and whether it belongs to a worker. Plain data, so that reaching it
+// takes no call (the library is loaded with the program: its thread-locals sit in the static
+// block) and no first-use check: giving the deque back at thread exit is `MineExit`'s.
 struct Mine {
-  Deque* deque = nullptr;
-  bool worker = false;
-  bool none = false;      // no deque could be had: this thread's sparks are dropped
-  bool dropping = false;  // dropping given-back handles (whose destructors might spark)
-  unsigned sparks = 0;    // counts to the next drop of given-back handles
-  ~Mine();
+  Deque* deque;
+  bool worker;
+  bool none;                 // no deque could be had: this thread's sparks are dropped
+  bool dropping;             // dropping given-back handles (whose destructors might spark)
+  unsigned sparks;           // counts to the next drop of given-back handles
+  std::uint32_t sleepsSeen;  // how many times a worker had fallen asleep when this thread last looked
 };
-// The library is loaded with the program: its thread-locals sit in the static block, reached
-// without a call.
-[[gnu::tls_model("initial-exec")]] thread_local Mine mine;
+[[gnu::tls_model("initial-exec")]] constinit thread_local Mine mine{nullptr, false, false, false, 0, 0};
 
-Mine::~Mine() {
+// Made when a thread other than a worker is given a deque; gives it back when the thread ends.
+struct MineExit {
+  bool armed = false;
+  ~MineExit();
+};
+thread_local MineExit mineExit;
+
+MineExit::~MineExit() {
   Pool* p = thePool.load(std::memory_order_acquire);
-  if (!deque || worker || !p) return;
+  if (!armed || !mine.deque || mine.worker || !p) return;
+  Deque* deque = mine.deque;
   // Sparks still in it stay there for thieves; what is given back from now on waits for the
   // workers (a worker that read `owned` before this store may still give one back).
   deque->owned.store(false, std::memory_order_release);
-  dropping = true;
+  mine.dropping = true;
   while (deque->returns.drop(Returns::kSize) > 0) {
   }
-  dropping = false;
+  mine.dropping = false;
   {
     std::lock_guard<std::mutex> g(p->spareLock);
     p->spare.push_back(deque);
   }
   // Another thread may own it from now on: a spark made later in this thread's teardown (by a
   // thread_local destroyed after this one) is dropped instead.
-  deque = nullptr;
-  none = true;
+  mine.deque = nullptr;
+  mine.none = true;
 }
 
 void wakeOne(Pool& p) noexcept {
@@ -318,7 +331,7 @@ void wakeOne(Pool& p) noexcept {
   if (!p.searching.compare_exchange_strong(none, 1)) return;  // somebody searches already
   {
     std::lock_guard<std::mutex> g(p.m);
-    if (p.tokens < p.sleepers.load(std::memory_order_relaxed)) {
+    if (p.tokens < asleep(p.sleepers.load(std::memory_order_relaxed))) {
       ++p.tokens;
       p.cv.notify_one();
       return;
@@ -365,7 +378,7 @@ void work(Pool& p, std::size_t own) {
     if (!from) {
       // Announce the sleep, then look once more: a spark pushed meanwhile either shows up here or
       // sees this worker among the sleepers with nobody searching, and wakes it.
-      p.sleepers.fetch_add(1);
+      p.sleepers.fetch_add(kFellAsleep + 1);
       p.searching.fetch_sub(1);
       heavyBarrier(p);
       from = steal(p, own, job);
@@ -381,7 +394,7 @@ void work(Pool& p, std::size_t own) {
         continue;  // searching again, on the token's share
       }
     }
-    if (p.searching.fetch_sub(1) == 1 && p.sleepers.load() > 0) wakeOne(p);
+    if (p.searching.fetch_sub(1) == 1 && asleep(p.sleepers.load()) > 0) wakeOne(p);
     const unsigned done = job.run(job.storage, false);
     if ((done & detail::kSparkKept) != 0 &&
         (from == mine.deque || !from->owned.load(std::memory_order_acquire) || !from->returns.put(job)))
@@ -477,9 +490,10 @@ std::size_t sparkPoolCapacity() noexcept { return kCapacity; }
 
 bool detail::pushSpark(const SparkJob& job) noexcept {
   Pool& p = pool();
-  if (!mine.deque && !mine.none) {
+  if (!mine.deque && !mine.none) [[unlikely]] {
     mine.deque = p.workers > 0 ? dequeFor(p) : nullptr;  // with no worker nobody would run it
     mine.none = mine.deque == nullptr;
+    if (mine.deque) mineExit.armed = true;
   }
   if (mine.none) {
     p.droppedUnqueued.fetch_add(1, std::memory_order_relaxed);
@@ -487,8 +501,16 @@ bool detail::pushSpark(const SparkJob& job) noexcept {
   }
   if (!mine.deque->push(job)) return false;
   lightBarrier(p);
-  // sleepers first: while every worker is up its line stays in this core's cache
-  if (p.sleepers.load(std::memory_order_relaxed) > 0 && p.searching.load(std::memory_order_relaxed) == 0) wakeOne(p);
+  // Sleepers first: their line changes only when a worker falls asleep or wakes, while `searching`
+  // changes with every job taken. And `searching` is looked at only when a worker fell asleep
+  // since this thread last looked: until then some worker searches, or the last searcher found a
+  // job and woke the next, or this thread woke one; a worker that falls asleep after this push
+  // without this thread seeing it had its last look after it (the barriers), and takes the spark.
+  const std::uint64_t sleep = p.sleepers.load(std::memory_order_relaxed);
+  if (asleep(sleep) > 0 && (sleep >> 32) != mine.sleepsSeen) {
+    mine.sleepsSeen = static_cast<std::uint32_t>(sleep >> 32);
+    if (p.searching.load(std::memory_order_relaxed) == 0) wakeOne(p);
+  }
   // A few at a time, so that one spark never pays for a whole backlog.
   if (++mine.sparks == kDropEvery && !mine.dropping) {
     mine.sparks = 0;
