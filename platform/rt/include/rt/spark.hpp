@@ -3,8 +3,10 @@
 // work-stealing deque of the sparking thread; capabilities-1 worker threads (started on first use)
 // take from their own deque first and steal from the others. When that deque is full the spark is
 // dropped, and a spark whose value is already computed when taken fizzles. A thread that would
-// block on a value another thread is computing, while computing none itself, runs sparks meanwhile
-// (with its asynchronous exceptions held back until it returns to its own code).
+// block on a value another thread is computing runs sparks meanwhile, one at a time, with its
+// asynchronous exceptions held back until it is back in its own code. Such a spark never waits: one
+// whose value would wait for another thread's (or needs one this thread is computing) is given up,
+// its values left unevaluated. A spark that blocks otherwise (on an MVar) holds that thread up.
 #include <cstdint>
 #include <new>
 #include <type_traits>
