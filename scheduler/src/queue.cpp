@@ -503,8 +503,9 @@ namespace {
 // Takes the next job. `held` is a reference to the snapshot an earlier job came from, or null:
 // while that is still the current front's node and the gate is open, the job is claimed from it
 // without touching the word; else it is let go of. On return `held` is the reference that keeps
-// the job taken alive.
-detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
+// the job taken alive. With `wait` false it gives null instead of waiting at the gate or for a
+// push, with `held` null.
+detail::JobCell* takeJob(const JQueue& q, detail::Node*& held, bool wait) {
   using namespace detail;
   QueueCell& cell = q.jqQueueRef.cell();
   if (held) {
@@ -517,6 +518,7 @@ detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
   }
   for (;;) {
     if (!cell.open.load(std::memory_order_acquire)) {
+      if (!wait) return nullptr;
       rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we block on it
       gate.read();
     }
@@ -576,7 +578,10 @@ detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
       return job;
     }
     release(seen);
-    if (empty) empty->read();
+    if (empty) {
+      if (!wait) return nullptr;
+      empty->read();
+    }
   }
 }
 
@@ -589,12 +594,12 @@ struct Run {
 
 JobFn popJQueue(const JQueue& q) {
   detail::Node* held = nullptr;
-  detail::JobCell* j = takeJob(q, held);
+  detail::JobCell* j = takeJob(q, held, true);
   return detail::Taken(held, j);
 }
 
 namespace detail {
-JobFn popJQueueHeld(const JQueue& q, void*& held) {
+JobFn popJQueueHeld(const JQueue& q, void*& held, bool wait) {
   auto* h = static_cast<Node*>(held);
   held = nullptr;
   struct Put {
@@ -602,7 +607,9 @@ JobFn popJQueueHeld(const JQueue& q, void*& held) {
     void*& to;
     ~Put() { to = h; }
   } put{h, held};
-  return Run{takeJob(q, h)};
+  JobCell* j = takeJob(q, h, wait);
+  if (!j) return JobFn();
+  return Run{j};
 }
 void letGoHeld(void*& held) noexcept {
   if (held) release(static_cast<Node*>(std::exchange(held, nullptr)));

@@ -290,8 +290,9 @@ bool tryBlockPopJQueue(const JQueue& q);
 /// popJQueue for a worker's loop: `held` (null at first) is the worker's reference to the snapshot
 /// its last job came from, which lets the next job be taken without touching the queue's shared
 /// word; it keeps the job given alive, so that job must have run before the next call. letGoHeld
-/// releases it when the loop ends.
-JobFn popJQueueHeld(const JQueue& q, void*& held);
+/// releases it when the loop ends. With `wait` false it gives an empty function where it would
+/// wait (the gate closed or no job pending).
+JobFn popJQueueHeld(const JQueue& q, void*& held, bool wait = true);
 void letGoHeld(void*& held) noexcept;
 /// Empties the queue and gives its result slots: the newest job with a result, whose links
 /// (olderResult) lead to the older ones.
