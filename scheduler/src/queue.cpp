@@ -30,6 +30,7 @@
 #include <stdexcept>
 
 #include "base/lazy.hpp"
+#include "base/lazy_list.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SCHEDULER_LEAK_CHECKED 1
@@ -142,7 +143,28 @@ Front* retainFront(Front* f) noexcept {
 
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
 
+// A push makes one node and a baton and lets go of the ones it replaced, so both come from the
+// thread's cache of freed cells rather than from malloc.
+template <class T>
+struct CachedAlloc {
+  using value_type = T;
+  CachedAlloc() noexcept = default;
+  template <class U>
+  CachedAlloc(const CachedAlloc<U>&) noexcept {}  // NOLINT(google-explicit-constructor): rebinding
+  T* allocate(std::size_t n) {
+    if (n != 1) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(base::detail::allocCell<sizeof(T), alignof(T)>());
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n != 1) return std::allocator<T>().deallocate(p, n);
+    base::detail::freeCell<sizeof(T), alignof(T)>(p);
+  }
+  friend bool operator==(const CachedAlloc&, const CachedAlloc&) noexcept { return true; }
+};
+
 struct OwnNode final : Node {
+  static void* operator new(std::size_t) { return base::detail::allocCell<sizeof(OwnNode), alignof(OwnNode)>(); }
+  static void operator delete(void* p) noexcept { base::detail::freeCell<sizeof(OwnNode), alignof(OwnNode)>(p); }
   std::atomic<std::int64_t> refs{kBias};
   Stack stack;
   std::size_t depth = 0;  // the stack's length
@@ -411,7 +433,7 @@ struct Baton::Cell {
   ~Cell() { delete sleep.load(std::memory_order_acquire); }
 };
 
-Baton::Baton() : c_(std::make_shared<Cell>()) {}
+Baton::Baton() : c_(std::allocate_shared<Cell>(detail::CachedAlloc<Cell>())) {}
 
 void Baton::put(base::Unit) const {
   if (c_->state.exchange(Cell::Filled, std::memory_order_acq_rel) == Cell::Waited)
