@@ -381,6 +381,61 @@ std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<cons
 
 }  // namespace
 
+// The blocks job cells are cut from are the kernel's list blocks: the first 16 bytes hold the
+// block's count of live cells and the kernel's own link, and a block goes back once its count
+// reaches zero. The thread cutting from a block holds more than the cells it can hold in its
+// count, and lets go of what it did not cut when it moves on, so a cell costs no atomic step to
+// make; the debt the kernel keeps for a thread makes its free one in the common case. Under the
+// address sanitizer cells come from the heap, so that a use after free is still caught.
+namespace {
+constexpr bool kJobBlocks = base::detail::kCellCache;
+constexpr std::size_t kBlockHead = 16;
+constexpr std::uint32_t kBlockCharge = base::detail::kListBlock;  // more than the cells of a block
+static_assert(sizeof(base::detail::ListBlock) <= kBlockHead);
+
+struct CutBlock {
+  unsigned char* block = nullptr;
+  std::size_t used = 0;   // bytes from the block's start
+  std::uint32_t cut = 0;  // cells cut
+  CutBlock() = default;
+  CutBlock(const CutBlock&) = delete;
+  CutBlock& operator=(const CutBlock&) = delete;
+  ~CutBlock() { retire(); }
+  void retire() noexcept {
+    if (block) base::detail::releaseListBlockOf(std::exchange(block, nullptr), kBlockCharge - cut);
+  }
+};
+thread_local CutBlock cutBlock;
+}  // namespace
+
+void* allocJobCell(std::size_t bytes) {
+  bytes = (bytes + 15) & ~std::size_t{15};
+  if constexpr (!kJobBlocks) {
+    return ::operator new(bytes);
+  } else {
+    CutBlock& b = cutBlock;
+    if (!b.block || b.used + bytes > base::detail::kListBlock) {
+      b.retire();
+      auto* fresh = static_cast<unsigned char*>(base::detail::allocListBlock());
+      reinterpret_cast<base::detail::ListBlock*>(fresh)->live.store(kBlockCharge, std::memory_order_relaxed);
+      b.block = fresh;
+      b.used = kBlockHead;
+      b.cut = 0;
+    }
+    void* p = b.block + b.used;
+    b.used += bytes;
+    ++b.cut;
+    return p;
+  }
+}
+
+void freeJobCell(void* p) noexcept {
+  if constexpr (!kJobBlocks)
+    ::operator delete(p);
+  else
+    base::detail::releaseListCells(p, 1);
+}
+
 }  // namespace detail
 
 QueueRef::QueueRef() : cell_(std::make_shared<detail::QueueCell>()) {}
@@ -417,8 +472,7 @@ JobFn functionOf(const std::shared_ptr<const Job>& j) {
 }  // namespace
 
 Job::Job(std::nullptr_t, JobFn fn) {
-  auto* c = new detail::JobCell();
-  c->drop = [](detail::JobCell* p) noexcept { delete p; };
+  auto* c = detail::makeCell<detail::JobCell>();
   c->fn = std::move(fn);
   cell_ = detail::CellRef(c);
 }
