@@ -306,10 +306,15 @@ struct QueueCell {
   }
   // Installs next when the word is still `seen`; on failure `seen` is the word now.
   bool replace(std::uintptr_t& seen, Node* next) noexcept {
+    if (!install(seen, next)) return false;
+    retire(seen);
+    return true;
+  }
+  // replace, leaving the node replaced (the one `seen` names then) to retireHeld.
+  bool install(std::uintptr_t& seen, Node* next) noexcept {
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next);
     if (!word.compare_exchange_strong(seen, to, std::memory_order_acq_rel, std::memory_order_acquire)) return false;
     show(next);
-    retire(seen);
     return true;
   }
   // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
@@ -327,10 +332,14 @@ struct QueueCell {
 #endif
   }
   // The word's share of a node it no longer holds: the references taken through it, less its own.
-  static void retire(std::uintptr_t w) noexcept {
+  static void retire(std::uintptr_t w) noexcept { retireLess(w, 0); }
+  // retire of a node installed over by install, and release of the installer's own reference to
+  // it, in one step.
+  static void retireHeld(std::uintptr_t w) noexcept { retireLess(w, 1); }
+  static void retireLess(std::uintptr_t w, std::int64_t held) noexcept {
     Node* old = nodeOf(w);
     const auto taken = static_cast<std::int64_t>(w >> kCountShift);
-    if (countOf(old).fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+    if (countOf(old).fetch_add(taken - kBias - held, std::memory_order_acq_rel) == kBias - taken + held) destroy(old);
   }
 };
 
@@ -393,19 +402,30 @@ constexpr std::size_t kBlockHead = 16;
 constexpr std::uint32_t kBlockCharge = base::detail::kListBlock;  // more than the cells of a block
 static_assert(sizeof(base::detail::ListBlock) <= kBlockHead);
 
+// Plain data, reached without a call; the Retirer, made when the thread first takes a block,
+// lets go of its block at thread exit.
 struct CutBlock {
-  unsigned char* block = nullptr;
-  std::size_t used = 0;   // bytes from the block's start
-  std::uint32_t cut = 0;  // cells cut
-  CutBlock() = default;
-  CutBlock(const CutBlock&) = delete;
-  CutBlock& operator=(const CutBlock&) = delete;
-  ~CutBlock() { retire(); }
-  void retire() noexcept {
-    if (block) base::detail::releaseListBlockOf(std::exchange(block, nullptr), kBlockCharge - cut);
+  unsigned char* block;
+  std::size_t used;   // bytes from the block's start
+  std::uint32_t cut;  // cells cut
+  bool armed;
+  bool gone;  // past the Retirer: each block is let go of as soon as its one cell is cut
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local CutBlock cutBlock{nullptr, 0, 0, false, false};
+void retireCutBlock(CutBlock& b) noexcept {
+  if (b.block) base::detail::releaseListBlockOf(std::exchange(b.block, nullptr), kBlockCharge - b.cut);
+}
+struct Retirer {
+  bool made = false;
+  Retirer() = default;
+  Retirer(const Retirer&) = delete;
+  Retirer& operator=(const Retirer&) = delete;
+  ~Retirer() {
+    cutBlock.gone = true;
+    retireCutBlock(cutBlock);
   }
 };
-thread_local CutBlock cutBlock;
+thread_local Retirer retirer;
 }  // namespace
 
 void* allocJobCell(std::size_t bytes) {
@@ -414,13 +434,22 @@ void* allocJobCell(std::size_t bytes) {
     return ::operator new(bytes);
   } else {
     CutBlock& b = cutBlock;
-    if (!b.block || b.used + bytes > base::detail::kListBlock) {
-      b.retire();
+    if (!b.block || b.used + bytes > base::detail::kListBlock) [[unlikely]] {
+      retireCutBlock(b);
+      if (!b.armed) {
+        b.armed = true;
+        retirer.made = true;
+      }
       auto* fresh = static_cast<unsigned char*>(base::detail::allocListBlock());
       reinterpret_cast<base::detail::ListBlock*>(fresh)->live.store(kBlockCharge, std::memory_order_relaxed);
       b.block = fresh;
       b.used = kBlockHead;
       b.cut = 0;
+      if (b.gone) {
+        b.cut = 1;
+        retireCutBlock(b);
+        return fresh + kBlockHead;
+      }
     }
     void* p = b.block + b.used;
     b.used += bytes;
@@ -534,28 +563,35 @@ void pushJQueue(const JQueue& q, Job j) {
   std::unique_ptr<OwnNode> made(new OwnNode(Baton()));
   made->stack = std::move(j).take();
   if (keeps) made->results = SlotRef::retained(static_cast<KeptCell*>(cell));
-  Node* p = update(
-      q.jqQueueRef.cell(),
-      [&](Node* p) -> Node* {
-        // The cell is not published yet: its links may still be set (again, after a lost swap).
-        releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
-        if (keeps)
-          releaseSlot(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainSlot(resultsOf(p).get())));
-        else
-          made->results = resultsOf(p);
-        Front* f = p->front;
-        if (made->front != f) {
-          releaseFront(made->front);
-          made->front = retainFront(f);
-        }
-        made->at = ((f ? positionOf(p) : 0) << 1) | 1;
-        made->depth = depthOf(p) + 1;
-        return made.get();
-      },
-      [](Node*) {});
+  QueueCell& c = q.jqQueueRef.cell();
+  std::uintptr_t seen;
+  Node* p = c.acquire(seen);
+  for (int attempt = 0;; ++attempt) {
+    // The cell is not published yet: its links may still be set (again, after a lost swap).
+    releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
+    if (keeps)
+      releaseSlot(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainSlot(resultsOf(p).get())));
+    else
+      made->results = resultsOf(p);
+    Front* f = p->front;
+    if (made->front != f) {
+      releaseFront(made->front);
+      made->front = retainFront(f);
+    }
+    made->at = ((f ? positionOf(p) : 0) << 1) | 1;
+    made->depth = depthOf(p) + 1;
+    // As update does; the node replaced is then let go of by the word and by this push at once.
+    while (!c.install(seen, made.get())) {
+      rt::detail::backOff(attempt++);
+      if (nodeOf(seen) != p) break;
+    }
+    if (nodeOf(seen) == p) break;
+    release(p);
+    p = c.acquire(seen);
+  }
   (void)made.release();  // installed
   batonOf(p).put(base::Unit{});
-  release(p);
+  QueueCell::retireHeld(seen);
 }
 
 namespace {
@@ -581,6 +617,17 @@ namespace {
 // without touching the word; else it is let go of. On return `held` is the reference that keeps
 // the job taken alive. With `wait` false it gives null instead of waiting at the gate or for a
 // push, with `held` null.
+// A front's cells were made long before they run, so each is a miss to memory for the worker
+// that runs it. A claim asks for the cell a few claims on, about where the workers' next claims
+// land, so that whoever takes it finds it on the chip.
+constexpr std::size_t kPrefetchAhead = 8;
+void prefetchAhead(const detail::Front* f, std::size_t k) noexcept {
+  if (k + kPrefetchAhead < f->n) {
+    const char* c = reinterpret_cast<const char*>(f->jobs[k + kPrefetchAhead]);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);  // a cell spans two lines
+  }
+}
 detail::JobCell* takeJob(const JQueue& q, detail::Node*& held, bool wait) {
   using namespace detail;
   QueueCell& cell = q.jqQueueRef.cell();
@@ -588,7 +635,10 @@ detail::JobCell* takeJob(const JQueue& q, detail::Node*& held, bool wait) {
     if (!held->own() && cell.open.load(std::memory_order_acquire) &&
         nodeOf(cell.word.load(std::memory_order_acquire)) == held) {
       Front* f = held->front;
-      if (auto k = f->tryClaim(); k && *k < f->n) return jobAt(f, *k);
+      if (auto k = f->tryClaim(); k && *k < f->n) {
+        prefetchAhead(f, *k);
+        return jobAt(f, *k);
+      }
     }
     release(std::exchange(held, nullptr));
   }
