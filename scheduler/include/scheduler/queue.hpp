@@ -155,14 +155,17 @@ inline KeptCell* retainSlot(KeptCell* c) noexcept {
 inline void releaseCells(JobCell* c, KeptCell* s) noexcept {
   JobCell* ended = nullptr;  // job sides that ended
   JobCell* gone = nullptr;   // cells to free
+  // A count of one is the caller's own hold: nobody else can add to it, so the cell is done
+  // without an atomic step (a chain's cells usually are).
   auto let = [&ended](JobCell* x) {
-    if (x && x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (x && (x->refs.load(std::memory_order_acquire) == 1 || x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
       x->dead = ended;
       ended = x;
     }
   };
   auto letSlot = [&gone](KeptCell* x) {
-    if (x && x->slotRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (x && (x->slotRefs.load(std::memory_order_acquire) == 1 ||
+              x->slotRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
       x->dead = gone;
       gone = x;
     }
