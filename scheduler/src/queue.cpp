@@ -30,7 +30,7 @@
 #include <stdexcept>
 
 #include "base/lazy.hpp"
-#include "base/lazy_list.hpp"
+#include "base/lazy_list.hpp"  // the cell cache
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SCHEDULER_LEAK_CHECKED 1
@@ -390,30 +390,72 @@ std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<cons
 
 }  // namespace
 
-// The blocks job cells are cut from are the kernel's list blocks: the first 16 bytes hold the
-// block's count of live cells and the kernel's own link, and a block goes back once its count
-// reaches zero. The thread cutting from a block holds more than the cells it can hold in its
-// count, and lets go of what it did not cut when it moves on, so a cell costs no atomic step to
-// make; the debt the kernel keeps for a thread makes its free one in the common case. Under the
-// address sanitizer cells come from the heap, so that a use after free is still caught.
+// Job cells are cut from 4 KiB blocks, themselves cut from 64 KiB chunks (one aligned allocation
+// each, so that the hole the allocator leaves for an alignment is paid once a chunk). A block's
+// first 16 bytes hold its count of live cells and its chunk; a block is done when its count
+// reaches zero, a chunk, given back to the allocator at once, when its blocks are done and no
+// thread cuts from it. The thread cutting from a block charges its count with more than the cells
+// it can hold and lets go of what it did not cut when it moves on, so making a cell takes no
+// atomic step. A thread freeing cells of one block keeps them as a debt to it and pays it when it
+// turns to another block, so freeing a run's cells (which go in runs from one block) takes one
+// atomic step a block. Under the address sanitizer cells come from the heap, so that a use after
+// free is still caught.
 namespace {
-constexpr bool kJobBlocks = base::detail::kCellCache;
+#if defined(SCHEDULER_LEAK_CHECKED)
+constexpr bool kJobBlocks = false;
+#else
+constexpr bool kJobBlocks = true;
+#endif
+constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kBlocksAChunk = 16;
 constexpr std::size_t kBlockHead = 16;
-constexpr std::uint32_t kBlockCharge = base::detail::kListBlock;  // more than the cells of a block
-static_assert(sizeof(base::detail::ListBlock) <= kBlockHead);
+constexpr std::uint32_t kBlockCharge = kBlock;  // more than the cells of a block
 
-// Plain data, reached without a call; the Retirer, made when the thread first takes a block,
-// lets go of its block at thread exit.
-struct CutBlock {
-  unsigned char* block;
-  std::size_t used;   // bytes from the block's start
-  std::uint32_t cut;  // cells cut
-  bool armed;
-  bool gone;  // past the Retirer: each block is let go of as soon as its one cell is cut
+struct BlockHead {
+  std::atomic<std::uint32_t> live;
+  std::atomic<std::uint32_t> chunkHolds;  // in a chunk's first block: its blocks not done, and the cutter
+  unsigned char* chunk;
 };
-[[gnu::tls_model("initial-exec")]] constinit thread_local CutBlock cutBlock{nullptr, 0, 0, false, false};
-void retireCutBlock(CutBlock& b) noexcept {
-  if (b.block) base::detail::releaseListBlockOf(std::exchange(b.block, nullptr), kBlockCharge - b.cut);
+static_assert(sizeof(BlockHead) <= kBlockHead);
+BlockHead* headOf(unsigned char* block) noexcept { return reinterpret_cast<BlockHead*>(block); }
+[[maybe_unused]] unsigned char* blockOf(void* p) noexcept {
+  return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlock - 1));
+}
+
+void letGoChunk(unsigned char* chunk) noexcept {
+  if (headOf(chunk)->chunkHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    ::operator delete(chunk, std::align_val_t(kBlock));
+}
+// Ends n of the block's live cells (or its charge).
+void dropCells(unsigned char* block, std::uint32_t n) noexcept {
+  BlockHead* h = headOf(block);
+  if (h->live.load(std::memory_order_acquire) == n || h->live.fetch_sub(n, std::memory_order_acq_rel) == n)
+    letGoChunk(h->chunk);
+}
+
+// Plain data, reached without a call; the Retirer, made when the thread first cuts or owes, lets
+// go of its block, chunk and debt at thread exit.
+struct CellBlocks {
+  unsigned char* block;  // cut from
+  std::size_t used;      // bytes from the block's start
+  std::uint32_t cut;     // cells cut
+  unsigned char* chunk;  // blocks are cut from, with the thread's hold on it
+  std::size_t blocksCut;
+  unsigned char* owed;  // the block this thread has freed cells of without counting them down
+  std::uint32_t owedCells;
+  bool armed;
+  bool gone;  // past the Retirer: nothing is kept for later
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local CellBlocks cellBlocks{};
+
+void retireBlock(CellBlocks& t) noexcept {
+  if (t.block) dropCells(std::exchange(t.block, nullptr), kBlockCharge - t.cut);
+}
+void retireChunk(CellBlocks& t) noexcept {
+  if (t.chunk) letGoChunk(std::exchange(t.chunk, nullptr));
+}
+void payDebt(CellBlocks& t) noexcept {
+  if (t.owed) dropCells(std::exchange(t.owed, nullptr), std::exchange(t.owedCells, 0));
 }
 struct Retirer {
   bool made = false;
@@ -421,11 +463,42 @@ struct Retirer {
   Retirer(const Retirer&) = delete;
   Retirer& operator=(const Retirer&) = delete;
   ~Retirer() {
-    cutBlock.gone = true;
-    retireCutBlock(cutBlock);
+    CellBlocks& t = cellBlocks;
+    t.gone = true;
+    retireBlock(t);
+    retireChunk(t);
+    payDebt(t);
   }
 };
 thread_local Retirer retirer;
+void arm(CellBlocks& t) noexcept {
+  if (!t.armed) {
+    t.armed = true;
+    retirer.made = true;
+  }
+}
+
+[[gnu::noinline, maybe_unused]] void* cutFromNewBlock(CellBlocks& t, std::size_t bytes) {
+  retireBlock(t);
+  if (!t.gone) arm(t);
+  if (!t.chunk) {
+    auto* c = static_cast<unsigned char*>(::operator new(kBlock* kBlocksAChunk, std::align_val_t(kBlock)));
+    headOf(c)->chunkHolds.store(1, std::memory_order_relaxed);
+    t.chunk = c;
+    t.blocksCut = 0;
+  }
+  unsigned char* b = t.chunk + t.blocksCut * kBlock;
+  headOf(t.chunk)->chunkHolds.fetch_add(1, std::memory_order_relaxed);
+  headOf(b)->live.store(kBlockCharge, std::memory_order_relaxed);
+  headOf(b)->chunk = t.chunk;
+  if (++t.blocksCut == kBlocksAChunk || t.gone) retireChunk(t);
+  t.block = b;
+  t.used = kBlockHead + bytes;
+  t.cut = 1;
+  void* p = b + kBlockHead;
+  if (t.gone) retireBlock(t);
+  return p;
+}
 }  // namespace
 
 void* allocJobCell(std::size_t bytes) {
@@ -433,36 +506,46 @@ void* allocJobCell(std::size_t bytes) {
   if constexpr (!kJobBlocks) {
     return ::operator new(bytes);
   } else {
-    CutBlock& b = cutBlock;
-    if (!b.block || b.used + bytes > base::detail::kListBlock) [[unlikely]] {
-      retireCutBlock(b);
-      if (!b.armed) {
-        b.armed = true;
-        retirer.made = true;
-      }
-      auto* fresh = static_cast<unsigned char*>(base::detail::allocListBlock());
-      reinterpret_cast<base::detail::ListBlock*>(fresh)->live.store(kBlockCharge, std::memory_order_relaxed);
-      b.block = fresh;
-      b.used = kBlockHead;
-      b.cut = 0;
-      if (b.gone) {
-        b.cut = 1;
-        retireCutBlock(b);
-        return fresh + kBlockHead;
-      }
-    }
-    void* p = b.block + b.used;
-    b.used += bytes;
-    ++b.cut;
+    CellBlocks& t = cellBlocks;
+    if (!t.block || t.used + bytes > kBlock) [[unlikely]]
+      return cutFromNewBlock(t, bytes);
+    void* p = t.block + t.used;
+    t.used += bytes;
+    ++t.cut;
     return p;
   }
 }
 
 void freeJobCell(void* p) noexcept {
-  if constexpr (!kJobBlocks)
+  if constexpr (!kJobBlocks) {
     ::operator delete(p);
-  else
-    base::detail::releaseListCells(p, 1);
+  } else {
+    CellBlocks& t = cellBlocks;
+    unsigned char* b = blockOf(p);
+    if (t.owed == b) {
+      // Every cell left is one this thread has freed: the block is done.
+      if (headOf(b)->live.load(std::memory_order_acquire) == t.owedCells + 1) {
+        t.owed = nullptr;
+        t.owedCells = 0;
+        letGoChunk(headOf(b)->chunk);
+      } else {
+        ++t.owedCells;
+      }
+      return;
+    }
+    payDebt(t);
+    if (t.gone) {
+      dropCells(b, 1);
+      return;
+    }
+    if (headOf(b)->live.load(std::memory_order_acquire) == 1) {
+      letGoChunk(headOf(b)->chunk);
+      return;
+    }
+    arm(t);
+    t.owed = b;
+    t.owedCells = 1;
+  }
 }
 
 }  // namespace detail
