@@ -390,16 +390,16 @@ std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<cons
 
 }  // namespace
 
-// Job cells are cut from 4 KiB blocks, themselves cut from 64 KiB chunks (one aligned allocation
-// each, so that the hole the allocator leaves for an alignment is paid once a chunk). A block's
-// first 16 bytes hold its count of live cells and its chunk; a block is done when its count
-// reaches zero, a chunk, given back to the allocator at once, when its blocks are done and no
-// thread cuts from it. The thread cutting from a block charges its count with more than the cells
-// it can hold and lets go of what it did not cut when it moves on, so making a cell takes no
-// atomic step. A thread freeing cells of one block keeps them as a debt to it and pays it when it
-// turns to another block, so freeing a run's cells (which go in runs from one block) takes one
-// atomic step a block. Under the address sanitizer cells come from the heap, so that a use after
-// free is still caught.
+// Job cells are cut from 4 KiB blocks, themselves cut from 64 KiB chunks: one plain allocation a
+// chunk, a block larger, aligned within it (aligned allocations leave holes that the allocator
+// keeps resident after a run). A block's first 16 bytes hold its count of live cells and its
+// chunk; a block is done when its count reaches zero, a chunk, given back to the allocator at
+// once, when its blocks are done and no thread cuts from it. The thread cutting from a block
+// charges its count with more than the cells it can hold and lets go of what it did not cut when
+// it moves on, so making a cell takes no atomic step. A thread freeing cells of one block keeps
+// them as a debt to it and pays it when it turns to another block, so freeing a run's cells
+// (which go in runs from one block) takes one atomic step a block. Under the address sanitizer
+// cells come from the heap, so that a use after free is still caught.
 namespace {
 #if defined(SCHEDULER_LEAK_CHECKED)
 constexpr bool kJobBlocks = false;
@@ -424,7 +424,7 @@ BlockHead* headOf(unsigned char* block) noexcept { return reinterpret_cast<Block
 
 void letGoChunk(unsigned char* chunk) noexcept {
   if (headOf(chunk)->chunkHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    ::operator delete(chunk, std::align_val_t(kBlock));
+    ::operator delete(reinterpret_cast<void**>(chunk)[-1]);
 }
 // Ends n of the block's live cells (or its charge).
 void dropCells(unsigned char* block, std::uint32_t n) noexcept {
@@ -482,7 +482,11 @@ void arm(CellBlocks& t) noexcept {
   retireBlock(t);
   if (!t.gone) arm(t);
   if (!t.chunk) {
-    auto* c = static_cast<unsigned char*>(::operator new(kBlock* kBlocksAChunk, std::align_val_t(kBlock)));
+    // The allocation's own address goes just before the chunk.
+    void* raw = ::operator new(kBlock* kBlocksAChunk + kBlock + 16);
+    auto* c =
+        reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + 16 + kBlock - 1) & ~(kBlock - 1));
+    reinterpret_cast<void**>(c)[-1] = raw;
     headOf(c)->chunkHolds.store(1, std::memory_order_relaxed);
     t.chunk = c;
     t.blocksCut = 0;
