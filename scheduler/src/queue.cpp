@@ -699,11 +699,6 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 }
 
 namespace {
-// Takes the next job. `held` is a reference to the snapshot an earlier job came from, or null:
-// while that is still the current front's node and the gate is open, the job is claimed from it
-// without touching the word; else it is let go of. On return `held` is the reference that keeps
-// the job taken alive. With `wait` false it gives null instead of waiting at the gate or for a
-// push, with `held` null.
 // A front's cells were made long before they run, so each is a miss to memory for the worker
 // that runs it. A claim asks for the cell a few claims on, about where the workers' next claims
 // land, so that whoever takes it finds it on the chip.
@@ -715,6 +710,11 @@ void prefetchAhead(const detail::Front* f, std::size_t k) noexcept {
     __builtin_prefetch(c + 64);  // a cell spans two lines
   }
 }
+// Takes the next job. `held` is a reference to the snapshot an earlier job came from, or null:
+// while that is still the current front's node and the gate is open, the job is claimed from it
+// without touching the word; else it is let go of. On return `held` is the reference that keeps
+// the job taken alive. With `wait` false it gives null instead of waiting at the gate or for a
+// push, with `held` null.
 detail::JobCell* takeJob(const JQueue& q, detail::Node*& held, bool wait) {
   using namespace detail;
   QueueCell& cell = q.jqQueueRef.cell();
