@@ -164,15 +164,22 @@ void runWorker(const rt::Restore& unmask, WorkerId w, const JQueue& queue, const
     void* p = nullptr;
     ~Held() { detail::letGoHeld(p); }
   } held;
+  // The jobs this worker has finished and not yet counted down. They are counted down together
+  // when it finds no job to take, before it waits: the counter then reaches zero only once every
+  // worker has, which is when the last job has finished, and the workers do not all contend on
+  // it for every job. A batch cancellation resets the counter, so what was not counted is dropped.
+  std::int64_t done = 0;
   for (;;) {
     std::optional<rt::SomeException> err;
     bool last = false;
     try {
-      JobFn f = detail::popJQueueHeld(queue, held.p);
-      unmask([&] {
-        f(w);
-        last = count.fetchSub(1) == 1;
-      });
+      if (JobFn f = detail::popJQueueHeld(queue, held.p, done == 0)) {
+        unmask([&] { f(w); });
+        ++done;
+      } else {
+        last = count.fetchSub(done) == done;
+        done = 0;
+      }
     } catch (abi::__forced_unwind&) {
       throw;
     } catch (...) {
@@ -182,14 +189,21 @@ void runWorker(const rt::Restore& unmask, WorkerId w, const JQueue& queue, const
       if (!last) continue;
       if (auto e2 = report(status, SchedulerStatus{})) {
         if (afterFailedReport(*e2) == Next::Stop) return;
+        done = 0;
       }
       continue;
     }
     if (isAsync<WorkerTerminateException>(*err)) return;
-    if (isAsync<CancelBatchException>(*err)) continue;
+    if (isAsync<CancelBatchException>(*err)) {
+      done = 0;
+      continue;
+    }
     auto e2 = report(status, SchedulerStatus{WorkerException(*err)});
     if (err->exactly<rt::SomeAsyncException>()) err->rethrow();
-    if (e2 && afterFailedReport(*e2) == Next::Stop) return;
+    if (e2) {
+      if (afterFailedReport(*e2) == Next::Stop) return;
+      done = 0;
+    }
   }
 }
 

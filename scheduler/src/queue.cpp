@@ -30,6 +30,7 @@
 #include <stdexcept>
 
 #include "base/lazy.hpp"
+#include "base/lazy_list.hpp"  // the cell cache
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SCHEDULER_LEAK_CHECKED 1
@@ -142,7 +143,28 @@ Front* retainFront(Front* f) noexcept {
 
 Front* buildFront(const Stack& stack, std::size_t n, const SlotList& results, const Baton& baton);
 
+// A push makes one node and a baton and lets go of the ones it replaced, so both come from the
+// thread's cache of freed cells rather than from malloc.
+template <class T>
+struct CachedAlloc {
+  using value_type = T;
+  CachedAlloc() noexcept = default;
+  template <class U>
+  CachedAlloc(const CachedAlloc<U>&) noexcept {}  // NOLINT(google-explicit-constructor): rebinding
+  T* allocate(std::size_t n) {
+    if (n != 1) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(base::detail::allocCell<sizeof(T), alignof(T)>());
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n != 1) return std::allocator<T>().deallocate(p, n);
+    base::detail::freeCell<sizeof(T), alignof(T)>(p);
+  }
+  friend bool operator==(const CachedAlloc&, const CachedAlloc&) noexcept { return true; }
+};
+
 struct OwnNode final : Node {
+  static void* operator new(std::size_t) { return base::detail::allocCell<sizeof(OwnNode), alignof(OwnNode)>(); }
+  static void operator delete(void* p) noexcept { base::detail::freeCell<sizeof(OwnNode), alignof(OwnNode)>(p); }
   std::atomic<std::int64_t> refs{kBias};
   Stack stack;
   std::size_t depth = 0;  // the stack's length
@@ -284,10 +306,15 @@ struct QueueCell {
   }
   // Installs next when the word is still `seen`; on failure `seen` is the word now.
   bool replace(std::uintptr_t& seen, Node* next) noexcept {
+    if (!install(seen, next)) return false;
+    retire(seen);
+    return true;
+  }
+  // replace, leaving the node replaced (the one `seen` names then) to retireHeld.
+  bool install(std::uintptr_t& seen, Node* next) noexcept {
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(next);
     if (!word.compare_exchange_strong(seen, to, std::memory_order_acq_rel, std::memory_order_acquire)) return false;
     show(next);
-    retire(seen);
     return true;
   }
   // Keeps `shown` on the installed node. Every writer checks the word after its write, so once
@@ -305,10 +332,14 @@ struct QueueCell {
 #endif
   }
   // The word's share of a node it no longer holds: the references taken through it, less its own.
-  static void retire(std::uintptr_t w) noexcept {
+  static void retire(std::uintptr_t w) noexcept { retireLess(w, 0); }
+  // retire of a node installed over by install, and release of the installer's own reference to
+  // it, in one step.
+  static void retireHeld(std::uintptr_t w) noexcept { retireLess(w, 1); }
+  static void retireLess(std::uintptr_t w, std::int64_t held) noexcept {
     Node* old = nodeOf(w);
     const auto taken = static_cast<std::int64_t>(w >> kCountShift);
-    if (countOf(old).fetch_add(taken - kBias, std::memory_order_acq_rel) == kBias - taken) destroy(old);
+    if (countOf(old).fetch_add(taken - kBias - held, std::memory_order_acq_rel) == kBias - taken + held) destroy(old);
   }
 };
 
@@ -359,6 +390,168 @@ std::size_t depthOf(const Node* p) noexcept { return p->own() ? static_cast<cons
 
 }  // namespace
 
+// Job cells are cut from 4 KiB blocks, themselves cut from 64 KiB chunks: one plain allocation a
+// chunk, a block larger, aligned within it (aligned allocations leave holes that the allocator
+// keeps resident after a run). A block's first 16 bytes hold its count of live cells and its
+// chunk; a block is done when its count reaches zero, a chunk, given back to the allocator at
+// once, when its blocks are done and no thread cuts from it. The thread cutting from a block
+// charges its count with more than the cells it can hold and lets go of what it did not cut when
+// it moves on, so making a cell takes no atomic step. A thread freeing cells of one block keeps
+// them as a debt to it and pays it when it turns to another block, so freeing a run's cells
+// (which go in runs from one block) takes one atomic step a block. Under the address sanitizer
+// cells come from the heap, so that a use after free is still caught.
+namespace {
+#if defined(SCHEDULER_LEAK_CHECKED)
+constexpr bool kJobBlocks = false;
+#else
+constexpr bool kJobBlocks = true;
+#endif
+constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kBlocksAChunk = 16;
+constexpr std::size_t kBlockHead = 16;
+constexpr std::uint32_t kBlockCharge = kBlock;  // more than the cells of a block
+
+struct BlockHead {
+  std::atomic<std::uint32_t> live;
+  std::atomic<std::uint32_t> chunkHolds;  // in a chunk's first block: its blocks not done, and the cutter
+  unsigned char* chunk;
+};
+static_assert(sizeof(BlockHead) <= kBlockHead);
+BlockHead* headOf(unsigned char* block) noexcept { return reinterpret_cast<BlockHead*>(block); }
+[[maybe_unused]] unsigned char* blockOf(void* p) noexcept {
+  return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlock - 1));
+}
+
+void letGoChunk(unsigned char* chunk) noexcept {
+  if (headOf(chunk)->chunkHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    ::operator delete(reinterpret_cast<void**>(chunk)[-1]);
+}
+// Ends n of the block's live cells (or its charge).
+void dropCells(unsigned char* block, std::uint32_t n) noexcept {
+  BlockHead* h = headOf(block);
+  if (h->live.load(std::memory_order_acquire) == n || h->live.fetch_sub(n, std::memory_order_acq_rel) == n)
+    letGoChunk(h->chunk);
+}
+
+// Plain data, reached without a call; the Retirer, made when the thread first cuts or owes, lets
+// go of its block, chunk and debt at thread exit.
+struct CellBlocks {
+  unsigned char* block;  // cut from
+  std::size_t used;      // bytes from the block's start
+  std::uint32_t cut;     // cells cut
+  unsigned char* chunk;  // blocks are cut from, with the thread's hold on it
+  std::size_t blocksCut;
+  unsigned char* owed;  // the block this thread has freed cells of without counting them down
+  std::uint32_t owedCells;
+  bool armed;
+  bool gone;  // past the Retirer: nothing is kept for later
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local CellBlocks cellBlocks{};
+
+void retireBlock(CellBlocks& t) noexcept {
+  if (t.block) dropCells(std::exchange(t.block, nullptr), kBlockCharge - t.cut);
+}
+void retireChunk(CellBlocks& t) noexcept {
+  if (t.chunk) letGoChunk(std::exchange(t.chunk, nullptr));
+}
+void payDebt(CellBlocks& t) noexcept {
+  if (t.owed) dropCells(std::exchange(t.owed, nullptr), std::exchange(t.owedCells, 0));
+}
+struct Retirer {
+  bool made = false;
+  Retirer() = default;
+  Retirer(const Retirer&) = delete;
+  Retirer& operator=(const Retirer&) = delete;
+  ~Retirer() {
+    CellBlocks& t = cellBlocks;
+    t.gone = true;
+    retireBlock(t);
+    retireChunk(t);
+    payDebt(t);
+  }
+};
+thread_local Retirer retirer;
+void arm(CellBlocks& t) noexcept {
+  if (!t.armed) {
+    t.armed = true;
+    retirer.made = true;
+  }
+}
+
+[[gnu::noinline, maybe_unused]] void* cutFromNewBlock(CellBlocks& t, std::size_t bytes) {
+  retireBlock(t);
+  if (!t.gone) arm(t);
+  if (!t.chunk) {
+    // The allocation's own address goes just before the chunk.
+    void* raw = ::operator new(kBlock* kBlocksAChunk + kBlock + 16);
+    auto* c =
+        reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + 16 + kBlock - 1) & ~(kBlock - 1));
+    reinterpret_cast<void**>(c)[-1] = raw;
+    headOf(c)->chunkHolds.store(1, std::memory_order_relaxed);
+    t.chunk = c;
+    t.blocksCut = 0;
+  }
+  unsigned char* b = t.chunk + t.blocksCut * kBlock;
+  headOf(t.chunk)->chunkHolds.fetch_add(1, std::memory_order_relaxed);
+  headOf(b)->live.store(kBlockCharge, std::memory_order_relaxed);
+  headOf(b)->chunk = t.chunk;
+  if (++t.blocksCut == kBlocksAChunk || t.gone) retireChunk(t);
+  t.block = b;
+  t.used = kBlockHead + bytes;
+  t.cut = 1;
+  void* p = b + kBlockHead;
+  if (t.gone) retireBlock(t);
+  return p;
+}
+}  // namespace
+
+void* allocJobCell(std::size_t bytes) {
+  bytes = (bytes + 15) & ~std::size_t{15};
+  if constexpr (!kJobBlocks) {
+    return ::operator new(bytes);
+  } else {
+    CellBlocks& t = cellBlocks;
+    if (!t.block || t.used + bytes > kBlock) [[unlikely]]
+      return cutFromNewBlock(t, bytes);
+    void* p = t.block + t.used;
+    t.used += bytes;
+    ++t.cut;
+    return p;
+  }
+}
+
+void freeJobCell(void* p) noexcept {
+  if constexpr (!kJobBlocks) {
+    ::operator delete(p);
+  } else {
+    CellBlocks& t = cellBlocks;
+    unsigned char* b = blockOf(p);
+    if (t.owed == b) {
+      // Every cell left is one this thread has freed: the block is done.
+      if (headOf(b)->live.load(std::memory_order_acquire) == t.owedCells + 1) {
+        t.owed = nullptr;
+        t.owedCells = 0;
+        letGoChunk(headOf(b)->chunk);
+      } else {
+        ++t.owedCells;
+      }
+      return;
+    }
+    payDebt(t);
+    if (t.gone) {
+      dropCells(b, 1);
+      return;
+    }
+    if (headOf(b)->live.load(std::memory_order_acquire) == 1) {
+      letGoChunk(headOf(b)->chunk);
+      return;
+    }
+    arm(t);
+    t.owed = b;
+    t.owedCells = 1;
+  }
+}
+
 }  // namespace detail
 
 QueueRef::QueueRef() : cell_(std::make_shared<detail::QueueCell>()) {}
@@ -395,8 +588,7 @@ JobFn functionOf(const std::shared_ptr<const Job>& j) {
 }  // namespace
 
 Job::Job(std::nullptr_t, JobFn fn) {
-  auto* c = new detail::JobCell();
-  c->drop = [](detail::JobCell* p) noexcept { delete p; };
+  auto* c = detail::makeCell<detail::JobCell>();
   c->fn = std::move(fn);
   cell_ = detail::CellRef(c);
 }
@@ -411,7 +603,7 @@ struct Baton::Cell {
   ~Cell() { delete sleep.load(std::memory_order_acquire); }
 };
 
-Baton::Baton() : c_(std::make_shared<Cell>()) {}
+Baton::Baton() : c_(std::allocate_shared<Cell>(detail::CachedAlloc<Cell>())) {}
 
 void Baton::put(base::Unit) const {
   if (c_->state.exchange(Cell::Filled, std::memory_order_acq_rel) == Cell::Waited)
@@ -458,28 +650,35 @@ void pushJQueue(const JQueue& q, Job j) {
   std::unique_ptr<OwnNode> made(new OwnNode(Baton()));
   made->stack = std::move(j).take();
   if (keeps) made->results = SlotRef::retained(static_cast<KeptCell*>(cell));
-  Node* p = update(
-      q.jqQueueRef.cell(),
-      [&](Node* p) -> Node* {
-        // The cell is not published yet: its links may still be set (again, after a lost swap).
-        releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
-        if (keeps)
-          releaseSlot(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainSlot(resultsOf(p).get())));
-        else
-          made->results = resultsOf(p);
-        Front* f = p->front;
-        if (made->front != f) {
-          releaseFront(made->front);
-          made->front = retainFront(f);
-        }
-        made->at = ((f ? positionOf(p) : 0) << 1) | 1;
-        made->depth = depthOf(p) + 1;
-        return made.get();
-      },
-      [](Node*) {});
+  QueueCell& c = q.jqQueueRef.cell();
+  std::uintptr_t seen;
+  Node* p = c.acquire(seen);
+  for (int attempt = 0;; ++attempt) {
+    // The cell is not published yet: its links may still be set (again, after a lost swap).
+    releaseCell(std::exchange(cell->next, retainCell(stackOf(p).get())));
+    if (keeps)
+      releaseSlot(std::exchange(static_cast<KeptCell*>(cell)->olderResult, retainSlot(resultsOf(p).get())));
+    else
+      made->results = resultsOf(p);
+    Front* f = p->front;
+    if (made->front != f) {
+      releaseFront(made->front);
+      made->front = retainFront(f);
+    }
+    made->at = ((f ? positionOf(p) : 0) << 1) | 1;
+    made->depth = depthOf(p) + 1;
+    // As update does; the node replaced is then let go of by the word and by this push at once.
+    while (!c.install(seen, made.get())) {
+      rt::detail::backOff(attempt++);
+      if (nodeOf(seen) != p) break;
+    }
+    if (nodeOf(seen) == p) break;
+    release(p);
+    p = c.acquire(seen);
+  }
   (void)made.release();  // installed
   batonOf(p).put(base::Unit{});
-  release(p);
+  QueueCell::retireHeld(seen);
 }
 
 namespace {
@@ -500,23 +699,39 @@ std::optional<std::pair<JobFn, Queue>> popQueue(const Queue& s) {
 }
 
 namespace {
+// A front's cells were made long before they run, so each is a miss to memory for the worker
+// that runs it. A claim asks for the cell a few claims on, about where the workers' next claims
+// land, so that whoever takes it finds it on the chip.
+constexpr std::size_t kPrefetchAhead = 8;
+void prefetchAhead(const detail::Front* f, std::size_t k) noexcept {
+  if (k + kPrefetchAhead < f->n) {
+    const char* c = reinterpret_cast<const char*>(f->jobs[k + kPrefetchAhead]);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);  // a cell spans two lines
+  }
+}
 // Takes the next job. `held` is a reference to the snapshot an earlier job came from, or null:
 // while that is still the current front's node and the gate is open, the job is claimed from it
 // without touching the word; else it is let go of. On return `held` is the reference that keeps
-// the job taken alive.
-detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
+// the job taken alive. With `wait` false it gives null instead of waiting at the gate or for a
+// push, with `held` null.
+detail::JobCell* takeJob(const JQueue& q, detail::Node*& held, bool wait) {
   using namespace detail;
   QueueCell& cell = q.jqQueueRef.cell();
   if (held) {
     if (!held->own() && cell.open.load(std::memory_order_acquire) &&
         nodeOf(cell.word.load(std::memory_order_acquire)) == held) {
       Front* f = held->front;
-      if (auto k = f->tryClaim(); k && *k < f->n) return jobAt(f, *k);
+      if (auto k = f->tryClaim(); k && *k < f->n) {
+        prefetchAhead(f, *k);
+        return jobAt(f, *k);
+      }
     }
     release(std::exchange(held, nullptr));
   }
   for (;;) {
     if (!cell.open.load(std::memory_order_acquire)) {
+      if (!wait) return nullptr;
       rt::MVar<base::Unit> gate = q.jqLock;  // our own handle: we block on it
       gate.read();
     }
@@ -576,7 +791,10 @@ detail::JobCell* takeJob(const JQueue& q, detail::Node*& held) {
       return job;
     }
     release(seen);
-    if (empty) empty->read();
+    if (empty) {
+      if (!wait) return nullptr;
+      empty->read();
+    }
   }
 }
 
@@ -589,12 +807,12 @@ struct Run {
 
 JobFn popJQueue(const JQueue& q) {
   detail::Node* held = nullptr;
-  detail::JobCell* j = takeJob(q, held);
+  detail::JobCell* j = takeJob(q, held, true);
   return detail::Taken(held, j);
 }
 
 namespace detail {
-JobFn popJQueueHeld(const JQueue& q, void*& held) {
+JobFn popJQueueHeld(const JQueue& q, void*& held, bool wait) {
   auto* h = static_cast<Node*>(held);
   held = nullptr;
   struct Put {
@@ -602,7 +820,9 @@ JobFn popJQueueHeld(const JQueue& q, void*& held) {
     void*& to;
     ~Put() { to = h; }
   } put{h, held};
-  return Run{takeJob(q, h)};
+  JobCell* j = takeJob(q, h, wait);
+  if (!j) return JobFn();
+  return Run{j};
 }
 void letGoHeld(void*& held) noexcept {
   if (held) release(static_cast<Node*>(std::exchange(held, nullptr)));

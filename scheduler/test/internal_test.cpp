@@ -197,6 +197,39 @@ TEST_F(Core, AFailingJobFailsTheBatchWait) {
             "in batch");
 }
 
+// Workers count the jobs they ran down only before they wait: a batch wait must still return only
+// after every job of its batch has run, and a cancelled batch's uncounted jobs must not leak into
+// the next one.
+TEST_F(Core, EveryBatchWaitEndsAfterItsLastJob) {
+  Watchdog bound(60);  // a count that never reaches zero would wait for ever
+  constexpr int kPerBatch = 400;
+  for (std::uint16_t n : {1, 2, 3, 8}) {
+    std::atomic<int> ran{0};
+    poolRun(ParN(n), [&](Scheduler<int>& s) {
+      for (int batch = 0; batch < 24; ++batch) {
+        const bool cancels = batch % 4 == 3;
+        const BatchId id = s._currentBatchId();
+        const int before = ran.load();
+        for (int i = 0; i < kPerBatch; ++i) job(s, [&ran, i] { return ++ran, i; });
+        if (cancels) {
+          // The other workers are cut off in a job, after jobs they have not counted down yet.
+          auto never = rt::newEmptyMVar<int>();
+          for (int k = 1; k < n; ++k) job(s, [never] { return rt::takeMVar(never); });
+          job(s, [sp = &s, id] { return sp->_cancelBatch(id, Early<int>::early(-1)), 0; });
+        }
+        Results<int> r = s._waitForCurrentBatch();
+        if (cancels) {
+          EXPECT_EQ(std::get<FinishedEarly<int>>(r).value, -1) << "workers " << n << " batch " << batch;
+          continue;
+        }
+        EXPECT_EQ(ran.load(), before + kPerBatch) << "workers " << n << " batch " << batch;
+        EXPECT_EQ(std::get<Finished<int>>(r).list.length(), static_cast<std::size_t>(kPerBatch))
+            << "workers " << n << " batch " << batch;
+      }
+    });
+  }
+}
+
 TEST(Sequential, ResultOrdersAndEarlyEndings) {
   auto jobs = [](int n) {
     return [n](Scheduler<int>& s) {

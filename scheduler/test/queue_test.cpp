@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "family_testing/stack.hpp"
@@ -173,6 +176,61 @@ TEST_F(JQueueTest, ALongQueueIsDroppedOnASmallStack) {
       EXPECT_EQ(got.front(), kJobs / 2 - 1 - ((kJobs / 2 - 1) % 3 == 0));
     }
   });
+}
+
+// Job cells are cut from blocks of the thread that makes them. Cells of each size, those too big
+// for a block among them, are run and freed by another thread after the maker has ended, some
+// run and some dropped unrun, and their results read back whole.
+namespace {
+template <class R>
+std::vector<R> madeElsewhereRunHere(const std::function<R(int)>& value, int jobs) {
+  std::vector<Job> made;
+  std::thread maker([&] {
+    for (int i = 0; i < jobs; ++i)
+      made.push_back(
+          mkJob<R>([i, value](auto store) -> JobFn { return [i, value, store](WorkerId) { store(value(i)); }; }));
+  });
+  maker.join();
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  for (Job& j : made) pushJQueue(q, std::move(j));
+  made.clear();
+  for (int i = 0; i < jobs / 2; ++i) popJQueue(q)(WorkerId{0});  // the rest go unrun
+  return readResults<R>(q).toVector();
+}
+}  // namespace
+
+TEST_F(JQueueTest, JobsOutliveTheThreadThatMadeThem) {
+  constexpr int kJobs = 3000;  // many blocks' worth
+  using Big = std::array<int, 100>;
+  const auto ints = madeElsewhereRunHere<int>([](int i) { return i; }, kJobs);
+  ASSERT_EQ(ints.size(), static_cast<std::size_t>(kJobs / 2));
+  EXPECT_EQ(ints.front(), kJobs / 2 - 1);
+  const auto strings =
+      madeElsewhereRunHere<std::string>([](int i) { return std::string(40, 'a') + std::to_string(i); }, kJobs);
+  ASSERT_EQ(strings.size(), static_cast<std::size_t>(kJobs / 2));
+  EXPECT_EQ(strings.back(), std::string(40, 'a') + "0");
+  const auto bigs = madeElsewhereRunHere<Big>(
+      [](int i) {
+        Big b{};
+        b.fill(i);
+        return b;
+      },
+      kJobs);
+  ASSERT_EQ(bigs.size(), static_cast<std::size_t>(kJobs / 2));
+  EXPECT_EQ(bigs.front()[99], kJobs / 2 - 1);
+  // And jobs without a result, made and dropped the same way.
+  std::vector<Job> made;
+  std::thread maker([&] {
+    for (int i = 0; i < kJobs; ++i) made.push_back(Job{nullptr, [](WorkerId) {}});
+  });
+  maker.join();
+  JQueue q = newJQueue();
+  unblockPopJQueue(q);
+  for (Job& j : made) pushJQueue(q, std::move(j));
+  made.clear();
+  for (int i = 0; i < kJobs / 2; ++i) popJQueue(q)(WorkerId{0});
+  EXPECT_TRUE(readResults<int>(q).empty());
 }
 
 TEST_F(JQueueTest, SleepersWaitForGateAndPush) {

@@ -112,11 +112,35 @@ struct KeptCell : JobCell {
 template <class R>
 struct ResultCell final : KeptCell {
   std::optional<R> value;
-  ResultCell() {
-    keeps = true;
-    drop = [](JobCell* c) noexcept { delete static_cast<ResultCell*>(c); };
-  }
+  ResultCell() noexcept { keeps = true; }
 };
+
+/// Job cells are cut from blocks of the thread that makes them, so that the many cells of a run
+/// cost a few instructions each to make and to free; any thread may free one. Cells larger than
+/// this, or aligned more than 16, come from the heap.
+inline constexpr std::size_t kMostBlockJobCell = 256;
+/// Room for a cell of `bytes` (at most kMostBlockJobCell), aligned to 16.
+FAMILY_EXPORT void* allocJobCell(std::size_t bytes);
+/// Gives back the room of a cell from allocJobCell, its object destroyed.
+FAMILY_EXPORT void freeJobCell(void* p) noexcept;
+/// A new cell of type C, its `drop` set to free it as it was made.
+template <class C>
+C* makeCell() {
+  static_assert(std::is_nothrow_default_constructible_v<C>);
+  if constexpr (sizeof(C) <= kMostBlockJobCell && alignof(C) <= 16) {
+    C* c = ::new (allocJobCell(sizeof(C))) C();
+    c->drop = [](JobCell* x) noexcept {
+      void* room = static_cast<C*>(x);
+      static_cast<C*>(x)->~C();
+      freeJobCell(room);
+    };
+    return c;
+  } else {
+    C* c = new C();
+    c->drop = [](JobCell* x) noexcept { delete static_cast<C*>(x); };
+    return c;
+  }
+}
 inline JobCell* retainCell(JobCell* c) noexcept {
   if (c) c->refs.fetch_add(1, std::memory_order_relaxed);
   return c;
@@ -131,14 +155,17 @@ inline KeptCell* retainSlot(KeptCell* c) noexcept {
 inline void releaseCells(JobCell* c, KeptCell* s) noexcept {
   JobCell* ended = nullptr;  // job sides that ended
   JobCell* gone = nullptr;   // cells to free
+  // A count of one is the caller's own hold: nobody else can add to it, so the cell is done
+  // without an atomic step (a chain's cells usually are).
   auto let = [&ended](JobCell* x) {
-    if (x && x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (x && (x->refs.load(std::memory_order_acquire) == 1 || x->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
       x->dead = ended;
       ended = x;
     }
   };
   auto letSlot = [&gone](KeptCell* x) {
-    if (x && x->slotRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (x && (x->slotRefs.load(std::memory_order_acquire) == 1 ||
+              x->slotRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
       x->dead = gone;
       gone = x;
     }
@@ -290,8 +317,9 @@ bool tryBlockPopJQueue(const JQueue& q);
 /// popJQueue for a worker's loop: `held` (null at first) is the worker's reference to the snapshot
 /// its last job came from, which lets the next job be taken without touching the queue's shared
 /// word; it keeps the job given alive, so that job must have run before the next call. letGoHeld
-/// releases it when the loop ends.
-JobFn popJQueueHeld(const JQueue& q, void*& held);
+/// releases it when the loop ends. With `wait` false it gives an empty function where it would
+/// wait (the gate closed or no job pending).
+JobFn popJQueueHeld(const JQueue& q, void*& held, bool wait = true);
 void letGoHeld(void*& held) noexcept;
 /// Empties the queue and gives its result slots: the newest job with a result, whose links
 /// (olderResult) lead to the older ones.
@@ -315,7 +343,7 @@ struct Store {
 /// one R) fills the slot; the store is valid for as long as the job function it was given to.
 template <class R, class B>
 Job mkJob(B&& builder) {
-  auto* c = new detail::ResultCell<R>();
+  auto* c = detail::makeCell<detail::ResultCell<R>>();
   detail::CellRef own(c);
   c->fn = builder(detail::Store<R>{c});
   return Job(std::move(own));

@@ -57,7 +57,8 @@ FAMILY_EXPORT bool cancelBatch(const CoreRun& run, BatchId id, const std::functi
 
 /// Forks one worker per element of the strategy's capability list, masked, in worker-number order.
 FAMILY_EXPORT std::vector<rt::ThreadId> spawnWorkers(const Jobs& jobs, const Comp& comp);
-/// The loop of worker w: take a job, run it unmasked, count it down; report idle or failure.
+/// The loop of worker w: take a job, run it unmasked, count the jobs it ran down before it waits;
+/// report idle or failure.
 FAMILY_EXPORT void runWorker(const rt::Restore& unmask, WorkerId w, const JQueue& queue,
                              const rt::AtomicCell<std::int64_t>& count, const rt::MVar<SchedulerStatus>& status);
 /// Throws WorkerTerminateException (asynchronously) to each worker in order, waiting for delivery.
