@@ -13,6 +13,7 @@
 #include "rt/exception.hpp"
 #include "rt/mvar.hpp"
 #include "rt/spark.hpp"
+#include "rt/stm.hpp"
 #include "rt/thread.hpp"
 
 namespace {
@@ -106,6 +107,33 @@ TEST_F(SparkLending, DISABLED_ASparkThatBlocksHoldsTheWaiterForEver) {
   rt::putMVar(held.gate, 0);
   EXPECT_EQ(waitsForLater.force(), 3);
   finisher.join();
+}
+
+// A thread that demands, inside a transaction, a value another thread computes runs sparks with
+// its transaction still current: a spark that runs a transaction of its own fails as nested, and
+// the value keeps that failure.
+TEST_F(SparkLending, DISABLED_ASparkWithATransactionRunInsideAnotherFails) {
+  Watchdog bound(30);
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability";
+  LendWorkersHeld held(workers);
+  SlowValue slow;
+  auto tv = rt::newTVarIO(5);
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  base::Lazy<int> reads([tv, ran] {
+    ran->store(true);
+    return rt::atomically([&] { return rt::readTVar(tv); });
+  });
+  rt::spark(reads);
+  std::thread finisher([go = slow.go, ran] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!ran->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    rt::putMVar(go, 7);
+  });
+  EXPECT_EQ(rt::atomically([&] { return slow.x.force(); }), 7);
+  rt::putMVar(held.gate, 0);
+  finisher.join();
+  EXPECT_EQ(reads.force(), 5);  // throws "atomically was nested" when the waiter ran it
 }
 
 }  // namespace
