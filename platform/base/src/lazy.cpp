@@ -57,7 +57,6 @@ constinit std::atomic<WaitWork> waitWork{nullptr};
 // `GiveUp`, which leaves the values it was computing unevaluated. So a lent thread is never a
 // link of a chain of waiting threads, and lending it makes no wait that was not there before.
 [[gnu::tls_model("initial-exec")]] constinit thread_local bool lent = false;
-struct GiveUp {};
 
 // Raised instead of overflowing the stack; like an interruption, not a property of the value.
 class DeepDemand final : public ErrorCall {
@@ -76,6 +75,7 @@ class DeepDemand final : public ErrorCall {
 LazyCore::~LazyCore() = default;
 
 void setWaitWork(WaitWork w) noexcept { waitWork.store(w, std::memory_order_release); }
+bool lentNow() noexcept { return lent; }
 
 void throwEmptyLazy() { throw ErrorCall("Lazy.force: moved-from Lazy"); }
 

@@ -1,6 +1,9 @@
 // The MVar cell: queues of waiters and the handing over of values.
 #include "rt/mvar.hpp"
 
+#include "base/exception.hpp"
+#include "base/lazy.hpp"
+
 #include "thread_state.hpp"
 
 namespace rt {
@@ -92,6 +95,15 @@ bool MVarCore::unreachable() const noexcept {
 
 // Blocks on w (already queued, lock released) until completed; withdraws it when interrupted.
 void MVarCore::wait(Waiter& w) {
+  if (base::detail::lentNow()) {
+    // Doing wait work: blocking here could hold up the thread's own wait for ever (what it waits
+    // for may be what fills this MVar), so the work is given up, as a demand would give it up.
+    std::lock_guard<std::mutex> g(lock_);
+    if (w.state.load(std::memory_order_acquire) == Waiting) {
+      unlink(w.kind == Put ? putters_ : takers_, w);
+      throw base::detail::GiveUp();
+    }
+  }
   setBlockedOn(this);
   for (;;) {
     int r = parkBlocked(w, *this);

@@ -18,7 +18,11 @@
 // A thread that would block on a value another thread is computing, while it computes none
 // itself, runs sparks meanwhile (its own deque's newest first, then the others' oldest), one at a
 // time, looking at its value between them: a consumer demanding the results of its own sparks in
-// order keeps its capability busy instead of idling behind the one being computed.
+// order keeps its capability busy instead of idling behind the one being computed. Such a spark
+// never blocks: where it would (a demand, an MVar, a transaction's retry), it is given up and its
+// value left unevaluated, so lending makes no wait that was not there before; and none runs
+// inside the thread's transaction. What it cannot see is a plain lock: a thread that waits for a
+// value while holding one may run a spark that takes it.
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -409,12 +413,15 @@ void work(Pool& p, std::size_t own) {
 bool runWhileWaiting() noexcept {
   Pool* p = thePool.load(std::memory_order_acquire);
   if (!p || mine.worker) return false;
+  // A spark would run inside this thread's transaction: its own would be nested, its TVar reads
+  // and writes the waiter's.
+  detail::ThreadState* self = detail::selfIfAny();
+  if (self && self->transaction) return false;
   detail::SparkJob job;
   Deque* from = mine.deque && mine.deque->pop(job) ? mine.deque : steal(*p, mine.deque ? mine.deque->index : 0, job);
   if (!from) return false;
   // The thread's asynchronous exceptions wait until it is back in its own code: a spark keeps
   // whatever it raises, and would swallow one meant for the thread.
-  detail::ThreadState* self = detail::selfIfAny();
   const int mask = self ? self->mask.load(std::memory_order_relaxed) : 0;
   if (self) self->mask.store(static_cast<int>(MaskingState::MaskedUninterruptible), std::memory_order_relaxed);
   const unsigned done = job.run(job.storage, false);

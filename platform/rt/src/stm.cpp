@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/exception.hpp"
+#include "base/lazy.hpp"
 #include "rt/detail/block.hpp"
 #include "rt/stm.hpp"
 #include "thread_state.hpp"
@@ -278,6 +280,8 @@ bool commit(Transaction& tx) {
 
 // After retry: sleeps until a TVar that was read changes.
 void waitForChange(Transaction& tx) {
+  // Doing wait work: no sleep that could hold up the thread's own wait (see MVarCore::wait).
+  if (base::detail::lentNow()) throw base::detail::GiveUp();
   if (tx.reads.empty()) throwIO(BlockedIndefinitelyOnSTM());
   StmWait w;
   w.entries.reserve(tx.reads.size());

@@ -184,4 +184,11 @@ class FAMILY_EXPORT AsyncException : public Exception {
   using Exception::Exception;
 };
 
+namespace detail {
+/// Raised inside the work a thread does while it waits for a lazy value (base/lazy.hpp,
+/// `setWaitWork`) to give that work up; no error. It must reach the work's own frame, so a
+/// catch-all that keeps what it catches (an exception turned into a value) passes it on.
+struct FAMILY_EXPORT GiveUp {};
+}  // namespace detail
+
 }  // namespace base

@@ -121,6 +121,9 @@ class FAMILY_EXPORT LazyCore {
 using WaitWork = bool (*)() noexcept;
 /// Sets the work waiting threads do (null: none).
 FAMILY_EXPORT void setWaitWork(WaitWork w) noexcept;
+/// True while this thread does wait work: an operation in it that would block raises `GiveUp`
+/// instead (base/exception.hpp), as a demand does.
+FAMILY_EXPORT bool lentNow() noexcept;
 
 /// True when the calling frame lies in the last quarter (at most 256 KiB) of its thread's stack:
 /// a recursion that cannot be a loop refuses to go deeper there instead of overflowing.

@@ -228,6 +228,8 @@ auto catchAll(F&& f, H&& handler) -> std::invoke_result_t<F&> {
     return f();
   } catch (abi::__forced_unwind&) {
     throw;
+  } catch (const base::detail::GiveUp&) {
+    throw;
   } catch (...) {
     caught.emplace(SomeException::current());
   }
@@ -241,6 +243,8 @@ auto catchException(F&& f, H&& handler) -> std::invoke_result_t<F&> {
   try {
     return f();
   } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (const base::detail::GiveUp&) {
     throw;
   } catch (...) {
     caught = fromException<E>(SomeException::current());
@@ -261,6 +265,8 @@ base::Either<SomeException, A> tryAll(F&& f) {
       return base::Right(A(f()));
     }
   } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (const base::detail::GiveUp&) {
     throw;
   } catch (...) {
     return base::Left(SomeException::current());

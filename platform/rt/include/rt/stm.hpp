@@ -265,6 +265,9 @@ auto catchSTM(F&& a, H&& h) -> std::invoke_result_t<F&> {
   } catch (const detail::RestartSignal&) {
     detail::stmLeave(mark);
     throw;
+  } catch (const base::detail::GiveUp&) {
+    detail::stmLeave(mark);
+    throw;
   } catch (...) {
     caught = fromException<E>(SomeException::current());
     if (!caught) {

@@ -1,10 +1,10 @@
-// Reproducers for the lending of waiting threads to the spark pool. Disabled: both fail with
-// the lending in place (the second hangs until its watchdog ends the program); run them with
-// --gtest_also_run_disabled_tests --gtest_filter=SparkLending.*
+// Sparks run by a thread while it waits for a value another thread computes: what such a spark
+// does where it would block, or where it catches what its demands raise.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -54,9 +54,9 @@ struct SlowValue {
   std::thread computer;
 };
 
-// A spark whose thunk catches what its demand raises (rt::tryAll) memoises the internal give-up
-// signal as its value when a waiting thread runs it: it reads x as failed although x never fails.
-TEST_F(SparkLending, DISABLED_ASparkThatCatchesEverythingKeepsTheGiveUp) {
+// A spark that catches whatever its demand raises (rt::tryAll) gives up all the same: it does not
+// keep the give-up as a failure of x, which never fails.
+TEST_F(SparkLending, ASparkThatCatchesEverythingStillGivesUp) {
   Watchdog bound(30);
   const int workers = rt::getNumCapabilities() - 1;
   if (workers < 1) GTEST_SKIP() << "one capability";
@@ -64,8 +64,8 @@ TEST_F(SparkLending, DISABLED_ASparkThatCatchesEverythingKeepsTheGiveUp) {
   SlowValue slow;
   auto probed = std::make_shared<std::atomic<bool>>(false);
   base::Lazy<int> probe([x = slow.x, probed] {
-    auto r = rt::tryAll([&] { return x.force(); });
     probed->store(true);
+    auto r = rt::tryAll([&] { return x.force(); });
     return r.isRight() ? r.right() : -1;
   });
   rt::spark(probe);
@@ -78,41 +78,62 @@ TEST_F(SparkLending, DISABLED_ASparkThatCatchesEverythingKeepsTheGiveUp) {
   EXPECT_EQ(slow.x.force(), 7);
   rt::putMVar(held.gate, 0);
   finisher.join();
-  EXPECT_EQ(probe.force(), 7);  // x is 7; -1 means the give-up was caught and kept
+  EXPECT_EQ(probe.force(), 7);  // -1: the give-up was caught and kept
 }
 
-// A spark that blocks on an MVar this thread fills after its wait: run by this thread while it
-// waits, it never returns (its asynchronous exceptions are held back too).
-TEST_F(SparkLending, DISABLED_ASparkThatBlocksHoldsTheWaiterForEver) {
-  Watchdog bound(30);
+// A spark that would block on what this thread provides only after its wait (an MVar it fills,
+// a TVar it sets, which the spark's transaction retries on) gives up instead of holding the thread
+// for ever.
+TEST_F(SparkLending, ASparkThatWouldBlockGivesUp) {
+  struct Case {
+    const char* name;
+    std::function<int()> block;  // returns 3 once released
+    std::function<void()> release;
+  };
+  auto later = rt::newEmptyMVar<int>();
+  auto flag = rt::newTVarIO(0);
+  const Case cases[] = {
+      {"takeMVar", [later] { return rt::readMVar(later); }, [later] { rt::putMVar(later, 3); }},
+      {"retry",
+       [flag] {
+         return rt::atomically([&] {
+           if (rt::readTVar(flag) == 0) rt::retry();
+           return rt::readTVar(flag);
+         });
+       },
+       [flag] { rt::atomically([&] { rt::writeTVar(flag, 3); }); }},
+  };
   const int workers = rt::getNumCapabilities() - 1;
   if (workers < 1) GTEST_SKIP() << "one capability";
-  LendWorkersHeld held(workers);
-  SlowValue slow;
-  auto later = rt::newEmptyMVar<int>();
-  auto inSpark = std::make_shared<std::atomic<bool>>(false);
-  base::Lazy<int> waitsForLater([later, inSpark] {
-    inSpark->store(true);
-    return rt::readMVar(later);
-  });
-  rt::spark(waitsForLater);
-  // x finishes on its own: once the spark has started, or after two seconds without it.
-  std::thread finisher([go = slow.go, inSpark] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!inSpark->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    rt::putMVar(go, 7);
-  });
-  EXPECT_EQ(slow.x.force(), 7);
-  rt::putMVar(later, 3);
-  rt::putMVar(held.gate, 0);
-  EXPECT_EQ(waitsForLater.force(), 3);
-  finisher.join();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watchdog bound(30);
+    LendWorkersHeld held(workers);
+    SlowValue slow;
+    auto inSpark = std::make_shared<std::atomic<bool>>(false);
+    base::Lazy<int> blocks([block = c.block, inSpark] {
+      inSpark->store(true);
+      return block();
+    });
+    rt::spark(blocks);
+    // x finishes on its own: once the spark has started, or after two seconds without it.
+    std::thread finisher([go = slow.go, inSpark] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!inSpark->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      rt::putMVar(go, 7);
+    });
+    EXPECT_EQ(slow.x.force(), 7);
+    c.release();
+    rt::putMVar(held.gate, 0);
+    EXPECT_EQ(blocks.force(), 3);
+    finisher.join();
+  }
 }
 
-// A thread that demands, inside a transaction, a value another thread computes runs sparks with
-// its transaction still current: a spark that runs a transaction of its own fails as nested, and
-// the value keeps that failure.
-TEST_F(SparkLending, DISABLED_ASparkWithATransactionRunInsideAnotherFails) {
+// A thread that demands, inside a transaction, a value another thread computes runs no spark: it
+// would run with that transaction current, and one with a transaction of its own would fail as
+// nested, its value keeping that failure.
+TEST_F(SparkLending, AThreadWaitingInATransactionRunsNoSpark) {
   Watchdog bound(30);
   const int workers = rt::getNumCapabilities() - 1;
   if (workers < 1) GTEST_SKIP() << "one capability";
@@ -125,15 +146,17 @@ TEST_F(SparkLending, DISABLED_ASparkWithATransactionRunInsideAnotherFails) {
     return rt::atomically([&] { return rt::readTVar(tv); });
   });
   rt::spark(reads);
+  // x finishes once the spark has run, or after a second without it (a waiter that runs no
+  // spark waits that long).
   std::thread finisher([go = slow.go, ran] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!ran->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     rt::putMVar(go, 7);
   });
   EXPECT_EQ(rt::atomically([&] { return slow.x.force(); }), 7);
   rt::putMVar(held.gate, 0);
   finisher.join();
-  EXPECT_EQ(reads.force(), 5);  // throws "atomically was nested" when the waiter ran it
+  EXPECT_EQ(reads.force(), 5);  // not "atomically was nested"
 }
 
 }  // namespace
