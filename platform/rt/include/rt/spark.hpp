@@ -4,9 +4,12 @@
 // take from their own deque first and steal from the others. When that deque is full the spark is
 // dropped, and a spark whose value is already computed when taken fizzles. A thread that would
 // block on a value another thread is computing runs sparks meanwhile, one at a time, with its
-// asynchronous exceptions held back until it is back in its own code. Such a spark never waits: one
-// whose value would wait for another thread's (or needs one this thread is computing) is given up,
-// its values left unevaluated. A spark that blocks otherwise (on an MVar) holds that thread up.
+// asynchronous exceptions held back until it is back in its own code, and none inside its
+// transaction. Such a spark never waits: one whose value would wait for another thread's (or needs
+// one this thread is computing), or that would block on an MVar or in retry, is given up, its
+// values left unevaluated and computed again when demanded (as an interrupted value is). What it
+// cannot see is a plain lock or a catch (...) that keeps what it catches: do not demand a value
+// while holding a lock a spark's value may take.
 #include <cstdint>
 #include <new>
 #include <type_traits>
