@@ -76,6 +76,7 @@ LazyCore::~LazyCore() = default;
 
 void setWaitWork(WaitWork w) noexcept { waitWork.store(w, std::memory_order_release); }
 bool lentNow() noexcept { return lent; }
+GiveUp::~GiveUp() = default;
 
 void throwEmptyLazy() { throw ErrorCall("Lazy.force: moved-from Lazy"); }
 

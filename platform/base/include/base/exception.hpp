@@ -188,7 +188,9 @@ namespace detail {
 /// Raised inside the work a thread does while it waits for a lazy value (base/lazy.hpp,
 /// `setWaitWork`) to give that work up; no error. It must reach the work's own frame, so a
 /// catch-all that keeps what it catches (an exception turned into a value) passes it on.
-struct FAMILY_EXPORT GiveUp {};
+struct FAMILY_EXPORT GiveUp {
+  virtual ~GiveUp();  // out of line: one type object, in libbase, for every library that catches it
+};
 }  // namespace detail
 
 }  // namespace base
