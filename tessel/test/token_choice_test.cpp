@@ -136,3 +136,33 @@ TEST(TokenChoice, OtherLanguagesAgreeWithTheFold) {
     }
   }
 }
+
+// An identifier that leads a choice at a reserved word fails there; the alternatives after it
+// are tried first and its failure is needed only when none consumes. Later alternatives that
+// succeed empty, fail after consuming, are not tokens, or give values keep the plain outcome.
+TEST(TokenChoice, ReservedWordLeadKeepsThePlainOutcome) {
+  const auto& t = lambda();
+  auto def = emptyDef<Unit>();
+  def.reservedNames = {U"IF", U"let"};
+  def.caseSensitive = false;
+  const auto ci = makeTokenParser(def);
+  const std::vector<std::vector<Parser<int>>> lists = {
+      {replaceWith(1, t.identifier), replaceWith(2, string(U"")), replaceWith(3, t.reserved(U"let"))},
+      {replaceWith(1, t.identifier), replaceWith(2, t.symbol(U"lex")), replaceWith(3, t.reserved(U"let"))},
+      {replaceWith(1, t.identifier), replaceWith(2, label(t.reserved(U"let"), U"kw")),
+       replaceWith(3, t.reserved(U"where"))},
+      {replaceWith(1, t.identifier), replaceWith(2, t.reserved(U"where")), replaceWith(3, t.reserved(U"let"))},
+      {replaceWith(1, t.operator_), replaceWith(2, t.natural), replaceWith(3, try_(t.reservedOp(U"->"))),
+       replaceWith(4, t.reservedOp(U"-"))},
+      {replaceWith(1, t.operator_), replaceWith(2, t.symbol(U"-")), replaceWith(3, try_(t.symbol(U"-->")))},
+      {replaceWith(1, ci.identifier), replaceWith(2, ci.reserved(U"if")), replaceWith(3, ci.reserved(U"LET"))},
+  };
+  for (const auto& alts : lists)
+    for (const std::u32string in : {U"let", U"let x", U"letx", U"lex", U"le", U"where", U"wherever", U"->", U"-> x",
+                                    U"-x", U"-", U"-->", U"If", U"if(", U"iF x", U"LeT", U"x"}) {
+      EXPECT_EQ(tokenChoiceOutcome(choice(alts), in), tokenChoiceOutcome(foldedChoice(alts), in)) << u8(in);
+      EXPECT_EQ(tokenChoiceOutcome(many(apLeft(choice(alts), t.whiteSpace)), in),
+                tokenChoiceOutcome(many(apLeft(foldedChoice(alts), t.whiteSpace)), in))
+          << u8(in);
+    }
+}

@@ -11,6 +11,7 @@
 #include "base/export.hpp"
 #include "tessel/detail/char_nodes.hpp"
 #include "tessel/detail/node.hpp"
+#include "tessel/detail/prims.hpp"
 #include "tessel/detail/tokens.hpp"
 
 namespace tessel::detail {
@@ -281,6 +282,15 @@ template <class S, class U, class A>
   return Tag::EErr;
 }
 
+// A parser the library reads a token with, which fails without consuming with no effect beyond
+// its error: a constant over a token read without its value, such a token, or try over one.
+template <class S, class U, class A>
+bool pureToken(const Node<S, U, A>* n) {
+  if (dynamic_cast<const ConstMatchNode<S, U, A>*>(n) || dynamic_cast<const TokensMatch<S, U>*>(n)) return true;
+  if (const auto* t = dynamic_cast<const TryNode<S, U, A>*>(n)) return pureToken(t->p.get());
+  return false;
+}
+
 // A choice of a list of alternatives: the class of the next character leads to the first
 // alternative that can start there in one load; the plan's static errors are walked only when
 // its outcome needs them.
@@ -296,22 +306,35 @@ struct ChoiceNode final : Node<S, U, A> {
     const TokensMatch<S, U>* tm;
     const A* value;
     bool idle;  // no alternative can start on this class: the whole fails at once, excluded
+    // When the lead can tell it fails here and every alternative after it is a token read
+    // without effects: if one of those consumes, the lead's failure is not needed.
+    const TokenProbe<S, U>* probe;
   };
 
   ChoiceNode(std::vector<NodeP> ns, bool stable, std::shared_ptr<const FirstInfo> first,
              std::shared_ptr<const AltPlan> p)
       : Node<S, U, A>(stable, std::move(first)), nodes(std::move(ns)), plan(std::move(p)) {
     for (const auto& steps : plan->plans) {
-      Lead r{nullptr, -1, nullptr, nullptr, false};
+      Lead r{nullptr, -1, nullptr, nullptr, false, nullptr};
       for (std::size_t i = 0; i < steps.size(); ++i)
         if (steps[i].alt >= 0) {
           const auto* n = nodes[static_cast<std::size_t>(steps[i].alt)].get();
           if (i == 0 || n->stable) {
-            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false};
+            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false, nullptr};
             if (const auto* cm = dynamic_cast<const ConstMatchNode<S, U, A>*>(n)) {
               r.tm = cm->tm.get();
               r.value = &cm->v;
             }
+            const auto* probe =
+                r.tm ? dynamic_cast<const TokenProbe<S, U>*>(r.tm) : dynamic_cast<const TokenProbe<S, U>*>(n);
+            bool later = false, pure = true;
+            for (std::size_t j = i + 1; j < steps.size(); ++j)
+              if (steps[j].alt >= 0) {
+                const auto* m = nodes[static_cast<std::size_t>(steps[j].alt)].get();
+                later = true;
+                pure = pure && m->stable && pureToken(m);
+              }
+            if (probe && later && pure) r.probe = probe;
           }
           break;
         }
@@ -337,6 +360,10 @@ struct ChoiceNode final : Node<S, U, A> {
     // with nothing in front of it, the static errors before it are not needed.
     const Lead& r = lead[k];
     if (!r.node) return runSteps(nodes, plan->plans[k], f, out, atEnd, c, -1, Tag::EErr);
+    if (r.probe && r.probe->failsEmptyHere(f)) {
+      Tag t;
+      if (consumedAfter(f, out, plan->plans[k], r.step, t)) return t;
+    }
     f.setHere();
     Tag t;
     if (r.tm) {
@@ -349,6 +376,25 @@ struct ChoiceNode final : Node<S, U, A> {
     return runSteps(nodes, plan->plans[k], f, out, atEnd, c, r.step, t);
   }
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return runHere(f, out); }
+  // The alternatives after step `from` in order, until one consumes (true, its outcome in t):
+  // what the choice then gives, since the failures before it, empty, are dropped. Otherwise
+  // false, the state as it was (each failed empty or, stable, succeeded empty), for the plain
+  // order to run from the start.
+  [[gnu::noinline]] bool consumedAfter(Frame<S, U>& f, std::optional<A>& out, const AltPlan::Steps& steps,
+                                       std::int32_t from, Tag& t) const {
+    for (std::size_t i = static_cast<std::size_t>(from) + 1; i < steps.size(); ++i) {
+      if (steps[i].alt < 0) continue;
+      f.setHere();
+      t = nodes[static_cast<std::size_t>(steps[i].alt)]->run(f, out);
+      if (isConsumed(t)) return true;
+      // An empty success ends the choice there, with the errors in front of it.
+      if (t == Tag::EOk) {
+        out.reset();
+        return false;
+      }
+    }
+    return false;
+  }
 
   std::vector<NodeP> nodes;
   std::shared_ptr<const AltPlan> plan;

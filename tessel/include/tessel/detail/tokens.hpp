@@ -23,6 +23,16 @@ struct NoUpdate {
 template <class F>
 inline constexpr bool showsQuotedChars = false;
 
+// A token parser that can tell, before it runs, that it would fail here without consuming (an
+// identifier at a reserved word): a choice then tries the alternatives after it first, and
+// needs its failure only when none of them consumes.
+template <class S, class U>
+struct TokenProbe {
+  virtual ~TokenProbe() = default;
+  // True only when running the node here fails empty, with no effect; false says nothing.
+  virtual bool failsEmptyHere(const Frame<S, U>& f) const = 0;
+};
+
 // A constant over a token read without its value (replaceWith over a fixed text, or over a
 // token whose text or number it drops): a choice reaches `tm` and the value without this node.
 template <class S, class U, class B>
