@@ -316,6 +316,8 @@ struct WordSpec {
       const char32_t* const b = in.data();
       const char32_t* const e = b + in.size();
       if (b == e || !start.test(*b)) return false;
+      // Most words have no reserved name of their first character.
+      if (!lower && *b < 256 && reserved.lengths[*b] == 0) return false;
       const char32_t* q = b + 1;
       while (q != e && letter.test(*q)) ++q;
       return reservedEntry(std::u32string_view(b, static_cast<std::size_t>(q - b))) != nullptr;
