@@ -286,6 +286,17 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
         const char32_t* const e = b + at.in.size();
         const char32_t* q = b;
         bool tabs = false;
+#if defined(__SSE2__)
+        // Four characters at a time while none is a line break or a tab.
+        const __m128i nl = _mm_set1_epi32(U'\n');
+        const __m128i tab = _mm_set1_epi32(U'\t');
+        while (e - q >= 4) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+          const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(x, nl), _mm_cmpeq_epi32(x, tab));
+          if (_mm_movemask_epi8(hit) != 0) break;
+          q += 4;
+        }
+#endif
         for (; q != e && *q != U'\n'; ++q) tabs = tabs || *q == U'\t';
         if (tabs)
           for (const char32_t* p = b; p != q; ++p) SourcePos::step(*p, at.line, at.column);
