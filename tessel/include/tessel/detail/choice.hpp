@@ -447,6 +447,25 @@ struct ChoiceThenSkipNode final : Node<S, U, A> {
   }
   [[gnu::noinline]] Tag tailSlow(Frame<S, U>& f, Tag t1) const {
     const bool e1msgs = f.hasMsgs();
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      // One space or line break before a stop, after a step whose error has no messages (a
+      // token that skips no white space of its own): the skip's outcome is the whole.
+      S& in = f.st.stateInput;
+      if (!e1msgs && in.size() > 1 && in[0] < 256 && in[1] < 256) {
+        const std::uint8_t k = sk->oneBeforeStop[in[0]];
+        if (k != 0 && sk->stops[in[1]]) {
+          in.remove_prefix(1);
+          if (k == 2) {
+            f.st.statePos.setLine(SourcePos::wrapAdd(f.st.statePos.line(), 1));
+            f.st.statePos.setColumn(1);
+          } else {
+            f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+          }
+          f.setPending(sk->parts, false, in.front());
+          return Tag::COk;
+        }
+      }
+    }
     Err e1;
     PendingErr pe1{PendingErr::Unset{}};
     if (e1msgs) {

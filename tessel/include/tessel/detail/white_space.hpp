@@ -120,6 +120,8 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
     for (char32_t c = 0; c < 256; ++c) this->stops[c] = kind[c] == Other;
     this->stopsAtEnd = true;
     this->quick = true;
+    for (char32_t c = 0; c < 256; ++c)
+      if (kind[c] == Space && c != U'\t') this->oneBeforeStop[c] = c == U'\n' ? 2 : 1;
     this->parts = own;
   }
 
