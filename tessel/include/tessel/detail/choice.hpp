@@ -3,6 +3,7 @@
 // standing in for their failures.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -309,18 +310,19 @@ struct ChoiceNode final : Node<S, U, A> {
     // When the lead can tell it fails here and every alternative after it is a token read
     // without effects: if one of those consumes, the lead's failure is not needed.
     const TokenProbe<S, U>* probe;
+    const bool* probeOn;  // with probe: the characters below 256 on which to ask it
   };
 
   ChoiceNode(std::vector<NodeP> ns, bool stable, std::shared_ptr<const FirstInfo> first,
              std::shared_ptr<const AltPlan> p)
       : Node<S, U, A>(stable, std::move(first)), nodes(std::move(ns)), plan(std::move(p)) {
     for (const auto& steps : plan->plans) {
-      Lead r{nullptr, -1, nullptr, nullptr, false, nullptr};
+      Lead r{nullptr, -1, nullptr, nullptr, false, nullptr, nullptr};
       for (std::size_t i = 0; i < steps.size(); ++i)
         if (steps[i].alt >= 0) {
           const auto* n = nodes[static_cast<std::size_t>(steps[i].alt)].get();
           if (i == 0 || n->stable) {
-            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false, nullptr};
+            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false, nullptr, nullptr};
             if (const auto* cm = dynamic_cast<const ConstMatchNode<S, U, A>*>(n)) {
               r.tm = cm->tm.get();
               r.value = &cm->v;
@@ -334,7 +336,13 @@ struct ChoiceNode final : Node<S, U, A> {
                 later = true;
                 pure = pure && m->stable && pureToken(m);
               }
-            if (probe && later && pure) r.probe = probe;
+            if (probe && later && pure) {
+              r.probe = probe;
+              auto on = std::make_shared<std::array<bool, 256>>();
+              for (char32_t x = 0; x < 256; ++x) (*on)[x] = probe->mayFailOn(x);
+              r.probeOn = on->data();
+              probeTables.push_back(std::move(on));
+            }
           }
           break;
         }
@@ -360,7 +368,7 @@ struct ChoiceNode final : Node<S, U, A> {
     // with nothing in front of it, the static errors before it are not needed.
     const Lead& r = lead[k];
     if (!r.node) return runSteps(nodes, plan->plans[k], f, out, atEnd, c, -1, Tag::EErr);
-    if (r.probe && r.probe->failsEmptyHere(f)) {
+    if (r.probe && (atEnd || c >= 256 || r.probeOn[c]) && r.probe->failsEmptyHere(f)) {
       Tag t;
       if (consumedAfter(f, out, plan->plans[k], r.step, t)) return t;
     }
@@ -399,6 +407,7 @@ struct ChoiceNode final : Node<S, U, A> {
   std::vector<NodeP> nodes;
   std::shared_ptr<const AltPlan> plan;
   std::vector<Lead> lead;
+  std::vector<std::shared_ptr<const std::array<bool, 256>>> probeTables;
 };
 
 template <class S, class U, class M, class A>

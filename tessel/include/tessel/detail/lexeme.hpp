@@ -308,6 +308,8 @@ struct WordSpec {
     if (out) out->emplace(word);
     return lexemeEnd(f, *ws, letterEnd);
   }
+  // Whether a word starting with c may be a reserved name.
+  bool mayFailOn(char32_t c) const { return lower || c >= 256 || reserved.lengths[c] != 0; }
   // Whether the word here is a reserved name, which runContiguous fails on without consuming.
   bool failsEmptyHere(const Frame<S, U>& f) const {
     if constexpr (std::is_same_v<S, std::u32string_view>) {

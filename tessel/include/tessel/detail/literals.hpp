@@ -359,6 +359,12 @@ struct TextTokenNode final : Node<S, U, std::u32string>, TokensMatch<S, U>, Toke
     else
       return false;
   }
+  bool mayFailOn(char32_t c) const override {
+    if constexpr (requires { spec->mayFailOn(c); })
+      return spec->mayFailOn(c);
+    else
+      return false;
+  }
   std::shared_ptr<const Spec> spec;
 };
 

@@ -31,6 +31,8 @@ struct TokenProbe {
   virtual ~TokenProbe() = default;
   // True only when running the node here fails empty, with no effect; false says nothing.
   virtual bool failsEmptyHere(const Frame<S, U>& f) const = 0;
+  // False when failsEmptyHere cannot hold with c (below 256) next, asked once, when a choice is built.
+  virtual bool mayFailOn(char32_t) const { return true; }
 };
 
 // A constant over a token read without its value (replaceWith over a fixed text, or over a
