@@ -157,10 +157,13 @@ TEST(TokenChoice, ReservedWordLeadKeepsThePlainOutcome) {
        replaceWith(4, t.reservedOp(U"-"))},
       {replaceWith(1, t.operator_), replaceWith(2, t.symbol(U"-")), replaceWith(3, try_(t.symbol(U"-->")))},
       {replaceWith(1, ci.identifier), replaceWith(2, ci.reserved(U"if")), replaceWith(3, ci.reserved(U"LET"))},
+      // One-character constants taken in place, a tab and a line break among them.
+      {replaceWith(1, t.identifier), replaceWith(2, oneOf(U"\t\n$\u00e9")), replaceWith(3, t.reserved(U"let"))},
   };
   for (const auto& alts : lists)
-    for (const std::u32string in : {U"let", U"let x", U"letx", U"lex", U"le", U"where", U"wherever", U"->", U"-> x",
-                                    U"-x", U"-", U"-->", U"If", U"if(", U"iF x", U"LeT", U"x"}) {
+    for (const std::u32string in : {U"let",  U"let x", U"letx", U"lex",  U"le",    U"where",    U"wherever",     U"->",
+                                    U"-> x", U"-x",    U"-",    U"-->",  U"If",    U"if(",      U"iF x",         U"LeT",
+                                    U"x",    U"\tx",   U"\n$",  U"$\t$", U"x\t\t", U"\u00e9\n", U"\u00e9t\u00e9"}) {
       EXPECT_EQ(tokenChoiceOutcome(choice(alts), in), tokenChoiceOutcome(foldedChoice(alts), in)) << u8(in);
       EXPECT_EQ(tokenChoiceOutcome(many(apLeft(choice(alts), t.whiteSpace)), in),
                 tokenChoiceOutcome(many(apLeft(foldedChoice(alts), t.whiteSpace)), in))

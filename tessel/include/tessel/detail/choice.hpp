@@ -311,18 +311,24 @@ struct ChoiceNode final : Node<S, U, A> {
     // without effects: if one of those consumes, the lead's failure is not needed.
     const TokenProbe<S, U>* probe;
     const bool* probeOn;  // with probe: the characters below 256 on which to ask it
+    // A one-character constant, read here on the characters below 256 its table takes.
+    const ConstCharNode<S, U, A>* one;
   };
 
   ChoiceNode(std::vector<NodeP> ns, bool stable, std::shared_ptr<const FirstInfo> first,
              std::shared_ptr<const AltPlan> p)
       : Node<S, U, A>(stable, std::move(first)), nodes(std::move(ns)), plan(std::move(p)) {
     for (const auto& steps : plan->plans) {
-      Lead r{nullptr, -1, nullptr, nullptr, false, nullptr, nullptr};
+      Lead r{nullptr, -1, nullptr, nullptr, false, nullptr, nullptr, nullptr};
       for (std::size_t i = 0; i < steps.size(); ++i)
         if (steps[i].alt >= 0) {
           const auto* n = nodes[static_cast<std::size_t>(steps[i].alt)].get();
           if (i == 0 || n->stable) {
-            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false, nullptr, nullptr};
+            r = Lead{n, static_cast<std::int32_t>(i), nullptr, nullptr, false, nullptr, nullptr, nullptr};
+            if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+              const auto* one = dynamic_cast<const ConstCharNode<S, U, A>*>(n);
+              if (one && one->tabled) r.one = one;
+            }
             if (const auto* cm = dynamic_cast<const ConstMatchNode<S, U, A>*>(n)) {
               r.tm = cm->tm.get();
               r.value = &cm->v;
@@ -368,6 +374,16 @@ struct ChoiceNode final : Node<S, U, A> {
     // with nothing in front of it, the static errors before it are not needed.
     const Lead& r = lead[k];
     if (!r.node) return runSteps(nodes, plan->plans[k], f, out, atEnd, c, -1, Tag::EErr);
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      // As the node's own run takes a character it accepts.
+      if (r.one && !atEnd && c < 256 && r.one->table[c]) {
+        Stream<S>::advance(f.st.stateInput);
+        f.st.statePos.advance(c);
+        out.emplace(r.one->v);
+        f.setHere();
+        return Tag::COk;
+      }
+    }
     if (r.probe && (atEnd || c >= 256 || r.probeOn[c]) && r.probe->failsEmptyHere(f)) {
       Tag t;
       if (consumedAfter(f, out, plan->plans[k], r.step, t)) return t;
