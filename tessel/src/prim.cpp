@@ -84,6 +84,28 @@ Utf8Input::Utf8Input(std::string_view utf8) {
       ++p;
       continue;
     }
+    // Well-formed two- and three-byte forms in place; every other form, ill-formed ones
+    // among them, by the decoder.
+    if (b >= 0xC2 && b < 0xE0 && e - p >= 2) {
+      const auto b1 = static_cast<unsigned char>(p[1]);
+      if ((b1 & 0xC0u) == 0x80u) {
+        *o++ = ((b & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        p += 2;
+        continue;
+      }
+    } else if (b >= 0xE0 && b < 0xF0 && e - p >= 3) {
+      const auto b1 = static_cast<unsigned char>(p[1]);
+      const auto b2 = static_cast<unsigned char>(p[2]);
+      if ((b1 & 0xC0u) == 0x80u && (b2 & 0xC0u) == 0x80u) {
+        const char32_t cp = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        // Not overlong (E0 with a second byte below A0) and no surrogate (ED above 9F).
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+          *o++ = cp;
+          p += 3;
+          continue;
+        }
+      }
+    }
     const base::Utf8Decoded d = base::decodeUtf8Char(p, e);
     *o++ = d.codePoint;
     p += d.length;

@@ -408,6 +408,9 @@ struct SkipChars {
   bool stops[256] = {};
   bool stopsAtEnd = false;
   bool quick = false;
+  // When quick: the characters below 256 the skip takes alone, its error then the failure of
+  // `parts` at the next character, when a stop follows (1: one column, 2: a line break).
+  std::uint8_t oneBeforeStop[256] = {};
   // Its error always has messages, so that a lexeme may run it without the final return of
   // the sequencing rules (which only changes a message-less error).
   bool alwaysMessages = true;

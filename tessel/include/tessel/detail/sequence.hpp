@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tessel/detail/char_nodes.hpp"
+#include "tessel/detail/choice.hpp"
 #include "tessel/detail/node.hpp"
 
 namespace tessel::detail {
@@ -642,6 +643,7 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
     auto sk = std::dynamic_pointer_cast<const SkipChars<S, U>>(p2.nodePtr());
     if (sk && sk->alwaysMessages && stepCount(p1.nodePtr()) == 1 &&
         stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
+      if (auto n = choiceThenSkip<S, U, A>(p1.nodePtr(), sk)) return TesselT<S, U, M, A>(std::move(n));
       return make<S, U, M, A>(
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);
