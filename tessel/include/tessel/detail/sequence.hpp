@@ -256,6 +256,7 @@ struct SeqStep {
   // The character step takes neither a line break nor a tab: it moves the column by one.
   bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
+  const FirstInfo* first = nullptr;  // the node's, owned by it
   const FirstInfo* optFirst = nullptr;
   bool optChar = false;  // Optional: its parser is one character read by a table
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
@@ -370,6 +371,7 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
   s.stable = n->stable;
   s.node = n.get();
   s.runDropped = &runDropped<S, U, A>;
+  s.first = n->first.get();
   s.owner = n;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     if constexpr (std::is_same_v<A, char32_t>) {
@@ -411,6 +413,25 @@ template <class S, class U, class A>
 std::size_t stepCount(const std::shared_ptr<const Node<S, U, A>>& n) {
   if (const auto* q = dynamic_cast<const SeqSteps<S, U>*>(n.get())) return q->steps.size();
   return 1;
+}
+
+// What a sequence whose first steps are optional (and leave the state alone) does on the next
+// character, when the step after them is known: where none of them can start, each optional one
+// succeeds empty leaving its failure pending and the next step fails at once, so the whole
+// fails at once with their failures merged in order, which is their parts listed in order.
+template <class S, class U>
+std::shared_ptr<const FirstInfo> leadingFirst(const std::vector<SeqStep<S, U>>& steps) {
+  std::vector<const FirstInfo*> fs;
+  for (const auto& s : steps) {
+    if (s.kind == SeqStep<S, U>::Kind::Optional && s.stable && s.optFirst) {
+      fs.push_back(s.optFirst);
+      continue;
+    }
+    if (fs.empty() || !s.first) return nullptr;
+    fs.push_back(s.first);
+    return unionFirst(fs);
+  }
+  return nullptr;  // every step may succeed empty
 }
 
 // The kept index of a sequence whose value is a constant.
@@ -540,6 +561,7 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
   bool inPlace = false;
   for (const auto& s : seq->steps) inPlace = inPlace || s.kind != SeqStep<S, U>::Kind::Node;
   if (!inPlace) return nullptr;
+  if (!seq->first) seq->first = leadingFirst(seq->steps);
   const auto keep = [&](const std::shared_ptr<const Node<S, U, V>>& p, std::size_t offset) {
     if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get()); q && q->constant) {
       seq->kept = kNoKept;
