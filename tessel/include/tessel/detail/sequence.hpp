@@ -262,6 +262,11 @@ struct SeqStep {
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
   // parser may start on. A byte each, read with one load where a bit costs shifts.
   const bool* bytes = nullptr;
+  // Set once the sequence is complete, for its loop: a character step that may run right after a
+  // consuming one (not the kept step, and leaving the state alone when empty), and an optional or
+  // skip step that may be decided on the next character (not the kept step).
+  bool charAfterConsumed = false;
+  bool mayEndHere = false;
   std::shared_ptr<const void> owner, owner2, bytesOwner;
 };
 
@@ -280,36 +285,37 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
 
 // Keep: the frame's error is the run's accumulated one (after a consuming step), which a
 // character that fails merges into in place.
+// A Char or CharSkip step, on a stream of characters.
+template <bool Keep, class S, class U>
+[[gnu::always_inline]] inline Tag runCharStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
+  char32_t c = 0;
+  if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
+    const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+    if constexpr (Keep)
+      f.mergeBack(s.ch->parts, atEnd, c);
+    else
+      f.setPending(s.ch->parts, atEnd, c);
+    return Tag::EErr;
+  }
+  Stream<S>::advance(f.st.stateInput);
+  if (s.plainChar)
+    f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+  else
+    f.st.statePos.advance(c);
+  f.setHere();
+  if (s.kind == SeqStep<S, U>::Kind::Char) return Tag::COk;
+  // After the character, what the skip reports counts as a consumed-ok step would, its error
+  // included; only its failure (a comment left open) stands.
+  const Tag t = s.skip->skip(f);
+  return t != Tag::CErr ? Tag::COk : t;
+}
+
 template <bool Keep = false, class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   using Kind = typename SeqStep<S, U>::Kind;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
-    bool afterChar = false;
-    if (s.kind == Kind::Char || s.kind == Kind::CharSkip) {
-      char32_t c = 0;
-      if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
-        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-        if constexpr (Keep)
-          f.mergeBack(s.ch->parts, atEnd, c);
-        else
-          f.setPending(s.ch->parts, atEnd, c);
-        return Tag::EErr;
-      }
-      Stream<S>::advance(f.st.stateInput);
-      if (s.plainChar)
-        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
-      else
-        f.st.statePos.advance(c);
-      f.setHere();
-      if (s.kind == Kind::Char) return Tag::COk;
-      afterChar = true;
-    }
-    if (s.kind == Kind::Skip || afterChar) {
-      // After the character, what the skip reports counts as a consumed-ok step would, its
-      // error included; only its failure (a comment left open) stands.
-      const Tag t = s.skip->skip(f);
-      return afterChar && t != Tag::CErr ? Tag::COk : t;
-    }
+    if (s.kind == Kind::Char || s.kind == Kind::CharSkip) return runCharStep<Keep>(s, f);
+    if (s.kind == Kind::Skip) return s.skip->skip(f);
     if (s.kind == Kind::Optional) {
       // As the optional node does: a parser that cannot start here leaves its failure pending.
       char32_t c = 0;
@@ -356,6 +362,17 @@ void fuseSymbols(std::vector<SeqStep<S, U>>& steps, std::size_t& kept) {
   }
   steps = std::move(out);
   kept = newKept;
+}
+
+// The loop's view of each step, once the kept one is known.
+template <class S, class U>
+void markSteps(std::vector<SeqStep<S, U>>& steps, std::size_t kept) {
+  using Kind = typename SeqStep<S, U>::Kind;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SeqStep<S, U>& s = steps[i];
+    s.charAfterConsumed = (s.kind == Kind::Char || s.kind == Kind::CharSkip) && s.stable && i != kept;
+    s.mayEndHere = (s.kind == Kind::Optional || s.kind == Kind::Skip) && i != kept;
+  }
 }
 
 // The steps of a flattened sequence, all but one of them with their values dropped.
@@ -450,7 +467,6 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     const SeqStep<S, U>* s = this->steps.data();
     const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
     const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
-    using Kind = typename SeqStep<S, U>::Kind;
     // After a consuming step the accumulated error is the frame's own, left there while
     // character steps follow: one that consumes drops it, one that fails merges into it. An
     // optional step that cannot start here, or a skip that takes nothing here, merges its
@@ -458,9 +474,12 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     bool inFrame = false;
     for (;; ++s) {
       Tag t;
-      if (inFrame && (s->kind == Kind::Char || s->kind == Kind::CharSkip) && s->stable && s != keptStep) {
-        t = runStep<true>(*s, f);
-      } else if (inFrame && s != keptStep && emptyHere(*s, f)) {
+      if (inFrame && s->charAfterConsumed) {
+        if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
+          t = runCharStep<true>(*s, f);
+        else
+          t = runStep<true>(*s, f);
+      } else if (inFrame && s->mayEndHere && emptyHere(*s, f)) {
         t = Tag::EOk;
       } else {
         if (inFrame) {
@@ -540,6 +559,7 @@ std::shared_ptr<const Node<S, U, B>> constantSeq(const SeqNode<S, U, A>& seq, B 
   out->kept = kNoKept;
   out->normEnd = seq.normEnd;
   out->constant.emplace(std::move(v));
+  markSteps(out->steps, kNoKept);
   return out;
 }
 
@@ -592,6 +612,7 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
     }
   }
   fuseSymbols(seq->steps, seq->kept);
+  markSteps(seq->steps, seq->kept);
   return seq;
 }
 
