@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/exception.hpp"
@@ -96,6 +97,29 @@ TEST(DeepNesting, TheDepthReachedGrowsWithTheStack) {
   const auto small = depthOf(std::size_t{1} << 20), large = depthOf(std::size_t{8} << 20);
   EXPECT_GT(small, 0u);
   EXPECT_GT(large, 4 * small);
+}
+
+// The initial thread's stack is read without the C library's map reader, and must come out as
+// that reader gives it; other threads are left to the library.
+TEST(DeepNesting, InitialStackAsTheLibraryReportsIt) {
+  void* addr = nullptr;
+  std::size_t size = 0;
+  ASSERT_TRUE(detail::initialStack(__builtin_frame_address(0), addr, size));
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+  void* want = nullptr;
+  std::size_t wantSize = 0;
+  ASSERT_EQ(pthread_attr_getstack(&attr, &want, &wantSize), 0);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(addr, want);
+  EXPECT_EQ(size, wantSize);
+  // A frame that is not on that stack (here: one on the heap) is not judged by it.
+  const auto away = std::make_unique<char[]>(64);
+  EXPECT_FALSE(detail::initialStack(away.get(), addr, size));
+
+  bool onOther = true;
+  onStack(std::size_t{1} << 20, [&] { onOther = detail::initialStack(__builtin_frame_address(0), addr, size); });
+  EXPECT_FALSE(onOther);
 }
 
 }  // namespace
