@@ -262,9 +262,9 @@ struct SeqStep {
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
   // parser may start on. A byte each, read with one load where a bit costs shifts.
   const bool* bytes = nullptr;
-  // Set once the sequence is complete, for its loop: a character step that may run right after a
-  // consuming one (not the kept step, and leaving the state alone when empty), and an optional or
-  // skip step that may be decided on the next character (not the kept step).
+  // Set once the sequence is complete, for its loop: a character step that runs in place (not the
+  // kept step, and leaving the state alone when empty), and an optional or skip step that may be
+  // decided on the next character (not the kept step).
   bool charAfterConsumed = false;
   bool mayEndHere = false;
   std::shared_ptr<const void> owner, owner2, bytesOwner;
@@ -474,11 +474,11 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     bool inFrame = false;
     for (;; ++s) {
       Tag t;
-      if (inFrame && s->charAfterConsumed) {
+      if (s->charAfterConsumed) {
         if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
-          t = runCharStep<true>(*s, f);
+          t = inFrame ? runCharStep<true>(*s, f) : runCharStep<false>(*s, f);
         else
-          t = runStep<true>(*s, f);
+          t = runStep(*s, f);
       } else if (inFrame && s->mayEndHere && emptyHere(*s, f)) {
         t = Tag::EOk;
       } else {
