@@ -507,7 +507,7 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         return r;
       }
       if (s == lastStep) {
-        const Tag r = sa.succeed(f, t);
+        const Tag r = isConsumed(t) ? Tag::COk : sa.succeed(f, t);
         if (normEnd && !f.hasMsgs()) f.setHere();
         if (constant)
           out.emplace(*constant);
