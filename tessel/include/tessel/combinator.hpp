@@ -151,6 +151,16 @@ template <class S, class U, class A>
   return Tag::EErr;
 }
 
+// A choice's steps after its lead (of `lead`, per plan) ran with outcome t, consuming nothing.
+template <class S, class U, class A, class Lead>
+[[gnu::noinline]] Tag afterLead(const std::vector<std::shared_ptr<const Node<S, U, A>>>& nodes, const AltPlan& plan,
+                                const std::vector<Lead>& lead, Frame<S, U>& f, std::optional<A>& out, Tag t) {
+  bool atEnd = false;
+  char32_t c = 0;
+  const std::uint16_t k = peekChar(f.st.stateInput, atEnd, c) ? plan.classOf(atEnd, c) : plan.all;
+  return runSteps(nodes, plan.plans[k], f, out, atEnd, c, lead[k].step, t);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -204,7 +214,9 @@ TesselT<S, U, M, A> choice(std::vector<TesselT<S, U, M, A>> ps) {
         f.setHere();
         const Tag t = r.node->run(f, out);
         if (isConsumed(t) || (t == Tag::EOk && r.step == 0)) return t;
-        return detail::runSteps(nodes, plan->plans[k], f, out, atEnd, c, r.step, t);
+        // The lead consumed nothing, so the next character and the plan are as they were: found
+        // again there rather than kept across the call.
+        return detail::afterLead(nodes, *plan, lead, f, out, t);
       },
       stable, std::move(first));
 }
