@@ -108,6 +108,9 @@ void writeFlushed(std::ostream& os, const std::string& text) {
 
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }
 
+namespace {
+// The initial thread's stack (lowest address and size) exactly as pthread_getattr_np reports it,
+// when `here` (a frame address) is on it; false on any other thread or where it cannot be read.
 bool initialStack(const void* here, void*& addr, std::size_t& size) noexcept {
 #if defined(__GLIBC__)
   // Only the process's initial thread, running on its own stack, takes the library's road
@@ -174,6 +177,7 @@ bool initialStack(const void* here, void*& addr, std::size_t& size) noexcept {
   return false;
 #endif
 }
+}  // namespace
 
 const StackBounds& stackBoundsOfThisThread() noexcept {
   thread_local const StackBounds bounds = [] {

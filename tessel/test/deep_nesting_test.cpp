@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "base/exception.hpp"
@@ -100,26 +100,22 @@ TEST(DeepNesting, TheDepthReachedGrowsWithTheStack) {
 }
 
 // The initial thread's stack is read without the C library's map reader, and must come out as
-// that reader gives it; other threads are left to the library.
-TEST(DeepNesting, InitialStackAsTheLibraryReportsIt) {
-  void* addr = nullptr;
-  std::size_t size = 0;
-  ASSERT_TRUE(detail::initialStack(__builtin_frame_address(0), addr, size));
+// that reader gives it, as on any other thread.
+void expectBoundsAsTheLibraryReports() {
   pthread_attr_t attr;
   ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
-  void* want = nullptr;
-  std::size_t wantSize = 0;
-  ASSERT_EQ(pthread_attr_getstack(&attr, &want, &wantSize), 0);
+  void* addr = nullptr;
+  std::size_t size = 0;
+  ASSERT_EQ(pthread_attr_getstack(&attr, &addr, &size), 0);
   pthread_attr_destroy(&attr);
-  EXPECT_EQ(addr, want);
-  EXPECT_EQ(size, wantSize);
-  // A frame that is not on that stack (here: one on the heap) is not judged by it.
-  const auto away = std::make_unique<char[]>(64);
-  EXPECT_FALSE(detail::initialStack(away.get(), addr, size));
+  const detail::StackBounds& b = detail::stackBoundsOfThisThread();
+  EXPECT_EQ(b.low, static_cast<const char*>(addr));
+  EXPECT_EQ(b.floor, static_cast<const char*>(addr) + std::min<std::size_t>(size / 4, std::size_t{256} << 10));
+}
 
-  bool onOther = true;
-  onStack(std::size_t{1} << 20, [&] { onOther = detail::initialStack(__builtin_frame_address(0), addr, size); });
-  EXPECT_FALSE(onOther);
+TEST(DeepNesting, StackBoundsAsTheLibraryReportsThem) {
+  expectBoundsAsTheLibraryReports();
+  onStack(std::size_t{1} << 20, [] { expectBoundsAsTheLibraryReports(); });
 }
 
 }  // namespace

@@ -20,9 +20,6 @@ struct StackBounds {
   const char* floor = nullptr;  // below this a step refuses to nest further
 };
 FAMILY_EXPORT const StackBounds& stackBoundsOfThisThread() noexcept;
-// The initial thread's stack (lowest address and size) exactly as pthread_getattr_np reports it,
-// when `here` (a frame address) is on it; false on any other thread or where it cannot be read.
-FAMILY_EXPORT bool initialStack(const void* here, void*& addr, std::size_t& size) noexcept;
 [[noreturn]] FAMILY_EXPORT void deepRecursion(std::size_t depth);
 FAMILY_EXPORT inline thread_local std::size_t recursionDepth = 0;
 // The thread's bounds, copied where a step reads them without a call (learnt on its first step).
