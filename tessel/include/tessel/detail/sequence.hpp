@@ -265,7 +265,7 @@ struct SeqStep {
   // Set once the sequence is complete, for its loop: a character step that runs in place (not the
   // kept step, and leaving the state alone when empty), and an optional or skip step that may be
   // decided on the next character (not the kept step).
-  bool charAfterConsumed = false;
+  bool charInPlace = false;
   bool mayEndHere = false;
   std::shared_ptr<const void> owner, owner2, bytesOwner;
 };
@@ -283,9 +283,8 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
   return static_cast<const Node<S, U, A>*>(n)->run(f, x);
 }
 
-// Keep: the frame's error is the run's accumulated one (after a consuming step), which a
-// character that fails merges into in place.
-// A Char or CharSkip step, on a stream of characters.
+// A Char or CharSkip step, on a stream of characters. Keep: the frame's error is the run's
+// accumulated one (after a consuming step), which a character that fails merges into in place.
 template <bool Keep, class S, class U>
 [[gnu::always_inline]] inline Tag runCharStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   char32_t c = 0;
@@ -310,6 +309,7 @@ template <bool Keep, class S, class U>
   return t != Tag::CErr ? Tag::COk : t;
 }
 
+// Any step whose value is dropped; Keep as for runCharStep.
 template <bool Keep = false, class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   using Kind = typename SeqStep<S, U>::Kind;
@@ -370,7 +370,7 @@ void markSteps(std::vector<SeqStep<S, U>>& steps, std::size_t kept) {
   using Kind = typename SeqStep<S, U>::Kind;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SeqStep<S, U>& s = steps[i];
-    s.charAfterConsumed = (s.kind == Kind::Char || s.kind == Kind::CharSkip) && s.stable && i != kept;
+    s.charInPlace = (s.kind == Kind::Char || s.kind == Kind::CharSkip) && s.stable && i != kept;
     s.mayEndHere = (s.kind == Kind::Optional || s.kind == Kind::Skip) && i != kept;
   }
 }
@@ -474,7 +474,7 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     bool inFrame = false;
     for (;; ++s) {
       Tag t;
-      if (s->charAfterConsumed) {
+      if (s->charInPlace) {
         if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
           t = inFrame ? runCharStep<true>(*s, f) : runCharStep<false>(*s, f);
         else
