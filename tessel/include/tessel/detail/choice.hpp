@@ -397,9 +397,18 @@ struct ChoiceNode final : Node<S, U, A> {
       t = r.node->run(f, out);
     }
     if (isConsumed(t) || (t == Tag::EOk && r.step == 0)) return t;
-    return runSteps(nodes, plan->plans[k], f, out, atEnd, c, r.step, t);
+    // The lead consumed nothing, so the next character and the plan are as they were: found
+    // again there rather than kept across the call.
+    return afterLead(f, out, t);
   }
   Tag run(Frame<S, U>& f, std::optional<A>& out) const override { return runHere(f, out); }
+  // The steps after the lead, which ran with outcome t, consuming nothing.
+  [[gnu::noinline]] Tag afterLead(Frame<S, U>& f, std::optional<A>& out, Tag t) const {
+    bool atEnd = false;
+    char32_t c = 0;
+    const std::uint16_t k = classHere(f, atEnd, c);
+    return runSteps(nodes, plan->plans[k], f, out, atEnd, c, lead[k].step, t);
+  }
   // The alternatives after step `from` in order, until one consumes (true, its outcome in t):
   // what the choice then gives, since the failures before it, empty, are dropped. Otherwise
   // false, the state as it was (each failed empty or, stable, succeeded empty), for the plain
