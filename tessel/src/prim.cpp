@@ -1,12 +1,20 @@
 #include "tessel/prim.hpp"
 
 #include <emmintrin.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+
+#if defined(__GLIBC__)
+extern "C" void* __libc_stack_end;  // glibc's: where the initial thread's stack began
+#endif
 
 namespace tessel {
 
@@ -84,6 +92,28 @@ Utf8Input::Utf8Input(std::string_view utf8) {
       ++p;
       continue;
     }
+    // Well-formed two- and three-byte forms in place; every other form, ill-formed ones
+    // among them, by the decoder.
+    if (b >= 0xC2 && b < 0xE0 && e - p >= 2) {
+      const auto b1 = static_cast<unsigned char>(p[1]);
+      if ((b1 & 0xC0u) == 0x80u) {
+        *o++ = ((b & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        p += 2;
+        continue;
+      }
+    } else if (b >= 0xE0 && b < 0xF0 && e - p >= 3) {
+      const auto b1 = static_cast<unsigned char>(p[1]);
+      const auto b2 = static_cast<unsigned char>(p[2]);
+      if ((b1 & 0xC0u) == 0x80u && (b2 & 0xC0u) == 0x80u) {
+        const char32_t cp = ((b & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        // Not overlong (E0 with a second byte below A0) and no surrogate (ED above 9F).
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+          *o++ = cp;
+          p += 3;
+          continue;
+        }
+      }
+    }
     const base::Utf8Decoded d = base::decodeUtf8Char(p, e);
     *o++ = d.codePoint;
     p += d.length;
@@ -100,21 +130,98 @@ void writeFlushed(std::ostream& os, const std::string& text) {
 
 void fixReleased() { base::error("tessel.fix: a recursive parser was run after its definition was released"); }
 
+namespace {
+// The initial thread's stack (lowest address and size) exactly as pthread_getattr_np reports it,
+// when `here` (a frame address) is on it; false on any other thread or where it cannot be read.
+bool initialStack(const void* here, void*& addr, std::size_t& size) noexcept {
+#if defined(__GLIBC__)
+  // Only the process's initial thread, running on its own stack, takes the library's road
+  // through the map; any other thread's bounds are the library's at no such cost.
+  if (gettid() != getpid()) return false;
+  rlimit rl{};
+  if (getrlimit(RLIMIT_STACK, &rl) != 0) return false;
+  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const auto end = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // Each line starts "from-to " in hexadecimal; any other start leaves the answer to the library.
+  std::uintptr_t lastTo = 0, from = 0, to = 0;
+  int field = 0;  // 0 from, 1 to, 2 the rest of the line
+  bool digits = false, found = false, odd = false;
+  char buf[4096];
+  for (ssize_t n; !found && !odd && (n = read(fd, buf, sizeof buf)) > 0;) {
+    for (ssize_t i = 0; i < n && !found && !odd; ++i) {
+      if (field == 2) {
+        const void* nl = std::memchr(buf + i, '\n', static_cast<std::size_t>(n - i));
+        if (!nl) break;
+        i = static_cast<const char*>(nl) - buf;
+        field = 0, from = to = 0, digits = false;
+        continue;
+      }
+      const char c = buf[i];
+      const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (v >= 0) {
+        std::uintptr_t& x = field == 0 ? from : to;
+        x = x << 4 | static_cast<std::uintptr_t>(v);
+        digits = true;
+      } else if (field == 0 && c == '-' && digits) {
+        field = 1;
+        digits = false;
+      } else if (field == 1 && c == ' ' && digits) {
+        if (from <= end && end < to)
+          found = true;
+        else
+          lastTo = to;
+        field = 2;
+      } else {
+        odd = true;
+      }
+    }
+  }
+  close(fd);
+  if (!found) return false;
+  // The frame must lie in that mapping: a thread forked into a child runs on its own stack.
+  const auto h = reinterpret_cast<std::uintptr_t>(here);
+  if (h < from || h >= to) return false;
+  // What the library then reports: the top is the page above __libc_stack_end, the size the
+  // limit less what lies above that page, in whole pages, cut where the mapping below ends.
+  const std::uintptr_t top = (end & ~(page - 1)) + page;
+  std::size_t sz = static_cast<std::size_t>(rl.rlim_cur) - static_cast<std::size_t>(to - top);
+  sz &= ~static_cast<std::size_t>(page - 1);
+  if (sz > top - lastTo) sz = top - lastTo;
+  addr = reinterpret_cast<void*>(top - sz);
+  size = sz;
+  return true;
+#else
+  (void)here;
+  (void)addr;
+  (void)size;
+  return false;
+#endif
+}
+}  // namespace
+
 const StackBounds& stackBoundsOfThisThread() noexcept {
   thread_local const StackBounds bounds = [] {
     StackBounds b;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
     void* addr = nullptr;
     std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr) {
+    // On the initial thread the library reads the same map, through a line reader and sscanf
+    // that cost more than parsing a small document; elsewhere it reads the thread's record.
+    bool known = initialStack(__builtin_frame_address(0), addr, size);
+    if (!known) {
+      pthread_attr_t attr;
+      if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+      known = pthread_attr_getstack(&attr, &addr, &size) == 0;
+      pthread_attr_destroy(&attr);
+    }
+    if (known && addr != nullptr) {
       // Room kept for the calls between two recursive steps and for what runs after the
       // refusal (unwinding, the caller's handler).
       const std::size_t reserve = std::min<std::size_t>(size / 4, std::size_t{256} << 10);
       b.low = static_cast<const char*>(addr);
       b.floor = b.low + reserve;
     }
-    pthread_attr_destroy(&attr);
     return b;
   }();
   return bounds;

@@ -197,6 +197,22 @@ const std::vector<Grammar>& grammars() {
                         replaceWith(7, setPosition<In, Unit, Identity>(newPos(U"", 5, 5)))});
        },
        {U"", U"a", U"b", U"bd", U"q"}},
+      {"sequences led by optional steps",
+       [](const Leaf& w) {
+         // Where none of the leading optional steps can start, the sequence fails at once with
+         // their failures in front of the next step's; an optional step that moves the position
+         // leaves the sequence unknown.
+         auto sign = optional(w(oneOf(U"+-")));
+         auto signed_ = count1(apRight(sign, apRight(optional(w(char_(U'~'))), skipMany1(w(digit())))));
+         auto prefixed = replaceWith(2, apLeft(apRight(optional(w(string(U"ab"))), w(char_(U'c'))), many(w(letter()))));
+         auto moved = replaceWith(
+             3, apRight(optional(apRight(setPosition<In, Unit, Identity>(newPos(U"", 5, 5)), w(char_(U'q')))),
+                        w(char_(U'r'))));
+         auto tailEmpty = replaceWith(4, apRight(optional(w(char_(U'x'))), optional(w(char_(U'y')))));
+         return choice({signed_, prefixed, moved, count1(w(string(U"true"))), tailEmpty});
+       },
+       {U"",  U"-",  U"+~", U"-~1", U"~",    U"12", U"+x", U"ab", U"abc", U"c",      U"ac",
+        U"q", U"qr", U"r",  U"t",   U"true", U"x",  U"xy", U"y",  U"z",   U"\u03bb", U"-\u03bb"}},
       {"plus with each side skipped",
        [](const Leaf& w) {
          // A left side that is never known, a right side that moves the position without
@@ -269,3 +285,24 @@ TEST(Choice, LongInputRunsInALoop) {
 }
 
 }  // namespace
+
+// A sequence led by optional steps that leave the state alone says where it can start, and on
+// every character it excludes it fails at once with the error it declares.
+TEST(Choice, SequenceLedByOptionalStepsDeclaresItsStart) {
+  const auto seq = apRight(optional(oneOf(U"+-")), apRight(optional(char_(U'.')), many1(digit())));
+  const auto& fi = seq.node().first;
+  ASSERT_TRUE(fi);
+  for (char32_t c : {U'x', U' ', U'\0'}) {
+    const bool atEnd = c == U'\0';
+    ASSERT_TRUE(fi->excludes(atEnd, c));
+    const std::u32string in = atEnd ? U"" : std::u32string{c};
+    const SourcePos start = newPos(U"src", 3, 7);
+    detail::ErrPool pool;
+    detail::Frame<In, Unit> f(State<In, Unit>{In(in), start, unit}, &pool);
+    std::optional<std::u32string> out;
+    EXPECT_EQ(seq.node().run(f, out), detail::Tag::EErr);
+    EXPECT_EQ(f.st.statePos, start);
+    EXPECT_EQ(msgs(f.built()), msgs(detail::buildError(pool.chars(start, fi->parts, atEnd, c))));
+  }
+  for (char32_t c : {U'+', U'-', U'.', U'7'}) EXPECT_FALSE(fi->excludes(false, c));
+}

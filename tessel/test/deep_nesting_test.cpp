@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -96,6 +97,25 @@ TEST(DeepNesting, TheDepthReachedGrowsWithTheStack) {
   const auto small = depthOf(std::size_t{1} << 20), large = depthOf(std::size_t{8} << 20);
   EXPECT_GT(small, 0u);
   EXPECT_GT(large, 4 * small);
+}
+
+// The initial thread's stack is read without the C library's map reader, and must come out as
+// that reader gives it, as on any other thread.
+void expectBoundsAsTheLibraryReports() {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+  void* addr = nullptr;
+  std::size_t size = 0;
+  ASSERT_EQ(pthread_attr_getstack(&attr, &addr, &size), 0);
+  pthread_attr_destroy(&attr);
+  const detail::StackBounds& b = detail::stackBoundsOfThisThread();
+  EXPECT_EQ(b.low, static_cast<const char*>(addr));
+  EXPECT_EQ(b.floor, static_cast<const char*>(addr) + std::min<std::size_t>(size / 4, std::size_t{256} << 10));
+}
+
+TEST(DeepNesting, StackBoundsAsTheLibraryReportsThem) {
+  expectBoundsAsTheLibraryReports();
+  onStack(std::size_t{1} << 20, [] { expectBoundsAsTheLibraryReports(); });
 }
 
 }  // namespace

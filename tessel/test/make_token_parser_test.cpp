@@ -41,11 +41,21 @@ struct Inputs {
 const Inputs& sampleInputs() {
   static const Inputs ins = [] {
     Inputs i;
-    i.space = inputs(U" \n-{}a/*", 4,
-                     {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}",
-                      // Tabs and line breaks, in runs and in comments.
-                      U" \t\n \t\tx", U"-- a\tb\n\t x", U"--\t\t", U"\n\n  \t", U"\u3000 \u00a0\tx",
-                      U"-- \u65e5\t\n-- c", U"{- \t\n -}\t"});
+    i.space = inputs(
+        U" \n-{}a/*", 4,
+        {U"  -- c\n x", U"{- a {- b -} c -} x", U"{- open", U"/* a */ /", U"\t\t-}",
+         // Tabs and line breaks, in runs and in comments.
+         U" \t\n \t\tx", U"-- a\tb\n\t x", U"--\t\t", U"\n\n  \t", U"\u3000 \u00a0\tx", U"-- \u65e5\t\n-- c",
+         U"{- \t\n -}\t",
+         // Block comment bodies: runs broken by tabs, line breaks, marker
+         // beginnings that begin none, characters beyond ASCII, the end.
+         U"{- a\tb\ncd -}x", U"{- x -- y - } { -}\t z", U"{- {- -} x", U"{-{-{--}-}-}-}",
+         U"{- \u00e9\u65e5\U0001F600 -}\u00e9", U"/* a\t*\n/ */x", U"/* x\n", U"/* \u00e9 * / */",
+         U"\u00ab- a \u00ab- b -\u00bb\tc -\u00bb x", U"\u00ab- -\u00ab \u00bb -\u00bb",
+         U"\u2192\u2192 a \u2192\u2192 \u2190 \u2192 \u2190\t\u2190x", U"\u2192\u2192 \u2190\u2190",
+         U"\u2192\u2192 open \u2192",
+         // Line comments read four characters at a time, a tab or the end at each offset.
+         U"-- abcdefg\thij\nx", U"-- abcdefgh", U"-- abcdef\t", U"--abcdefghijk\n\tx", U"-- \u00e9\u65e5abc\tde\n"});
     i.word = inputs(U"aL1_'#-=>", 3, {U"let",         U"lets",     U"let'",      U"let#",   U"LET x",
                                       U"in  ",        U"where",    U"x'' y",     U"->",     U"-->",
                                       U"->>",         U"-> x",     U"=>",        U"<+> 1",  U"::",

@@ -174,6 +174,14 @@ inline std::vector<Def> definitions() {
   defs.push_back(lambdaDef());
   defs.back().nestedComments = false;
   defs.back().commentLine = U"#";
+  // Block comment markers beyond ASCII, below 256 and above.
+  defs.push_back(lambdaDef());
+  defs.back().commentStart = U"\u00ab-";
+  defs.back().commentEnd = U"-\u00bb";
+  defs.push_back(javaStyle());
+  defs.back().commentStart = U"\u2192\u2192";
+  defs.back().commentEnd = U"\u2190";
+  defs.back().nestedComments = true;
   return defs;
 }
 

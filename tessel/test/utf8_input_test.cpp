@@ -114,3 +114,25 @@ TEST(Utf8Input, RunsInSequenceAndNestedReadTheirOwnInput) {
                                                      tail,
                                                  "xyz" + tail}));
 }
+
+// Two- and three-byte forms are decoded in place, the others by the decoder: at every offset
+// around the sixteen-byte blocks and at the very end, each form reads as the lenient decoder
+// reads it, the ill-formed ones and those cut by the end among them.
+TEST(Utf8Input, InPlaceFormsReadAsTheDecoderReadsThem) {
+  const Parser<std::u32string> all = apLeft(many(anyChar()), eof());
+  const char* forms[] = {
+      "\xC2\x80",     "\xDF\xBF",     "\xC3\xA9",         "\xC1\xBF",         "\xC2",         "\xC2z",
+      "\xC2\xC3\xA9", "\xE0\xA0\x80", "\xE0\x9F\xBF",     "\xE1\x80\x80",     "\xEC\xBF\xBF", "\xED\x9F\xBF",
+      "\xED\xA0\x80", "\xED\xBF\xBF", "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xE2\x82",     "\xE2\x82z",
+      "\xE2z\xAC",    "\xE2\x82\xC3", "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\x80\xBF",     "\xFF"};
+  for (const char* form : forms)
+    for (std::size_t pad = 0; pad <= 18; ++pad) {
+      const std::string in = std::string(pad, 'a') + form;
+      const std::string tail = in + "b";
+      for (const std::string& s : {in, tail, tail + std::string(17, 'c')}) {
+        const auto r = parse(all, "", s);
+        ASSERT_TRUE(r.isRight()) << s;
+        EXPECT_EQ(r.right(), base::fromUtf8(s)) << "form at " << pad << " in " << s.size() << " bytes";
+      }
+    }
+}

@@ -269,14 +269,7 @@ auto GenTokenParser<S, U, M>::fixedSpec(const std::u32string& name,
 template <class S, class U, class M>
 auto GenTokenParser<S, U, M>::fixedWord(const std::u32string& name,
                                         std::shared_ptr<const detail::CharNode<S, U>> follow) const -> P<Unit> {
-  auto spec = fixedSpec(name, std::move(follow), true);
-  return detail::make<S, U, M, Unit>(
-      [spec](detail::Frame<S, U>& f, std::optional<Unit>& out) {
-        const detail::Tag t = spec->run(f);
-        if (detail::isOk(t)) out.emplace(unit);
-        return t;
-      },
-      true, spec->first);
+  return P<Unit>(detail::ownNode(new detail::FixedWordNode<S, U>(fixedSpec(name, std::move(follow), true))));
 }
 
 template <class S, class U, class M>

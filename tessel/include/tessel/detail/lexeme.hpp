@@ -308,6 +308,26 @@ struct WordSpec {
     if (out) out->emplace(word);
     return lexemeEnd(f, *ws, letterEnd);
   }
+  // Whether a word starting with c may be a reserved name.
+  bool mayFailOn(char32_t c) const { return lower || c >= 256 || reserved.lengths[c] != 0; }
+  // Whether the word here is a reserved name, which runContiguous fails on without consuming.
+  bool failsEmptyHere(const Frame<S, U>& f) const {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      if (!start.node->charValue || !letter.node->charValue) return false;
+      const S in = f.st.stateInput;
+      const char32_t* const b = in.data();
+      const char32_t* const e = b + in.size();
+      if (b == e || !start.test(*b)) return false;
+      // Most words have no reserved name of their first character.
+      if (!lower && *b < 256 && reserved.lengths[*b] == 0) return false;
+      const char32_t* q = b + 1;
+      while (q != e && letter.test(*q)) ++q;
+      return reservedEntry(std::u32string_view(b, static_cast<std::size_t>(q - b))) != nullptr;
+    } else {
+      (void)f;
+      return false;
+    }
+  }
   // Neither the start nor the letters take a line break or a tab: a word moves the column by
   // its length. Set once the tables are.
   bool plainLetters = false;
@@ -373,6 +393,20 @@ struct FixedSpec {
     }
     return lexemeTail(f, *ws);
   }
+};
+
+// reserved and reservedOp as fixed words: a token a constant or a choice reads by `match`.
+template <class S, class U>
+struct FixedWordNode final : Node<S, U, Unit>, TokensMatch<S, U> {
+  FixedWordNode(std::shared_ptr<const FixedSpec<S, U>> spec)
+      : Node<S, U, Unit>(true, spec->first), spec(std::move(spec)) {}
+  Tag run(Frame<S, U>& f, std::optional<Unit>& out) const override {
+    const Tag t = spec->run(f);
+    if (isOk(t)) out.emplace(unit);
+    return t;
+  }
+  Tag match(Frame<S, U>& f) const override { return spec->run(f); }
+  std::shared_ptr<const FixedSpec<S, U>> spec;
 };
 
 }  // namespace tessel::detail

@@ -348,11 +348,23 @@ struct CharSpec {
 // A token whose text value replaceWith may drop: it then runs `match`, which does not make
 // the value. spec.run(f, out) reads the token, making the value when out is given.
 template <class S, class U, class Spec>
-struct TextTokenNode final : Node<S, U, std::u32string>, TokensMatch<S, U> {
+struct TextTokenNode final : Node<S, U, std::u32string>, TokensMatch<S, U>, TokenProbe<S, U> {
   TextTokenNode(std::shared_ptr<const Spec> spec, std::shared_ptr<const FirstInfo> first)
       : Node<S, U, std::u32string>(true, std::move(first)), spec(std::move(spec)) {}
   Tag run(Frame<S, U>& f, std::optional<std::u32string>& out) const override { return spec->run(f, &out); }
   Tag match(Frame<S, U>& f) const override { return spec->run(f, nullptr); }
+  bool failsEmptyHere(const Frame<S, U>& f) const override {
+    if constexpr (requires { spec->failsEmptyHere(f); })
+      return spec->failsEmptyHere(f);
+    else
+      return false;
+  }
+  bool mayFailOn(char32_t c) const override {
+    if constexpr (requires { spec->mayFailOn(c); })
+      return spec->mayFailOn(c);
+    else
+      return false;
+  }
   std::shared_ptr<const Spec> spec;
 };
 

@@ -12,6 +12,7 @@
 #include "tessel/detail/node.hpp"
 #include "tessel/detail/repeat.hpp"
 #include "tessel/detail/sequence.hpp"
+#include "tessel/detail/tokens.hpp"
 
 namespace tessel::detail {
 
@@ -44,13 +45,8 @@ auto replaceWithOther(V v, const TesselT<S, U, M, A>& p) {
   // never made.
   if (auto tm = std::dynamic_pointer_cast<const TokensMatch<S, U>>(p.nodePtr())) {
     using B = std::decay_t<V>;
-    return make<S, U, M, B>(
-        [v = B(std::move(v)), tm = std::move(tm)](Frame<S, U>& f, std::optional<B>& out) {
-          const Tag t = tm->match(f);
-          if (isOk(t)) out.emplace(v);
-          return t;
-        },
-        p.node().stable, p.node().first);
+    return TesselT<S, U, M, B>(
+        detail::ownNode(new ConstMatchNode<S, U, B>(B(std::move(v)), std::move(tm), p.node().stable, p.node().first)));
   }
   if constexpr (std::is_same_v<A, char32_t> && std::is_same_v<TokenOf<S>, char32_t>) {
     if (auto c = std::dynamic_pointer_cast<const CharNode<S, U>>(p.nodePtr())) {

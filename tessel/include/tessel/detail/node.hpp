@@ -378,17 +378,43 @@ struct SkipChars {
         return Tag::COk;
       }
     }
-    return skipRun(f);
+    return runScan(*this, f);
   }
-  [[gnu::noinline]] Tag skipRun(Frame<S, U>& f) const {
-    const S in = f.st.stateInput;
-    const char32_t* const b = in.data();
-    const char32_t* const e = b + in.size();
-    const char32_t* q = scanRunBy(
-        b, e, classes, lanes, [this](char32_t c) { return allHigh || acceptsHigh(c); }, f.st.statePos);
-    if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
-    f.setPending(parts, q == e, q == e ? 0 : *q);
-    return q != b ? Tag::COk : Tag::EOk;
+  // The run's scan for the lanes' mode, chosen once (setLanes) rather than on every run.
+  template <RunLanes::Mode M>
+  [[gnu::noinline]] static Tag skipRunAs(const SkipChars& k, Frame<S, U>& f) {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      const S in = f.st.stateInput;
+      const char32_t* const b = in.data();
+      const char32_t* const e = b + in.size();
+      const char32_t* q = scanRunAs<M>(
+          b, e, k.classes, k.lanes, [&k](char32_t c) { return k.allHigh || k.acceptsHigh(c); }, f.st.statePos);
+      if (q != b) f.st.stateInput.remove_prefix(static_cast<std::size_t>(q - b));
+      f.setPending(k.parts, q == e, q == e ? 0 : *q);
+      return q != b ? Tag::COk : Tag::EOk;
+    } else {
+      return k.skipSlow(f);  // only code-point strings scan in place
+    }
+  }
+  void setLanes(const RunLanes& l) noexcept {
+    using Mode = RunLanes::Mode;
+    lanes = l;
+    switch (l.mode) {
+      case Mode::Two:
+        runScan = &skipRunAs<Mode::Two>;
+        break;
+      case Mode::Four:
+        runScan = &skipRunAs<Mode::Four>;
+        break;
+      case Mode::AllBut:
+        runScan = &skipRunAs<Mode::AllBut>;
+        break;
+      case Mode::Range:
+        runScan = &skipRunAs<Mode::Range>;
+        break;
+      default:
+        runScan = &skipRunAs<Mode::None>;
+    }
   }
   virtual bool acceptsHigh(char32_t c) const = 0;
   virtual Tag skipSlow(Frame<S, U>& f) const = 0;
@@ -400,7 +426,8 @@ struct SkipChars {
     runClasses(takes, classes);
   }
   bool allHigh = false;  // it takes every character from 256 up
-  RunLanes lanes;        // set with allHigh, after the table
+  RunLanes lanes;        // set with allHigh, after the table (setLanes)
+  Tag (*runScan)(const SkipChars&, Frame<S, U>&) = &skipRunAs<RunLanes::Mode::None>;
   bool tabled = false;
   // When quick: the characters below 256 (and the end, when stopsAtEnd) on which the skip takes
   // nothing, its error then the failure of `parts` there (for a tabled skip, those its table
@@ -408,6 +435,9 @@ struct SkipChars {
   bool stops[256] = {};
   bool stopsAtEnd = false;
   bool quick = false;
+  // When quick: the characters below 256 the skip takes alone, its error then the failure of
+  // `parts` at the next character, when a stop follows (1: one column, 2: a line break).
+  std::uint8_t oneBeforeStop[256] = {};
   // Its error always has messages, so that a lexeme may run it without the final return of
   // the sequencing rules (which only changes a message-less error).
   bool alwaysMessages = true;

@@ -80,17 +80,24 @@ TesselT<S, U, M, A> labelsParser(const TesselT<S, U, M, A>& p, std::vector<std::
       p.node().stable, std::move(first));
 }
 
+// try: a consumed failure of p becomes an empty one, the state back where p started. Named so
+// that a choice can tell it apart and see p.
+template <class S, class U, class A>
+struct TryNode final : Node<S, U, A> {
+  explicit TryNode(std::shared_ptr<const Node<S, U, A>> n) : Node<S, U, A>(n->stable, n->first), p(std::move(n)) {}
+  Tag run(Frame<S, U>& f, std::optional<A>& out) const override {
+    State<S, U> saved = f.st;
+    const Tag t = p->run(f, out);
+    if (t != Tag::CErr) return t;
+    f.st = std::move(saved);
+    return Tag::EErr;
+  }
+  std::shared_ptr<const Node<S, U, A>> p;
+};
+
 template <class S, class U, class M, class A>
 TesselT<S, U, M, A> tryParser(const TesselT<S, U, M, A>& p) {
-  return make<S, U, M, A>(
-      [p = p.nodePtr()](Frame<S, U>& f, std::optional<A>& out) {
-        State<S, U> saved = f.st;
-        const Tag t = p->run(f, out);
-        if (t != Tag::CErr) return t;
-        f.st = std::move(saved);
-        return Tag::EErr;
-      },
-      p.node().stable, p.node().first);
+  return TesselT<S, U, M, A>(ownNode(new TryNode<S, U, A>(p.nodePtr())));
 }
 
 template <class S, class U, class M, class A>

@@ -88,7 +88,7 @@ struct SkipCharsNode final : Node<S, U, Unit>, SkipChars<S, U> {
   explicit SkipCharsNode(std::shared_ptr<const CharAltNode<S, U, A>> c) : Node<S, U, Unit>(true), c(std::move(c)) {
     this->setTable(this->c->table);
     this->allHigh = this->c->takesAllHigh;
-    this->lanes = runLanes(this->classes, this->allHigh);
+    this->setLanes(runLanes(this->classes, this->allHigh));
     this->tabled = this->c->tabled;
     this->parts = this->c->parts;
     if (this->tabled) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tessel/detail/char_nodes.hpp"
+#include "tessel/detail/choice.hpp"
 #include "tessel/detail/node.hpp"
 
 namespace tessel::detail {
@@ -256,11 +257,17 @@ struct SeqStep {
   // The character step takes neither a line break nor a tab: it moves the column by one.
   bool plainChar = false;
   const SkipChars<S, U>* skip = nullptr;
+  const FirstInfo* first = nullptr;  // the node's, owned by it
   const FirstInfo* optFirst = nullptr;
   bool optChar = false;  // Optional: its parser is one character read by a table
   // Char and CharSkip: the characters below 256 the character step takes; Optional: those its
   // parser may start on. A byte each, read with one load where a bit costs shifts.
   const bool* bytes = nullptr;
+  // Set once the sequence is complete, for its loop: a character step that runs in place (not the
+  // kept step, and leaving the state alone when empty), and an optional or skip step that may be
+  // decided on the next character (not the kept step).
+  bool charInPlace = false;
+  bool mayEndHere = false;
   std::shared_ptr<const void> owner, owner2, bytesOwner;
 };
 
@@ -277,38 +284,39 @@ Tag runDropped(const void* n, Frame<S, U>& f) {
   return static_cast<const Node<S, U, A>*>(n)->run(f, x);
 }
 
-// Keep: the frame's error is the run's accumulated one (after a consuming step), which a
-// character that fails merges into in place.
+// A Char or CharSkip step, on a stream of characters. Keep: the frame's error is the run's
+// accumulated one (after a consuming step), which a character that fails merges into in place.
+template <bool Keep, class S, class U>
+[[gnu::always_inline]] inline Tag runCharStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
+  char32_t c = 0;
+  if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
+    const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
+    if constexpr (Keep)
+      f.mergeBack(s.ch->parts, atEnd, c);
+    else
+      f.setPending(s.ch->parts, atEnd, c);
+    return Tag::EErr;
+  }
+  Stream<S>::advance(f.st.stateInput);
+  if (s.plainChar)
+    f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+  else
+    f.st.statePos.advance(c);
+  f.setHere();
+  if (s.kind == SeqStep<S, U>::Kind::Char) return Tag::COk;
+  // After the character, what the skip reports counts as a consumed-ok step would, its error
+  // included; only its failure (a comment left open) stands.
+  const Tag t = s.skip->skip(f);
+  return t != Tag::CErr ? Tag::COk : t;
+}
+
+// Any step whose value is dropped; Keep as for runCharStep.
 template <bool Keep = false, class S, class U>
 [[gnu::always_inline]] inline Tag runStep(const SeqStep<S, U>& s, Frame<S, U>& f) {
   using Kind = typename SeqStep<S, U>::Kind;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
-    bool afterChar = false;
-    if (s.kind == Kind::Char || s.kind == Kind::CharSkip) {
-      char32_t c = 0;
-      if (!Stream<S>::peek(f.st.stateInput, c) || !(c < 256 ? s.bytes[c] : s.ch->accepts(c))) {
-        const bool atEnd = !Stream<S>::peek(f.st.stateInput, c);
-        if constexpr (Keep)
-          f.mergeBack(s.ch->parts, atEnd, c);
-        else
-          f.setPending(s.ch->parts, atEnd, c);
-        return Tag::EErr;
-      }
-      Stream<S>::advance(f.st.stateInput);
-      if (s.plainChar)
-        f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
-      else
-        f.st.statePos.advance(c);
-      f.setHere();
-      if (s.kind == Kind::Char) return Tag::COk;
-      afterChar = true;
-    }
-    if (s.kind == Kind::Skip || afterChar) {
-      // After the character, what the skip reports counts as a consumed-ok step would, its
-      // error included; only its failure (a comment left open) stands.
-      const Tag t = s.skip->skip(f);
-      return afterChar && t != Tag::CErr ? Tag::COk : t;
-    }
+    if (s.kind == Kind::Char || s.kind == Kind::CharSkip) return runCharStep<Keep>(s, f);
+    if (s.kind == Kind::Skip) return s.skip->skip(f);
     if (s.kind == Kind::Optional) {
       // As the optional node does: a parser that cannot start here leaves its failure pending.
       char32_t c = 0;
@@ -357,6 +365,17 @@ void fuseSymbols(std::vector<SeqStep<S, U>>& steps, std::size_t& kept) {
   kept = newKept;
 }
 
+// The loop's view of each step, once the kept one is known.
+template <class S, class U>
+void markSteps(std::vector<SeqStep<S, U>>& steps, std::size_t kept) {
+  using Kind = typename SeqStep<S, U>::Kind;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SeqStep<S, U>& s = steps[i];
+    s.charInPlace = (s.kind == Kind::Char || s.kind == Kind::CharSkip) && s.stable && i != kept;
+    s.mayEndHere = (s.kind == Kind::Optional || s.kind == Kind::Skip) && i != kept;
+  }
+}
+
 // The steps of a flattened sequence, all but one of them with their values dropped.
 template <class S, class U>
 struct SeqSteps {
@@ -370,6 +389,7 @@ SeqStep<S, U> stepOf(const std::shared_ptr<const Node<S, U, A>>& n) {
   s.stable = n->stable;
   s.node = n.get();
   s.runDropped = &runDropped<S, U, A>;
+  s.first = n->first.get();
   s.owner = n;
   if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
     if constexpr (std::is_same_v<A, char32_t>) {
@@ -413,6 +433,25 @@ std::size_t stepCount(const std::shared_ptr<const Node<S, U, A>>& n) {
   return 1;
 }
 
+// What a sequence whose first steps are optional (and leave the state alone) does on the next
+// character, when the step after them is known: where none of them can start, each optional one
+// succeeds empty leaving its failure pending and the next step fails at once, so the whole
+// fails at once with their failures merged in order, which is their parts listed in order.
+template <class S, class U>
+std::shared_ptr<const FirstInfo> leadingFirst(const std::vector<SeqStep<S, U>>& steps) {
+  std::vector<const FirstInfo*> fs;
+  for (const auto& s : steps) {
+    if (s.kind == SeqStep<S, U>::Kind::Optional && s.stable && s.optFirst) {
+      fs.push_back(s.optFirst);
+      continue;
+    }
+    if (fs.empty() || !s.first) return nullptr;
+    fs.push_back(s.first);
+    return unionFirst(fs);
+  }
+  return nullptr;  // every step may succeed empty
+}
+
 // The kept index of a sequence whose value is a constant.
 inline constexpr std::size_t kNoKept = static_cast<std::size_t>(-1);
 
@@ -429,7 +468,6 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     const SeqStep<S, U>* s = this->steps.data();
     const SeqStep<S, U>* const lastStep = s + (this->steps.size() - 1);
     const SeqStep<S, U>* const keptStep = kept == kNoKept ? nullptr : s + kept;
-    using Kind = typename SeqStep<S, U>::Kind;
     // After a consuming step the accumulated error is the frame's own, left there while
     // character steps follow: one that consumes drops it, one that fails merges into it. An
     // optional step that cannot start here, or a skip that takes nothing here, merges its
@@ -437,9 +475,12 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
     bool inFrame = false;
     for (;; ++s) {
       Tag t;
-      if (inFrame && (s->kind == Kind::Char || s->kind == Kind::CharSkip) && s->stable && s != keptStep) {
-        t = runStep<true>(*s, f);
-      } else if (inFrame && s != keptStep && emptyHere(*s, f)) {
+      if (s->charInPlace) {
+        if constexpr (std::is_same_v<TokenOf<S>, char32_t>)
+          t = inFrame ? runCharStep<true>(*s, f) : runCharStep<false>(*s, f);
+        else
+          t = runStep(*s, f);
+      } else if (inFrame && s->mayEndHere && emptyHere(*s, f)) {
         t = Tag::EOk;
       } else {
         if (inFrame) {
@@ -467,7 +508,7 @@ struct SeqNode final : Node<S, U, B>, SeqSteps<S, U> {
         return r;
       }
       if (s == lastStep) {
-        const Tag r = sa.succeed(f, t);
+        const Tag r = isConsumed(t) ? Tag::COk : sa.succeed(f, t);
         if (normEnd && !f.hasMsgs()) f.setHere();
         if (constant)
           out.emplace(*constant);
@@ -519,6 +560,7 @@ std::shared_ptr<const Node<S, U, B>> constantSeq(const SeqNode<S, U, A>& seq, B 
   out->kept = kNoKept;
   out->normEnd = seq.normEnd;
   out->constant.emplace(std::move(v));
+  markSteps(out->steps, kNoKept);
   return out;
 }
 
@@ -540,6 +582,7 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
   bool inPlace = false;
   for (const auto& s : seq->steps) inPlace = inPlace || s.kind != SeqStep<S, U>::Kind::Node;
   if (!inPlace) return nullptr;
+  if (!seq->first) seq->first = leadingFirst(seq->steps);
   const auto keep = [&](const std::shared_ptr<const Node<S, U, V>>& p, std::size_t offset) {
     if (const auto* q = dynamic_cast<const SeqNode<S, U, V>*>(p.get()); q && q->constant) {
       seq->kept = kNoKept;
@@ -570,6 +613,7 @@ auto makeSeq(const std::shared_ptr<const Node<S, U, A>>& p1, const std::shared_p
     }
   }
   fuseSymbols(seq->steps, seq->kept);
+  markSteps(seq->steps, seq->kept);
   return seq;
 }
 
@@ -642,6 +686,7 @@ TesselT<S, U, M, A> apLeftParser(const TesselT<S, U, M, A>& p1, const TesselT<S,
     auto sk = std::dynamic_pointer_cast<const SkipChars<S, U>>(p2.nodePtr());
     if (sk && sk->alwaysMessages && stepCount(p1.nodePtr()) == 1 &&
         stepOf(p1.nodePtr()).kind == SeqStep<S, U>::Kind::Node) {
+      if (auto n = choiceThenSkip<S, U, A>(p1.nodePtr(), sk)) return TesselT<S, U, M, A>(std::move(n));
       return make<S, U, M, A>(
           [p1 = p1.nodePtr(), sk = std::move(sk)](Frame<S, U>& f, std::optional<A>& out) {
             const Tag t1 = p1->run(f, out);

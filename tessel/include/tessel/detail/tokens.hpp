@@ -23,6 +23,33 @@ struct NoUpdate {
 template <class F>
 inline constexpr bool showsQuotedChars = false;
 
+// A token parser that can tell, before it runs, that it would fail here without consuming (an
+// identifier at a reserved word): a choice then tries the alternatives after it first, and
+// needs its failure only when none of them consumes.
+template <class S, class U>
+struct TokenProbe {
+  virtual ~TokenProbe() = default;
+  // True only when running the node here fails empty, with no effect; false says nothing.
+  virtual bool failsEmptyHere(const Frame<S, U>& f) const = 0;
+  // False when failsEmptyHere cannot hold with c (below 256) next, asked once, when a choice is built.
+  virtual bool mayFailOn(char32_t) const { return true; }
+};
+
+// A constant over a token read without its value (replaceWith over a fixed text, or over a
+// token whose text or number it drops): a choice reaches `tm` and the value without this node.
+template <class S, class U, class B>
+struct ConstMatchNode final : Node<S, U, B> {
+  ConstMatchNode(B v, std::shared_ptr<const TokensMatch<S, U>> tm, bool stable, std::shared_ptr<const FirstInfo> first)
+      : Node<S, U, B>(stable, std::move(first)), v(std::move(v)), tm(std::move(tm)) {}
+  Tag run(Frame<S, U>& f, std::optional<B>& out) const override {
+    const Tag t = tm->match(f);
+    if (isOk(t)) out.emplace(v);
+    return t;
+  }
+  B v;
+  std::shared_ptr<const TokensMatch<S, U>> tm;
+};
+
 template <class S, class U, class ShowList, class PosFn>
 struct TokensNode final : Node<S, U, List<TokenOf<S>>>, TokensMatch<S, U> {
   using T = TokenOf<S>;

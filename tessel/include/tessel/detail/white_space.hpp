@@ -111,10 +111,17 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
     own = std::make_shared<const std::vector<Message>>(std::move(ps));
     lead = std::make_shared<const std::vector<Message>>(std::vector<Message>{none, Message()});
     for (char32_t c = 0; c < 256; ++c) kind[c] = kindOf(c);
+    for (char32_t c = 0; c < 256; ++c)
+      bodyStops[c] = c == U'\n' || c == U'\t' || (!this->close.empty() && c == this->close.front()) ||
+                     (this->nested && !this->open.empty() && c == this->open.front());
+    bodyStopsHigh = (!this->close.empty() && this->close.front() >= 256) ||
+                    (this->nested && !this->open.empty() && this->open.front() >= 256);
     // Where no space or comment starts, it ends at once with its own error.
     for (char32_t c = 0; c < 256; ++c) this->stops[c] = kind[c] == Other;
     this->stopsAtEnd = true;
     this->quick = true;
+    for (char32_t c = 0; c < 256; ++c)
+      if (kind[c] == Space && c != U'\t') this->oneBeforeStop[c] = c == U'\n' ? 2 : 1;
     this->parts = own;
   }
 
@@ -281,6 +288,17 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
         const char32_t* const e = b + at.in.size();
         const char32_t* q = b;
         bool tabs = false;
+#if defined(__SSE2__)
+        // Four characters at a time while none is a line break or a tab.
+        const __m128i nl = _mm_set1_epi32(U'\n');
+        const __m128i tab = _mm_set1_epi32(U'\t');
+        while (e - q >= 4) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+          const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(x, nl), _mm_cmpeq_epi32(x, tab));
+          if (_mm_movemask_epi8(hit) != 0) break;
+          q += 4;
+        }
+#endif
         for (; q != e && *q != U'\n'; ++q) tabs = tabs || *q == U'\t';
         if (tabs)
           for (const char32_t* p = b; p != q; ++p) SourcePos::step(*p, at.line, at.column);
@@ -296,6 +314,20 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
     if (open.empty() || !startsWith(at.in, open)) return false;
     skipText(at, open);
     for (std::size_t depth = 1;;) {
+      if constexpr (std::is_same_v<S, std::u32string_view>) {
+        // The characters that can begin no marker, break no line and hold no tab, in one pass
+        // that moves the column once.
+        if (!close.empty()) {
+          const char32_t* const b = at.in.data();
+          const char32_t* const e = b + at.in.size();
+          const char32_t* q = b;
+          while (q != e && (*q < 256 ? !bodyStops[*q] : !bodyStopsHigh)) ++q;
+          if (q != b) {
+            at.column = SourcePos::wrapAdd(at.column, q - b);
+            at.in.remove_prefix(static_cast<std::size_t>(q - b));
+          }
+        }
+      }
       const bool more = at.peek(c);
       if ((close.empty() || (more && c == close.front())) && startsWith(at.in, close)) {
         skipText(at, close);
@@ -323,6 +355,10 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
   std::u32string line, open, close;
   bool nested;
   std::uint8_t kind[256];  // the Kind of each character below 256
+  // Inside a block comment, the characters below 256 the one-character loop reads (a line
+  // break, a tab, the first of a marker); whether it reads every one from 256 up.
+  bool bodyStops[256];
+  bool bodyStopsHigh;
 };
 
 }  // namespace tessel::detail
