@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "fixture.hpp"
+#include "rt/exception.hpp"
 #include "rt/mvar.hpp"
+#include "rt/stm.hpp"
 #include "rt/thread.hpp"
 
 namespace {
@@ -203,8 +207,8 @@ TEST_F(Sparks, ComputedValuesAreFreedWithoutFurtherSparks) {
   }
 }
 
-// Every worker busy with a spark that waits for `gate`, which only `opener` (sparked after them,
-// so left on this thread's deque) opens: whoever demands a blocker now waits on a worker.
+// Every worker busy with a spark that waits for `gate`: whoever demands a blocker now waits on a
+// worker, and a spark sparked after them stays on this thread's deque.
 struct WorkersHeld {
   explicit WorkersHeld(int workers) {
     auto busy = rt::newEmptyMVar<int>();
@@ -313,6 +317,124 @@ TEST_F(Sparks, ACycleOfWaitsIsFoundWhileSparksAreAbout) {
     p->a.reset();
     p->b.reset();
   }
+}
+
+// What a spark run by a waiting thread does where it would block, or where it catches what its
+// demands raise.
+
+// A value computed by a plain thread, which finishes once `go` is filled.
+struct SlowValue {
+  SlowValue()
+      : x([go = go, entered = entered] {
+          entered->store(true);
+          return rt::takeMVar(go);
+        }),
+        computer([x = x] { (void)x.force(); }) {
+    while (!entered->load()) std::this_thread::yield();
+  }
+  ~SlowValue() { computer.join(); }
+  // Fills `go` once *seen is set, or after `most` without it (a waiter that runs no spark waits
+  // that long).
+  std::thread finishOnceSeen(std::shared_ptr<std::atomic<bool>> seen, std::chrono::seconds most) const {
+    return std::thread([go = go, seen, most] {
+      const auto until = std::chrono::steady_clock::now() + most;
+      while (!seen->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      rt::putMVar(go, 7);
+    });
+  }
+  rt::MVar<int> go = rt::newEmptyMVar<int>();
+  std::shared_ptr<std::atomic<bool>> entered = std::make_shared<std::atomic<bool>>(false);
+  base::Lazy<int> x;
+  std::thread computer;
+};
+
+// A spark that catches whatever its demand raises (rt::tryAll) gives up all the same: it does not
+// keep the give-up as a failure of x, which never fails.
+TEST_F(Sparks, ASparkThatCatchesEverythingStillGivesUp) {
+  Watchdog bound(30);
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability";
+  WorkersHeld held(workers);
+  SlowValue slow;
+  auto probed = std::make_shared<std::atomic<bool>>(false);
+  base::Lazy<int> probe([x = slow.x, probed] {
+    probed->store(true);
+    auto r = rt::tryAll([&] { return x.force(); });
+    return r.isRight() ? r.right() : -1;
+  });
+  rt::spark(probe);
+  std::thread finisher = slow.finishOnceSeen(probed, std::chrono::seconds(2));
+  EXPECT_EQ(slow.x.force(), 7);
+  rt::putMVar(held.gate, 0);
+  finisher.join();
+  EXPECT_EQ(probe.force(), 7);  // -1: the give-up was caught and kept
+}
+
+// A spark that would block on what this thread provides only after its wait (an MVar it fills,
+// a TVar it sets, which the spark's transaction retries on) gives up instead of holding the thread
+// for ever.
+TEST_F(Sparks, ASparkThatWouldBlockGivesUp) {
+  struct Case {
+    const char* name;
+    std::function<int()> block;  // returns 3 once released
+    std::function<void()> release;
+  };
+  auto later = rt::newEmptyMVar<int>();
+  auto flag = rt::newTVarIO(0);
+  const Case cases[] = {
+      {"takeMVar", [later] { return rt::readMVar(later); }, [later] { rt::putMVar(later, 3); }},
+      {"retry",
+       [flag] {
+         return rt::atomically([&] {
+           if (rt::readTVar(flag) == 0) rt::retry();
+           return rt::readTVar(flag);
+         });
+       },
+       [flag] { rt::atomically([&] { rt::writeTVar(flag, 3); }); }},
+  };
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watchdog bound(30);
+    WorkersHeld held(workers);
+    SlowValue slow;
+    auto inSpark = std::make_shared<std::atomic<bool>>(false);
+    base::Lazy<int> blocks([block = c.block, inSpark] {
+      inSpark->store(true);
+      return block();
+    });
+    rt::spark(blocks);
+    std::thread finisher = slow.finishOnceSeen(inSpark, std::chrono::seconds(2));
+    EXPECT_EQ(slow.x.force(), 7);
+    c.release();
+    rt::putMVar(held.gate, 0);
+    EXPECT_EQ(blocks.force(), 3);
+    finisher.join();
+  }
+}
+
+// A thread that demands, inside a transaction, a value another thread computes runs no spark: it
+// would run with that transaction current, and one with a transaction of its own would fail as
+// nested, its value keeping that failure.
+TEST_F(Sparks, AThreadWaitingInATransactionRunsNoSpark) {
+  Watchdog bound(30);
+  const int workers = rt::getNumCapabilities() - 1;
+  if (workers < 1) GTEST_SKIP() << "one capability";
+  WorkersHeld held(workers);
+  SlowValue slow;
+  auto tv = rt::newTVarIO(5);
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  base::Lazy<int> reads([tv, ran] {
+    ran->store(true);
+    return rt::atomically([&] { return rt::readTVar(tv); });
+  });
+  rt::spark(reads);
+  std::thread finisher = slow.finishOnceSeen(ran, std::chrono::seconds(1));
+  EXPECT_EQ(rt::atomically([&] { return slow.x.force(); }), 7);
+  rt::putMVar(held.gate, 0);
+  finisher.join();
+  EXPECT_EQ(reads.force(), 5);  // not "atomically was nested"
 }
 
 }  // namespace
