@@ -58,6 +58,10 @@ const std::vector<std::u32string>& tokenChoiceInputs() {
       U"{- c -}x", U"{- open", U"{-", U"{x", U"( x )", U"(\n)", U"(\t(", U"( -- c\n)", U"(-", U"( {- c", U"(\u00a0)",
       U"(\r)", U"(\n\n)", U"(\f(", U"( -", U"( {", U"(\n", U"( ", U"(\u3000)", U"'c'", U"'ab'", U"'", U"\"s\" ",
       U"\"unterminated", U"\"a\\qb\"", U"0x1F 3.25 42", U"1e", U"1.", U"0o",
+      // After a token, a comment marker's first character that starts no comment, a comment that
+      // does not end, one space or line break before the next token.
+      U"x ->", U"x -> y", U"x\n->", U"( -> x", U"(->", U"x {x", U"x -}", U"x {- c", U"x -- c\n-> {- c -}(", U"x ;",
+      U"( x\n;", U"x\n(",
       // No token starts on these: the whole fails at once with every alternative's error.
       U"_", U"x _", U"\u00e9", U"\u65e5 x", U"\U0001F600", U"`", U"x `", U"\x01", U"$$ ; @ [", U"@@", U"[ [",
       U"x\u00a0y", U"x\u3000(", U"foo bar' x1 let where <+> -> 42 0x1F 3.25 \"str\" 'c'"};

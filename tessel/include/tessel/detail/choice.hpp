@@ -517,6 +517,40 @@ struct ChoiceThenSkipNode final : Node<S, U, A> {
       f.mergeFront(e1);
     return t1;
   }
+  // The same where the error an ok outcome leaves is never read: in `many`, which drops it after
+  // a step that consumed and throws after one that did not. Only the skip's failure, its own
+  // error, is kept, so nothing is taken out of the frame or merged.
+  [[gnu::always_inline]] Tag tailInMany(Frame<S, U>& f, Tag t1) const {
+    if constexpr (std::is_same_v<TokenOf<S>, char32_t>) {
+      if (sk->quick) {
+        char32_t ch = 0;
+        const bool atEnd = !Stream<S>::peek(f.st.stateInput, ch);
+        if (atEnd ? sk->stopsAtEnd : ch < 256 && sk->stops[ch]) return t1;
+      }
+    }
+    return tailInManySlow(f, t1);
+  }
+  [[gnu::noinline]] Tag tailInManySlow(Frame<S, U>& f, Tag t1) const {
+    if constexpr (std::is_same_v<S, std::u32string_view>) {
+      // One space or line break before a stop, without the skip's call.
+      S& in = f.st.stateInput;
+      if (in.size() > 1 && in[0] < 256 && in[1] < 256) {
+        const std::uint8_t k = sk->oneBeforeStop[in[0]];
+        if (k != 0 && sk->stops[in[1]]) {
+          in.remove_prefix(1);
+          if (k == 2) {
+            f.st.statePos.setLine(SourcePos::wrapAdd(f.st.statePos.line(), 1));
+            f.st.statePos.setColumn(1);
+          } else {
+            f.st.statePos.setColumn(SourcePos::wrapAdd(f.st.statePos.column(), 1));
+          }
+          return Tag::COk;
+        }
+      }
+    }
+    const Tag t2 = sk->skipUnread(f);
+    return isConsumed(t2) ? t2 : t1;
+  }
   [[gnu::always_inline]] Tag runHere(Frame<S, U>& f, std::optional<A>& out) const {
     const Tag t1 = c->runHere(f, out);
     if (!isOk(t1)) return t1;
@@ -539,7 +573,7 @@ struct ChoiceThenSkipNode final : Node<S, U, A> {
         t = failExcluded(*this, f, atEnd, ch);
       } else {
         t = c->runClass(f, x, k, atEnd, ch);
-        if (isOk(t)) t = tail(f, t);
+        if (isOk(t)) t = tailInMany(f, t);
       }
       if (t == Tag::CErr) {
         tag = t;

@@ -418,6 +418,11 @@ struct SkipChars {
   }
   virtual bool acceptsHigh(char32_t c) const = 0;
   virtual Tag skipSlow(Frame<S, U>& f) const = 0;
+  // skip's outcome, from a fresh error, for a caller that reads the error only when it is CErr.
+  virtual Tag skipUnread(Frame<S, U>& f) const {
+    f.setHere();
+    return skip(f);
+  }
   // Which characters below 256 the loop takes, one byte each (a load, where a bit costs shifts).
   bool bytes[256] = {};
   std::uint8_t classes[256] = {};  // the same, as runClasses gives them

@@ -139,6 +139,17 @@ struct WhiteSpaceNode final : Node<S, U, Unit>, SkipChars<S, U> {
   }
   Tag skipSlow(Frame<S, U>& f) const override { return skip(f, nullptr, nullptr); }
   bool acceptsHigh(char32_t) const override { return false; }
+  // At the first character of a marker where neither marker matches whole (an operator such as
+  // `->` after a token), nothing is taken and markerMiss's error is not built.
+  Tag skipUnread(Frame<S, U>& f) const override {
+    char32_t c = 0;
+    const S& in = f.st.stateInput;
+    if (Stream<S>::peek(in, c) && kindAt(c) == Marker && (line.empty() || !startsWith(in, line)) &&
+        (open.empty() || !startsWith(in, open)))
+      return Tag::EOk;
+    f.setHere();
+    return skip(f, nullptr, nullptr);
+  }
   using SkipChars<S, U>::skip;
 
   // The white space; when it ends at once, `front` (the error, at this position, of the token
