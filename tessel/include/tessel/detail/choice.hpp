@@ -161,16 +161,7 @@ struct PlusNode final : Node<S, U, A> {
           consumed = true;
         }
         const Tag t = excludedHere(*this, f, atEnd, c) ? failExcluded(*this, f, atEnd, c) : run(f, x);
-        if (t == Tag::CErr) {
-          tag = t;
-          return true;
-        }
-        if (t == Tag::EOk) manyErrThrow();
-        if (t == Tag::EErr) {
-          if (!f.hasMsgs()) f.setHere();
-          tag = consumed ? Tag::COk : Tag::EOk;
-          return true;
-        }
+        if (manyEndsAt(f, t, consumed, tag)) return true;
         if (into) into->push_back(std::move(*x));
         x.reset();
         consumed = true;
@@ -575,16 +566,7 @@ struct ChoiceThenSkipNode final : Node<S, U, A> {
         t = c->runClass(f, x, k, atEnd, ch);
         if (isOk(t)) t = tailInMany(f, t);
       }
-      if (t == Tag::CErr) {
-        tag = t;
-        return true;
-      }
-      if (t == Tag::EOk) manyErrThrow();
-      if (t == Tag::EErr) {
-        if (!f.hasMsgs()) f.setHere();
-        tag = consumed ? Tag::COk : Tag::EOk;
-        return true;
-      }
+      if (manyEndsAt(f, t, consumed, tag)) return true;
       if (into) into->push_back(std::move(*x));
       x.reset();
       consumed = true;

@@ -304,6 +304,25 @@ struct FnNode final : Node<S, U, A> {
 
 [[noreturn]] FAMILY_EXPORT void manyErrThrow();
 
+// What `many` makes of one step's outcome t, for the loops that run it in place: true when the
+// loop ends there (its outcome in tag: the step's consumed failure, or the steps so far), false
+// when the step succeeded consuming and the loop goes on. A step that succeeds empty would loop
+// for ever: that is a fault of the grammar, raised.
+template <class S, class U>
+[[gnu::always_inline]] inline bool manyEndsAt(Frame<S, U>& f, Tag t, bool consumed, Tag& tag) {
+  if (t == Tag::CErr) {
+    tag = t;
+    return true;
+  }
+  if (t == Tag::EOk) manyErrThrow();
+  if (t == Tag::EErr) {
+    if (!f.hasMsgs()) f.setHere();
+    tag = consumed ? Tag::COk : Tag::EOk;
+    return true;
+  }
+  return false;
+}
+
 // A node that can also match without making its value, for callers that drop it (a fixed run
 // of tokens, or a token parser whose value is the text it read).
 template <class S, class U>

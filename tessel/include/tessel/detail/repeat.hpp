@@ -33,24 +33,14 @@ Tag repeatLoop(const Node<S, U, A>& p, Frame<S, U>& f, Sink&& sink) {
   std::optional<A> x;
   bool atEnd = false;
   char32_t c = 0;
-  Tag t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
-  if (t == Tag::CErr) return t;
-  if (t == Tag::EOk) manyErrThrow();
-  if (t == Tag::EErr) {
-    if (!f.hasMsgs()) f.setHere();
-    return Tag::EOk;
-  }
+  Tag tag = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
+  if (manyEndsAt(f, tag, false, tag)) return tag;
   for (;;) {
     sink(std::move(*x));
     x.reset();
     f.setHere();
-    t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
-    if (t == Tag::CErr) return t;
-    if (t == Tag::EOk) manyErrThrow();
-    if (t == Tag::EErr) {
-      if (!f.hasMsgs()) f.setHere();
-      return Tag::COk;
-    }
+    const Tag t = excludedHere(p, f, atEnd, c) ? failExcluded(p, f, atEnd, c) : p.run(f, x);
+    if (manyEndsAt(f, t, true, tag)) return tag;
   }
 }
 
