@@ -250,8 +250,17 @@ class EditlineBackend : public Backend {
   int nextChar(wchar_t* wc) {
     for (;;) {
       if (sigintSeen) {
+        // Keys read before Ctrl-C belong to the line it abandons.
+        ready_.clear();
+        pending_ = 0;
+        shift_ = mbstate_t{};
         errno = EINTR;
         return -1;
+      }
+      if (!ready_.empty()) {
+        *wc = ready_.front();
+        ready_.pop_front();
+        return 1;
       }
       pollfd fds[2] = {{inFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) {
@@ -266,20 +275,48 @@ class EditlineBackend : public Backend {
       }
       char b = 0;
       const ssize_t n = read(inFd_, &b, 1);
-      if (n == 0) return 0;
+      if (n == 0) {
+        if (pending_ == 0) return 0;
+        replacePending();
+        continue;
+      }
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         return -1;
       }
-      const std::size_t k = mbrtowc(wc, &b, 1, &shift_);
-      if (k == static_cast<std::size_t>(-2)) continue;
-      if (k == static_cast<std::size_t>(-1)) {
-        // A byte that starts no character of the locale goes through as it is.
-        shift_ = mbstate_t{};
-        *wc = static_cast<unsigned char>(b);
-      }
-      return 1;
+      decode(b);
     }
+  }
+
+  // Each byte that is no part of a character becomes U+FFFD: the editor aborts on a code point
+  // it cannot encode again (glibc decodes the old five- and six-byte forms, up to U+7FFFFFFF),
+  // and drops the bytes 80 to 9F if they go through as the control characters of their values.
+  void decode(char b) {
+    wchar_t c = 0;
+    const std::size_t k = mbrtowc(&c, &b, 1, &shift_);
+    if (k == static_cast<std::size_t>(-2)) {
+      ++pending_;
+    } else if (k == static_cast<std::size_t>(-1)) {
+      // The bytes held start no character; this one may start the next.
+      const std::size_t held = pending_;
+      replacePending();
+      if (held > 0)
+        decode(b);
+      else
+        ready_.push_back(kReplacement);
+    } else if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+      ++pending_;
+      replacePending();
+    } else {
+      pending_ = 0;
+      ready_.push_back(c);
+    }
+  }
+
+  void replacePending() {
+    ready_.insert(ready_.end(), pending_, kReplacement);
+    pending_ = 0;
+    shift_ = mbstate_t{};
   }
 
   static unsigned char onTab(EditLine* el, int) {
@@ -342,7 +379,12 @@ class EditlineBackend : public Backend {
   EditLine* el_ = nullptr;
   int inFd_ = -1;
   int wake_[2] = {-1, -1};
+  static constexpr wchar_t kReplacement = 0xFFFD;
+  // The decoder's state, how many bytes it holds of a character not yet complete, and the
+  // characters decoded but not yet handed to the editor.
   mbstate_t shift_{};
+  std::size_t pending_ = 0;
+  std::deque<wchar_t> ready_;
   FILE* out_;
   CompletionAction complete_;
   HistoryList history_;

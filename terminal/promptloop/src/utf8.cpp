@@ -9,8 +9,13 @@ bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 std::size_t charLength(const std::string& s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k)
+  if (n == 1 || i + n > s.size()) return 1;
+  // The second byte's narrower ranges rule out overlong forms, surrogates and values above U+10FFFF.
+  const auto c1 = static_cast<unsigned char>(s[i + 1]);
+  const unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+  const unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+  if (c1 < lo || c1 > hi) return 1;
+  for (std::size_t k = 2; k < n; ++k)
     if (!isContinuation(static_cast<unsigned char>(s[i + k]))) return 1;
   return n;
 }

@@ -40,6 +40,34 @@ TEST(Console, OperationsReachTheLineLibrary) {
   EXPECT_EQ(t->prompts, (std::vector<std::string>{"p> ", "c> ", "i> ", "e> "}));
 }
 
+// A character read is a code point: an ill-formed first character gives U+FFFD, never the value
+// its bytes would spell.
+TEST(Console, CharacterReadsGiveCodePointsOnly) {
+  const struct {
+    const char* form;
+    std::string line;
+    char32_t ch;
+  } cases[] = {
+      {"two bytes", "\xc3\xa9x", U'\u00e9'},
+      {"highest code point", "\xf4\x8f\xbf\xbf", U'\U0010ffff'},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", U'\ufffd'},
+      {"lead byte F5", "\xf5\x80\x80\x80", U'\ufffd'},
+      {"five-byte form", "\xf8\x88\x80\x80\x80", U'\ufffd'},
+      {"overlong three-byte slash", "\xe0\x80\xaf", U'\ufffd'},
+      {"overlong four-byte form", "\xf0\x80\x80\xaf", U'\ufffd'},
+      {"surrogate", "\xed\xa0\x80", U'\ufffd'},
+      {"stray continuation byte", "\x80", U'\ufffd'},
+      {"cut short", "\xe2\x82", U'\ufffd'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto t = std::make_shared<ledline::Transcript>();
+    const auto ch = runLedlineT(ledline::scripted({ledline::line(c.line)}, t), ledline::Settings{},
+                                [](Console& con) { return con.getInputChar(""); });
+    EXPECT_EQ(ch, std::optional<char32_t>(c.ch));
+  }
+}
+
 TEST(Console, LiftedAndWrappedActions) {
   int effects = 0;
   const LedlineT<int> lifted = lift([&] { return ++effects * 7; });

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -32,7 +33,8 @@ class PtyConsole : public ::testing::Test {
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  void start() {
+  // `locale` is the demo's LC_ALL; empty keeps the environment's.
+  void start(const std::string& locale = "") {
     const char* prog = PROMPTLOOP_DEMO;
     const std::string dir = dir_;
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
@@ -40,6 +42,7 @@ class PtyConsole : public ::testing::Test {
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
+      if (!locale.empty()) setenv("LC_ALL", locale.c_str(), 1);
       execl(prog, prog, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -86,6 +89,14 @@ class PtyConsole : public ::testing::Test {
         if (n > 0) screen_.append(buf, static_cast<std::size_t>(n));
       }
     }
+  }
+
+  // The text of the next "got [...]" line the demo writes; absent when none comes.
+  std::optional<std::string> nextGot() {
+    if (!waitFor("got [")) return std::nullopt;
+    const std::size_t from = mark_;
+    if (!waitFor("]\r\n")) return std::nullopt;
+    return screen_.substr(from, mark_ - 3 - from);
   }
 
   int exitStatus() {
@@ -166,6 +177,54 @@ TEST_F(PtyConsole, CtrlCInANamedCommandEndsTheConsole) {
   type("\x03");
   EXPECT_EQ(exitStatus(), 0) << screen_;
   EXPECT_EQ(screen_.find("bye"), std::string::npos);
+}
+
+// Each byte that is no part of a well-formed character reaches the line as U+FFFD, and what
+// follows it is read afresh; none of them may end the process.
+TEST_F(PtyConsole, IllFormedUtf8ReachesTheLineAsReplacementCharacters) {
+  struct Case {
+    const char* form;
+    std::string typed;
+    std::string line;
+  };
+  const auto bad = [](int bytes) {
+    std::string s;
+    while (bytes-- > 0) s += "\xef\xbf\xbd";
+    return s;
+  };
+  const Case cases[] = {
+      {"well formed, up to U+10FFFF", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+      {"stray continuation bytes", "a\x80z\xbf", "a" + bad(1) + "z" + bad(1)},
+      {"overlong two-byte form", "\xc0\xaf", bad(2)},
+      {"overlong three-byte form", "\xe0\x80\xaf", bad(3)},
+      {"surrogate", "\xed\xa0\x80", bad(3)},
+      {"sequence cut short by a letter", "\xe2\x82z", bad(2) + "z"},
+      {"sequence cut short by a character", "\xe2\x82\xe2\x82\xac", bad(2) + "\xe2\x82\xac"},
+      {"sequence cut short by Enter", "\xe2\x82", bad(2)},
+      {"four-byte form above U+10FFFF", "\xf4\x90\x80\x80", bad(4)},
+      {"four-byte form with lead byte F7", "\xf7\xbf\xbf\xbf", bad(4)},
+      {"five-byte form", "\xf8\x88\x80\x80\x80", bad(5)},
+      {"five-byte form, highest", "\xfb\xbf\xbf\xbf\xbfz", bad(5) + "z"},
+      {"six-byte form", "\xfc\x84\x80\x80\x80\x80", bad(6)},
+      {"six-byte form, highest", "\xfd\xbf\xbf\xbf\xbf\xbfz", bad(6) + "z"},
+      {"five-byte form cut short", "\xf8\x88z", bad(2) + "z"},
+      {"bytes FE and FF", "\xfe\xff", bad(2)},
+  };
+  start("C.UTF-8");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_TRUE(waitFor("demo> ")) << screen_;
+    ASSERT_TRUE(waitForEditor()) << screen_;
+    // A character in front, so that a line that loses every byte still reaches the handler.
+    type("<" + c.typed + "\r");
+    EXPECT_EQ(nextGot(), "<" + c.line) << screen_;
+  }
+  ASSERT_TRUE(waitFor("demo> ")) << screen_;
+  ASSERT_TRUE(waitForEditor()) << screen_;
+  type("\x04");
+  ASSERT_TRUE(waitFor("bye")) << screen_;
+  EXPECT_EQ(exitStatus(), 0) << screen_;
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ using BackendFactory = std::function<std::unique_ptr<Backend>(const Settings&)>;
 /// The library's default input behaviour on `in` and `out` (standard input and output when
 /// null): libedit when `in` is a terminal, plain reading of lines of any length and content
 /// otherwise.
+///
+/// On a terminal the keys are decoded in the locale's encoding, and each byte that is no part of
+/// a character reads as U+FFFD (in UTF-8 the line then holds EF BF BD for it), whatever comes
+/// after it read afresh. In UTF-8 these are stray continuation bytes, the bytes of overlong forms,
+/// of surrogates and of forms above U+10FFFF (F4 90 and up, F5 to F7, the old five- and six-byte
+/// forms F8 to FD), FE, FF, and the start of a sequence cut short.
 FAMILY_EXPORT BackendFactory defaultBehavior(FILE* in = nullptr, FILE* out = nullptr);
 
 /// One step of a scripted input.

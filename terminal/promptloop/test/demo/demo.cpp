@@ -1,4 +1,5 @@
 // A small console driven by the end-to-end test through a pseudo-terminal.
+#include <clocale>
 #include <string>
 
 #include "promptloop/promptloop.hpp"
@@ -7,6 +8,8 @@
 using namespace promptloop;
 
 int main() {
+  // The environment's character encoding, as an application would: the terminal test picks UTF-8.
+  std::setlocale(LC_ALL, "");
   ReplOpts o;
   o.banner = [](Console&, MultiLine m) { return std::string(m == MultiLine::SingleLine ? "demo> " : "demo| "); };
   o.command = [](Console& c, const std::string& line) { c.outputStrLn("got [" + line + "]"); };
