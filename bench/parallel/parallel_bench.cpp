@@ -106,15 +106,16 @@ void BM_SparkBurst(benchmark::State& state) {
 BENCHMARK(BM_SparkBurst);
 
 // The comparator: tbb::task_group::run of a task that computes the same fresh deferred value,
-// on an arena of as many threads as there are capabilities; the submitting thread's cost.
+// on an arena of as many threads as there are capabilities; the submitting thread's cost. The
+// group is made once, outside the timing, as the spark pool is: only the runs are timed.
 void BM_SparkBurst_TbbTaskGroup(benchmark::State& state) {
   const int caps = capabilities();
   state.counters["capabilities"] = caps;
   const auto burst = static_cast<int>(rt::sparkPoolCapacity() / 2);
   tbb::task_arena arena(caps);
   arena.execute([&] {
+    tbb::task_group g;
     for (auto _ : state) {
-      tbb::task_group g;
       for (int i = 0; i < burst; ++i) {
         Lazy<int> x([] { return 1; });
         g.run([x] { (void)x.force(); });

@@ -53,10 +53,23 @@ constexpr std::size_t kMaxDeques = 1024;
 // Every kDropEvery-th spark drops up to twice as many given-back handles (a spark is given back at
 // most once, so they keep up): one visit reads several cells the workers wrote.
 constexpr unsigned kDropEvery = 16;
+// How many slots ahead of the owner's end a push claims the line it will write (four slots a line).
+constexpr std::int64_t kPrefetchAhead = 8;
 
 inline void cpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
+#endif
+}
+
+// Asks for a line this thread is about to write. x86's PREFETCHW is emitted by hand: the compiler
+// drops the write hint unless the target names it, and a plain prefetch of a line another core
+// read leaves the store to upgrade it later.
+inline void prefetchForWrite(const void* p) noexcept {
+#if defined(__x86_64__)
+  asm volatile("prefetchw (%0)" : : "r"(p));
+#else
+  __builtin_prefetch(p, 1);
 #endif
 }
 
@@ -120,6 +133,11 @@ class Returns {
       if (n == 0) return 0;
       if (head_.compare_exchange_weak(pos, pos + n, std::memory_order_relaxed)) break;
     }
+    // Every value's cell was last written by a worker: fetch them all at once rather than miss on
+    // each in turn as it is dropped (a handle is the cell's address).
+    for (std::uint64_t i = 0; i < n; ++i)
+      prefetchForWrite(
+          reinterpret_cast<const void*>(cells_[(pos + i) & (kSize - 1)].slot.handle.load(std::memory_order_relaxed)));
     for (std::uint64_t i = 0; i < n; ++i) {
       Cell& c = cells_[(pos + i) & (kSize - 1)];
       detail::SparkJob job = c.slot.load();
@@ -156,6 +174,9 @@ class alignas(kLine) Deque {
       }
     }
     ring_[b & kMask].store(job);
+    // A slot's line was last read by the thief that took its spark: claim the line a few pushes
+    // ahead, which no thief reads before then, so that this store's upgrade is not paid later.
+    prefetchForWrite(&ring_[(b + kPrefetchAhead) & kMask]);
     bottom_.store(b + 1, std::memory_order_release);
     bottomMine_ = b + 1;
     created_.store(created_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
