@@ -133,6 +133,22 @@ void BM_RunTermOutputPadded(benchmark::State& state) {
 }
 BENCHMARK(BM_RunTermOutputPadded)->Unit(benchmark::kMicrosecond);
 
+// The same items appended into an output and run, each time: what building costs beside the run.
+void BM_BuildAndRunTermOutputPadded(benchmark::State& state) {
+  const std::vector<PaddedItem> items = paddedItems();
+  std::ofstream out("/dev/null");
+  for (auto _ : state) {
+    termcraft::TermOutput o;
+    for (const auto& it : items) {
+      o = termcraft::termAppend(o, it.capability
+                                       ? termcraft::TermOutput::item(termcraft::TOCmd{1, base::fromUtf8(it.text)})
+                                       : termcraft::termText(it.text));
+    }
+    termcraft::hRunTermOutput(out, paddedTerminal(), o);
+  }
+}
+BENCHMARK(BM_BuildAndRunTermOutputPadded)->Unit(benchmark::kMicrosecond);
+
 std::FILE* tputsTarget = nullptr;
 int putcToTarget(int c) { return std::putc(c, tputsTarget); }
 

@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/exception.hpp"
 #include "base/show.hpp"
 #include "base/utf8.hpp"
@@ -475,11 +471,15 @@ thread_local CallbackState* tlRun __attribute__((tls_model("initial-exec"))) = n
 /// Text written directly goes through one buffer, handed to the stream when full, before each
 /// padded item where the library may sleep, and at the end.
 struct Pending {
-  static constexpr std::size_t kSize = 1u << 16;
+  static constexpr std::size_t kSize = 1u << 14;
   std::ostream& out;
-  std::unique_ptr<char[]> mem{new char[kSize]};
-  char* cur = mem.get();
+  // In the frame of the run: a run allocates nothing of its own, which also spares it the
+  // allocator's merging of whatever earlier outputs freed.
+  char mem[kSize];
+  char* cur = mem;
   char* const end = cur + kSize;
+
+  explicit Pending(std::ostream& o) noexcept : out(o) {}
 
   void add(std::u32string_view s) {
     // ASCII is narrowed in place; anything else is encoded one character at a time.
@@ -495,14 +495,15 @@ struct Pending {
     }
   }
   std::size_t room() const noexcept { return static_cast<std::size_t>(end - cur); }
+  /// At most kSize bytes.
   void put(const char* b, std::size_t n) {
     if (static_cast<std::size_t>(end - cur) < n) write();
     std::memcpy(cur, b, n);
     cur += n;
   }
   void write() {
-    out.write(mem.get(), cur - mem.get());
-    cur = mem.get();
+    out.write(mem, cur - mem);
+    cur = mem;
     if (!out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutStr", "write failed");
   }
 };
@@ -541,53 +542,9 @@ int putCharacter(int c) {
   return putCharacterSlow(run, c);
 }
 
-/// Narrows `n` characters into `out` when every one is ASCII; otherwise false, `out` partly
-/// written.
-bool narrowAscii(const char32_t* s, std::size_t n, char* out) noexcept {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi32(~0x7F);
-  for (; i + 8 <= n; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
-    const __m128i any = _mm_and_si128(_mm_or_si128(a, b), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) return false;
-    const __m128i w = _mm_packs_epi32(a, b);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w, w));
-  }
-  if (i + 4 <= n) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, high), _mm_setzero_si128())) != 0xFFFF) return false;
-    const __m128i w = _mm_packs_epi32(a, a);
-    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
-    std::memcpy(out + i, &four, 4);
-    i += 4;
-  }
-#endif
-  char32_t all = 0;
-  for (; i < n; ++i) {
-    all |= s[i];
-    out[i] = static_cast<char>(s[i]);
-  }
-  return all < 0x80;
-}
-
-/// strHasPadding of narrowed bytes; short texts are the rule, and a call would cost more.
-bool bytesHavePadding(const char* p, std::size_t n) noexcept {
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    if (p[i] == '$' && p[i + 1] == '<') return true;
-  return false;
-}
-
-bool bytesHaveNul(const char* p, std::size_t n) noexcept {
-  char all = 1;
-  for (std::size_t i = 0; i < n; ++i) all = static_cast<char>(all & (p[i] != 0));
-  return all == 0;
-}
-
 /// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
 /// a NUL (which the encoder refuses), through the locale encoder.
-void encodeCapability(const std::u32string& text, std::string& out) {
+void encodeCapability(std::u32string_view text, std::string& out) {
   out.resize(text.size());
   char* p = out.data();
   char32_t high = 0;
@@ -602,10 +559,10 @@ void encodeCapability(const std::u32string& text, std::string& out) {
 
 }  // namespace
 
-void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
+void hRunTermOutput(std::ostream& out, const TermP& t, const OutValue& o) {
   {
     CurrentTerminal current(t);
-    Pending direct{out};
+    Pending direct(out);
     // Where the library sleeps for padding (the description has no pad character), the
     // characters before a delay must have left: each is written and flushed as it comes. Elsewhere
     // padding is characters like any other and the run's characters, in the same order, are
@@ -616,44 +573,41 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o) {
     state.out = &out;
     CallbackState* const saved = tlRun;
     std::string encoded;
-    forEachItem(o, [&](const TermOutputType& it) {
-      const TOStr* const str = std::get_if<TOStr>(&it);
-      const std::u32string& text = str != nullptr ? str->text : std::get<TOCmd>(it).text;
-      // An ASCII item, the common case, is narrowed once, straight into the buffer, and kept
-      // there unless it is a capability asking for padding, whose bytes go to the library.
-      const std::size_t n = text.size();
-      bool narrowed = false;
-      if (n <= Pending::kSize) {
-        if (direct.room() < n) direct.write();
-        if (narrowAscii(text.data(), n, direct.cur)) {
-          if (str != nullptr || !bytesHavePadding(direct.cur, n)) {
-            direct.cur += n;
-            return;
-          }
-          narrowed = true;
-        }
-      }
-      if (!narrowed) {
-        if (str != nullptr || !strHasPadding(text)) {
-          direct.add(text);
+    forEachItem(o, [&](const ItemView& it) {
+      if (!it.padded) {
+        if (it.bytes != nullptr) {
+          if (direct.room() < it.size + 8) direct.write();
+          copyWords(direct.cur, it.bytes, it.size);
+          direct.cur += it.size;
           return;
         }
+        // An ASCII text, the common case, is narrowed once, straight into the buffer.
+        if (it.size <= Pending::kSize) {
+          if (direct.room() < it.size) direct.write();
+          if (narrowAscii(it.wide, it.size, direct.cur)) {
+            direct.cur += it.size;
+            return;
+          }
+        }
+        direct.add(std::u32string_view(it.wide, it.size));
+        return;
       }
-      const TOCmd& c = std::get<TOCmd>(it);
-      // Taken before the buffer is written out over them. A NUL, which the encoder refuses, is
-      // left to it.
-      narrowed = narrowed && !bytesHaveNul(direct.cur, n);
-      if (narrowed) encoded.assign(direct.cur, n);
+      // The bytes of a padded command go to the library: kept ASCII without a NUL in the output
+      // itself, anything else encoded here.
       if (maySleep) direct.write();
-      if (c.linesAffected < INT_MIN || c.linesAffected > INT_MAX)
-        throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(c.linesAffected));
-      if (!narrowed) encodeCapability(c.text, encoded);
+      if (it.affected < INT_MIN || it.affected > INT_MAX)
+        throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(it.affected));
+      const char* cap = it.bytes;
+      if (cap == nullptr) {
+        encodeCapability(std::u32string_view(it.wide, it.size), encoded);
+        cap = encoded.c_str();
+      }
       if (!maySleep) {
         state.cur = direct.cur;
         state.end = direct.end;
       }
       tlRun = &state;
-      tputs(encoded.c_str(), static_cast<int>(c.linesAffected), putCharacter);
+      tputs(cap, static_cast<int>(it.affected), putCharacter);
       tlRun = saved;
       if (!maySleep) direct.cur = state.cur;
       if (state.error) std::rethrow_exception(std::exchange(state.error, nullptr));

@@ -9,6 +9,7 @@
 //   if (cup) termcraft::runTermOutput(t, (*cup)(termcraft::Point{3, 7}));
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,28 +247,66 @@ using detail::TermOutputType;
 using detail::TOCmd;
 using detail::TOStr;
 
-/// An output sequence of text and capability strings; appending costs constant time, and the
-/// items are put in a row once, when the output is run.
+/// An output sequence of text and capability strings; appending costs a time bounded whatever the
+/// lengths, and the items are put in a row once, when the output is run.
 class TermOutput {
  public:
   TermOutput() = default;
-  explicit TermOutput(detail::OutRef r) noexcept : r_(std::move(r)) {}
-  /// One item.
-  static TermOutput item(TermOutputType it) {
-    return TermOutput(detail::OutRef{std::make_shared<const detail::OutItem>(std::move(it)), 0});
+  explicit TermOutput(detail::OutValue v) noexcept : v_(std::move(v)) {}
+  TermOutput(const TermOutput&) = default;
+  TermOutput(TermOutput&&) noexcept = default;
+  TermOutput& operator=(const TermOutput&) = default;
+  TermOutput& operator=(TermOutput&& o) noexcept {
+    // A sequence replacing a sequence, as in a loop of appends, without the variant's dispatch.
+    auto* mine = std::get_if<detail::OutRef>(&v_);
+    auto* theirs = std::get_if<detail::OutRef>(&o.v_);
+    if (mine != nullptr && theirs != nullptr) {
+      mine->node = std::move(theirs->node);
+      mine->end = theirs->end;
+    } else {
+      v_ = std::move(o.v_);
+    }
+    return *this;
   }
-  const detail::OutRef& ref() const noexcept { return r_; }
+  ~TermOutput() = default;
+  /// One item.
+  static TermOutput item(TermOutputType it) { return TermOutput(detail::outItem(std::move(it))); }
+  const detail::OutValue& value() const noexcept { return v_; }
   /// The items in order.
-  std::vector<TermOutputType> items() const { return detail::flatten(r_); }
+  std::vector<TermOutputType> items() const { return detail::flatten(v_); }
 
  private:
-  detail::OutRef r_;
+  friend TermOutput termText(std::string_view s);
+  detail::OutValue v_;
 };
 
 /// Plain text as output.
 inline TermOutput termText(TermString s) { return TermOutput::item(TOStr{std::move(s)}); }
 /// UTF-8 text as output.
-inline TermOutput termText(std::string_view s) { return termText(base::fromUtf8(s)); }
+inline TermOutput termText(std::string_view s) {
+  TermOutput o;
+  // Short ASCII, the common case, is kept as it comes: it decodes to itself.
+  std::uint64_t high = 0x80;
+  if (s.size() <= detail::OutAscii::kMax) {
+    high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      high |= w & 0x8080808080808080u;
+    }
+    for (; i < s.size(); ++i) high |= static_cast<unsigned char>(s[i]) & 0x80u;
+  }
+  if (high == 0) {
+    detail::OutAscii& a = o.v_.emplace<detail::OutAscii>();
+    a.size = static_cast<unsigned char>(s.size());
+    std::memcpy(a.bytes, s.data(), s.size());
+  } else {
+    o = termText(base::fromUtf8(s));
+  }
+  return o;
+}
+
 /// `<#>`: the monoid append of any monoid (left items before right ones on TermOutput).
 template <class M>
 M termAppend(const M& a, const M& b) {
@@ -305,7 +344,7 @@ inline Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std
 /// emits is flushed at once, so that it leaves before the delay; elsewhere the run's characters
 /// are written together.
 inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
-  detail::hRunTermOutput(out, t.handle(), o.ref());
+  detail::hRunTermOutput(out, t.handle(), o.value());
 }
 /// hRunTermOutput on standard output.
 FAMILY_EXPORT void runTermOutput(const Terminal& t, const TermOutput& o);
@@ -440,13 +479,11 @@ struct base::Alternative<termcraft::CapabilityF> : base::AlternativeDefaults<ter
   }
 };
 
-/// Left items, then right items; sharing, never copying.
+/// Left items, then right items; long items and sequences are shared, short items copied.
 template <>
 struct base::Semigroup<termcraft::TermOutput> : base::SemigroupDefaults<termcraft::TermOutput> {
   static termcraft::TermOutput sappend(const termcraft::TermOutput& a, const termcraft::TermOutput& b) {
-    if (!a.ref().node) return b;
-    if (!b.ref().node) return a;
-    return termcraft::TermOutput(termcraft::detail::append(a.ref(), b.ref()));
+    return termcraft::TermOutput(termcraft::detail::append(a.value(), b.value()));
   }
 };
 /// No items.

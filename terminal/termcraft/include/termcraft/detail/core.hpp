@@ -2,12 +2,15 @@
 // The compiled core over the terminfo library: loaded descriptions, the switch of the current
 // terminal, the primitive lookups, parameter expansion and output runs. Strings here are the
 // bytes that cross to C, already in the locale encoding.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -75,32 +78,56 @@ struct TOStr {
 };
 using TermOutputType = std::variant<TOCmd, TOStr>;
 
-/// A node of an output sequence: one item (rank 0), or a run of pieces (rank 1 and up). A run
-/// ranks above every run among its pieces, so runs never hold one another in a cycle.
+/// A node of an output sequence: one long item (rank 0), or a block of items and of references
+/// to other sequences (rank 1 and up). A block ranks above every block it refers to, so blocks
+/// never hold one another in a cycle.
 struct OutNode {
   std::size_t rank;
 };
 using OutP = std::shared_ptr<const OutNode>;
+/// An item too long to be copied into the blocks it is appended to: shared instead.
 struct OutItem : OutNode {
   explicit OutItem(TermOutputType it) : OutNode{0}, item(std::move(it)) {}
   TermOutputType item;
 };
-/// A sequence as a value holds it: one item, or the first `pieces` pieces of a run. A run is
-/// extended in place by the append to the one value that sees all of its pieces; a value that
-/// sees fewer never sees the pieces added after its own.
+/// Texts up to this many characters are copied into the block an append writes; longer ones are
+/// shared, so that an append costs a bounded time whatever the items.
+inline constexpr std::size_t kOutCopiedChars = 256;
+/// A node as a value holds it: a long item, or the first `end` bytes of a block. A block is
+/// extended in place by the append to the one value that sees all of it; a value that sees less
+/// never sees what was added after its own end.
 struct OutRef {
   OutP node;
-  std::size_t pieces = 0;
+  std::size_t end = 0;
 };
+/// A short ASCII text held in the value itself.
+struct OutAscii {
+  static constexpr std::size_t kMax = 47;
+  // First, so that the bytes up to the next multiple of eight are the object's own.
+  char bytes[kMax];
+  unsigned char size;
+};
+/// A sequence as a value holds it: nothing, one short item in place, or a node.
+using OutValue = std::variant<std::monostate, TOCmd, TOStr, OutAscii, OutRef>;
 
-/// `a` then `b`, in constant time; items are shared, never copied.
-FAMILY_EXPORT OutRef append(const OutRef& a, const OutRef& b);
+/// The value of one item: short ones in place, long ones in a node of their own.
+inline OutValue outItem(TermOutputType it) {
+  if (TOCmd* c = std::get_if<TOCmd>(&it)) {
+    if (c->text.size() <= kOutCopiedChars) return OutValue(std::in_place_type<TOCmd>, std::move(*c));
+  } else if (std::get<TOStr>(it).text.size() <= kOutCopiedChars) {
+    return OutValue(std::in_place_type<TOStr>, std::move(std::get<TOStr>(it)));
+  }
+  return OutRef{std::make_shared<const OutItem>(std::move(it)), 0};
+}
+
+/// `a` then `b`, in a time bounded whatever their lengths; blocks and long items are shared.
+FAMILY_EXPORT OutValue append(const OutValue& a, const OutValue& b);
 /// The items in order, copied.
-FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutRef& o);
+FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutValue& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
 /// directly; then flushes. What tputs emits is flushed character by character only where it may
 /// sleep (the description has no pad character).
-FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutRef& o);
+FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutValue& o);
 
 /// A dollar sign directly followed by a less-than sign.
 FAMILY_EXPORT bool strHasPadding(std::u32string_view s) noexcept;
