@@ -79,12 +79,7 @@ std::size_t rowsWidth(const GroupSource& groups) {
   std::size_t width = 0;
   for (std::size_t g = 0; g < groups.count; ++g) {
     const GroupRows rows = groups.group(groups.face, g);
-    if (rows.width) {
-      width = std::max(width, rows.width(rows.first, rows.count));
-      continue;
-    }
-    for (std::size_t i = 0; i < rows.count; ++i)
-      width = std::max(width, rows.size(static_cast<const char*>(rows.first) + i * rows.stride));
+    for (std::size_t i = 0; i < rows.count; ++i) width = std::max(width, rows.row(rows.src, i).size);
   }
   return width;
 }
@@ -148,11 +143,10 @@ std::vector<ColModInfo> measureColumnsIn(const std::vector<const ColSpec*>& spec
   for (std::size_t g = 0; any && g < groups.count; ++g) {
     const GroupRows rows = groups.group(groups.face, g);
     for (std::size_t i = 0; i < rows.count; ++i) {
-      const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
-      const std::size_t m = std::min(rows.size(row), n);
-      const void* first = rows.cells ? rows.cells(row) : nullptr;
+      const RowSlots row = rows.row(rows.src, i);
+      const std::size_t m = std::min(row.size, n);
       for (std::size_t k = 0; k < m; ++k) {
-        const void* c = slotAt(rows, row, first, k);
+        const void* c = slotAt(rows, row, k);
         if (!c) continue;
         ColumnMeasure& cm = measures[k];
         if (const auto* p = cm.alignPredicate()) {
@@ -187,16 +181,17 @@ std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const 
                                        const LinesKind& out, void* lines) {
   const GroupSource one{&rows, 1, [](const void* r, std::size_t) { return *static_cast<const GroupRows*>(r); }};
   std::vector<const ColSpec*> used;
-  for (std::size_t k = 0; k < std::min(specs.size(), rowsWidth(one)); ++k) used.push_back(&specs[k]);
+  const std::size_t columns = std::min(specs.size(), rowsWidth(one));
+  for (std::size_t k = 0; k < columns; ++k) used.push_back(&specs[k]);
   std::vector<ColModInfo> ds = measureColumns(used, cell, one);
   checkWidths(ds, 0);
   for (std::size_t i = 0; i < rows.count; ++i) {
-    const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
+    const RowSlots row = rows.row(rows.src, i);
     void* line = out.begin(lines);
-    const std::size_t n = std::min(ds.size(), rows.size(row));
+    const std::size_t n = std::min(ds.size(), row.size);
     for (std::size_t k = 0; k < n; ++k) {
       if (k > 0) out.spaces(line, 1);
-      cell.write(line, rows.slot(row, k), specs[k].position, specs[k].cutMark, ds[k]);
+      cell.write(line, slotAt(rows, row, k), specs[k].position, specs[k].cutMark, ds[k]);
     }
     out.end(lines);
   }
@@ -206,7 +201,8 @@ std::vector<ColModInfo> renderGridCore(const std::vector<ColSpec>& specs, const 
 std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out, void* lines) {
   // Body decisions over present cells, then widened for titles.
   std::vector<const ColSpec*> specs;
-  for (std::size_t k = 0; k < t.colSpecs->available(rowsWidth(t.groups)); ++k) specs.push_back(t.colSpecs->at(k));
+  const std::size_t columns = t.colSpecs->available(rowsWidth(t.groups));
+  for (std::size_t k = 0; k < columns; ++k) specs.push_back(t.colSpecs->at(k));
   // UTF-8 cells into bytes are drawn by the loop below, from what measuring learnt of them.
   const bool direct = t.cell.utf8 != Utf8Held::None && out.bytes;
   std::vector<char> valid;
@@ -323,7 +319,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
   const CutMark none = noCutMark();
   const auto block = [&](const GroupRows& rows, const HeaderCell* label) {
     for (std::size_t i = 0; i < rows.count; ++i) {
-      const void* row = static_cast<const char*>(rows.first) + i * rows.stride;
+      const RowSlots row = rows.row(rows.src, i);
       const bool labelled = i == 0 && label;
       content(
           t.body, bodyGlue, bodyGlue8,
@@ -335,9 +331,9 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
             const HeaderColSpec& hs = *label->first;
             t.label.write(line, label->second, hs.position, hs.cutMark ? *hs.cutMark : none, FillTo{rowHeaderWidth});
           },
-          std::min(rows.size(row), ds.size()),
-          [&, first = rows.cells ? rows.cells(row) : nullptr](void* line, std::size_t k) {
-            const void* c = slotAt(rows, row, first, k);
+          std::min(row.size, ds.size()),
+          [&](void* line, std::size_t k) {
+            const void* c = slotAt(rows, row, k);
             if (!c) {
               out.spaces(line, widths[k]);
               return;
@@ -373,7 +369,7 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
     }
   };
   // A leaf of the row header past the last group labels one empty row.
-  const GroupRows emptyRow{nullptr, 1, 0, [](const void*) -> std::size_t { return 0; }, nullptr, nullptr, nullptr, 0};
+  const GroupRows emptyRow{nullptr, 1, [](const void*, std::size_t) { return RowSlots{nullptr, 0}; }, 0, nullptr};
   for (std::size_t i = 0; i < t.rowItems; ++i) {
     const std::size_t g = t.rowItem(t.face, i);
     if (g == FrameShape::separator)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,6 +47,46 @@ TEST(RowGroups, TransposedIntoSegmentedColumns) {
   EXPECT_TRUE(rowGroupShape(rowsG<int>({})).empty());
   EXPECT_EQ(rowGroupShape(nullableRowsG<int>({{std::nullopt, 1}, {2}})).size(), 2U);
   EXPECT_EQ(rowGroupShape(rowsG<int>({{1}, {2, 3, 4}})).size(), 1U);
+}
+
+// The rows of a group read back as given, however they were handed over, and a copy of a group
+// shares its cells rather than copying them.
+TEST(RowGroups, HoldTheirRowsInOneSharedBlock) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const auto readBack = [](const RowList<std::string>& l) {
+    Rows out;
+    for (const auto& r : l) out.emplace_back(r.begin(), r.end());
+    EXPECT_EQ(out.size(), l.size());
+    for (std::size_t i = 0; i < l.size(); ++i) EXPECT_EQ(Rows::value_type(l[i].begin(), l[i].end()), out[i]);
+    return out;
+  };
+  const std::vector<std::pair<const char*, Rows>> cases = {
+      {"no rows", {}},
+      {"empty rows", {{}, {}}},
+      {"short rows around an empty one", {{"a", "bc"}, {}, {"d"}, {"e", "f", "g"}}},
+      {"a cell too long to be held inline", {{std::string(40, 'x'), "y"}}},
+  };
+  for (const auto& [what, rows] : cases) {
+    const Rows before = rows;
+    const RowGroup<std::string> copied = rowsG(rows);
+    EXPECT_EQ(rows, before) << what;
+    EXPECT_EQ(readBack(std::get<MultiRowGroup<std::string>>(copied).rows), rows) << what;
+    Rows moved = rows;
+    EXPECT_EQ(readBack(std::get<MultiRowGroup<std::string>>(rowsG(std::move(moved))).rows), rows) << what;
+    std::vector<std::vector<std::optional<std::string>>> slots;
+    for (const auto& r : rows) slots.emplace_back(r.begin(), r.end());
+    const auto nullable = std::get<NullableRowGroup<std::string>>(nullableRowsG(slots)).rows;
+    ASSERT_EQ(nullable.size(), rows.size()) << what;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_TRUE(std::equal(nullable[i].begin(), nullable[i].end(), slots[i].begin(), slots[i].end())) << what;
+
+    const std::vector<RowGroup<std::string>> groups{copied, copied};
+    const auto& a = std::get<MultiRowGroup<std::string>>(groups[0]).rows;
+    const auto& b = std::get<MultiRowGroup<std::string>>(groups[1]).rows;
+    EXPECT_EQ(a.cells().data(), std::get<MultiRowGroup<std::string>>(copied).rows.cells().data()) << what;
+    EXPECT_EQ(b.cells().data(), a.cells().data()) << what;
+  }
+  EXPECT_EQ(readBack(RowList<std::string>{{"a"}, {}, {"b", "c"}}), (Rows{{"a"}, {}, {"b", "c"}}));
 }
 
 TEST(RowGroups, MappedColumnByColumn) {

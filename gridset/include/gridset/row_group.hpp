@@ -1,7 +1,14 @@
 #pragma once
 // Row groups: the body of a table, block by block, and its transposition into columns.
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,6 +20,92 @@
 
 namespace gridset {
 
+/// Rows of cells, immutable: every cell in one block, shared by all copies, so that copying a
+/// group copies no cell, and rows taken from a caller's lists cost one allocation, not one a
+/// row. Row i reads as a span of its cells.
+template <class X>
+class RowList {
+  struct Block {
+    std::vector<X> cells;
+    std::vector<std::size_t> ends;  // one past the last cell of each row
+  };
+
+ public:
+  class iterator {
+   public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::span<const X>;
+    using reference = std::span<const X>;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    std::span<const X> operator*() const { return (*list_)[i_]; }
+    std::span<const X> operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { return {list_, i_++}; }
+    iterator& operator--() { return --i_, *this; }
+    iterator operator--(int) { return {list_, i_--}; }
+    iterator& operator+=(difference_type n) { return i_ += static_cast<std::size_t>(n), *this; }
+    iterator& operator-=(difference_type n) { return i_ -= static_cast<std::size_t>(n), *this; }
+    friend iterator operator+(iterator it, difference_type n) { return it += n; }
+    friend iterator operator+(difference_type n, iterator it) { return it += n; }
+    friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const iterator& a, const iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    friend class RowList;
+    iterator(const RowList* l, std::size_t i) : list_(l), i_(i) {}
+    const RowList* list_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  RowList() = default;
+  /// The caller's rows, copied.
+  RowList(const std::vector<std::vector<X>>& rows) {
+    fill(rows, [](const X& x) -> const X& { return x; });
+  }  // NOLINT
+  /// The caller's rows, their cells moved.
+  RowList(std::vector<std::vector<X>>&& rows) {
+    fill(rows, [](X& x) -> X&& { return std::move(x); });
+  }  // NOLINT
+  RowList(std::initializer_list<std::vector<X>> rows) {
+    fill(rows, [](const X& x) -> const X& { return x; });
+  }
+
+  std::size_t size() const noexcept { return b_ ? b_->ends.size() : 0; }
+  bool empty() const noexcept { return size() == 0; }
+  std::span<const X> operator[](std::size_t i) const noexcept {
+    const std::size_t from = i == 0 ? 0 : b_->ends[i - 1];
+    return {b_->cells.data() + from, b_->ends[i] - from};
+  }
+  std::span<const X> front() const noexcept { return (*this)[0]; }
+  std::span<const X> back() const noexcept { return (*this)[size() - 1]; }
+  iterator begin() const noexcept { return {this, 0}; }
+  iterator end() const noexcept { return {this, size()}; }
+  /// Every cell, row after row.
+  std::span<const X> cells() const noexcept { return b_ ? std::span<const X>(b_->cells) : std::span<const X>(); }
+
+ private:
+  template <class Rows, class Take>
+  void fill(Rows& rows, Take take) {
+    std::size_t n = 0;
+    for (const auto& r : rows) n += r.size();
+    auto b = std::make_shared<Block>();
+    b->cells.reserve(n);
+    b->ends.reserve(rows.size());
+    for (auto& r : rows) {
+      for (auto& x : r) b->cells.push_back(take(x));
+      b->ends.push_back(b->cells.size());
+    }
+    b_ = std::move(b);
+  }
+  std::shared_ptr<const Block> b_;
+};
+
 /// Exactly one row.
 template <class A>
 struct SingletonRowGroup {
@@ -21,12 +114,12 @@ struct SingletonRowGroup {
 /// Rows that may differ in length.
 template <class A>
 struct MultiRowGroup {
-  std::vector<std::vector<A>> rows;
+  RowList<A> rows;
 };
 /// Rows whose cells may be absent (an empty slot that still takes its column).
 template <class A>
 struct NullableRowGroup {
-  std::vector<std::vector<std::optional<A>>> rows;
+  RowList<std::optional<A>> rows;
 };
 /// A block of rows laid out as a unit.
 template <class A>
@@ -37,15 +130,23 @@ template <class A>
 RowGroup<A> rowG(std::vector<A> row) {
   return SingletonRowGroup<A>{std::move(row)};
 }
-/// Several rows.
+/// Several rows (copied once into the group's block; rows given as a temporary lend their cells).
 template <class A>
-RowGroup<A> rowsG(std::vector<std::vector<A>> rows) {
-  return MultiRowGroup<A>{std::move(rows)};
+RowGroup<A> rowsG(const std::vector<std::vector<A>>& rows) {
+  return MultiRowGroup<A>{RowList<A>(rows)};
+}
+template <class A>
+RowGroup<A> rowsG(std::vector<std::vector<A>>&& rows) {
+  return MultiRowGroup<A>{RowList<A>(std::move(rows))};
 }
 /// Several rows with absent cells.
 template <class A>
-RowGroup<A> nullableRowsG(std::vector<std::vector<std::optional<A>>> rows) {
-  return NullableRowGroup<A>{std::move(rows)};
+RowGroup<A> nullableRowsG(const std::vector<std::vector<std::optional<A>>>& rows) {
+  return NullableRowGroup<A>{RowList<std::optional<A>>(rows)};
+}
+template <class A>
+RowGroup<A> nullableRowsG(std::vector<std::vector<std::optional<A>>>&& rows) {
+  return NullableRowGroup<A>{RowList<std::optional<A>>(std::move(rows))};
 }
 
 /// The part of one column that comes from one row group.
@@ -129,8 +230,9 @@ auto mapSegment(Fn& f, const ColumnSegment<A>& s) {
   return ColumnSegment<B>::nullableColumnSegment(std::move(out));
 }
 /// Lists transposed by the usual rule: output i holds element i of every list longer than i.
-template <class X>
-std::vector<std::vector<X>> transposeLists(const std::vector<std::vector<X>>& xss) {
+template <class Rows>
+auto transposeLists(const Rows& xss) {
+  using X = std::decay_t<decltype(*std::begin(*std::begin(xss)))>;
   std::vector<std::vector<X>> out;
   for (const auto& xs : xss) {
     if (xs.size() > out.size()) out.resize(xs.size());
@@ -201,7 +303,7 @@ std::vector<std::vector<std::optional<A>>> rowGroupSlots(const RowGroup<A>& g) {
   } else if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) {
     for (const auto& r : m->rows) out.emplace_back(r.begin(), r.end());
   } else {
-    out = std::get<NullableRowGroup<A>>(g).rows;
+    for (const auto& r : std::get<NullableRowGroup<A>>(g).rows) out.emplace_back(r.begin(), r.end());
   }
   return out;
 }

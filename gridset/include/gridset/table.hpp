@@ -255,9 +255,8 @@ class TableFace {
   static GroupRows group(const void* face, std::size_t i) {
     const RowGroup<A>& g = static_cast<const TableFace*>(face)->t_.rowGroups[i];
     if (const auto* s = std::get_if<SingletonRowGroup<A>>(&g)) return groupRows(&s->row, 1);
-    if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) return groupRows(m->rows.data(), m->rows.size());
-    const auto& n = std::get<NullableRowGroup<A>>(g);
-    return groupRows(n.rows.data(), n.rows.size());
+    if (const auto* m = std::get_if<MultiRowGroup<A>>(&g)) return groupRows(m->rows);
+    return groupRows(std::get<NullableRowGroup<A>>(g).rows);
   }
   static std::size_t rowItem(const void* face, std::size_t i) {
     const auto& self = *static_cast<const TableFace*>(face);

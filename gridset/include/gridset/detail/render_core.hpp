@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,6 +20,7 @@
 #include "gridset/columns.hpp"
 #include "gridset/detail/cell_core.hpp"
 #include "gridset/detail/sink.hpp"
+#include "gridset/row_group.hpp"
 
 namespace gridset::detail {
 
@@ -99,48 +101,52 @@ inline constexpr CellKind cellKind{
     },
     utf8HeldBy<X>};
 
-/// The rows of one group: `count` rows `stride` bytes apart from `first`, each a vector of
-/// cells or of slots; `slot` gives null for an absent cell.
-struct GroupRows {
+/// The slots of one row: `size` of them, `GroupRows::slotSize` bytes apart from `first`.
+struct RowSlots {
   const void* first;
-  std::size_t count;
-  std::size_t stride;
-  std::size_t (*size)(const void* row);
-  const void* (*slot)(const void* row, std::size_t k);
-  /// The most slots of any of the `count` rows (one call for the group rather than one a row).
-  std::size_t (*width)(const void* first, std::size_t count);
-  /// For rows of cells that are never absent, a row's first cell, the others `cellSize` bytes
-  /// apart (null for rows of slots): a loop then reaches a cell without a call.
-  const void* (*cells)(const void* row);
-  std::size_t cellSize;
+  std::size_t size;
 };
-/// Slot k of a row whose first cell (when `rows.cells`) is at `first`.
-inline const void* slotAt(const GroupRows& rows, const void* row, const void* first, std::size_t k) {
-  return first ? static_cast<const char*>(first) + k * rows.cellSize : rows.slot(row, k);
+/// The rows of one group: `count` rows of `src`, row i's slots given by `row`; `cell` gives the
+/// cell of a slot, null for an absent one (itself null where every slot holds a cell, so that a
+/// loop reaches a cell without a call).
+struct GroupRows {
+  const void* src;
+  std::size_t count;
+  RowSlots (*row)(const void* src, std::size_t i);
+  std::size_t slotSize;
+  const void* (*cell)(const void* slot);
+};
+/// Slot k of row r: its cell, or null.
+inline const void* slotAt(const GroupRows& rows, const RowSlots& r, std::size_t k) {
+  const void* s = static_cast<const char*>(r.first) + k * rows.slotSize;
+  return rows.cell ? rows.cell(s) : s;
 }
 template <class X>
-constexpr auto cellsOf() -> const void* (*)(const void*) {
+constexpr auto cellOfSlot() -> const void* (*)(const void*) {
   if constexpr (std::is_same_v<decltype(slotCell(std::declval<const X&>())), const X*>)
-    return [](const void* r) -> const void* { return static_cast<const std::vector<X>*>(r)->data(); };
-  else
     return nullptr;
+  else
+    return [](const void* s) -> const void* { return slotCell(*static_cast<const X*>(s)); };
 }
+/// `count` rows held as vectors, from `rows`.
 template <class X>
 GroupRows groupRows(const std::vector<X>* rows, std::size_t count) {
-  return {
-      rows,
-      count,
-      sizeof(std::vector<X>),
-      [](const void* r) { return static_cast<const std::vector<X>*>(r)->size(); },
-      [](const void* r, std::size_t k) -> const void* { return slotCell((*static_cast<const std::vector<X>*>(r))[k]); },
-      [](const void* f, std::size_t n) {
-        std::size_t w = 0;
-        for (const std::vector<X>* r = static_cast<const std::vector<X>*>(f); n > 0; --n, ++r)
-          w = std::max(w, r->size());
-        return w;
-      },
-      cellsOf<X>(),
-      sizeof(X)};
+  return {rows, count,
+          [](const void* src, std::size_t i) {
+            const std::vector<X>& r = static_cast<const std::vector<X>*>(src)[i];
+            return RowSlots{r.data(), r.size()};
+          },
+          sizeof(X), cellOfSlot<X>()};
+}
+/// The rows of a group's block.
+template <class X>
+GroupRows groupRows(const RowList<X>& rows) {
+  return {&rows, rows.size(),
+          [](const void* src, std::size_t i) {
+            const std::span<const X> r = (*static_cast<const RowList<X>*>(src))[i];
+            return RowSlots{r.data(), r.size()};
+          },
+          sizeof(X), cellOfSlot<X>()};
 }
 
 /// Where the lines go: `begin` gives the line to write (a Sink<B>), `end` closes it.
