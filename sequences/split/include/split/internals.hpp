@@ -635,20 +635,12 @@ std::vector<std::span<const T>> splitOn(std::span<const T> sub, std::span<const 
     return out;
   }
   if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
-    // Bytes: the first element found by memchr, the rest compared at once.
+    // Bytes: found 64 positions at a time, the fields counted first and placed in one go.
     const std::string_view hay(reinterpret_cast<const char*>(xs.data()), xs.size());
     const std::string_view needle(reinterpret_cast<const char*>(sub.data()), sub.size());
     out.reserve(detail::countBytes(hay, needle) + 1);
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t hit = detail::findBytes(hay, needle, from);
-      if (hit == std::string_view::npos) {
-        out.push_back(xs.subspan(from));
-        return out;
-      }
-      out.push_back(xs.subspan(from, hit - from));
-      from = hit + sub.size();
-    }
+    detail::appendFields(hay, needle, out, xs.data());
+    return out;
   } else {
     auto from = xs.begin();
     for (;;) {
