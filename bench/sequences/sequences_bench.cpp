@@ -115,6 +115,22 @@ std::string line(std::string_view sep = ",", std::size_t bytes = 10u << 20) {
   return s;
 }
 
+// The same size of fields of irregular length, 0 to 13 letters (blank fields too), about one in
+// five ending in a non-ASCII letter: a field's end falls anywhere, as in most text.
+std::string irregularLine(std::string_view sep, std::size_t bytes = 10u << 20) {
+  std::string s;
+  std::uint64_t x = 12345;
+  while (s.size() < bytes) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::size_t len = (x >> 33) % 14;
+    for (std::size_t i = 0; i < len; ++i) s.push_back(static_cast<char>('a' + (x >> (20 + i)) % 26));
+    if ((x >> 40) % 5 == 0) s += "\xc3\xa9";  // é
+    s += sep;
+  }
+  return s;
+}
+std::string lineOf(std::string_view sep, bool irregular) { return irregular ? irregularLine(sep) : line(sep); }
+
 // The lazy road: the line as a list of code points, split by splitOn and consumed piece by
 // piece, each piece let go once counted. peak_MiB is the most held beyond the input.
 void SplitOnCommaLazy(benchmark::State& st) {
@@ -169,8 +185,8 @@ BENCHMARK(SplitOnCommaLazyRangeFor<true>)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitOnCommaLazyRangeFor<false>)->Unit(benchmark::kMillisecond);
 
 // Spans of the line's bytes, pieces as spans.
-void SplitOnSpans(benchmark::State& st, std::string_view sep) {
-  const std::string s = line(sep);
+void SplitOnSpans(benchmark::State& st, std::string_view sep, bool irregular) {
+  const std::string s = lineOf(sep, irregular);
   for (auto _ : st) {
     std::size_t pieces = 0, chars = 0;
     for (auto p : split::splitOn(std::span<const char>(sep), std::span<const char>(s))) {
@@ -181,12 +197,14 @@ void SplitOnSpans(benchmark::State& st, std::string_view sep) {
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK_CAPTURE(SplitOnSpans, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SplitOnSpans, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, comma, std::string_view(","), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, arrow, std::string_view("<->"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, comma_irregular, std::string_view(","), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnSpans, arrow_irregular, std::string_view("<->"), true)->Unit(benchmark::kMillisecond);
 
 // The UTF-8 line as a std::string_view, pieces as views (split by code point).
-void SplitOnUtf8(benchmark::State& st, std::string_view sep) {
-  const std::string s = line(sep);
+void SplitOnUtf8(benchmark::State& st, std::string_view sep, bool irregular) {
+  const std::string s = lineOf(sep, irregular);
   for (auto _ : st) {
     std::size_t pieces = 0, chars = 0;
     for (std::string_view p : split::splitOn(sep, s)) {
@@ -197,8 +215,10 @@ void SplitOnUtf8(benchmark::State& st, std::string_view sep) {
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK_CAPTURE(SplitOnUtf8, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SplitOnUtf8, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnUtf8, comma, std::string_view(","), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnUtf8, arrow, std::string_view("<->"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnUtf8, comma_irregular, std::string_view(","), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitOnUtf8, arrow_irregular, std::string_view("<->"), true)->Unit(benchmark::kMillisecond);
 
 void StdViewsSplit(benchmark::State& st) {
   const std::string s = line();
@@ -214,8 +234,8 @@ void StdViewsSplit(benchmark::State& st) {
 }
 BENCHMARK(StdViewsSplit)->Unit(benchmark::kMillisecond);
 
-void AbslStrSplit(benchmark::State& st, std::string_view sep) {
-  const std::string s = line(sep);
+void AbslStrSplit(benchmark::State& st, std::string_view sep, bool irregular) {
+  const std::string s = lineOf(sep, irregular);
   for (auto _ : st) {
     std::size_t pieces = 0, chars = 0;
     if (sep.size() == 1) {
@@ -233,8 +253,10 @@ void AbslStrSplit(benchmark::State& st, std::string_view sep) {
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t(s.size()));
 }
-BENCHMARK_CAPTURE(AbslStrSplit, comma, std::string_view(","))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(AbslStrSplit, arrow, std::string_view("<->"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, comma, std::string_view(","), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, arrow, std::string_view("<->"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, comma_irregular, std::string_view(","), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AbslStrSplit, arrow_irregular, std::string_view("<->"), true)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kElems = 1000000;
 

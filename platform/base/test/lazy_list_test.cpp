@@ -85,6 +85,27 @@ TEST(LazyList, TailHandleOutlivesItsCell) {
   }
 }
 
+// tailReady tells whether reading the rest would compute anything, without computing it.
+TEST(LazyList, TailReadyTellsWhetherTheRestIsAtHand) {
+  using IL = LazyList<int>;
+  int runs = 0;
+  const IL deferred = IL::cons(1, [&runs] {
+    ++runs;
+    return IL::singleton(2);
+  });
+  const IL failing = IL::cons(1, []() -> IL { throw std::runtime_error("rest"); });
+  EXPECT_FALSE(IL().tailReady());
+  EXPECT_TRUE(IL::of({1, 2}).tailReady());
+  EXPECT_TRUE(IL::singleton(1).tailReady());
+  EXPECT_FALSE(deferred.tailReady());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(deferred.tail().head(), 2);
+  EXPECT_TRUE(deferred.tailReady());
+  EXPECT_EQ(runs, 1);
+  EXPECT_THROW(failing.tail(), std::runtime_error);
+  EXPECT_FALSE(failing.tailReady());
+}
+
 // A deferred tail made together with its cell keeps the rules of any deferred value.
 TEST(LazyList, DeferredTailKeepsTheRules) {
   struct Interrupted : base::AsyncException {

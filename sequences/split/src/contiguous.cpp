@@ -78,16 +78,9 @@ constexpr detail::Shape kEnded{DelimPolicy::Drop, CondensePolicy::KeepBlankField
 std::vector<std::string_view> fieldsBetween(std::string_view sub, std::string_view xs, bool ended) {
   std::vector<std::string_view> out;
   out.reserve(detail::countBytes(xs, sub) + 1);
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t hit = detail::findBytes(xs, sub, from);
-    if (hit == std::string_view::npos) {
-      if (!ended || from < xs.size()) out.push_back(xs.substr(from));
-      return out;
-    }
-    out.push_back(xs.substr(from, hit - from));
-    from = hit + sub.size();
-  }
+  detail::appendFields(xs, sub, out, xs.data());
+  if (ended && out.back().empty()) out.pop_back();
+  return out;
 }
 
 // Whether bytes can be searched for sub: a well-formed delimiter starts and ends on character

@@ -151,3 +151,48 @@ TEST(SplitContiguous, Utf8ShortcutsAndStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields between leftmost, non-overlapping occurrences, found one at a time.
+Words findLoop(std::string_view sub, std::string_view s) {
+  Words out;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = s.find(sub, from);
+    out.emplace_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + sub.size();
+  }
+}
+
+// Bytes are searched many positions at a time: inputs long enough for that, with delimiters
+// straddling its blocks, candidates that overlap a match just found, delimiters longer than a
+// block and than the input, and the end of the input inside a block.
+TEST(SplitContiguous, LongInputsGiveTheFieldsOfAFindLoop) {
+  std::uint64_t x = 7;
+  const auto next = [&x] {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return x >> 33;
+  };
+  const std::string longDelim(70, 'a');
+  const std::vector<std::string> delims = {",", "a", "aa", "ab", "aba", "a,a", ",,,", longDelim, longDelim + ","};
+  for (const std::string& sub : delims)
+    for (std::size_t n : {0, 1, 63, 64, 65, 127, 128, 129, 200, 1000}) {
+      for (int round = 0; round < 4; ++round) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s.push_back(round == 0 ? 'a' : "aab,"[next() % (round == 1 ? 4 : 3)]);
+        if (round == 3 && n > sub.size()) s.replace(next() % (n - sub.size()), sub.size(), sub);
+        const Words want = findLoop(sub, s);
+        Words spans;
+        for (auto p : split::splitOn(std::span<const char>(sub), std::span<const char>(s)))
+          spans.emplace_back(p.begin(), p.end());
+        EXPECT_EQ(spans, want) << "'" << sub << "' in " << s;
+        EXPECT_EQ(split::toStrings(split::splitOn(sub, s)), want) << "'" << sub << "' in " << s;
+        Words ended = want;
+        if (ended.back().empty()) ended.pop_back();
+        EXPECT_EQ(split::toStrings(split::endBy(sub, s)), ended) << "'" << sub << "' in " << s;
+      }
+    }
+}
+
+}  // namespace

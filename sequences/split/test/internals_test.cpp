@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -431,6 +433,169 @@ TEST(SplitOnRoad, EndlessFieldsStreamAndDelimitersAreNotPassed) {
   EXPECT_EQ(forced, 0);
   EXPECT_EQ(pieces(ps), (Pieces{"ab", "c", "d"}));
   EXPECT_EQ(forced, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An input produced on demand, as a reader hands it out: one part at a time (a part's cells all
+// at once, as a line is read), counting the parts asked for; asking for part `limit` raises.
+struct Producer {
+  std::vector<std::string> parts;
+  std::size_t limit = std::size_t(-1);
+  std::size_t asked = 0;
+};
+S producedFrom(const std::shared_ptr<Producer>& p, std::size_t i) {
+  p->asked = std::max(p->asked, i + 1);
+  if (i >= p->limit) base::error("read too far");
+  if (i == p->parts.size()) return S();
+  const std::string& part = p->parts[i];
+  return S::fromFunction(
+      part.size(), [&](std::size_t j) { return C(part[j]); }, S::LazyTail([p, i] { return producedFrom(p, i + 1); }));
+}
+std::shared_ptr<Producer> producer(std::vector<std::string> parts, std::size_t limit = std::size_t(-1)) {
+  return std::make_shared<Producer>(Producer{std::move(parts), limit});
+}
+std::vector<std::string> characters(std::string_view s) {
+  std::vector<std::string> out;
+  for (char c : s) out.emplace_back(1, c);
+  return out;
+}
+
+struct LookAheadRow {
+  std::string name;
+  std::function<LazyList<S>(const S&)> split;
+  std::size_t width;  // the delimiter's elements
+};
+
+// Every shortcut and ready-made splitter, and every policy over a delimiter of one element and
+// one of two.
+std::vector<LookAheadRow> lookAheadRows() {
+  const auto isDot = [](C c) { return c == '.'; };
+  std::vector<LookAheadRow> rows = {
+      {"splitOn", [](const S& x) { return split::splitOn(str(".."), x); }, 2},
+      {"splitOn, one element", [](const S& x) { return split::splitOn(str("."), x); }, 1},
+      {"sepBy", [](const S& x) { return split::sepBy(str(".."), x); }, 2},
+      {"unintercalate", [](const S& x) { return split::unintercalate(str(".."), x); }, 2},
+      {"splitOneOf", [](const S& x) { return split::splitOneOf(str(".;"), x); }, 1},
+      {"sepByOneOf", [](const S& x) { return split::sepByOneOf(str(".;"), x); }, 1},
+      {"splitWhen", [isDot](const S& x) { return split::splitWhen(isDot, x); }, 1},
+      {"endBy", [](const S& x) { return split::endBy(str(".."), x); }, 2},
+      {"endByOneOf", [](const S& x) { return split::endByOneOf(str(".;"), x); }, 1},
+      {"wordsBy", [isDot](const S& x) { return split::wordsBy(isDot, x); }, 1},
+      {"linesBy", [isDot](const S& x) { return split::linesBy(isDot, x); }, 1},
+      {"oneOf", [](const S& x) { return split::split(split::oneOf(str(".;")), x); }, 1},
+      {"onSublist", [](const S& x) { return split::split(split::onSublist(str("..")), x); }, 2},
+      {"whenElt", [isDot](const S& x) { return split::split(split::whenElt<C>(isDot), x); }, 1},
+      {"startsWith", [](const S& x) { return split::split(split::startsWith(str("..")), x); }, 2},
+      {"startsWithOneOf", [](const S& x) { return split::split(split::startsWithOneOf(str(".;")), x); }, 1},
+      {"endsWith", [](const S& x) { return split::split(split::endsWith(str("..")), x); }, 2},
+      {"endsWithOneOf", [](const S& x) { return split::split(split::endsWithOneOf(str(".;")), x); }, 1},
+      {"defaultSplitter", [](const S& x) { return split::split(split::defaultSplitter<C>(), x); }, 1},
+  };
+  for (const auto& [what, d] : {std::pair{"one of", split::oneOf(str(".")).delimiter},
+                                std::pair{"two dots", split::onSublist(str("..")).delimiter}})
+    for (auto dp : {Drop, Keep, KeepLeft, KeepRight})
+      for (auto cp : {Condense, DropBlankFields, KeepBlankFields})
+        for (auto init : {DropBlank, KeepBlank})
+          for (auto fin : {DropBlank, KeepBlank}) {
+            const Sp s{d, dp, cp, init, fin};
+            rows.push_back({std::string(what) + " " + std::string(split::policyName(dp)) + " " +
+                                std::string(split::policyName(cp)) + " " + std::string(split::policyName(init)) + " " +
+                                std::string(split::policyName(fin)),
+                            [s](const S& x) { return split::split(s, x); }, d.predicates.size()});
+          }
+  return rows;
+}
+
+// A field's first element is handed out once the delimiter's width of input has been looked at:
+// what lies further has not been computed, and raises when it is.
+TEST(SplitLookAhead, FirstElementNeedsNoMoreThanTheDelimitersWidth) {
+  for (const auto& row : lookAheadRows())
+    for (const char* in : {"a", "ab", "a.", "a..", "a.a", "a;.", "ab..c", "a...", "a.b."}) {
+      const auto p = producer(characters(in), row.width);
+      try {
+        const LazyList<S> ps = row.split(producedFrom(p, 0));
+        ASSERT_FALSE(ps.isNil()) << row.name << " / " << in;
+        ASSERT_FALSE(ps.head().isNil()) << row.name << " / " << in;
+        EXPECT_EQ(ps.head().head(), C('a')) << row.name << " / " << in;
+      } catch (const base::ErrorCall&) {
+        ADD_FAILURE() << row.name << " / " << in << ": read past the delimiter's width";
+      }
+      EXPECT_LE(p->asked, row.width) << row.name << " / " << in;
+    }
+}
+
+// Input that arrives a line at a time, as from a terminal: a piece that the lines read so far
+// decide is handed out whole without asking for another line, which would wait for the user.
+TEST(SplitLookAhead, LinesReadAsTheyArrive) {
+  const auto isNewline = [](C c) { return c == '\n'; };
+  struct Case {
+    const char* name;
+    std::function<LazyList<S>(const S&)> split;
+    std::vector<std::string> lines;
+    std::string first;  // the first piece, decided by the first line
+    bool whole;         // and ended by it
+  };
+  const Case cases[] = {
+      {"splitOn", [](const S& x) { return split::splitOn(str("\n"), x); }, {"one\n", "two\n"}, "one", true},
+      {"splitOn, two elements",
+       [](const S& x) { return split::splitOn(str("\r\n"), x); },
+       {"one\r\n", "two\r\n"},
+       "one",
+       true},
+      // A paragraph: its first line's text is handed out before the paragraph ends (whether its
+      // newline ends the paragraph waits for the next line).
+      {"splitOn, paragraphs",
+       [](const S& x) { return split::splitOn(str("\n\n"), x); },
+       {"one\n", "two\n", "\n"},
+       "one",
+       false},
+      {"endBy", [](const S& x) { return split::endBy(str("\n"), x); }, {"one\n", "two\n"}, "one", true},
+      {"endBy, paragraphs",
+       [](const S& x) { return split::endBy(str("\n\n"), x); },
+       {"one\n", "two\n", "\n"},
+       "one",
+       false},
+      {"linesBy", [isNewline](const S& x) { return split::linesBy(isNewline, x); }, {"one\n", "two\n"}, "one", true},
+      {"wordsBy", [isNewline](const S& x) { return split::wordsBy(isNewline, x); }, {"one\n", "two\n"}, "one", true},
+      {"splitWhen",
+       [isNewline](const S& x) { return split::splitWhen(isNewline, x); },
+       {"one\n", "two\n"},
+       "one",
+       true},
+      {"endsWith",
+       [](const S& x) { return split::split(split::endsWith(str("\n")), x); },
+       {"one\n", "two\n"},
+       "one\n",
+       true},
+      {"startsWith",
+       [](const S& x) { return split::split(split::startsWith(str("\n")), x); },
+       {"one\n", "two\n"},
+       "one",
+       true},
+      {"onSublist, paragraphs",
+       [](const S& x) { return split::split(split::onSublist(str("\n\n")), x); },
+       {"one\n", "two\n", "\n"},
+       "one",
+       false},
+  };
+  for (const auto& c : cases) {
+    const auto p = producer(c.lines);
+    const LazyList<S> ps = c.split(producedFrom(p, 0));
+    std::string got;
+    for (const S* q = &ps.head(); !q->isNil();) {
+      got.push_back(char(q->head()));
+      if (got.size() == c.first.size()) break;
+      q = &q->tail();
+    }
+    EXPECT_EQ(got, c.first) << c.name;
+    if (c.whole) {
+      EXPECT_EQ(text(ps.head()), c.first) << c.name;
+    }
+    EXPECT_EQ(p->asked, 1u) << c.name;
+  }
 }
 
 }  // namespace

@@ -327,6 +327,12 @@ class LazyList {
     }
     return LazyTail::ready(node_->next);
   }
+  /// True when the rest is at hand (a value from the start, or computed already), so that
+  /// reading it runs nothing: a consumer may read ahead where that costs the producer nothing.
+  /// False for nil, and for a rest not computed yet or whose computation failed.
+  bool tailReady() const noexcept {
+    return node_ && (!node_->deferred() || node_->cell()->state() == detail::LazyCore::Done);
+  }
   /// (head, tail) or nothing for nil.
   std::optional<std::pair<T, LazyList>> uncons() const {
     if (!node_) return std::nullopt;

@@ -483,7 +483,8 @@ namespace detail {
 // splitOn's own road, the same pieces as the general one: a field's elements are gathered as
 // the input is walked and made into cells a block at a time, and nothing but the position after
 // the delimiter is kept for the next field, so that pieces consumed and dropped leave nothing
-// behind. A field longer than a run is handed out a run at a time, so endless fields stream.
+// behind. A field longer than a run is handed out a run at a time, so endless fields stream, and
+// one whose input is still to be produced an element at a time, as it is asked for.
 inline constexpr std::size_t kFieldRun = 4096;
 
 /// The delimiter of splitOn's road: a few plain elements are held in place, so that the closure
@@ -521,24 +522,33 @@ struct FieldEnd {
   std::optional<List<T>> last;
 };
 
+enum class MatchAt { No, Yes, Unknown };
+
 // Whether sub (not empty) matches at xs, looking at no element beyond the match; on a match,
-// `last` is the match's last cell, whose rest is not yet evaluated.
+// `last` is the match's last cell, whose rest is not yet evaluated. Looking `ahead` (for an
+// element nobody has asked for yet) reads only cells at hand, and is Unknown where it would have
+// to compute one.
 template <class T>
-bool matchesAt(const Needle<T>& needle, const List<T>& xs, std::optional<List<T>>& last) {
+MatchAt matchesAt(const Needle<T>& needle, const List<T>& xs, std::optional<List<T>>& last, bool ahead) {
   const T* sub = needle.data();
   const List<T>* p = &xs;
   for (std::size_t k = 0;;) {
-    if (p->isNil() || !(p->head() == sub[k])) return false;
+    if (p->isNil() || !(p->head() == sub[k])) return MatchAt::No;
     if (++k == needle.n) {
       last.emplace(*p);
-      return true;
+      return MatchAt::Yes;
     }
+    if (ahead && !p->tailReady()) return MatchAt::Unknown;
     p = &p->tail();
   }
 }
 
 // The field at xs. Its elements are read in place (the input is held meanwhile) and copied once,
-// into the piece's cells; a field that runs past a run leaves `end` to the rest of its walk.
+// into the piece's cells. Only its first element is read on demand: the walk goes on while the
+// input is at hand and hands out what it has, the rest of the field left to the rest of its walk
+// (in `end`), where the next cell would have to be computed, and after a run. So a producer is
+// asked for no element before a consumer needs it, and an input that is all at hand is walked
+// in runs.
 template <class T>
 List<T> fieldFrom(const Needle<T>& sub, const List<T>& xs, FieldEnd<T>& end, std::shared_ptr<FieldEnd<T>>& shared) {
   constexpr std::size_t kInPlace = 64;
@@ -546,29 +556,37 @@ List<T> fieldFrom(const Needle<T>& sub, const List<T>& xs, FieldEnd<T>& end, std
   std::vector<const T*> more;
   std::size_t n = 0;
   const auto at = [&](std::size_t i) -> const T& { return i < kInPlace ? *inPlace[i] : *more[i - kInPlace]; };
+  const auto handOut = [&](typename List<T>::LazyTail rest) { return List<T>::fromFunction(n, at, std::move(rest)); };
+  const auto sharedEnd = [&] {
+    if (!shared) shared = std::make_shared<FieldEnd<T>>();
+    return shared;
+  };
   const List<T>* p = &xs;
   for (;;) {
-    if (p->isNil() || matchesAt(sub, *p, end.last)) {
+    const MatchAt m = p->isNil() ? MatchAt::Yes : matchesAt(sub, *p, end.last, n > 0);
+    if (m == MatchAt::Yes) {
       end.found = true;
-      if (n >= List<T>::blockCells() / 2 && n > 1) return List<T>::fromFunction(n, at, List<T>::LazyTail::ready({}));
+      if (n >= List<T>::blockCells() / 2 && n > 1) return handOut(List<T>::LazyTail::ready({}));
       // A short field takes a cell an allocation either way: made here, without the end's Lazy.
       List<T> piece;
       for (std::size_t i = n; i > 0; --i) piece = List<T>::cons(at(i - 1), std::move(piece));
       return piece;
     }
-    if (n == kFieldRun) {
-      if (!shared) shared = std::make_shared<FieldEnd<T>>();
-      typename List<T>::LazyTail rest([sub, from = *p, shared] {
+    if (m == MatchAt::Unknown || n == kFieldRun)
+      return handOut(typename List<T>::LazyTail([sub, from = *p, shared = sharedEnd()] {
         std::shared_ptr<FieldEnd<T>> same = shared;
         return fieldFrom<T>(sub, from, *same, same);
-      });
-      return List<T>::fromFunction(n, at, std::move(rest));
-    }
+      }));
     if (n < kInPlace)
       inPlace[n] = &p->head();
     else
       more.push_back(&p->head());
     ++n;
+    if (!p->tailReady())
+      return handOut(typename List<T>::LazyTail([sub, before = *p, shared = sharedEnd()] {
+        std::shared_ptr<FieldEnd<T>> same = shared;
+        return fieldFrom<T>(sub, before.tail(), *same, same);
+      }));
     p = &p->tail();
   }
 }
@@ -583,7 +601,7 @@ List<List<T>> fieldsFrom(const Needle<T>& sub, const List<T>& xs) {
     if (!end.last) return P::singleton(std::move(piece));
     return P::cons(std::move(piece), [sub, last = std::move(*end.last)] { return fieldsFrom<T>(sub, last.tail()); });
   }
-  // A long field: its end is found by walking it.
+  // A field handed out in parts: its end is found by walking it.
   return P::cons(piece, [sub, piece, shared] {
     for (const List<T>* q = &piece; !q->isNil();) q = &q->tail();
     return shared->last ? fieldsFrom<T>(sub, shared->last->tail()) : P();
@@ -617,20 +635,12 @@ std::vector<std::span<const T>> splitOn(std::span<const T> sub, std::span<const 
     return out;
   }
   if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
-    // Bytes: the first element found by memchr, the rest compared at once.
+    // Bytes: found 64 positions at a time, the fields counted first and placed in one go.
     const std::string_view hay(reinterpret_cast<const char*>(xs.data()), xs.size());
     const std::string_view needle(reinterpret_cast<const char*>(sub.data()), sub.size());
     out.reserve(detail::countBytes(hay, needle) + 1);
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t hit = detail::findBytes(hay, needle, from);
-      if (hit == std::string_view::npos) {
-        out.push_back(xs.subspan(from));
-        return out;
-      }
-      out.push_back(xs.subspan(from, hit - from));
-      from = hit + sub.size();
-    }
+    detail::appendFields(hay, needle, out, xs.data());
+    return out;
   } else {
     auto from = xs.begin();
     for (;;) {
