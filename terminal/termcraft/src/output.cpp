@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/single_threaded.h>
+
 #include "termcraft/detail/core.hpp"
 #include "walk.hpp"
 
@@ -176,10 +178,16 @@ bool OutRun::tryExtend(std::size_t seen, const OutPiece& piece, std::size_t& end
     fresh = newChunk(tailEnd, std::max(std::min(t->cap * 2, kMaxChunk), need));
     at = tailEnd;
   }
-  std::size_t expected = seen;
-  if (!used.compare_exchange_strong(expected, at + need, std::memory_order_acq_rel)) {
-    if (fresh != nullptr) freeChunk(fresh);
-    return false;
+  if (__libc_single_threaded) {
+    // No other thread can claim the range meanwhile, and one made later sees these writes
+    // through its creation; `seen` was checked above.
+    used.store(at + need, std::memory_order_relaxed);
+  } else {
+    std::size_t expected = seen;
+    if (!used.compare_exchange_strong(expected, at + need, std::memory_order_acq_rel)) {
+      if (fresh != nullptr) freeChunk(fresh);
+      return false;
+    }
   }
   if (fresh != nullptr) {
     if (seen < tailEnd) {
