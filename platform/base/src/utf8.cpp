@@ -1,5 +1,6 @@
 #include "base/utf8.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace base {
@@ -19,6 +20,24 @@ inline std::size_t asciiPrefix(std::uint64_t high) noexcept {
     return static_cast<std::size_t>(std::countr_zero(high)) >> 3;
   else
     return static_cast<std::size_t>(std::countl_zero(high)) >> 3;
+}
+
+// The number of bytes before the first one with its high bit set (n when there is none).
+inline std::size_t asciiPrefixLength(const char* p, std::size_t n) noexcept {
+  if (n < 8) {
+    std::size_t i = 0;
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+  }
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    const std::uint64_t high = load64(p + i) & kHighBits;
+    if (high != 0) return i + asciiPrefix(high);
+  }
+  if (i == n) return n;
+  // The last word overlaps ASCII already seen, so its first high bit is at i or after.
+  const std::uint64_t high = load64(p + n - 8) & kHighBits;
+  return high == 0 ? n : n - 8 + asciiPrefix(high);
 }
 
 // Length of the well-formed sequence at p, or 0 when the sequence at p is ill-formed.
@@ -137,10 +156,17 @@ std::string toUtf8(std::u32string_view s) {
 }
 
 std::u32string fromUtf8(std::string_view sv) {
-  std::u32string out;
-  out.reserve(countUtf8CodePoints(sv));
   const char* p = sv.data();
   const char* end = p + sv.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  const std::size_t ascii = asciiPrefixLength(p, sv.size());
+  // ASCII decodes to itself: made at its size in one pass, the common case for short texts.
+  if (ascii == sv.size()) return std::u32string(bytes, bytes + ascii);
+  std::u32string out;
+  out.reserve(ascii + countUtf8CodePoints(sv.substr(ascii)));
+  out.resize(ascii);
+  std::copy(bytes, bytes + ascii, out.begin());
+  p += ascii;
   while (p < end) {
     const auto b = static_cast<unsigned char>(*p);
     if (b < 0x80) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -107,6 +109,107 @@ TEST(Utf8, SingleCharacterDecoding) {
   base::appendUtf8(out, U'\u00e9');
   base::appendUtf8(out, U'x');
   EXPECT_EQ(out, "\xC3\xA9x");
+}
+
+// Maximal-subpart substitution one byte at a time, straight from the table of well-formed
+// sequences: what the word-at-a-time decoder must agree with.
+std::u32string lenientByBytes(std::string_view s) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned b0 = static_cast<unsigned char>(s[i]);
+    std::size_t trail = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      trail = 1;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      trail = 2;
+      cp = b0 & 0x0F;
+      lo = b0 == 0xE0 ? 0xA0 : 0x80;
+      hi = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      trail = 3;
+      cp = b0 & 0x07;
+      lo = b0 == 0xF0 ? 0x90 : 0x80;
+      hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      out.push_back(base::replacementChar);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool ok = true;
+    for (std::size_t k = 0; k < trail; ++k, ++j) {
+      const unsigned b = j < s.size() ? static_cast<unsigned char>(s[j]) : 0;
+      if (j >= s.size() || b < (k == 0 ? lo : 0x80) || b > (k == 0 ? hi : 0xBF)) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    out.push_back(ok ? cp : base::replacementChar);
+    i = j;
+  }
+  return out;
+}
+
+// Every length up to a few words, with each interesting byte or sequence at every offset of
+// ASCII, of text that is already non-ASCII, and inside random bytes.
+TEST(Utf8, LenientDecodingMatchesByteAtATimeDecoding) {
+  const std::string inserts[] = {"\x80",
+                                 "\xBF",
+                                 "\xC0",
+                                 "\xC1",
+                                 "\xC2",
+                                 "\xDF",
+                                 "\xE0",
+                                 "\xED",
+                                 "\xEF",
+                                 "\xF0",
+                                 "\xF4",
+                                 "\xF5",
+                                 "\xFF",
+                                 "\xC3\xA9",
+                                 "\xE0\xA0",
+                                 "\xE0\x9F\x80",
+                                 "\xED\xA0\x80",
+                                 "\xE2\x82\xAC",
+                                 "\xF0\x8F",
+                                 "\xF0\x9F\x98",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xF4\x90\x80\x80",
+                                 std::string(1, '\0')};
+  std::uint64_t x = 7;
+  auto next = [&x] {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(x >> 56);
+  };
+  for (std::size_t len = 0; len <= 40; ++len) {
+    std::string ascii, mixed, noise;
+    for (std::size_t k = 0; k < len; ++k) {
+      ascii.push_back(static_cast<char>('a' + k % 26));
+      mixed.push_back(k % 7 == 3 ? '\xC3' : k % 7 == 4 ? '\xBC' : static_cast<char>('A' + k % 26));
+      noise.push_back(static_cast<char>(next()));
+    }
+    for (const std::string* base : {&ascii, &mixed, &noise})
+      for (std::size_t at = 0; at <= len; ++at)
+        for (const std::string& ins : inserts) {
+          std::string s = *base;
+          s.insert(at, ins);
+          // Every cut as well: views ending inside a sequence, and words read across their end.
+          for (std::size_t cut : {s.size(), s.size() > 0 ? s.size() - 1 : 0}) {
+            const std::string_view v(s.data(), cut);
+            ASSERT_EQ(fromUtf8(v), lenientByBytes(v)) << "length " << len << ", at " << at << ", cut " << cut;
+          }
+        }
+  }
 }
 
 TEST(Utf8, EmptyInput) {

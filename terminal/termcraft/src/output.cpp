@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/single_threaded.h>
+
 #include "termcraft/detail/core.hpp"
 #include "walk.hpp"
 
@@ -161,6 +163,44 @@ OutRun::~OutRun() {
   }
 }
 
+namespace {
+
+/// Claims positions [seen, to) of a block whose first `seen` were claimed when the caller looked;
+/// false when another append claimed from `seen` first.
+inline bool claim(std::atomic<std::size_t>& used, std::size_t seen, std::size_t to) noexcept {
+  if (__libc_single_threaded) {
+    // No other thread can claim the range meanwhile, and one made later sees these writes
+    // through its creation; `seen` was checked by the caller.
+    used.store(to, std::memory_order_relaxed);
+    return true;
+  }
+  return used.compare_exchange_strong(seen, to, std::memory_order_acq_rel);
+}
+
+/// tryExtend where the entry does not fit in the tail chunk `t`: out of line, so that the
+/// common case saves no more registers than it uses.
+[[gnu::noinline]] bool extendIntoFreshChunk(const OutRun& r, OutChunk* t, std::size_t seen, const OutPiece& piece,
+                                            std::size_t& end) {
+  const std::size_t tailEnd = t->start + t->cap;
+  // Made before the range is claimed: once claimed, nothing may fail before it is written.
+  OutChunk* fresh = newChunk(tailEnd, std::max(std::min(t->cap * 2, OutRun::kMaxChunk), piece.need));
+  if (!claim(r.used, seen, tailEnd + piece.need)) {
+    freeChunk(fresh);
+    return false;
+  }
+  if (seen < tailEnd) {
+    const OutEntry skip{0, OutEntry::Skip, 0};
+    std::memcpy(t->bytes + (seen - t->start), &skip, sizeof skip);
+  }
+  t->next = fresh;
+  r.tail.store(fresh, std::memory_order_release);
+  writeEntry(piece, fresh->bytes);
+  end = tailEnd + piece.need;
+  return true;
+}
+
+}  // namespace
+
 bool OutRun::tryExtend(std::size_t seen, const OutPiece& piece, std::size_t& end) const {
   // A value seeing every byte was made after the last entry was written (or is the block's
   // first), so what this thread reads of the tail is current unless another append to the same
@@ -168,30 +208,11 @@ bool OutRun::tryExtend(std::size_t seen, const OutPiece& piece, std::size_t& end
   if (used.load(std::memory_order_acquire) != seen) return false;
   OutChunk* t = tail.load(std::memory_order_acquire);
   const std::size_t need = piece.need;
-  const std::size_t tailEnd = t->start + t->cap;
-  std::size_t at = seen;
-  OutChunk* fresh = nullptr;
-  // Made before the range is claimed: once claimed, nothing may fail before it is written.
-  if (seen + need > tailEnd) {
-    fresh = newChunk(tailEnd, std::max(std::min(t->cap * 2, kMaxChunk), need));
-    at = tailEnd;
-  }
-  std::size_t expected = seen;
-  if (!used.compare_exchange_strong(expected, at + need, std::memory_order_acq_rel)) {
-    if (fresh != nullptr) freeChunk(fresh);
-    return false;
-  }
-  if (fresh != nullptr) {
-    if (seen < tailEnd) {
-      const OutEntry skip{0, OutEntry::Skip, 0};
-      std::memcpy(t->bytes + (seen - t->start), &skip, sizeof skip);
-    }
-    t->next = fresh;
-    tail.store(fresh, std::memory_order_release);
-    t = fresh;
-  }
-  writeEntry(piece, t->bytes + (at - t->start));
-  end = at + need;
+  if (seen + need > t->start + t->cap) [[unlikely]]
+    return extendIntoFreshChunk(*this, t, seen, piece, end);
+  if (!claim(used, seen, seen + need)) return false;
+  writeEntry(piece, t->bytes + (seen - t->start));
+  end = seen + need;
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/single_threaded.h>
 
 #include <climits>
 #include <cstdlib>
@@ -280,7 +281,10 @@ TEST(TermOutputAppend, MillionItemsFlattenAndFreeWithoutRecursion) {
 
 // Appending to a value extends the sequence it shares with earlier values: none of them may see
 // the items appended after its own, wherever the append falls among the blocks it is kept in.
-TEST(TermOutputAppend, EveryEarlierValueKeepsItsOwnItems) {
+// Returns the number of values holding other items than their own.
+int earlierValueFaults() {
+  int faults = 0;
+  auto expect = [&faults](const TermOutput& o, const std::string& want) { faults += items(o) != want; };
   std::vector<TermOutput> prefixes{TermOutput()};
   std::string want;
   for (int i = 0; i < 600; ++i) {
@@ -288,15 +292,40 @@ TEST(TermOutputAppend, EveryEarlierValueKeepsItsOwnItems) {
     prefixes.push_back(termAppend(prefixes.back(), termText(TermString(1, c))));
     want.push_back(static_cast<char>(c));
   }
-  for (std::size_t k = 0; k < prefixes.size(); ++k) ASSERT_EQ(items(prefixes[k]), want.substr(0, k)) << k;
+  for (std::size_t k = 0; k < prefixes.size(); ++k) expect(prefixes[k], want.substr(0, k));
   // Appends to a value others have appended to already: each result has its own last item.
   const TermOutput& base = prefixes[300];
   const TermOutput x = termAppend(base, termText(U"X")), y = termAppend(base, termText(U"Y"));
   const TermOutput xz = termAppend(x, termText(U"Z"));
-  EXPECT_EQ(items(x), want.substr(0, 300) + "X");
-  EXPECT_EQ(items(y), want.substr(0, 300) + "Y");
-  EXPECT_EQ(items(xz), want.substr(0, 300) + "XZ");
-  EXPECT_EQ(items(prefixes[301]), want.substr(0, 301));
+  expect(x, want.substr(0, 300) + "X");
+  expect(y, want.substr(0, 300) + "Y");
+  expect(xz, want.substr(0, 300) + "XZ");
+  expect(prefixes[301], want.substr(0, 301));
+  // Branches from the last value, one of which extends its block in place.
+  const TermOutput& last = prefixes.back();
+  const TermOutput p = termAppend(last, termText(U"P")), q = termAppend(last, termText(U"Q"));
+  expect(termAppend(p, termText(U"R")), want + "PR");
+  expect(termAppend(q, termText(U"S")), want + "QS");
+  expect(last, want);
+  return faults;
+}
+
+// Appends claim their place in a block without atomics while the process has a single thread,
+// and with them once another has started: both ways, in a fresh process and then here.
+TEST(TermOutputAppendDeathTest, EveryEarlierValueKeepsItsOwnItemsBeforeAnyOtherThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!__libc_single_threaded) std::exit(100);
+        std::exit(earlierValueFaults());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TermOutputAppend, EveryEarlierValueKeepsItsOwnItemsOnceSeveralThreadsRun) {
+  std::thread([] {}).join();
+  ASSERT_FALSE(__libc_single_threaded);
+  EXPECT_EQ(earlierValueFaults(), 0);
 }
 
 // A sequence appended to one that holds it, itself or through another, must neither lose items

@@ -190,6 +190,8 @@ TEST(TermOutputAppend, ItemsOfEveryShapeKeptAsGiven) {
   for (const auto& it : shapes) EXPECT_EQ(TermOutput::item(it).items(), std::vector<TermOutputType>{it});
 }
 
+constexpr std::size_t OutAsciiMax = termcraft::detail::OutAscii::kMax;
+
 // The UTF-8 form keeps short ASCII as it comes and decodes the rest: the same items either way.
 TEST(TermText, Utf8FormGivesTheDecodedItem) {
   for (const std::string& s :
@@ -197,6 +199,18 @@ TEST(TermText, Utf8FormGivesTheDecodedItem) {
         std::string("\xff\x80 bad"), std::string(46, 'q') + "\x80", std::string("nul\0in", 6)}) {
     SCOPED_TRACE(s);
     EXPECT_EQ(termText(s).items(), std::vector<TermOutputType>{TOStr{base::fromUtf8(s)}});
+  }
+  // ASCII is read a word at a time: every length around the limit, and a byte with its high bit
+  // set at every offset of each.
+  for (std::size_t n = 0; n <= OutAsciiMax + 1; ++n) {
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k) s.push_back(static_cast<char>('a' + k % 26));
+    ASSERT_EQ(termText(s).items(), std::vector<TermOutputType>{TOStr{base::fromUtf8(s)}}) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string t = s;
+      t[at] = '\xe9';
+      ASSERT_EQ(termText(t).items(), std::vector<TermOutputType>{TOStr{base::fromUtf8(t)}}) << n << " " << at;
+    }
   }
 }
 

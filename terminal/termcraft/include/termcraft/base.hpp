@@ -285,25 +285,35 @@ inline TermOutput termText(TermString s) { return TermOutput::item(TOStr{std::mo
 /// UTF-8 text as output.
 inline TermOutput termText(std::string_view s) {
   TermOutput o;
-  // Short ASCII, the common case, is kept as it comes: it decodes to itself.
-  std::uint64_t high = 0x80;
-  if (s.size() <= detail::OutAscii::kMax) {
-    high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      high |= w & 0x8080808080808080u;
-    }
-    for (; i < s.size(); ++i) high |= static_cast<unsigned char>(s[i]) & 0x80u;
-  }
-  if (high == 0) {
+  const std::size_t n = s.size();
+  // Short ASCII, the common case, is kept as it comes: it decodes to itself. From a word on, it is
+  // read and copied a word at a time, the last word overlapping the one before (no loop over a
+  // tail of bytes).
+  if (n <= detail::OutAscii::kMax) {
     detail::OutAscii& a = o.v_.emplace<detail::OutAscii>();
-    a.size = static_cast<unsigned char>(s.size());
-    std::memcpy(a.bytes, s.data(), s.size());
-  } else {
-    o = termText(base::fromUtf8(s));
+    std::uint64_t high = 0;
+    if (n >= 8) {
+      std::uint64_t w;
+      for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+        std::memcpy(a.bytes + i, &w, 8);
+      }
+      std::memcpy(&w, s.data() + n - 8, 8);
+      high |= w;
+      std::memcpy(a.bytes + n - 8, &w, 8);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        high |= static_cast<unsigned char>(s[i]);
+        a.bytes[i] = s[i];
+      }
+    }
+    if ((high & 0x8080808080808080u) == 0) {
+      a.size = static_cast<unsigned char>(n);
+      return o;
+    }
   }
+  o = termText(base::fromUtf8(s));
   return o;
 }
 
