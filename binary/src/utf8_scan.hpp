@@ -38,6 +38,7 @@ class Utf8Block {
       v_ = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
     }
   }
+  unsigned in() const noexcept { return in_; }
   unsigned mask(__m128i bytes) const noexcept {
     return (static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> shift_) & in_;
   }
@@ -56,14 +57,16 @@ class Utf8Block {
   unsigned shift_ = 0;
   unsigned in_;
 };
-// Set bits of a block's mask; without the POPCNT instruction in the baseline, std::popcount
-// is a library call.
-inline std::size_t bitsSet16(unsigned x) noexcept {
-  x = x - ((x >> 1) & 0x5555u);
-  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-  x = (x + (x >> 4)) & 0x0F0Fu;
-  return (x + (x >> 8)) & 0x1Fu;
-}
+// Set bits of a block's mask, from a table of bytes: without the POPCNT instruction in the
+// baseline, std::popcount is a library call.
+struct BitsSetTable {
+  std::uint8_t of[256];
+  constexpr BitsSetTable() : of() {
+    for (unsigned v = 0; v < 256; ++v) of[v] = static_cast<std::uint8_t>(std::popcount(v));
+  }
+};
+inline constexpr BitsSetTable kBitsSet{};
+inline std::size_t bitsSet16(unsigned x) noexcept { return kBitsSet.of[x & 0xFFu] + kBitsSet.of[x >> 8]; }
 #endif
 
 // Whether the `len` bytes at p are well-formed UTF-8; if so, `count` is their number of code
@@ -71,38 +74,42 @@ inline std::size_t bitsSet16(unsigned x) noexcept {
 // they can be, and the bytes there are ignored.
 inline bool wellFormedUtf8(const std::uint8_t* p, std::size_t len, std::size_t avail, std::size_t& count) noexcept {
 #if defined(__SSE2__)
-  std::size_t i = 0, points = 0;  // i is always at the start of a form
+  std::size_t i = 0, continuations = 0;
+  // 1 where the byte at i must continue a two-byte form whose first byte ended the last block.
+  unsigned carry = 0;
   while (i < len) {
     const std::size_t m = len - i < 16 ? len - i : 16;
     const Utf8Block block(p, i, m, avail - i);
     const unsigned high = block.high();
     if (high == 0) {
+      if (carry) return false;
       i += m;
-      points += m;
       continue;
     }
     const unsigned cont = block.continuation();
     const unsigned lead2 = block.lead2();
     if ((cont | lead2) == high) {
-      // Each continuation byte right after a lead byte C2..DF and each such lead before one.
-      if (cont != ((lead2 << 1) & ((2u << (m - 1)) - 1))) return false;
-      std::size_t step = m;
-      if (lead2 & (1u << (m - 1))) {
-        if (i + m == len) return false;
-        --step;  // that form's continuation byte is in the next block
-      }
-      i += step;
-      points += step - bitsSet16(cont);
+      // Each continuation byte right after a first byte C2..DF, and each such byte before one.
+      if (cont != (((lead2 << 1) | carry) & block.in())) return false;
+      carry = (lead2 >> (m - 1)) & 1u;
+      continuations += bitsSet16(cont);
+      i += m;
       continue;
     }
-    for (const std::size_t stop = i + m; i < stop; ++points) {
+    // Form by form from the first byte of the form that holds byte i.
+    const std::size_t stop = i + m;
+    i -= carry;
+    carry = 0;
+    while (i < stop) {
       const base::Utf8Decoded d =
           base::decodeUtf8Char(reinterpret_cast<const char*>(p + i), reinterpret_cast<const char*>(p + len));
       if (!d.valid) return false;
+      continuations += d.length - 1u;
       i += d.length;
     }
   }
-  count = points;
+  if (carry) return false;
+  count = len - continuations;
   return true;
 #else
   (void)avail;
