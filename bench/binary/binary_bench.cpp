@@ -11,7 +11,9 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <string>
 
+#include "base/utf8.hpp"
 #include "binary/binary.hpp"
 #include "cereal_buffers.hpp"
 
@@ -66,6 +68,22 @@ const std::vector<std::string>& utf8Strings(std::size_t n) {
       std::string s = i % 4 == 3 ? "n\xC3\xA4me-\xE2\x82\xAC" : "name-";
       s.append(1 + i % 12, static_cast<char>('a' + i % 26));
       at->second.push_back(std::move(s));
+    }
+  }
+  return at->second;
+}
+// Strings of 20 code points with one in four outside ASCII (Greek, two bytes each), so that
+// nearly every string holds some: the shape where a one-byte fast path alone does not help.
+const std::vector<std::string>& mixedUtf8Strings(std::size_t n) {
+  static std::map<std::size_t, std::vector<std::string>> made;
+  auto [at, fresh] = made.try_emplace(n);
+  if (fresh) {
+    std::mt19937 g(3);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::u32string s;
+      for (int k = 0; k < 20; ++k)
+        s += g() % 4 ? static_cast<char32_t>(U'a' + g() % 26) : static_cast<char32_t>(0x3B1 + g() % 24);
+      at->second.push_back(base::toUtf8(s));
     }
   }
   return at->second;
@@ -181,6 +199,10 @@ void BM_IntsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, ints(countO
 // lies whole in the first chunk: what a decoder a user composes pays per run.
 void BM_Utf8StringsN_Decode_Ours(benchmark::State& st) { decodeOurs(st, utf8Strings(countOf(st)), 0); }
 void BM_Utf8StringsN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, utf8Strings(countOf(st))); }
+void BM_Utf8MixedN_Encode_Ours(benchmark::State& st) { encodeOurs(st, mixedUtf8Strings(countOf(st))); }
+void BM_Utf8MixedN_Encode_Cereal(benchmark::State& st) { encodeCereal(st, mixedUtf8Strings(countOf(st))); }
+void BM_Utf8MixedN_Decode_Ours(benchmark::State& st) { decodeOurs(st, mixedUtf8Strings(countOf(st)), 0); }
+void BM_Utf8MixedN_Decode_Cereal(benchmark::State& st) { decodeCereal(st, mixedUtf8Strings(countOf(st))); }
 void BM_IntsN_RunGet_Ours(benchmark::State& st) {
   auto enc = binary::encode(ints(countOf(st)));
   const auto input = binary::lazyFromChunks({enc.toStrict()});
@@ -275,6 +297,10 @@ BENCHMARK(BM_IntsN_RunGet_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 BENCHMARK(BM_IntsN_Decode_Cereal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Utf8StringsN_Decode_Ours)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Utf8StringsN_Decode_Cereal)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8MixedN_Encode_Ours)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8MixedN_Encode_Cereal)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8MixedN_Decode_Ours)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Utf8MixedN_Decode_Cereal)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bytes_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Encode_Cereal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bytes_Copy_Raw)->Unit(benchmark::kMillisecond);

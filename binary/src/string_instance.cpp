@@ -4,12 +4,21 @@
 #include <string_view>
 
 #include "base/utf8.hpp"
+#include "utf8_scan.hpp"
 
 namespace binary {
 
+namespace {
+// s's count of code points when it is well-formed UTF-8.
+bool wellFormed(const std::string& s, std::size_t& count) noexcept {
+  // The terminating NUL is readable too, which spares the copy of a last short block of one byte.
+  return detail::wellFormedUtf8(reinterpret_cast<const std::uint8_t*>(s.data()), s.size(), s.size() + 1, count);
+}
+}  // namespace
+
 Put Binary<std::string>::put(const std::string& utf8) {
   std::size_t count = 0;
-  if (base::validateUtf8Count(utf8, count))
+  if (wellFormed(utf8, count))
     return Put(append(builder::putInt64be(static_cast<std::int64_t>(count)),
                       builder::fromByteString(ByteString(std::string_view(utf8)))));
   std::string repaired;
@@ -22,7 +31,7 @@ Put Binary<std::string>::put(const std::string& utf8) {
 // is repaired for each.
 std::size_t Binary<std::string>::directSize(const std::string& utf8) {
   std::size_t count = 0;
-  if (base::validateUtf8Count(utf8, count)) return 8 + utf8.size();
+  if (wellFormed(utf8, count)) return 8 + utf8.size();
   std::string repaired;
   base::repairUtf8(utf8, repaired);
   return 8 + repaired.size();
@@ -32,7 +41,7 @@ std::uint8_t* Binary<std::string>::writeDirect(std::uint8_t* p, const std::strin
   std::size_t count = 0;
   std::string repaired;
   const std::string* text = &utf8;
-  if (!base::validateUtf8Count(utf8, count)) {
+  if (!wellFormed(utf8, count)) {
     count = base::repairUtf8(utf8, repaired);
     text = &repaired;
   }
@@ -41,9 +50,31 @@ std::uint8_t* Binary<std::string>::writeDirect(std::uint8_t* p, const std::strin
   return p + 8 + text->size();
 }
 
-// The characters' own forms are re-encoded rather than copied: the wire's reader takes forms
-// that are not well-formed UTF-8 (continuation bytes unchecked, overlong forms, surrogates), and
-// the text must be what base::toUtf8 makes of the characters read.
+Put Binary<std::string>::putList(const std::vector<std::string>& xs) {
+  detail::EncodedAppender out(xs.size());
+  std::string repaired;
+  for (const std::string& s : xs) {
+    std::size_t count = 0;
+    const std::string* text = &s;
+    if (!wellFormed(s, count)) {
+      repaired.clear();
+      count = base::repairUtf8(s, repaired);
+      text = &repaired;
+    }
+    out.add(8 + text->size(), [&](std::uint8_t* p) {
+      detail::storeBE(p, static_cast<std::int64_t>(count));
+      if (!text->empty()) std::memcpy(p + 8, text->data(), text->size());
+      return p + 8 + text->size();
+    });
+  }
+  return Put(detail::putEncoded(out.finish()));
+}
+
+// Well-formed UTF-8 on the wire reads as itself: the reader splits it into the same forms and
+// their code points re-encode to the same bytes, so it is copied whole. Anything else (the
+// wire's reader takes continuation bytes unchecked, overlong forms and surrogates) is read
+// character by character and re-encoded, since the text must be what base::toUtf8 makes of the
+// characters read.
 bool Binary<std::string>::readDirect(const std::uint8_t*& p, const std::uint8_t* end, std::string& out) {
   const std::uint8_t* q = p;
   std::int64_t n;
@@ -51,21 +82,18 @@ bool Binary<std::string>::readDirect(const std::uint8_t*& p, const std::uint8_t*
   // At least a byte a character: the count is checked against the bytes at hand first.
   if (n > end - q) return false;
   const auto count = static_cast<std::size_t>(n);
-  std::size_t ascii = 0;
-  for (std::uint64_t w; ascii + 8 <= count; ascii += 8) {
-    std::memcpy(&w, q + ascii, 8);
-    if ((w & 0x8080808080808080ULL) != 0) break;
-  }
-  while (ascii < count && q[ascii] < 0x80) ++ascii;
-  if (ascii == count) {
-    out.assign(reinterpret_cast<const char*>(q), count);
-    p = q + count;
+  const auto avail = static_cast<std::size_t>(end - q);
+  std::size_t bytes = 0, points = 0;
+  if (count == 0 ||
+      (detail::extentOfCharacters(q, avail, count, bytes) && detail::wellFormedUtf8(q, bytes, avail, points))) {
+    out.assign(reinterpret_cast<const char*>(q), bytes);
+    p = q + bytes;
     return true;
   }
-  std::string text(reinterpret_cast<const char*>(q), ascii);
-  const std::uint8_t* r = q + ascii;
+  std::string text;
+  const std::uint8_t* r = q;
   char form[4];
-  for (std::size_t k = ascii; k < count; ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     char32_t c;
     if (!Binary<char32_t>::readDirect(r, end, c)) return false;
     if (c < 0x80) {

@@ -1,6 +1,8 @@
 // std::string: the wire form of the character string of the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,120 @@ TEST(Utf8String, ReadsAsTheCharacterReaderDoesFromAnyChunks) {
         std::vector<std::string> expected;
         for (const auto& t : std::get<2>(points.right())) expected.push_back(base::toUtf8(t));
         EXPECT_EQ(std::get<2>(utf8.right()), expected) << c.name << how << " in a list";
+      }
+    }
+  }
+}
+
+// Text is written and read in blocks of 16 bytes, so where a form lies against a block's edge
+// or the end of the text or input matters. Each piece, well-formed or not, goes at every byte
+// offset of texts of several lengths (a cut through a two-byte form is one more fault), and the
+// results must be those of the character string and the character reader.
+struct Placed {
+  std::string text;
+  std::string where;
+};
+std::vector<Placed> piecesAtEveryOffset() {
+  const std::string pieces[] = {
+      "\xC3\xA9",         "\xC2\x80",         "\xDF\xBF",     "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x80",         "\xBF",
+      "\xC0\x80",         "\xC1\xBF",         "\xC3",         "\xC3\xC3",
+      "\xE2\x82",         "\xED\xA0\x80",     "\xE0\x80\x80", "\xF0\x80\x80\x80",
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",         "\xC3\xA9\xA9",
+  };
+  // ASCII with a Greek letter (two bytes) every few characters.
+  const std::string base =
+      "ab\xCE\xB1"
+      "cdef\xCE\xB2ghij\xCF\x80klmnopq\xCE\xBCrstu\xCF\x89vwxyz01234";
+  std::vector<Placed> out;
+  for (const std::size_t len : std::initializer_list<std::size_t>{0, 7, 14, 15, 16, 17, 31, 32, 33, base.size()}) {
+    const std::string text = base.substr(0, len);
+    for (std::size_t k = 0; k < std::size(pieces); ++k) {
+      for (std::size_t at = 0; at <= text.size(); ++at) {
+        out.push_back({text.substr(0, at) + pieces[k] + text.substr(at),
+                       " piece " + std::to_string(k) + " at " + std::to_string(at) + " of " + std::to_string(len)});
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Utf8String, WritesAsTheCharacterStringWhereverAFormLies) {
+  for (const Placed& c : piecesAtEveryOffset()) {
+    const std::u32string text = base::fromUtf8(c.text);
+    EXPECT_EQ(bytesOf(binary::put(c.text)), bytesOf(binary::put(text))) << c.where;
+    EXPECT_EQ(bytesOf(binary::put(std::vector<std::string>{c.text, "x", c.text})),
+              bytesOf(binary::put(std::vector<std::u32string>{text, U"x", text})))
+        << c.where;
+    EXPECT_EQ(bytesOf(binary::put(std::pair<std::string, std::int64_t>{c.text, 7})),
+              bytesOf(binary::put(std::pair<std::u32string, std::int64_t>{text, 7})))
+        << c.where;
+  }
+}
+
+TEST(Utf8String, ReadsAsTheCharacterReaderWhereverAFormLies) {
+  const auto counted = [](std::int64_t n, const std::string& body) {
+    Bytes out;
+    for (int k = 7; k >= 0; --k) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (8 * k)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  // The characters the reader makes of the body: a form's length comes from its first byte.
+  const auto characters = [](const std::string& body) {
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < body.size(); ++n) {
+      const auto b = static_cast<unsigned char>(body[i]);
+      i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    }
+    return n;
+  };
+  const auto same = [](const auto& utf8, const auto& points, const std::string& where) {
+    ASSERT_EQ(utf8.isLeft(), points.isLeft()) << where;
+    if (utf8.isLeft()) {
+      EXPECT_EQ(std::get<1>(utf8.left()), std::get<1>(points.left())) << where;
+      EXPECT_EQ(std::get<2>(utf8.left()), std::get<2>(points.left())) << where;
+    } else {
+      EXPECT_EQ(std::get<1>(utf8.right()), std::get<1>(points.right())) << where;
+      EXPECT_EQ(std::get<2>(utf8.right()), base::toUtf8(std::get<2>(points.right()))) << where;
+    }
+  };
+  std::size_t shift = 0;
+  for (const Placed& c : piecesAtEveryOffset()) {
+    const std::int64_t n = characters(c.text);
+    // The count the body fills, one short of it (the rest then follows the text) and one over.
+    for (const std::int64_t count : {n, n - 1, n + 1}) {
+      if (count < 0) continue;
+      const std::string where = c.where + " count " + std::to_string(count);
+      const Bytes alone = counted(count, c.text);
+      same(binary::decodeOrFail<std::string>(lazyOf({alone})), binary::decodeOrFail<std::u32string>(lazyOf({alone})),
+           where);
+      // The direct reader on input that ends with the text: nothing past it may be read.
+      const auto exact = std::make_unique<std::uint8_t[]>(alone.size());
+      std::copy(alone.begin(), alone.end(), exact.get());
+      const std::uint8_t* p = exact.get();
+      std::string direct;
+      const auto points = binary::decodeOrFail<std::u32string>(lazyOf({alone}));
+      if (binary::Binary<std::string>::readDirect(p, exact.get() + alone.size(), direct)) {
+        ASSERT_TRUE(points.isRight()) << where;
+        EXPECT_EQ(direct, base::toUtf8(std::get<2>(points.right()))) << where;
+        EXPECT_EQ(p - exact.get(), std::get<1>(points.right())) << where;
+      }
+      // In a list, after a string that moves it through every place against a block, and
+      // before one more string.
+      const std::string pad(shift++ % 17, 'p');
+      Bytes listed = counted(3, "");
+      for (const Bytes& part : {counted(static_cast<std::int64_t>(pad.size()), pad), alone, counted(1, "t")})
+        listed.insert(listed.end(), part.begin(), part.end());
+      const auto utf8 = binary::decodeOrFail<std::vector<std::string>>(lazyOf({listed}));
+      const auto listedPoints = binary::decodeOrFail<std::vector<std::u32string>>(lazyOf({listed}));
+      ASSERT_EQ(utf8.isLeft(), listedPoints.isLeft()) << where << " in a list";
+      if (utf8.isLeft()) {
+        EXPECT_EQ(std::get<1>(utf8.left()), std::get<1>(listedPoints.left())) << where << " in a list";
+        EXPECT_EQ(std::get<2>(utf8.left()), std::get<2>(listedPoints.left())) << where << " in a list";
+      } else {
+        std::vector<std::string> expected;
+        for (const auto& t : std::get<2>(listedPoints.right())) expected.push_back(base::toUtf8(t));
+        EXPECT_EQ(std::get<2>(utf8.right()), expected) << where << " in a list";
       }
     }
   }

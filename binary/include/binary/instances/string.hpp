@@ -7,6 +7,7 @@
 // the repaired text. get reads a character string and gives its UTF-8; a surrogate code point,
 // which a character string may hold and UTF-8 cannot, comes back as U+FFFD.
 #include <string>
+#include <vector>
 
 #include "base/export.hpp"
 #include "binary/instances/standard.hpp"
@@ -17,6 +18,8 @@ template <>
 struct FAMILY_EXPORT Binary<std::string> : BinaryDefaults<std::string> {
   static Put put(const std::string& utf8);
   static Get<std::string> get();
+  // The counted list form, the bytes defaultPutList writes, with each string checked once.
+  static Put putList(const std::vector<std::string>& xs);
   // Exactly the bytes put writes, and their number.
   static std::size_t directSize(const std::string& utf8);
   static std::uint8_t* writeDirect(std::uint8_t* p, const std::string& utf8);
