@@ -153,6 +153,10 @@ std::vector<ColModInfo> measureColumnsIn(const std::vector<const ColSpec*>& spec
           cm.addAlignment(cell.measure(*p, c));
         } else if (cm.wantsLength()) {
           if (valid) {
+            if (row.positions && row.positions[k] != kUncounted) {
+              cm.addLength(row.positions[k]);
+              continue;
+            }
             const std::int64_t len = CellOps<std::string_view>::lengthIfWellFormed(utf8At(cell.utf8, c));
             if (len >= 0) {
               cm.addLength(len);
@@ -344,7 +348,9 @@ std::vector<ColModInfo> renderTableCore(const TableCore& t, const LinesKind& out
               // cell its column's measuring found well-formed is not checked again.
               using U = CellOps<std::string_view>;
               const std::string_view s = utf8At(t.cell.utf8, c);
-              const std::int64_t n = valid[k] ? validUtf8Length(s) : U::lengthIfWellFormed(s);
+              const std::int64_t n = row.positions && row.positions[k] != kUncounted ? row.positions[k]
+                                     : valid[k]                                      ? validUtf8Length(s)
+                                                                                     : U::lengthIfWellFormed(s);
               if (n >= 0) {
                 Sink<std::string>& sink = *static_cast<Sink<std::string>*>(line);
                 // A column that pads its cells to its widest (no cut, so no marks).

@@ -135,6 +135,28 @@ TEST(Utf8Cells, WellFormedColumnsAreTheEncodedCodePointForms) {
   }
 }
 
+// A group counts its cells once, as it takes them: the count must follow each cell to its row
+// and column (rows of any length, empty ones among them) and be taken before a cell is moved.
+TEST(Utf8Cells, GroupsMadeByCopyOrMoveDrawAlike) {
+  std::vector<std::vector<std::string>> rows(utf8Rows().begin(), utf8Rows().end());
+  rows.insert(rows.begin() + 1, std::vector<std::string>{});
+  rows.push_back({"long enough to be held apart: ü", "x"});
+  rows.push_back({"é"});
+  const auto decoded = decodedRows(rows);
+  std::vector<std::vector<std::string_view>> views;
+  for (const auto& r : rows) views.emplace_back(r.begin(), r.end());
+  for (const auto& lc : layouts()) {
+    const auto draw = [&]<class A>(RowGroup<A> group) {
+      return tableString(headerlessTableS(lc.specs, asciiS(), std::vector<RowGroup<A>>{std::move(group)}));
+    };
+    const std::string want = utf8(draw(rowsG<S>(decoded)));
+    auto moved = rows;
+    EXPECT_EQ(draw(rowsG<std::string>(rows)), want) << lc.what;
+    EXPECT_EQ(draw(rowsG(std::move(moved))), want) << lc.what;
+    EXPECT_EQ(draw(rowsG(views)), want) << lc.what;
+  }
+}
+
 TEST(Utf8Cells, AbsentCellsHeadersAndWideCells) {
   using O = std::optional<std::string>;
   const auto table =

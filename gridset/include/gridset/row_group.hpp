@@ -2,6 +2,7 @@
 // Row groups: the body of a table, block by block, and its transposition into columns.
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -17,17 +18,31 @@
 #include "base/functor.hpp"
 #include "base/prelude.hpp"
 #include "base/show.hpp"
+#include "gridset/cell.hpp"
 
 namespace gridset {
+
+template <class X>
+class RowList;
+namespace detail {
+/// The positions of a UTF-8 cell not counted ahead: ill-formed, or too long to hold.
+inline constexpr std::uint32_t kUncounted = UINT32_MAX;
+template <class X>
+const std::uint32_t* cellPositions(const RowList<X>& l) noexcept;
+}  // namespace detail
 
 /// Rows of cells, immutable: every cell in one block, shared by all copies, so that copying a
 /// group copies no cell, and rows taken from a caller's lists cost one allocation, not one a
 /// row. Row i reads as a span of its cells.
 template <class X>
 class RowList {
+  // UTF-8 cells are counted as they are copied, while their bytes are at hand, so that laying
+  // them out reads their widths rather than their bytes.
+  static constexpr bool kCounted = std::is_same_v<X, std::string> || std::is_same_v<X, std::string_view>;
   struct Block {
     std::vector<X> cells;
-    std::vector<std::size_t> ends;  // one past the last cell of each row
+    std::vector<std::size_t> ends;         // one past the last cell of each row
+    std::vector<std::uint32_t> positions;  // of each cell, when kCounted (else empty)
   };
 
  public:
@@ -97,14 +112,31 @@ class RowList {
     auto b = std::make_shared<Block>();
     b->cells.reserve(n);
     b->ends.reserve(rows.size());
+    if constexpr (kCounted) b->positions.reserve(n);
     for (auto& r : rows) {
-      for (auto& x : r) b->cells.push_back(take(x));
+      for (auto& x : r) {
+        if constexpr (kCounted) {
+          const std::int64_t len = CellOps<std::string_view>::lengthIfWellFormed(x);
+          b->positions.push_back(len >= 0 && len < detail::kUncounted ? static_cast<std::uint32_t>(len)
+                                                                      : detail::kUncounted);
+        }
+        b->cells.push_back(take(x));
+      }
       b->ends.push_back(b->cells.size());
     }
     b_ = std::move(b);
   }
+  template <class Y>
+  friend const std::uint32_t* detail::cellPositions(const RowList<Y>& l) noexcept;
   std::shared_ptr<const Block> b_;
 };
+
+/// Each cell's positions when well-formed UTF-8, detail::kUncounted if not, row after row; null
+/// for cells of other types, or no cells.
+template <class X>
+const std::uint32_t* detail::cellPositions(const RowList<X>& l) noexcept {
+  return l.b_ && !l.b_->positions.empty() ? l.b_->positions.data() : nullptr;
+}
 
 /// Exactly one row.
 template <class A>

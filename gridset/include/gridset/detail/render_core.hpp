@@ -101,10 +101,12 @@ inline constexpr CellKind cellKind{
     },
     utf8HeldBy<X>};
 
-/// The slots of one row: `size` of them, `GroupRows::slotSize` bytes apart from `first`.
+/// The slots of one row: `size` of them, `GroupRows::slotSize` bytes apart from `first`; for
+/// UTF-8 cells counted ahead, `positions` holds each one's positions (or kUncounted).
 struct RowSlots {
   const void* first;
   std::size_t size;
+  const std::uint32_t* positions = nullptr;
 };
 /// The rows of one group: `count` rows of `src`, row i's slots given by `row`; `cell` gives the
 /// cell of a slot, null for an absent one (itself null where every slot holds a cell, so that a
@@ -143,8 +145,10 @@ template <class X>
 GroupRows groupRows(const RowList<X>& rows) {
   return {&rows, rows.size(),
           [](const void* src, std::size_t i) {
-            const std::span<const X> r = (*static_cast<const RowList<X>*>(src))[i];
-            return RowSlots{r.data(), r.size()};
+            const RowList<X>& l = *static_cast<const RowList<X>*>(src);
+            const std::span<const X> r = l[i];
+            const std::uint32_t* p = cellPositions(l);
+            return RowSlots{r.data(), r.size(), p ? p + (r.data() - l.cells().data()) : nullptr};
           },
           sizeof(X), cellOfSlot<X>()};
 }
