@@ -27,6 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -46,6 +47,13 @@ namespace {
 constexpr std::size_t kCapacity = 4096;  // a power of two
 constexpr std::int64_t kMask = kCapacity - 1;
 constexpr int kSearchRounds = 16;
+// How long (in pauses) a searching worker waits before its next look after losing the race for a
+// deque's oldest spark to another thief: twice as long with each race lost, a sixteenth shorter
+// with each spark it takes. Every look reads the owner's bottom index, and the owner's next push
+// waits to take that line back: with every worker racing for each spark, that was every push; a
+// few thieves taking sparks in turn let the owner push several between two looks.
+constexpr unsigned kBackoffMin = 16;
+constexpr unsigned kBackoffMax = 1024;
 // What one thread writes and others read apart: cache lines are fetched in pairs.
 constexpr std::size_t kLine = 128;
 // Deques for threads that are not spark workers; a spark from a thread beyond them is dropped.
@@ -201,14 +209,16 @@ class alignas(kLine) Deque {
     bottomMine_ = b;
     return true;
   }
-  // Any thread: the oldest spark.
-  bool steal(detail::SparkJob& out) noexcept {
+  enum class Steal { taken, empty, lost };
+  // Any thread: the oldest spark. `lost` when another thread took it first.
+  Steal steal(detail::SparkJob& out) noexcept {
     std::int64_t t = top_.load(std::memory_order_acquire);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const std::int64_t b = bottom_.load(std::memory_order_acquire);
-    if (t >= b) return false;
+    if (t >= b) return Steal::empty;
     out = ring_[t & kMask].load();
-    return top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed);
+    return top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed) ? Steal::taken
+                                                                                                        : Steal::lost;
   }
 
   std::uint64_t created() const noexcept { return created_.load(std::memory_order_relaxed); }
@@ -365,14 +375,23 @@ void wakeOne(Pool& p) noexcept {
   p.searching.fetch_sub(1);  // every worker is busy: they look again when they finish
 }
 
-// A spark from some deque other than the worker's own, and the deque it came from.
-Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
+// A spark from some deque other than the worker's own, and the deque it came from; `lost` is set
+// when another thread took a spark this one saw.
+Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job, bool& lost) noexcept {
   const std::size_t n = p.size();
   for (std::size_t k = 1; k <= n; ++k) {
     Deque* d = p.at((own + k) % n);
-    if (d && d->steal(job)) return d;
+    if (!d) continue;
+    const Deque::Steal r = d->steal(job);
+    if (r == Deque::Steal::taken) return d;
+    if (r == Deque::Steal::lost) lost = true;
   }
   return nullptr;
+}
+
+Deque* steal(Pool& p, std::size_t own, detail::SparkJob& job) noexcept {
+  bool lost = false;
+  return steal(p, own, job, lost);
 }
 
 // Before a worker sleeps: nothing given back waits for an owner that may not spark again soon.
@@ -392,14 +411,20 @@ void work(Pool& p, std::size_t own) {
   mine.worker = true;
   WorkerCounts& counts = p.counts[own];
   detail::SparkJob job;
+  unsigned backoff = kBackoffMin;
   for (;;) {
     // searching: own sparks first (most recent), then the other deques' (oldest)
     Deque* from = mine.deque->pop(job) ? mine.deque : nullptr;
     for (int round = 0; round < kSearchRounds && !from; ++round) {
-      from = steal(p, own, job);
-      if (!from)
-        for (int i = 0; i < 64; ++i) cpuRelax();
+      bool lost = false;
+      from = steal(p, own, job, lost);
+      if (!from) {
+        const unsigned pauses = lost ? backoff : 64;
+        for (unsigned i = 0; i < pauses; ++i) cpuRelax();
+        if (lost) backoff = std::min(2 * backoff, kBackoffMax);
+      }
     }
+    if (from) backoff = std::max(backoff - backoff / 16, kBackoffMin);
     if (!from) {
       // Announce the sleep, then look once more: a spark pushed meanwhile either shows up here or
       // sees this worker among the sleepers with nobody searching, and wakes it.
