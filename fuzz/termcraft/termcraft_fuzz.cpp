@@ -1,7 +1,7 @@
 // Capability strings and their expansion: random strings expanded with extreme parameters on
 // the fixture's descriptions, the fixture's own capabilities, and compiled descriptions mutated
 // from the fixture's. The first byte picks which. Nothing may crash or trap; a refused expansion
-// is a base::Exception.
+// is a base::Exception. A random string without markup reaches the handle as its bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rt/io_encoding.hpp"
@@ -179,6 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int64_t lines = static_cast<std::int8_t>(in.byte());
       const std::string cap = in.rest();
       expandAndRun(t, *getCapability(t, tParm(rt::decodeCString(cap.c_str()))), ps, lines, true);
+      // The library copies what holds no markup; the bytes it gives are the terminal's.
+      if (cap.find_first_of(std::string_view("%\0", 2)) == std::string::npos && cap.find("$<") == std::string::npos) {
+        const Expander raw = *getCapability(t, detail::tParmRaw(rt::decodeCString(cap)));
+        std::ostringstream out;
+        hRunTermOutput(out, t, TermOutput::item(TOCmd{lines, raw(ps)}));
+        if (out.str() != cap) std::abort();
+      }
       try {
         (void)(*getCapability(t, tParm(cap)))(ps);
       } catch (const base::Exception&) {

@@ -45,41 +45,53 @@ Capability<base::Unit> tiGuardFlag(const TermString& name) {
   });
 }
 
-Capability<TermString> tiGetStr(const TermString& name) {
-  return Capability<TermString>(
-      [n = rt::encodeCString(name)](const Terminal&) -> std::optional<TermString> { return detail::tiGetStr(n); });
+Capability<TermString> detail::tiGetRawStr(const TermString& name) {
+  return Capability<TermString>([n = rt::encodeCString(name)](const Terminal&) { return detail::tiGetStr(n, false); });
 }
 
-Capability<Expander> tParm(const TermString& cap) {
+Capability<TermString> tiGetStr(const TermString& name) {
+  return Capability<TermString>([n = rt::encodeCString(name)](const Terminal&) { return detail::tiGetStr(n, true); });
+}
+
+namespace {
+
+/// The expander of a capability string, giving its raw text or the text read from it.
+Capability<Expander> expanderOf(const TermString& cap, bool asText) {
   return Capability<Expander>(
-      [enc = std::make_shared<const detail::ParamString>(rt::encodeCString(cap))](const Terminal& t) {
+      [enc = std::make_shared<const detail::ParamString>(rt::encodeCString(cap)), asText](const Terminal& t) {
         // The expansion is made against the terminal of the lookup, whenever it is applied. One
         // shared state keeps copies of the expander cheap.
         struct State {
           std::shared_ptr<const detail::ParamString> cap;
           Terminal terminal;
+          bool asText;
         };
         return std::optional<Expander>(
-            [s = std::make_shared<const State>(State{enc, t})](const std::vector<std::int64_t>& ps) {
+            [s = std::make_shared<const State>(State{enc, t, asText})](const std::vector<std::int64_t>& ps) {
               long p[9] = {};
               for (std::size_t i = 0; i < ps.size() && i < 9; ++i) p[i] = static_cast<long>(ps[i]);
               detail::CurrentTerminal current(s->terminal.handle());
-              return detail::tparm(*s->cap, p);
+              return detail::tparm(*s->cap, p, s->asText);
             });
       });
 }
 
+}  // namespace
+
+Capability<Expander> detail::tParmRaw(const TermString& cap) { return expanderOf(cap, false); }
+Capability<Expander> tParm(const TermString& cap) { return expanderOf(cap, true); }
+
 Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
     const TermString& name) {
   using Out = std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>;
-  return termcraft::bind(tiGetStr(name), [](const TermString& raw) {
+  return termcraft::bind(detail::tiGetRawStr(name), [](const TermString& raw) {
     return termcraft::fmap(
         [](const Expander& e) -> Out {
           return [e](const std::vector<std::int64_t>& ps, std::int64_t affected) {
             return TermOutput::item(TOCmd{affected, e(ps)});
           };
         },
-        tParm(raw));
+        detail::tParmRaw(raw));
   });
 }
 

@@ -80,7 +80,8 @@ int tiGetFlag(const std::string& name) { return tigetflag(name.c_str()); }
 namespace {
 
 /// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
-std::u32string decode(const char* s) {
+/// Raw text, or text as the caller reads it.
+std::u32string decode(const char* s, bool text) {
   // One pass that widens and notes any byte past ASCII, free of branches so that it runs on
   // wide registers.
   const std::size_t n = std::strlen(s);
@@ -92,7 +93,7 @@ std::u32string decode(const char* s) {
     high |= c;
     p[i] = c;
   }
-  if (high >= 0x80) return rt::decodeCString(s);
+  if (high >= 0x80) return text ? asText(rt::decodeCString(s)) : rt::decodeCString(s);
   return out;
 }
 
@@ -416,16 +417,16 @@ Hazard hazardOf(const std::string& s, const long (&params)[9], unsigned stringPa
 
 }  // namespace
 
-std::optional<std::u32string> tiGetStr(const std::string& name) {
+std::optional<std::u32string> tiGetStr(const std::string& name, bool text) {
   const char* s = tigetstr(name.c_str());
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;
-  return decode(s);
+  return decode(s, text);
 }
 
 ParamString::ParamString(std::string cap)
     : bytes(std::move(cap)), stringParams(stringParameters(bytes)), hazardous(hazardFrom(bytes, 0) != Hazard::None) {}
 
-std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
+std::u32string tparm(const ParamString& cap, const long (&params)[9], bool text) {
   // A number given where the string asks for a string would be read as an address: the empty
   // string stands in for it.
   static const char kNoString[] = "";
@@ -447,7 +448,7 @@ std::u32string tparm(const ParamString& cap, const long (&params)[9]) {
   long p[9];
   for (int i = 0; i < 9; ++i) p[i] = (cap.stringParams >> i) & 1u ? reinterpret_cast<long>(kNoString) : params[i];
   const char* r = ::tparm(cap.bytes.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-  return r == nullptr ? std::u32string() : decode(r);
+  return r == nullptr ? std::u32string() : decode(r, text);
 }
 
 namespace {
@@ -468,6 +469,21 @@ struct CallbackState {
 };
 thread_local CallbackState* tlRun __attribute__((tls_model("initial-exec"))) = nullptr;
 
+/// Writes the bytes a command's character stands for at `out` (room for four): an escaped byte
+/// as itself, the rest in the locale encoding; what that cannot carry (past U+00FF in
+/// ISO-8859-1) as text is written, in UTF-8.
+inline std::size_t encodeCommandChar(char32_t c, bool latin1, char* out) noexcept {
+  if (c >= 0xDC80 && c <= 0xDCFF) {
+    *out = static_cast<char>(c - 0xDC00);
+    return 1;
+  }
+  if (latin1 && c <= 0xFF) {
+    *out = static_cast<char>(c);
+    return 1;
+  }
+  return base::encodeUtf8Char(c, out);
+}
+
 /// Text written directly goes through one buffer, handed to the stream when full, before each
 /// padded item where the library may sleep, and at the end.
 struct Pending {
@@ -481,7 +497,9 @@ struct Pending {
 
   explicit Pending(std::ostream& o) noexcept : out(o) {}
 
-  void add(std::u32string_view s) {
+  /// A text in UTF-8, or a command as its bytes.
+  void add(std::u32string_view s, bool command) {
+    const bool latin1 = command && rt::localeEncoding() == rt::latin1;
     // ASCII is narrowed in place; anything else is encoded one character at a time.
     while (!s.empty()) {
       if (end - cur < 4) write();
@@ -490,7 +508,10 @@ struct Pending {
       for (; i < n && s[i] < 0x80; ++i) cur[i] = static_cast<char>(s[i]);
       cur += i;
       // At least four bytes are left here: i < n <= room - 3.
-      if (i < n) cur += base::encodeUtf8Char(s[i++], cur);
+      if (i < n) {
+        cur += command ? encodeCommandChar(s[i], latin1, cur) : base::encodeUtf8Char(s[i], cur);
+        ++i;
+      }
       s.remove_prefix(i);
     }
   }
@@ -511,18 +532,15 @@ struct Pending {
 [[gnu::noinline]] int putCharacterSlow(CallbackState& run, int c) {
   if (run.error) return EOF;
   try {
-    if (c < 0 || c > 0x10FFFF)
-      throw base::ErrorCall("hRunTermOutput: character code out of range: " + std::to_string(c));
-    char b[4];
-    const std::size_t n = base::encodeUtf8Char(static_cast<char32_t>(c), b);
+    const char b = static_cast<char>(c);
     if (run.buffer != nullptr) {
       run.buffer->cur = run.cur;
-      run.buffer->put(b, n);
+      run.buffer->put(&b, 1);
       run.cur = run.buffer->cur;
       run.end = run.buffer->end;
       return c;
     }
-    run.out->write(b, static_cast<std::streamsize>(n));
+    run.out->write(&b, 1);
     run.out->flush();
     if (!*run.out) throw base::IOError(base::IOErrorType::ResourceVanished, "hPutChar", "write failed");
   } catch (...) {
@@ -533,17 +551,20 @@ struct Pending {
   return c;
 }
 
+/// The library hands over each byte it emits as a char, negative from 0x80 on where char is
+/// signed: the byte is what is written.
 int putCharacter(int c) {
   CallbackState& run = *tlRun;
-  if (static_cast<unsigned>(c) < 0x80 && run.cur != run.end) {
+  if (run.cur != run.end) {
     *run.cur++ = static_cast<char>(c);
     return c;
   }
   return putCharacterSlow(run, c);
 }
 
-/// The capability's bytes for the library, in `out`: ASCII narrowed in place; anything else, or
-/// a NUL (which the encoder refuses), through the locale encoder.
+/// A padded command's bytes for the library, in `out`: ASCII narrowed in place, anything else as
+/// encodeCommandChar writes it. A NUL, which would cut the C string short, is refused as the
+/// locale encoder refuses it.
 void encodeCapability(std::u32string_view text, std::string& out) {
   out.resize(text.size());
   char* p = out.data();
@@ -554,7 +575,13 @@ void encodeCapability(std::u32string_view text, std::string& out) {
     nul |= text[i] == 0;
     p[i] = static_cast<char>(text[i]);
   }
-  if (high >= 0x80 || nul) out = rt::encodeCString(text);
+  // Raises, naming the NUL, as every C string handed over does.
+  if (nul) (void)rt::encodeCString(text);
+  if (high < 0x80) return;
+  const bool latin1 = rt::localeEncoding() == rt::latin1;
+  out.clear();
+  char b[4];
+  for (char32_t c : text) out.append(b, encodeCommandChar(c, latin1, b));
 }
 
 }  // namespace
@@ -589,11 +616,11 @@ void hRunTermOutput(std::ostream& out, const TermP& t, const OutValue& o) {
             return;
           }
         }
-        direct.add(std::u32string_view(it.wide, it.size));
+        direct.add(std::u32string_view(it.wide, it.size), it.cmd);
         return;
       }
       // The bytes of a padded command go to the library: kept ASCII without a NUL in the output
-      // itself, anything else encoded here.
+      // itself, anything else encoded here; they come back one by one, as they were.
       if (maySleep) direct.write();
       if (it.affected < INT_MIN || it.affected > INT_MAX)
         throw base::ErrorCall("hRunTermOutput: lines affected out of range: " + std::to_string(it.affected));

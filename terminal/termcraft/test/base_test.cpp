@@ -169,9 +169,10 @@ TEST(TParm, ExpandsWithNineParametersZeroPadded) {
   EXPECT_EQ((*getCapability(t, tParm(U"[%p1%d|%p2%l%d|%p2%s]")))({5, 6}), U"[5|0|]");
   EXPECT_EQ((*getCapability(t, tParm(U"[%p2%%p1%s]")))({5, 6}), U"[%p1]");
   EXPECT_EQ((*getCapability(t, tParm(U"[%22#- 1%p1%s%p2%d]")))({-1, -1}), U"[ 1-1]");
-  // A byte past ASCII comes back as the same escaped byte, in any locale.
+  // An escaped byte reaches the library as the byte, and comes back read as the code point of
+  // its value, in any locale.
   const TermString high(1, char32_t{0xDCE9});
-  EXPECT_EQ((*getCapability(t, tParm(high + U"%p1%d")))({5}), high + U"5");
+  EXPECT_EQ((*getCapability(t, tParm(high + U"%p1%d")))({5}), U"\u00e95");
   // Applied later, with another terminal current, it still expands against its own.
   const Terminal other = term(U"tc-old");
   detail::CurrentTerminal current(other.handle());

@@ -39,6 +39,14 @@ namespace termcraft {
 /// Capability strings and names: character strings, converted in the locale encoding at C.
 /// Every operation taking one takes UTF-8 (std::string_view, std::string, a literal) as well,
 /// decoded as base::fromUtf8 does, and then gives its text back in UTF-8.
+///
+/// A capability's bytes are the terminal's, and as TermOutput they reach the handle unchanged,
+/// whatever they are. Where one is handed back as text (tiGetStr, tParm's expansions, a
+/// capability taken as TermString or std::string), a byte that is no part of a character in the
+/// locale encoding reads as the code point of its value, U+0080 to U+00FF, as an 8-bit terminal
+/// takes it: 0x9B, the 8-bit control sequence introducer, as U+009B. Text handed to tParm or made
+/// into a TOCmd is encoded in the locale encoding (U+009B as C2 9B in UTF-8): to send a terminal
+/// its own bytes, take the capability as TermOutput rather than through text.
 using TermString = std::u32string;
 
 /// A loaded terminal description, shared; released after its last holder.
@@ -230,7 +238,7 @@ FAMILY_EXPORT Capability<int> tiGetNum(const TermString& name);
 FAMILY_EXPORT Capability<bool> tiGetFlag(const TermString& name);
 /// Present exactly when the flag is set.
 FAMILY_EXPORT Capability<base::Unit> tiGuardFlag(const TermString& name);
-/// The raw string of a string capability, markup untouched; absent when missing.
+/// The string of a string capability as text, markup untouched; absent when missing.
 FAMILY_EXPORT Capability<TermString> tiGetStr(const TermString& name);
 
 inline Capability<int> tiGetNum(std::string_view name) { return tiGetNum(base::fromUtf8(name)); }
@@ -329,8 +337,16 @@ inline bool strHasPadding(std::string_view s) noexcept { return s.find("$<") != 
 
 /// Expands a capability string with parameters (at most nine, zeros after the given ones).
 using Expander = std::function<TermString(const std::vector<std::int64_t>&)>;
-/// Always present: the expander of the text against the terminal of the lookup.
+/// Always present: the expander of the text against the terminal of the lookup, expanding to text.
 FAMILY_EXPORT Capability<Expander> tParm(const TermString& cap);
+
+namespace detail {
+/// tiGetStr and tParm at the raw text (see TOCmd), which gives the library's bytes back: for the
+/// capabilities that hand a string to the library again or to the terminal.
+FAMILY_EXPORT Capability<TermString> tiGetRawStr(const TermString& name);
+FAMILY_EXPORT Capability<Expander> tParmRaw(const TermString& cap);
+}  // namespace detail
+
 /// A capability as a function of its parameters and the lines affected; no padding check.
 FAMILY_EXPORT Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std::int64_t)>> tiGetOutput(
     const TermString& name);
@@ -349,10 +365,10 @@ inline Capability<std::function<TermOutput(const std::vector<std::int64_t>&, std
   return tiGetOutput(base::fromUtf8(name));
 }
 
-/// Writes the items to `out` (padded capabilities through the library), then flushes. On a
-/// terminal whose padding the library sleeps for (no pad character), each character the library
-/// emits is flushed at once, so that it leaves before the delay; elsewhere the run's characters
-/// are written together.
+/// Writes the items to `out` (padded capabilities through the library), each command as the
+/// bytes it stands for and each text in UTF-8, then flushes. On a terminal whose padding the
+/// library sleeps for (no pad character), each character the library emits is flushed at once, so
+/// that it leaves before the delay; elsewhere the run's characters are written together.
 inline void hRunTermOutput(std::ostream& out, const Terminal& t, const TermOutput& o) {
   detail::hRunTermOutput(out, t.handle(), o.value());
 }
@@ -361,7 +377,8 @@ FAMILY_EXPORT void runTermOutput(const Terminal& t, const TermOutput& o);
 
 /// The result types a capability string can become: `hasOkPadding` says whether the type takes
 /// a string with padding; `outputCap` builds the result from the expander and the parameters
-/// gathered so far, most recent first.
+/// gathered so far, most recent first. tiGetOutput1 gives it the expander of its road: of text
+/// for text, of the raw text for TermOutput, which keeps it as the library's bytes.
 template <class F>
 struct OutputCap;
 
@@ -425,6 +442,19 @@ struct OutputCap<std::function<F(P)>> {
   }
 };
 
+namespace detail {
+/// Whether a result type ends in TermOutput, which keeps a capability's bytes, rather than in text.
+template <class F>
+inline constexpr bool keepsBytes = std::is_same_v<F, TermOutput>;
+template <class F, class P>
+inline constexpr bool keepsBytes<std::function<F(P)>> = keepsBytes<F>;
+/// The expander of a capability's raw text for a result of type F.
+template <class F>
+Capability<Expander> expanderFor(const TermString& raw) {
+  return keepsBytes<F> ? tParmRaw(raw) : tParm(raw);
+}
+}  // namespace detail
+
 /// The output string types: text (code points or UTF-8) and TermOutput.
 template <class S>
 concept TermStr = base::IsMonoid<S> && requires(const TermString& raw, const Expander& e) {
@@ -435,9 +465,10 @@ concept TermStr = base::IsMonoid<S> && requires(const TermString& raw, const Exp
 /// A string capability at result type F: absent when missing or when F refuses its padding.
 template <class F>
 Capability<F> tiGetOutput1(const TermString& name) {
-  return termcraft::bind(tiGetStr(name), [](const TermString& raw) {
+  return termcraft::bind(detail::tiGetRawStr(name), [](const TermString& raw) {
     if (!OutputCap<F>::hasOkPadding(raw)) return termcraft::empty<F>();
-    return termcraft::fmap([](const Expander& e) { return OutputCap<F>::outputCap(e, {}); }, tParm(raw));
+    return termcraft::fmap([](const Expander& e) { return OutputCap<F>::outputCap(e, {}); },
+                           detail::expanderFor<F>(raw));
   });
 }
 template <class F>

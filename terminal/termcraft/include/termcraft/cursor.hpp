@@ -87,9 +87,9 @@ CountedCap<S> moveRule(const Capability<S>& one, const CountedCap<S>& counted) {
 /// return the carriage on many terminals).
 template <TermStr S>
 Capability<S> downStep() {
-  return termcraft::bind(tiGetStr(U"cud1"), [](const TermString& raw) {
+  return termcraft::bind(detail::tiGetRawStr(U"cud1"), [](const TermString& raw) {
     if (strHasPadding(raw)) return termcraft::empty<S>();
-    return termcraft::bind(tParm(raw), [](const Expander& e) {
+    return termcraft::bind(detail::tParmRaw(raw), [](const Expander& e) {
       if (e({}) == U"\n") return termcraft::empty<S>();
       return tiGetOutput1<S>(U"cud1");
     });

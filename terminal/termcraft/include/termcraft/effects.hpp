@@ -91,7 +91,7 @@ Capability<std::function<S(S)>> withUnderline() {
 template <TermStr S>
 Capability<std::function<S(Attributes)>> setAttributes() {
   using Fn = std::function<S(Attributes)>;
-  Capability<Fn> sgr = termcraft::bind(tiGetStr(U"sgr"), [](const TermString& raw) {
+  Capability<Fn> sgr = termcraft::bind(detail::tiGetRawStr(U"sgr"), [](const TermString& raw) {
     if (!OutputCap<S>::hasOkPadding(raw)) return termcraft::empty<Fn>();
     return termcraft::fmap(
         [](const Expander& e) {
@@ -102,7 +102,7 @@ Capability<std::function<S(Attributes)>> setAttributes() {
                                              a.reverseAttr, a.underlineAttr, a.standoutAttr});
           });
         },
-        tParm(raw));
+        detail::expanderFor<S>(raw));
   });
   Capability<Fn> modes([](const Terminal& t) {
     // Bold before dim here, unlike the "sgr" order.

@@ -50,8 +50,18 @@ FAMILY_EXPORT const void* descriptionOf(const TermP& t);
 // The primitive lookups read the current terminal.
 FAMILY_EXPORT int tiGetNum(const std::string& name);
 FAMILY_EXPORT int tiGetFlag(const std::string& name);
-/// The string decoded from the locale encoding; absent when missing.
-FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name);
+/// Raw text as the caller reads it: each byte that is no part of a character as the code point
+/// of its value, U+0080 to U+00FF.
+inline std::u32string asText(std::u32string raw) noexcept {
+  for (char32_t& c : raw)
+    if (c >= 0xDC80 && c <= 0xDCFF) c -= 0xDC00;
+  return raw;
+}
+
+/// The string's raw text: its bytes decoded from the locale encoding losslessly, each byte that
+/// is no part of a character as U+DC00 plus the byte (as rt::decodeCString does); with `text`,
+/// that read as asText does. Absent when missing.
+FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name, bool text);
 
 /// A capability string ready for expansion: its bytes, which parameters the library reads as C
 /// strings, and whether it holds an operation the library may get wrong, scanned once.
@@ -61,12 +71,16 @@ struct FAMILY_EXPORT ParamString {
   unsigned stringParams;
   bool hazardous;
 };
-/// tparm with nine parameters, decoded at once (the library's buffer is static). Throws
+/// tparm with nine parameters, its raw text (or, with `text`, the text read from it) taken at once
+/// (the library's buffer is static). Throws
 /// ErrorCall, without calling the library, where it may divide INT_MIN by -1 (which traps) or
 /// take a string length from an empty stack (which corrupts its memory).
-FAMILY_EXPORT std::u32string tparm(const ParamString& cap, const long (&params)[9]);
+FAMILY_EXPORT std::u32string tparm(const ParamString& cap, const long (&params)[9], bool text);
 
-/// One output item: a capability text (with its lines-affected count) or plain text.
+/// One output item: a capability text (with its lines-affected count) or plain text. A command's
+/// text is written as the bytes it stands for, so raw text (see tiGetStr) gives back the library's
+/// bytes: U+DC80 to U+DCFF each the byte it stands for, the rest in the locale encoding (and what
+/// that cannot carry as text is written, in UTF-8).
 struct TOCmd {
   std::int64_t linesAffected;
   std::u32string text;
@@ -125,8 +139,8 @@ FAMILY_EXPORT OutValue append(const OutValue& a, const OutValue& b);
 /// The items in order, copied.
 FAMILY_EXPORT std::vector<TermOutputType> flatten(const OutValue& o);
 /// Writes the items to `out` with `t` current: padded capabilities through tputs, the rest
-/// directly; then flushes. What tputs emits is flushed character by character only where it may
-/// sleep (the description has no pad character).
+/// directly, each command as its bytes and each text in UTF-8; then flushes. What tputs emits is
+/// flushed character by character only where it may sleep (the description has no pad character).
 FAMILY_EXPORT void hRunTermOutput(std::ostream& out, const TermP& t, const OutValue& o);
 
 /// A dollar sign directly followed by a less-than sign.
