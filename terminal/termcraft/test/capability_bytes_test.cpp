@@ -71,11 +71,14 @@ class EightBit : public ::testing::Test {
     const std::string source = dir + "/t8.ti";
     std::ofstream(source) << kEntries;
     ASSERT_EQ(runToEnd({TERMCRAFT_TEST_TIC, "-x", "-o", dir, source}), 0);
-    // Loaded from this folder alone; the other tests' database is current again afterwards.
+    // Loaded from this folder alone; the other tests' database is current again afterwards,
+    // whatever happens.
+    struct Restore {
+      ~Restore() { ::setenv("TERMINFO", TERMCRAFT_TEST_TERMINFO, 1); }
+    } restore;
     ::setenv("TERMINFO", dir.c_str(), 1);
     padded_ = setupTerm(U"t8");
     sleeping_ = setupTerm(U"t8-npc");
-    ::setenv("TERMINFO", TERMCRAFT_TEST_TERMINFO, 1);
   }
   static void TearDownTestSuite() {
     padded_.reset();
