@@ -142,7 +142,9 @@ TEST_F(EightBit, CapabilitiesAsTextReadEachStrayByteAsItsCodePoint) {
     EXPECT_EQ(getCapability(t, tiGetOutput1<TermString>(c.name)), c.text);
     const auto utf8 = getCapability(t, tiGetOutput1<std::string>(name));
     EXPECT_EQ(utf8.has_value(), c.text.has_value());
-    if (utf8 && c.text) EXPECT_EQ(*utf8, base::toUtf8(*c.text));
+    if (utf8 && c.text) {
+      EXPECT_EQ(*utf8, base::toUtf8(*c.text));
+    }
   }
 }
 
