@@ -79,6 +79,14 @@ int tiGetNum(const std::string& name) { return tigetnum(name.c_str()); }
 int tiGetFlag(const std::string& name) { return tigetflag(name.c_str()); }
 namespace {
 
+/// Raw text as the caller reads it: each byte that is no part of a character as the code point
+/// of its value.
+std::u32string asText(std::u32string raw) noexcept {
+  for (char32_t& c : raw)
+    if (c >= 0xDC80 && c <= 0xDCFF) c -= 0xDC00;
+  return raw;
+}
+
 /// Capability strings are nearly always ASCII, which decodes the same in every locale encoding.
 /// Raw text, or text as the caller reads it.
 std::u32string decode(const char* s, bool text) {

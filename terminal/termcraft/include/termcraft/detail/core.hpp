@@ -50,17 +50,10 @@ FAMILY_EXPORT const void* descriptionOf(const TermP& t);
 // The primitive lookups read the current terminal.
 FAMILY_EXPORT int tiGetNum(const std::string& name);
 FAMILY_EXPORT int tiGetFlag(const std::string& name);
-/// Raw text as the caller reads it: each byte that is no part of a character as the code point
-/// of its value, U+0080 to U+00FF.
-inline std::u32string asText(std::u32string raw) noexcept {
-  for (char32_t& c : raw)
-    if (c >= 0xDC80 && c <= 0xDCFF) c -= 0xDC00;
-  return raw;
-}
-
 /// The string's raw text: its bytes decoded from the locale encoding losslessly, each byte that
 /// is no part of a character as U+DC00 plus the byte (as rt::decodeCString does); with `text`,
-/// that read as asText does. Absent when missing.
+/// each such byte read instead as the code point of its value, U+0080 to U+00FF. Absent when
+/// missing.
 FAMILY_EXPORT std::optional<std::u32string> tiGetStr(const std::string& name, bool text);
 
 /// A capability string ready for expansion: its bytes, which parameters the library reads as C
