@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "base/standard_fds.hpp"
 #include "binary/binary.hpp"
 
 namespace binary::detail {
@@ -11,7 +12,7 @@ constexpr std::size_t kChunk = 32 * 1024 - 64;
 
 int openOrRaise(const std::string& path, int flags, const char* op) {
   for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = base::ownFd([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
     if (fd >= 0) return fd;
     if (errno != EINTR) base::throwErrno(op, path);
   }

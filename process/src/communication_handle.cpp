@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/standard_fds.hpp"
 #include "process/interface.hpp"
 
 namespace process {
@@ -43,7 +44,7 @@ void closeCommunicationHandle(CommunicationHandle h) {
 
 std::pair<rt::Handle, CommunicationHandle> createCommunicationPipe(bool swap, bool) {
   int p[2];
-  if (::pipe(p) < 0) base::throwErrno("createPipe");
+  if (base::ownPipe(p, 0) < 0) base::throwErrno("createPipe");
   const int ours = swap ? p[1] : p[0];
   const int theirs = swap ? p[0] : p[1];
   const int fl = ::fcntl(ours, F_GETFD);

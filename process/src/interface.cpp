@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/standard_fds.hpp"
 #include "process/spawn.h"
 #include "rt/io_wait.hpp"
 
@@ -55,7 +56,7 @@ struct Fd {
 // unreaped. The end is watched through a pidfd, so the thread waits in the runtime's
 // interruptible poll; the reap itself then returns at once.
 std::int32_t waitInterruptibly(pid_t pid) {
-  Fd pidfd{static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))};
+  Fd pidfd{base::ownFd([pid] { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); })};
   if (pidfd.fd >= 0) rt::waitFd(pidfd.fd, POLLIN);
   std::int32_t code = 0;
   while (::waitForProcess(pid, &code) < 0) {

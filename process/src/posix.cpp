@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "base/standard_fds.hpp"
 #include "base/unicode.hpp"
 #include "process/spawn.h"
 #include "rt/io_encoding.hpp"
@@ -168,7 +169,7 @@ void interruptProcessGroupOfInternal(const ProcessHandle& h) {
 
 std::pair<std::int32_t, std::int32_t> createPipeInternalFd() {
   int p[2];
-  if (::pipe(p) < 0) base::throwErrno("createPipe");
+  if (base::ownPipe(p, 0) < 0) base::throwErrno("createPipe");
   return {p[0], p[1]};
 }
 

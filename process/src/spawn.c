@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/standard_fds.h"
 #include "spawn_child.h"
 
 extern char** environ;
@@ -191,20 +192,9 @@ int32_t do_spawn_fork(char* const argv[], const char* cwd, char* const envp[], c
                       const std_handle* stdout_handle, const std_handle* stderr_handle, const uint32_t* gid_ptr,
                       const uint32_t* uid_ptr, int32_t flags, const char** failed_step) {
   int errpipe[2];
-  if (pipe2(errpipe, O_CLOEXEC) < 0) {
+  if (base_own_pipe2(errpipe, O_CLOEXEC) < 0) {
     *failed_step = step_pipe;
     return -1;
-  }
-  for (int i = 0; i < 2; ++i) {
-    int moved = unshadow_pipe_fd(errpipe[i], failed_step);
-    if (moved < 0) {
-      int saved = errno;
-      close(errpipe[0]);
-      close(errpipe[1]);
-      errno = saved;
-      return -1;
-    }
-    errpipe[i] = moved;
   }
 
   struct child_plan plan;
@@ -223,7 +213,11 @@ int32_t do_spawn_fork(char* const argv[], const char* cwd, char* const envp[], c
   plan.max_fd = get_max_fd();
   plan.exec_step = envp ? step_execvpe : step_execvp;
   void* exec_block = prepare_exec(&plan, argv);
-  if (uid_ptr) lookup_user((uid_t)*uid_ptr, gid_ptr ? (gid_t)*gid_ptr : getgid(), &plan);
+  if (uid_ptr) {
+    base_reserve_standard_fds(); /* the user database is files */
+    lookup_user((uid_t)*uid_ptr, gid_ptr ? (gid_t)*gid_ptr : getgid(), &plan);
+    base_release_standard_fds();
+  }
 
   /* Every signal stays blocked from the start until the child has put each handled signal back
    * to its default: no handler of the parent may run in the child. */
@@ -299,7 +293,7 @@ int32_t runInteractiveProcess(char* const argv[], const char* cwd, char* const e
     } else if (codes[i] == -1) {
       /* Made close-on-exec at once, so that no fork elsewhere in the process inherits it. */
       int p[2];
-      if (pipe2(p, O_CLOEXEC) < 0) {
+      if (base_own_pipe2(p, O_CLOEXEC) < 0) {
         int saved = errno;
         for (int j = 0; j < i; ++j)
           if (hs[j].behavior == STD_HANDLE_USE_PIPE) close(hs[j].parent_end), close(hs[j].child_end);

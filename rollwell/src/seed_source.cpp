@@ -1,4 +1,7 @@
 // Seeding from the system's random source, with the clocks as a fallback.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +10,7 @@
 
 #include "base/exception.hpp"
 #include "base/int128.hpp"
+#include "base/standard_fds.hpp"
 #include "rollwell/zez.hpp"
 #include "rollwell/zez/seed_source.hpp"
 
@@ -15,8 +19,14 @@ namespace rollwell {
 namespace detail {
 
 std::vector<unsigned char> readSourceBytes(const std::string& path, std::size_t bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) base::throwErrno("openBinaryFile", path);
+  const int fd = base::ownFd([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) base::throwErrno("openBinaryFile", path);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    base::throwErrno("openBinaryFile", path, err);
+  }
   std::vector<unsigned char> buf(bytes);
   const std::size_t got = bytes == 0 ? 0 : std::fread(buf.data(), 1, bytes, f);
   const bool failed = std::ferror(f) != 0;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/standard_fds.hpp"
+
 namespace tessel::detail {
 
 namespace {
@@ -18,7 +20,7 @@ struct Fd {
 }  // namespace
 
 base::ByteString readFileBytes(const std::string& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd f{base::ownFd([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); })};
   if (f.fd < 0) base::throwErrno("openBinaryFile", path);
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) base::throwErrno("hGetContents", path);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "base/standard_fds.hpp"
+
 #if defined(__GLIBC__)
 extern "C" void* __libc_stack_end;  // glibc's: where the initial thread's stack began
 #endif
@@ -140,7 +142,7 @@ bool initialStack(const void* here, void*& addr, std::size_t& size) noexcept {
   if (gettid() != getpid()) return false;
   rlimit rl{};
   if (getrlimit(RLIMIT_STACK, &rl) != 0) return false;
-  const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  const int fd = base::ownFd([] { return open("/proc/self/maps", O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return false;
   const auto end = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -211,7 +213,12 @@ const StackBounds& stackBoundsOfThisThread() noexcept {
     bool known = initialStack(__builtin_frame_address(0), addr, size);
     if (!known) {
       pthread_attr_t attr;
-      if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+      int got;
+      {
+        base::StandardFdsReserved reserved;  // where it reads the initial thread's map
+        got = pthread_getattr_np(pthread_self(), &attr);
+      }
+      if (got != 0) return b;
       known = pthread_attr_getstack(&attr, &addr, &size) == 0;
       pthread_attr_destroy(&attr);
     }

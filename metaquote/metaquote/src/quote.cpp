@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/exception.hpp"
+#include "base/standard_fds.hpp"
 #include "base/utf8.hpp"
 
 namespace metaquote {
@@ -16,7 +17,7 @@ namespace {
 using namespace base::syntax;
 
 std::u32string readTextFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = base::ownFd([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) base::throwErrno("openFile", path);
   std::string bytes;
   char buf[65536];

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/standard_fds.hpp"
+
 namespace base::detail {
 
 namespace {
@@ -39,7 +41,12 @@ struct StackRoom {
 void learnStackRoom() noexcept {
   stackRoomKnown = true;
   pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  int got;
+  {
+    StandardFdsReserved reserved;  // on the initial thread the C library reads a file of the system's
+    got = pthread_getattr_np(pthread_self(), &attr);
+  }
+  if (got != 0) return;
   void* addr = nullptr;
   std::size_t size = 0;
   if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr) {

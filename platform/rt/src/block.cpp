@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/standard_fds.hpp"
 #include "rt/detail/block.hpp"
 #include "thread_state.hpp"
 
@@ -159,11 +160,7 @@ constexpr long kToolThreads = 0;
 // The process's OS threads (-1 when unknown), from /proc/self/stat: field 20, after the command
 // name, which may hold spaces and parentheses.
 long osThreads() noexcept {
-  // The runtime never takes a standard descriptor, not even for a moment: with one closed, the
-  // file could land on it while the program looks (and nothing is reported).
-  for (int std = 0; std <= 2; ++std)
-    if (::fcntl(std, F_GETFD) < 0) return -1;
-  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  const int fd = base::ownFd([] { return ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return -1;
   char buf[1024];
   ssize_t n;
@@ -378,19 +375,10 @@ void finish(ThreadState& t) noexcept {
   }
 }
 
-int aboveStandard(int fd) noexcept {
-  if (fd < 0 || fd > 2) return fd;
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  const int err = errno;
-  ::close(fd);
-  errno = err;
-  return copy;
-}
-
 short waitFd(int fd, short events, std::optional<Clock::time_point> deadline) {
   ThreadState& me = self();
   if (me.wakeFd < 0) {
-    int efd = aboveStandard(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    const int efd = base::ownFd([] { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); });
     if (efd < 0) base::throwErrno("waitFd");
     me.wakeFd = efd;
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/standard_fds.hpp"
 #include "base/utf8.hpp"
 #include "handle_state.hpp"
 
@@ -144,28 +145,33 @@ void closeDevice(HandleState& s) {
   s.wbuf.clear();
   if (s.device) {
     s.device->close();
-  } else if (::close(s.fd) < 0 && errno != EINTR) {
+  } else if ((s.guarded ? base::closeStandardFd(s.fd) : ::close(s.fd)) < 0 && errno != EINTR) {
     // EINTR: Linux has closed the descriptor all the same.
     handleErrno(s, "hClose", errno);
   }
 }
 
-// A standard handle over a descriptor that is not open still exists; its operations fail.
+// A standard handle over a number that is closed still exists; its operations fail at once while
+// the number stays closed. They reach it through a copy (FdUse): a library may put a descriptor of
+// its own there for a moment, and the number is looked at the same way here.
 Handle makeFdHandle(int fd, std::string name, IOMode mode, const FdHandleOptions& o, bool standard = false) {
   auto s = std::make_shared<HandleState>(std::move(name), mode);
   s->fd = fd;
   s->encoding = o.encoding;
+  const int probe = standard ? base::copyStandardFd(fd) : fd;
   struct stat st;
   bool open = true;
-  if (::fstat(fd, &st) == 0) {
+  if (probe >= 0 && ::fstat(probe, &st) == 0) {
     s->isRegular = S_ISREG(st.st_mode);
     s->mayPipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   } else if (!standard) {
     base::throwErrno("mkFdHandle", s->name);
   } else {
     open = false;
+    s->guarded = true;
   }
-  s->isTerminal = ::isatty(fd) == 1;
+  s->isTerminal = probe >= 0 && ::isatty(probe) == 1;
+  if (standard && probe >= 0) ::close(probe);
   if (o.nonBlocking) {
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl < 0 || ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) < 0) base::throwErrno("mkFdHandle", s->name);
@@ -499,8 +505,10 @@ std::optional<int> hGetFdBlocking(const Handle& h, std::string_view fun) {
   HandleLock l(s);
   checkOpen(s, std::string(fun).c_str());
   if (s.device) return std::nullopt;
-  const int fl = ::fcntl(s.fd, F_GETFL);
-  if (fl < 0 || ::fcntl(s.fd, F_SETFL, fl & ~O_NONBLOCK) < 0) handleErrno(s, std::string(fun), errno);
+  const std::string op(fun);
+  const detail::FdUse use(s, op.c_str());
+  const int fl = ::fcntl(use.fd(), F_GETFL);
+  if (fl < 0 || ::fcntl(use.fd(), F_SETFL, fl & ~O_NONBLOCK) < 0) handleErrno(s, op, errno);
   s.nonBlocking = false;
   return s.fd;
 }

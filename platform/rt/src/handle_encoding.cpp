@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "base/exception.hpp"
+#include "base/standard_fds.hpp"
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 
@@ -16,8 +17,12 @@ namespace {
 
 TextEncoding readLocaleEncoding() {
   // newlocale reads the environment without changing the process's current locale, which
-  // belongs to the program.
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  // belongs to the program. It opens the locale's files.
+  locale_t loc;
+  {
+    base::StandardFdsReserved reserved;
+    loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  }
   if (loc == static_cast<locale_t>(0)) return utf8;
   const char* cs = nl_langinfo_l(CODESET, loc);
   const bool isLatin1 = cs && (strcasecmp(cs, "ISO-8859-1") == 0 || strcasecmp(cs, "ISO8859-1") == 0);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "base/standard_fds.hpp"
 #include "handle_state.hpp"
 #include "rt/detail/block.hpp"
 #include "rt/io_wait.hpp"
@@ -60,21 +61,33 @@ void handleErrno(const HandleState& s, std::string op, int err) {
   throw base::errnoToIOError(std::move(op), s.name, err).withHandle("{handle: " + s.name + "}");
 }
 
+FdUse::FdUse(const HandleState& s, const char* op) : fd_(s.fd), copy_(s.guarded) {
+  if (!copy_) return;
+  fd_ = base::copyStandardFd(s.fd);
+  if (fd_ < 0) handleErrno(s, op, errno);
+}
+
+FdUse::~FdUse() {
+  if (copy_) ::close(fd_);
+}
+
 void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n, std::size_t& done) {
   if (s.device) {
     s.device->write(p, n);
     done += n;
     return;
   }
+  const FdUse use(s, op);
+  const int fd = use.fd();
   while (n > 0) {
     // A blocking descriptor is written only once it is ready, and to a pipe no more than it takes
     // at once, so the wait stays the interruptible poll and not the write.
     std::size_t chunk = n;
     if (!s.nonBlocking && !s.isRegular) {
-      waitFd(s.fd, POLLOUT);
+      waitFd(fd, POLLOUT);
       if (s.mayPipe && chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
-    const ssize_t w = s.mayPipe ? writeNoSigpipe(s.fd, p, chunk) : ::write(s.fd, p, chunk);
+    const ssize_t w = s.mayPipe ? writeNoSigpipe(fd, p, chunk) : ::write(fd, p, chunk);
     if (w >= 0) {
       p += w;
       n -= static_cast<std::size_t>(w);
@@ -84,7 +97,7 @@ void writeDevice(HandleState& s, const char* op, const char* p, std::size_t n, s
     const int err = errno;
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EWOULDBLOCK) {
-      waitFd(s.fd, POLLOUT);
+      waitFd(fd, POLLOUT);
       continue;
     }
     handleErrno(s, op, err);
@@ -124,9 +137,11 @@ std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
     if (s.device) {
       got = s.device->read(dst, kReadChunk);
     } else {
+      const FdUse use(s, op);
+      const int fd = use.fd();
       for (;;) {
-        if (!s.nonBlocking && !s.isRegular) waitFd(s.fd, POLLIN);
-        const ssize_t r = ::read(s.fd, dst, kReadChunk);
+        if (!s.nonBlocking && !s.isRegular) waitFd(fd, POLLIN);
+        const ssize_t r = ::read(fd, dst, kReadChunk);
         if (r >= 0) {
           got = static_cast<std::size_t>(r);
           break;
@@ -134,7 +149,7 @@ std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
         const int err = errno;
         if (err == EINTR) continue;
         if (err == EAGAIN || err == EWOULDBLOCK) {
-          waitFd(s.fd, POLLIN);
+          waitFd(fd, POLLIN);
           continue;
         }
         handleErrno(s, op, err);
@@ -151,21 +166,23 @@ std::size_t fillRead(HandleState& s, const char* op, std::size_t& cur) {
 void flushDirect(HandleState& s, bool wait) {
   const char* p = s.wbuf.data();
   std::size_t n = s.wbuf.size();
-  while (n > 0) {
+  const int fd = s.guarded ? base::copyStandardFd(s.fd) : s.fd;
+  while (n > 0 && fd >= 0) {
     std::size_t chunk = n;
     if (!s.isRegular) {
-      struct pollfd pf = {s.fd, POLLOUT, 0};
+      struct pollfd pf = {fd, POLLOUT, 0};
       const int r = ::poll(&pf, 1, wait ? -1 : 0);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0 || !(pf.revents & POLLOUT)) break;
       if (s.mayPipe && chunk > PIPE_BUF) chunk = PIPE_BUF;
     }
-    const ssize_t w = s.mayPipe ? writeNoSigpipe(s.fd, p, chunk) : ::write(s.fd, p, chunk);
+    const ssize_t w = s.mayPipe ? writeNoSigpipe(fd, p, chunk) : ::write(fd, p, chunk);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     p += w;
     n -= static_cast<std::size_t>(w);
   }
+  if (s.guarded && fd >= 0) ::close(fd);
   s.wbuf.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "base/exception.hpp"
+#include "base/standard_fds.hpp"
 #include "rt/io_sigint.hpp"
 #include "rt/io_wait.hpp"
 #include "thread_state.hpp"
@@ -47,10 +48,9 @@ struct SigintBridge::State {
 
 SigintBridge::SigintBridge(ThreadId target, SomeException e) : s_(std::make_unique<State>()) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) < 0) base::throwErrno("installSigintBridge");
-  s_->rd = detail::aboveStandard(fds[0]);
-  s_->wr = detail::aboveStandard(fds[1]);
-  if (s_->rd < 0 || s_->wr < 0) base::throwErrno("installSigintBridge");
+  if (base::ownPipe(fds, O_CLOEXEC | O_NONBLOCK) < 0) base::throwErrno("installSigintBridge");
+  s_->rd = fds[0];
+  s_->wr = fds[1];
   State* s = s_.get();
   // The watcher runs masked except in its loop, so that telling the bridge it ended cannot be
   // interrupted. Its waits (waitFd, throwTo) are interruption points: uninstall kills it there.

@@ -29,6 +29,8 @@ struct HandleState {
   bool isTerminal = false;
   bool isRegular = false;  // a regular file never makes a reader or writer wait
   bool mayPipe = false;    // a pipe or socket: a write may meet EPIPE
+  // A standard handle made while its number was closed: reached only through FdUse's copy.
+  bool guarded = false;
 
   std::optional<TextEncoding> encoding;
   BufferMode buffering = BlockBuffering{};
@@ -53,6 +55,23 @@ class HandleLock {
 
  private:
   HandleState* s_;
+};
+
+/// The descriptor an operation reaches: the handle's own, or for a guarded handle a copy of what
+/// the program holds on its number now (base/standard_fds.hpp's copyStandardFd), so that it never
+/// meets a descriptor a library made, which may stand on a closed standard number for a moment.
+/// A closed number raises as an operation on it would.
+class FdUse {
+ public:
+  FdUse(const HandleState& s, const char* op);
+  FdUse(const FdUse&) = delete;
+  FdUse& operator=(const FdUse&) = delete;
+  ~FdUse();
+  int fd() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+  bool copy_;
 };
 
 /// The error of an operation on the handle: path = its name, handle = its text form.

@@ -68,12 +68,6 @@ int parkBlocked(Waiter& w, Blockable& b);
 /// (a lock it is registered under).
 bool completeIfWaiting(Waiter& w, int state) noexcept;
 
-/// fd itself, or, when it is a standard descriptor (0-2, which a program started with its
-/// standard streams closed leaves free), a close-on-exec copy above 2 with fd closed: the
-/// runtime's own descriptors must never stand in for a standard stream. -1 when no copy can be
-/// made (fd closed too).
-int aboveStandard(int fd) noexcept;
-
 /// The calling thread's record, or null when it has none yet (then nothing can be thrown to it).
 ThreadState* selfIfAny() noexcept;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "fixture.hpp"
 #include "handle_pipe.hpp"
@@ -400,67 +403,59 @@ TEST(HandleStandard, StdoutIsFlushedAtExit) {
 
 namespace {
 
-// What f raises as an I/O error: its kind and text ("" and SystemError when nothing is raised).
-std::pair<IOErrorType, std::string> standardStreamFailure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const IOError& e) {
-    return {e.type(), e.what()};
+// What a program wrote to standard error and how it ended, or "hung" when it had not ended
+// within the bound (it is killed then).
+struct Ended {
+  std::string err;
+  int status = 0;
+  bool hung = false;
+};
+
+// Starts program with standard input and output closed from the start, as a shell's `<&- >&-`
+// does, and standard error a pipe of ours.
+Ended runWithStandardStreamsClosed(const char* program, std::vector<std::string> args, int seconds) {
+  Pipe err;
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return {"fork failed", 0, false};
+  if (child == 0) {
+    ::dup2(err.w, 2);
+    ::close(0);
+    ::close(1);
+    ::execv(program, argv.data());
+    ::_exit(127);
   }
-  return {IOErrorType::SystemError, ""};
+  err.closeWriteEnd();
+  Ended e;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd pf = {err.r, POLLIN, 0};
+    const int ready = left.count() <= 0 ? 0 : ::poll(&pf, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      e.hung = true;
+      ::kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t n = ::read(err.r, buf, sizeof buf);
+    if (n <= 0) break;  // the end: the program has closed its standard error, by ending
+    e.err.append(buf, std::size_t(n));
+  }
+  ::waitpid(child, &e.status, 0);
+  return e;
 }
 
-// Closes standard input and output before the runtime makes any descriptor of its own, as for a
-// program started with them closed, and gives what went wrong ("" when all holds).
-std::string closedStandardStreamsFailure() {
-  ::close(0);
-  ::close(1);
-  std::string failed;
-  // A thread's wake-up descriptor (made on its first fd wait) and a Ctrl-C bridge's pipe.
-  (void)rt::waitFd(2, POLLOUT, 0);
-  auto bridge = rt::installSigintBridge(rt::myThreadId());
-  // The bridge's thread makes its own wake-up descriptor as it starts, which may stand on 0 for a
-  // moment before it moves above 2: a descriptor kept there stays, one passing through goes.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int fd : {0, 1}) {
-    while (::fcntl(fd, F_GETFD) >= 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    if (::fcntl(fd, F_GETFD) >= 0) failed += "descriptor " + std::to_string(fd) + " was taken; ";
+TEST(HandleStandard, AClosedStandardStreamFailsAtOnceWhileRuntimeThreadsMakeDescriptors) {
+  // 100 rounds of 4 new threads, a Ctrl-C bridge every 8th; the bound is for a read that waits.
+  const Ended e = runWithStandardStreamsClosed(CLOSED_STREAMS_PROGRAM, {"100"}, 60);
+  EXPECT_FALSE(e.hung) << "a read or write of a closed standard stream waited; it wrote: " << e.err;
+  if (!e.hung) {
+    EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0) << "status " << e.status << ": " << e.err;
   }
-  struct Case {
-    const char* name;
-    std::function<void()> op;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"hGetLine", [] { (void)rt::hGetLine(rt::stdin_()); },
-       "<stdin>: hGetLine: invalid argument (Bad file descriptor)"},
-      {"hGetChar", [] { (void)rt::hGetChar(rt::stdin_()); },
-       "<stdin>: hGetChar: invalid argument (Bad file descriptor)"},
-      {"an 8-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"12345678"); },
-       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
-      {"a 2-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"ab"); },
-       "<stdout>: hPutStr: invalid argument (Bad file descriptor)"},
-  };
-  for (const Case& c : cases) {
-    auto [type, text] = standardStreamFailure(c.op);
-    if (type != IOErrorType::InvalidArgument || text != c.text) failed += std::string(c.name) + ": " + text + "; ";
-  }
-  return failed;
-}
-
-TEST(HandleStandard, AClosedStandardStreamFailsAtOnceAndTheRuntimeNeverTakesItsDescriptor) {
-  // In a fresh copy of the program; a hang (a read waiting on a descriptor the runtime took) ends
-  // it after 30 s.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Watchdog bound(30);
-        std::string failed = closedStandardStreamsFailure();
-        if (!failed.empty()) std::fprintf(stderr, "%s\n", failed.c_str());
-        std::fflush(stderr);
-        std::_Exit(failed.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include "promptloop/complete.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "base/standard_fds.hpp"
 #include "utf8.hpp"
 
 namespace promptloop {
@@ -45,8 +48,13 @@ std::vector<Completion> listDirectory(const std::string& word) {
   const std::string base = slash == std::string::npos ? word : word.substr(slash + 1);
   const std::string where = dir.empty() ? std::string(".") : dir;
   std::vector<Completion> out;
-  DIR* d = opendir(where.c_str());
-  if (d == nullptr) return out;
+  const int fd = base::ownFd([&] { return ::open(where.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return out;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return out;
+  }
   while (const dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 
+#include "base/standard_fds.hpp"
 #include "utf8.hpp"
 
 namespace promptloop {
@@ -76,7 +77,10 @@ class HistoryList {
     if (h_ == nullptr) return;
     history(h_, &ev_, H_SETSIZE, 500);
     history(h_, &ev_, H_SETUNIQUE, 0);
-    if (file_) history(h_, &ev_, H_LOAD, file_->c_str());
+    if (file_) {
+      base::StandardFdsReserved reserved;
+      history(h_, &ev_, H_LOAD, file_->c_str());
+    }
   }
   ~HistoryList() {
     if (h_ != nullptr) history_end(h_);
@@ -88,7 +92,10 @@ class HistoryList {
     if (!autoAdd_ || h_ == nullptr || line.empty() || line.find('\0') != std::string::npos) return;
     history(h_, &ev_, H_ENTER, line.c_str());
     // Written at every line, so that a console that is killed keeps what was typed.
-    if (file_) history(h_, &ev_, H_SAVE, file_->c_str());
+    if (file_) {
+      base::StandardFdsReserved reserved;
+      history(h_, &ev_, H_SAVE, file_->c_str());
+    }
   }
 
  private:
@@ -162,9 +169,14 @@ class EditlineBackend : public Backend {
  public:
   EditlineBackend(FILE* in, FILE* out, const Settings& s)
       : out_(out), complete_(s.complete), history_(s.historyFile, s.autoAddHistory) {
-    el_ = el_init("promptloop", in, out, stderr);
+    int piped;
+    {
+      base::StandardFdsReserved reserved;  // the editor reads the terminal's description
+      el_ = el_init("promptloop", in, out, stderr);
+      piped = el_ == nullptr ? -1 : base::ownPipe(wake_, O_CLOEXEC | O_NONBLOCK);
+    }
     if (el_ == nullptr) throw base::ErrorCall("promptloop: the line editor could not be started");
-    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (piped != 0) {
       el_end(el_);
       throw base::ErrorCall("promptloop: the line editor could not be started");
     }

@@ -14,6 +14,7 @@
 
 #include "base/exception.hpp"
 #include "base/show.hpp"
+#include "base/standard_fds.hpp"
 #include "base/utf8.hpp"
 #include "rt/io_encoding.hpp"
 #include "termcraft/detail/core.hpp"
@@ -50,7 +51,10 @@ TermP setupTerm(const std::string& name) {
   // Without this the library fills "lines" and "cols" from the environment or the window size;
   // lookups read the description alone.
   use_env(FALSE);
-  setupterm(name.c_str(), 1, &status);
+  {
+    base::StandardFdsReserved reserved;  // it reads the description's file
+    setupterm(name.c_str(), 1, &status);
+  }
   if (status != 1) {
     // A description made before the failure, if any, is not ours to keep.
     TERMINAL* made = set_curterm(previous);

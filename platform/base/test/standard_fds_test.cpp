@@ -1,0 +1,152 @@
+#include "base/standard_fds.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Each case closes standard numbers, so it runs in a fresh copy of the test program, which gives
+// "" when all held and what went wrong otherwise.
+void expectWithNumbersClosed(std::vector<int> numbers, const std::function<std::string()>& body) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Standard error may be among the numbers: the failure's text goes through a copy.
+        const int err = ::fcntl(2, F_DUPFD_CLOEXEC, 100);
+        ::alarm(60);  // a turn that never ends would hang the copy
+        for (int fd : numbers) ::close(fd);
+        const std::string failed = body();
+        if (!failed.empty()) (void)!::write(err, failed.data(), failed.size());
+        std::_Exit(failed.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+bool numberIsClosed(int fd) { return ::fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
+
+// What a closed number does: poll reports POLLNVAL, reads and writes fail with EBADF.
+bool actsClosed(int fd) {
+  pollfd p = {fd, POLLIN | POLLOUT, 0};
+  if (::poll(&p, 1, 0) != 1 || p.revents != POLLNVAL) return false;
+  char c;
+  const bool readFails = ::read(fd, &c, 1) < 0 && errno == EBADF;
+  return readFails && ::write(fd, "x", 1) < 0 && errno == EBADF;
+}
+
+std::string stateOf(const std::vector<int>& numbers, bool closed, const char* when) {
+  std::string failed;
+  for (int fd : numbers)
+    if (numberIsClosed(fd) != closed) failed += std::to_string(fd) + (closed ? " open " : " closed ") + when + "; ";
+  return failed;
+}
+
+TEST(StandardFds, WhatIsMadeInAReservationNeverTakesAClosedStandardNumber) {
+  const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const auto& numbers : cases) {
+    SCOPED_TRACE("closed: " + ::testing::PrintToString(numbers));
+    expectWithNumbersClosed(numbers, [numbers] {
+      std::string failed;
+      int made[2] = {-1, -1};
+      {
+        base::StandardFdsReserved reserved;
+        if (::pipe2(made, O_CLOEXEC) != 0 || made[0] <= 2 || made[1] <= 2) failed += "a pipe took a standard number; ";
+        for (int fd : numbers)
+          if (!actsClosed(fd)) failed += std::to_string(fd) + " does not act closed in the reservation; ";
+      }
+      failed += stateOf(numbers, true, "after the reservation");
+      int piped[2] = {-1, -1};
+      if (base::ownPipe(piped, O_CLOEXEC) != 0 || piped[0] <= 2 || piped[1] <= 2) failed += "ownPipe took one; ";
+      const int own = base::ownFd([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
+      if (own <= 2) failed += "ownFd took one; ";
+      return failed + stateOf(numbers, true, "at the end");
+    });
+  }
+}
+
+TEST(StandardFds, TheProgramsOwnUseOfANumberDuringAReservationStands) {
+  expectWithNumbersClosed({0, 1}, [] {
+    std::string failed;
+    int kept = -1, moved = -1;
+    {
+      base::StandardFdsReserved reserved;
+      // The program frees 0 (closing what it takes for closed) and opens its own file there.
+      ::close(0);
+      kept = ::open("/dev/null", O_RDONLY);
+      // Then frees 1 for a moment: what a library makes there all the same moves above 2.
+      ::close(1);
+      moved = base::ownFd([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
+    }
+    if (kept != 0 || numberIsClosed(0)) failed += "the program's file on 0 was closed; ";
+    if (moved <= 2) failed += "ownFd left its descriptor on " + std::to_string(moved) + "; ";
+    return failed + stateOf({1}, true, "at the end");
+  });
+}
+
+TEST(StandardFds, ReservationsNestTakeTurnsAndKeepErrno) {
+  expectWithNumbersClosed({0}, [] {
+    std::string failed;
+    base_reserve_standard_fds();
+    {
+      base::StandardFdsReserved inner;  // the same thread: counted, no wait for its own turn
+    }
+    if (numberIsClosed(0)) failed += "the inner release took the outer's stand-in; ";
+    // Another thread's copy waits for this turn to end, and so finds 0 closed, not a stand-in.
+    int copy = 0, copyErr = 0;
+    std::thread other([&] {
+      copy = base::copyStandardFd(0);
+      copyErr = errno;
+    });
+    ::close(0);  // the program's own close of what it takes for closed: the release finds no stand-in
+    errno = ENOENT;
+    base_release_standard_fds();
+    if (errno != ENOENT) failed += "the release changed errno; ";
+    other.join();
+    if (copy != -1 || copyErr != EBADF) failed += "the copy met a stand-in; ";
+    return failed + stateOf({0}, true, "at the end");
+  });
+}
+
+TEST(StandardFds, AForkWaitsForTheReservationInProgress) {
+  expectWithNumbersClosed({0}, [] {
+    int status = -1;
+    std::mutex m;
+    std::condition_variable cv;
+    bool forked = false;
+    std::thread forker;
+    {
+      base::StandardFdsReserved reserved;
+      forker = std::thread([&] {
+        const pid_t child = ::fork();
+        // Born with 0 closed, and free to reserve (the turn is not left taken in the child).
+        if (child == 0) ::_exit(numberIsClosed(0) && base::ownFd([] { return ::dup(2); }) > 2 ? 0 : 1);
+        {
+          std::lock_guard<std::mutex> g(m);
+          forked = true;
+        }
+        cv.notify_one();
+        ::waitpid(child, &status, 0);
+      });
+      // The fork waits for this reservation: give it the time to come that far (a fork that does
+      // not wait ends this wait early, with its child born holding the stand-in).
+      std::unique_lock<std::mutex> g(m);
+      cv.wait_for(g, std::chrono::milliseconds(200), [&] { return forked; });
+    }
+    forker.join();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "the child was born inside the reservation; ";
+  });
+}
+
+}  // namespace
