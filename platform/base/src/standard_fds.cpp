@@ -83,7 +83,9 @@ extern "C" void base_release_standard_fds(void) {
 
 extern "C" int base_above_standard_fd(int fd) {
   if (fd < 0 || fd > 2) return fd;
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  // The copy keeps the close-on-exec flag: a pipe made to be inherited must stay inheritable.
+  const int fdFlags = ::fcntl(fd, F_GETFD);
+  const int copy = ::fcntl(fd, fdFlags >= 0 && (fdFlags & FD_CLOEXEC) == 0 ? F_DUPFD : F_DUPFD_CLOEXEC, 3);
   const int err = errno;
   ::close(fd);
   errno = err;

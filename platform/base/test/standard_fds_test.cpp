@@ -79,18 +79,23 @@ TEST(StandardFds, WhatIsMadeInAReservationNeverTakesAClosedStandardNumber) {
 TEST(StandardFds, TheProgramsOwnUseOfANumberDuringAReservationStands) {
   expectWithNumbersClosed({0, 1}, [] {
     std::string failed;
-    int kept = -1, moved = -1;
+    int kept = -1, moved = -1, inherited = -1;
     {
       base::StandardFdsReserved reserved;
       // The program frees 0 (closing what it takes for closed) and opens its own file there.
       ::close(0);
       kept = ::open("/dev/null", O_RDONLY);
-      // Then frees 1 for a moment: what a library makes there all the same moves above 2.
+      // Then frees 1 for a moment: what a library makes there all the same moves above 2, as
+      // inheritable as it was made.
       ::close(1);
       moved = base::ownFd([] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); });
+      inherited = base::ownFd([] { return ::open("/dev/null", O_RDONLY); });
     }
     if (kept != 0 || numberIsClosed(0)) failed += "the program's file on 0 was closed; ";
-    if (moved <= 2) failed += "ownFd left its descriptor on " + std::to_string(moved) + "; ";
+    for (int fd : {moved, inherited})
+      if (fd <= 2) failed += "ownFd left its descriptor on " + std::to_string(fd) + "; ";
+    if (::fcntl(moved, F_GETFD) != FD_CLOEXEC) failed += "the move lost close-on-exec; ";
+    if (::fcntl(inherited, F_GETFD) != 0) failed += "the move made an inheritable descriptor close-on-exec; ";
     return failed + stateOf({1}, true, "at the end");
   });
 }

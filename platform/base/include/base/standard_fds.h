@@ -32,8 +32,8 @@ extern "C" {
 
 FAMILY_EXPORT void base_reserve_standard_fds(void);
 FAMILY_EXPORT void base_release_standard_fds(void);
-/* In a reservation: fd when it is above 2 (or -1), else a close-on-exec copy above 2, with fd
- * closed; -1 and errno when no copy can be made (fd closed all the same). */
+/* In a reservation: fd when it is above 2 (or -1), else a copy above 2 with fd's close-on-exec
+ * flag, with fd closed; -1 and errno when no copy can be made (fd closed all the same). */
 FAMILY_EXPORT int base_above_standard_fd(int fd);
 /* pipe2(2) for a library's own use: in a reservation, both ends above 2; 0, or -1 and errno. */
 FAMILY_EXPORT int base_own_pipe2(int fds[2], int flags);
