@@ -503,9 +503,9 @@ bool hIsTerminalDevice(const Handle& h) {
 std::optional<int> hGetFdBlocking(const Handle& h, std::string_view fun) {
   HandleState& s = h.state();
   HandleLock l(s);
-  checkOpen(s, std::string(fun).c_str());
-  if (s.device) return std::nullopt;
   const std::string op(fun);
+  checkOpen(s, op.c_str());
+  if (s.device) return std::nullopt;
   const detail::FdUse use(s, op.c_str());
   const int fl = ::fcntl(use.fd(), F_GETFL);
   if (fl < 0 || ::fcntl(use.fd(), F_SETFL, fl & ~O_NONBLOCK) < 0) handleErrno(s, op, errno);
