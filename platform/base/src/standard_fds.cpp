@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
+
+// libc's own entry points under their other exported names, so that the program's calls, once
+// they have taken the turn, reach libc and not these definitions again. close stays a
+// cancellation point.
+extern "C" int __close(int fd);
+extern "C" int __dup2(int fd, int fd2) noexcept;
 
 namespace {
 
@@ -15,7 +22,9 @@ struct Reservation {
   int count = 0;
 };
 
-// This thread's reservations now open, and whether its fork took the turn.
+// The turns this thread holds (reservations, and the program's calls on a standard number), and
+// whether its fork took the turn. Counted before the turn is waited for, so that a signal handler
+// run meanwhile on this thread never waits for its own thread.
 constinit thread_local int depth = 0;
 constinit thread_local bool forkTookTurn = false;
 
@@ -43,6 +52,39 @@ Reservation& reservation() {
   return *r;
 }
 
+// True when this call took the turn, false when this thread held it already.
+bool takeTurn() {
+  if (depth++ > 0) return false;
+  reservation().turn.lock();
+  return true;
+}
+
+void leaveTurn() {
+  if (--depth == 0) reservation().turn.unlock();
+}
+
+// The turn without stand-ins, so that a closed number stays closed for the call to find. A thread
+// in a reservation of its own holds the turn already (and finds a stand-in as it would nothing).
+// Given back on every way out, a cancellation's unwinding included, with errno as the call left it.
+struct Turn {
+  Turn() { takeTurn(); }
+  ~Turn() {
+    const int err = errno;
+    leaveTurn();
+    errno = err;
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+};
+
+template <class F>
+int inATurn(F f) {
+  const Turn turn;
+  return f();
+}
+
+bool standard(int fd) { return fd >= 0 && fd <= 2; }
+
 bool isClosed(int fd) { return ::fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
 
 bool isStandIn(int fd) {
@@ -53,17 +95,16 @@ bool isStandIn(int fd) {
 }  // namespace
 
 extern "C" void base_reserve_standard_fds(void) {
-  if (depth++ > 0) return;
-  Reservation& r = reservation();
-  r.turn.lock();
+  if (!takeTurn()) return;
   if (!isClosed(0) && !isClosed(1) && !isClosed(2)) return;
+  Reservation& r = reservation();
   // Each stand-in takes the lowest free number, so they fill the closed standard numbers until
   // one lands above 2, which is not needed.
   while (r.count < 3) {
     const int standIn = ::open("/", O_PATH | O_CLOEXEC);
     if (standIn < 0) break;
     if (standIn > 2) {
-      ::close(standIn);
+      __close(standIn);
       break;
     }
     r.standIns[r.count++] = standIn;
@@ -71,23 +112,26 @@ extern "C" void base_reserve_standard_fds(void) {
 }
 
 extern "C" void base_release_standard_fds(void) {
-  if (--depth > 0) return;
   const int saved = errno;
-  Reservation& r = reservation();
-  for (int i = 0; i < r.count; ++i)
-    if (isStandIn(r.standIns[i])) ::close(r.standIns[i]);
-  r.count = 0;
-  r.turn.unlock();
+  if (depth == 1) {
+    // The program's own dup2 or close on these numbers waits for the turn (below), so nothing
+    // can replace a stand-in between the look and the close.
+    Reservation& r = reservation();
+    for (int i = 0; i < r.count; ++i)
+      if (isStandIn(r.standIns[i])) __close(r.standIns[i]);
+    r.count = 0;
+  }
+  leaveTurn();
   errno = saved;
 }
 
 extern "C" int base_above_standard_fd(int fd) {
-  if (fd < 0 || fd > 2) return fd;
+  if (!standard(fd)) return fd;
   // The copy keeps the close-on-exec flag: a pipe made to be inherited must stay inheritable.
   const int fdFlags = ::fcntl(fd, F_GETFD);
   const int copy = ::fcntl(fd, fdFlags >= 0 && (fdFlags & FD_CLOEXEC) == 0 ? F_DUPFD : F_DUPFD_CLOEXEC, 3);
   const int err = errno;
-  ::close(fd);
+  __close(fd);
   errno = err;
   return copy;
 }
@@ -100,24 +144,11 @@ extern "C" int base_own_pipe2(int fds[2], int flags) {
   fds[1] = base_above_standard_fd(made[1]);
   if (fds[0] >= 0 && fds[1] >= 0) return 0;
   const int err = errno;
-  if (fds[0] >= 0) ::close(fds[0]);
-  if (fds[1] >= 0) ::close(fds[1]);
+  if (fds[0] >= 0) __close(fds[0]);
+  if (fds[1] >= 0) __close(fds[1]);
   errno = err;
   return -1;
 }
-
-namespace {
-
-// The turn without stand-ins, so that a closed number stays closed for the call to find. A thread
-// in a reservation of its own holds the turn already (and finds a stand-in as it would nothing).
-template <class F>
-int inATurn(F f) {
-  if (depth > 0) return f();
-  std::lock_guard<std::mutex> g(reservation().turn);
-  return f();
-}
-
-}  // namespace
 
 namespace base {
 
@@ -126,7 +157,35 @@ int copyStandardFd(int fd) noexcept {
 }
 
 int closeStandardFd(int fd) noexcept {
-  return inATurn([fd] { return ::close(fd); });
+  return inATurn([fd] { return __close(fd); });
 }
 
 }  // namespace base
+
+// The program's own calls that put a file on a standard number or free one take the turn, so
+// that none lands inside a reservation: a stand-in is never closed after the program replaced it,
+// and a number the program frees is never filled by a library's descriptor that the program's
+// next dup2 would then destroy. Every other number passes straight through; the calls inside libc
+// (fclose, freopen, posix_spawn's child) do not come here.
+
+extern "C" FAMILY_EXPORT int close(int fd) {
+  if (!standard(fd)) return __close(fd);
+  return inATurn([fd] { return __close(fd); });
+}
+
+extern "C" FAMILY_EXPORT int dup2(int fd, int fd2) noexcept {
+  if (!standard(fd) && !standard(fd2)) return __dup2(fd, fd2);
+  return inATurn([=] { return __dup2(fd, fd2); });
+}
+
+extern "C" FAMILY_EXPORT int dup3(int fd, int fd2, int flags) noexcept {
+  const auto call = [=] { return static_cast<int>(::syscall(SYS_dup3, fd, fd2, flags)); };
+  if (!standard(fd) && !standard(fd2)) return call();
+  return inATurn(call);
+}
+
+extern "C" FAMILY_EXPORT int close_range(unsigned int first, unsigned int last, int flags) noexcept {
+  const auto call = [=] { return static_cast<int>(::syscall(SYS_close_range, first, last, flags)); };
+  if (first > 2 || last < first) return call();
+  return inATurn(call);
+}

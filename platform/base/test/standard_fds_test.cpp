@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +102,100 @@ TEST(StandardFds, TheProgramsOwnUseOfANumberDuringAReservationStands) {
     if (::fcntl(inherited, F_GETFD) != 0) failed += "the move made an inheritable descriptor close-on-exec; ";
     return failed + stateOf({1}, true, "at the end");
   });
+}
+
+bool sameFile(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string linkOf(int fd) {
+  char buf[256];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+  return n < 0 ? "closed" : std::string(buf, std::size_t(n));
+}
+
+// A call of the program's on a standard number, made by another thread while a reservation holds
+// the turn: it waits for the turn to end, so it never meets a stand-in and never opens a hole that
+// a library's descriptor could fill, and then acts as it would have on its own. A call on other
+// numbers goes straight through.
+TEST(StandardFds, TheProgramsCallsOnAStandardNumberWaitForTheReservationInProgress) {
+  struct Case {
+    const char* call;
+    std::vector<int> closed;
+    bool waits;
+    std::function<int(int file)> run;  // file: the program's own, above 2
+    std::function<std::string(int file, int result, int err)> after;
+  };
+  const auto closedNow = [](std::vector<int> numbers) { return stateOf(numbers, true, "after the call"); };
+  const std::vector<Case> cases = {
+      {"dup2 onto a closed 0",
+       {0},
+       true,
+       [](int f) { return ::dup2(f, 0); },
+       [](int f, int r, int) { return r == 0 && sameFile(0, f) ? "" : "0 holds " + linkOf(0); }},
+      {"dup3 onto a closed 1",
+       {1},
+       true,
+       [](int f) { return ::dup3(f, 1, O_CLOEXEC); },
+       [](int f, int r, int) {
+         return r == 1 && sameFile(1, f) && ::fcntl(1, F_GETFD) == FD_CLOEXEC ? "" : "1 holds " + linkOf(1);
+       }},
+      {"dup2 of a closed 0",
+       {0},
+       true,
+       [](int) { return ::dup2(0, 50); },
+       [](int, int r, int err) {
+         return r == -1 && err == EBADF && numberIsClosed(50) ? "" : "the copy took " + linkOf(50);
+       }},
+      {"close of an open 1",
+       {},
+       true,
+       [](int) { return ::close(1); },
+       [closedNow](int, int r, int) { return (r == 0 ? "" : "close failed; ") + closedNow({1}); }},
+      {"close_range over 0-2, 1 closed",
+       {1},
+       true,
+       [](int) { return ::close_range(0, 2, 0); },
+       [closedNow](int, int r, int) {
+         return (r == 0 ? "" : "close_range failed; ") + closedNow({0, 1, 2});
+       }},
+      {"dup2 and close above 2",
+       {0},
+       false,
+       [](int f) { return ::close(::dup2(f, 60)); },
+       [](int, int r, int) { return r == 0 && numberIsClosed(60) ? "" : "60 holds " + linkOf(60); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    expectWithNumbersClosed(c.closed, [&c] {
+      std::string failed;
+      const int file = base::ownFd([] { return ::memfd_create("the program's", MFD_CLOEXEC); });
+      std::atomic<bool> done{false};
+      int result = 0, err = 0, made = -1;
+      std::thread program;
+      {
+        base::StandardFdsReserved reserved;
+        program = std::thread([&] {
+          result = c.run(file);
+          err = errno;
+          done = true;
+        });
+        // A call that waits must still be waiting after a while; one that does not, done in time.
+        const auto until =
+            std::chrono::steady_clock::now() + (c.waits ? std::chrono::milliseconds(100) : std::chrono::seconds(30));
+        while (!done && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (done != !c.waits) failed += c.waits ? "it did not wait for the reservation; " : "it waited; ";
+        // What a library makes meanwhile is its own, whatever the call does to the numbers.
+        made = base_above_standard_fd(::eventfd(0, EFD_CLOEXEC));
+      }
+      program.join();
+      if (made <= 2 || linkOf(made) != "anon_inode:[eventfd]")
+        failed += "the library's descriptor is " + linkOf(made) + "; ";
+      return failed + c.after(file, result, err);
+    });
+  }
 }
 
 TEST(StandardFds, ReservationsNestTakeTurnsAndKeepErrno) {

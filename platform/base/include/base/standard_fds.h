@@ -18,6 +18,15 @@
  * library's stands on 0, 1 or 2, and what a reader finds there in a turn of its own is the
  * program's (base/standard_fds.hpp's copyStandardFd).
  *
+ * The program's own close, dup2, dup3 and close_range on 0, 1 or 2 (libbase defines those
+ * symbols, ahead of libc for a program linked to it) take the turn as well, without stand-ins:
+ * they wait for a reservation in progress, so a file the program puts on a standard number is
+ * never closed as a stand-in, and a number it frees is never filled by a library's descriptor
+ * that its next dup2 there would destroy. Calls on other numbers go straight to libc. What libc
+ * does inside (freopen, fclose of a standard stream, closefrom) and raw system calls do not come
+ * here, and during a turn a thread that does not reserve still finds a stand-in on a closed number
+ * with fstat, fcntl or dup.
+ *
  * Only what a library makes for its own use goes through here: a file the program opens itself
  * takes the lowest free number, as POSIX says. A thread that reserves while it holds a reservation
  * only counts it. The release leaves errno as the calls inside set it. Callable from C and C++. */
