@@ -110,9 +110,11 @@ void flushWrite(HandleState& s, const char* op) {
   try {
     writeDevice(s, op, s.wbuf.data(), s.wbuf.size(), done);
   } catch (const base::IOError& e) {
-    // Nothing will ever read what a vanished reader did not take; any other failure keeps the
-    // bytes not yet written for a later try.
-    if (e.errnoValue() == EPIPE) done = s.wbuf.size();
+    // Nothing will ever read what a vanished reader did not take, nor what was meant for a
+    // descriptor that is not open: kept, it would land in whatever the program puts on that
+    // number next (a file of its own on a standard number it had closed). Any other failure keeps
+    // the bytes not yet written for a later try.
+    if (e.errnoValue() == EPIPE || e.errnoValue() == EBADF) done = s.wbuf.size();
     s.wbuf.erase(0, done);
     throw;
   } catch (...) {

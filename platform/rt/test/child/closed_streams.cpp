@@ -67,8 +67,12 @@ void readAndWrite(Failures& f) {
   expectClosed(
       f, "an 8-byte hPutStr", [] { rt::hPutStr(rt::stdout_(), U"12345678"); },
       "<stdout>: hPutStr: invalid argument (Bad file descriptor)");
-  expectClosed(
-      f, "hFlush", [] { rt::hFlush(rt::stdout_()); }, "<stdout>: hFlush: invalid argument (Bad file descriptor)");
+  // The failed write kept nothing that a file put on 1 later would receive.
+  try {
+    rt::hFlush(rt::stdout_());
+  } catch (const base::IOError& e) {
+    f.add(std::string("hFlush after the failed write: ") + e.what());
+  }
 }
 
 // One round: kThreadsPerRound new threads make their first fd wait, with a Ctrl-C bridge when
@@ -108,6 +112,5 @@ int main(int argc, char** argv) {
     if (!closed(fd)) f.add("descriptor " + std::to_string(fd) + " was taken");
   if (!f.text.empty()) std::fputs(f.text.c_str(), stderr);
   std::fflush(stderr);
-  // No exit hooks: stdout_'s would try once more to write what it keeps.
   std::_Exit(f.text.empty() ? 0 : 1);
 }
