@@ -411,9 +411,10 @@ struct Ended {
   bool hung = false;
 };
 
-// Starts program with standard input and output closed from the start, as a shell's `<&- >&-`
+// Starts program with the standard numbers `closed` closed from the start, as a shell's `<&- >&-`
 // does, and standard error a pipe of ours.
-Ended runWithStandardStreamsClosed(const char* program, std::vector<std::string> args, int seconds) {
+Ended runWithStandardStreamsClosed(const char* program, std::vector<std::string> args, int seconds,
+                                   std::vector<int> closed = {0, 1}) {
   Pipe err;
   std::vector<char*> argv{const_cast<char*>(program)};
   for (auto& a : args) argv.push_back(a.data());
@@ -422,8 +423,7 @@ Ended runWithStandardStreamsClosed(const char* program, std::vector<std::string>
   if (child < 0) return {"fork failed", 0, false};
   if (child == 0) {
     ::dup2(err.w, 2);
-    ::close(0);
-    ::close(1);
+    for (int fd : closed) ::close(fd);
     ::execv(program, argv.data());
     ::_exit(127);
   }
@@ -455,6 +455,21 @@ TEST(HandleStandard, AClosedStandardStreamFailsAtOnceWhileRuntimeThreadsMakeDesc
   EXPECT_FALSE(e.hung) << "a read or write of a closed standard stream waited; it wrote: " << e.err;
   if (!e.hung) {
     EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0) << "status " << e.status << ": " << e.err;
+  }
+}
+
+TEST(HandleStandard, TheProgramsOwnFilesPutOnClosedStandardNumbersStayWhileRuntimeThreadsMakeDescriptors) {
+  // Started with standard input closed, then standard output, then both; 100 rounds of dup2 onto
+  // them, each followed by the program's own close, and at the end stdin_() and stdout_().
+  for (const char* numbers : {"0", "1", "01"}) {
+    SCOPED_TRACE(std::string("closed: ") + numbers);
+    std::vector<int> closed;
+    for (const char* c = numbers; *c; ++c) closed.push_back(*c - '0');
+    const Ended e = runWithStandardStreamsClosed(PROGRAM_FILES_PROGRAM, {numbers, "100"}, 60, closed);
+    EXPECT_FALSE(e.hung) << "it wrote: " << e.err;
+    if (!e.hung) {
+      EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0) << "status " << e.status << ": " << e.err;
+    }
   }
 }
 
