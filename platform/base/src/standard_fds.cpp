@@ -83,6 +83,12 @@ int inATurn(F f) {
   return f();
 }
 
+// The program's call, in a turn only when it touches a standard number.
+template <class F>
+int inATurnIf(bool touchesStandard, F call) {
+  return touchesStandard ? inATurn(call) : call();
+}
+
 bool standard(int fd) { return fd >= 0 && fd <= 2; }
 
 bool isClosed(int fd) { return ::fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
@@ -169,23 +175,19 @@ int closeStandardFd(int fd) noexcept {
 // (fclose, freopen, posix_spawn's child) do not come here.
 
 extern "C" FAMILY_EXPORT int close(int fd) {
-  if (!standard(fd)) return __close(fd);
-  return inATurn([fd] { return __close(fd); });
+  return inATurnIf(standard(fd), [fd] { return __close(fd); });
 }
 
 extern "C" FAMILY_EXPORT int dup2(int fd, int fd2) noexcept {
-  if (!standard(fd) && !standard(fd2)) return __dup2(fd, fd2);
-  return inATurn([=] { return __dup2(fd, fd2); });
+  return inATurnIf(standard(fd) || standard(fd2), [=] { return __dup2(fd, fd2); });
 }
 
 extern "C" FAMILY_EXPORT int dup3(int fd, int fd2, int flags) noexcept {
-  const auto call = [=] { return static_cast<int>(::syscall(SYS_dup3, fd, fd2, flags)); };
-  if (!standard(fd) && !standard(fd2)) return call();
-  return inATurn(call);
+  return inATurnIf(standard(fd) || standard(fd2),
+                   [=] { return static_cast<int>(::syscall(SYS_dup3, fd, fd2, flags)); });
 }
 
 extern "C" FAMILY_EXPORT int close_range(unsigned int first, unsigned int last, int flags) noexcept {
-  const auto call = [=] { return static_cast<int>(::syscall(SYS_close_range, first, last, flags)); };
-  if (first > 2 || last < first) return call();
-  return inATurn(call);
+  return inATurnIf(first <= 2 && last >= first,
+                   [=] { return static_cast<int>(::syscall(SYS_close_range, first, last, flags)); });
 }
