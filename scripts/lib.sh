@@ -47,3 +47,18 @@ check_format() {
   (cd "$ROOT" && git ls-files -z -- '*.hpp' '*.cpp' '*.c' '*.h' ':(exclude)build/**' |
      xargs -0 -r clang-format-14 --dry-run --Werror)
 }
+
+# Fails, naming each line, where a library's source starts a thread other than through
+# base/own_thread.hpp, whose new thread takes its first steps in the C library in a reservation
+# (a descriptor the C library opens there never stands on a closed standard number).
+check_own_threads() {
+  local found
+  found="$(cd "$ROOT" && git grep -n -E 'pthread_create|std::(j?thread|async)\b([^:]|$)' -- \
+             ':(glob)**/src/**' ':(glob)**/include/**' ':!platform/testing/**' |
+           grep -v -E '^platform/base/src/standard_fds.cpp:|^[^:]+:[0-9]+:[[:space:]]*(//|/?\*)' || true)"
+  if [ -n "$found" ]; then
+    echo "$found" >&2
+    echo "check_own_threads: start a library's threads with base::ownThread or base::ownDetachedThread" >&2
+    return 1
+  fi
+}

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
+#include <system_error>
+
+#include "base/own_thread.hpp"
 
 // libc's own entry points under their other exported names, so that the program's calls, once
 // they have taken the turn, reach libc and not these definitions again. close stays a
@@ -24,9 +28,10 @@ struct Reservation {
 
 // The turns this thread holds (reservations, and the program's calls on a standard number), and
 // whether its fork took the turn. Counted before the turn is waited for, so that a signal handler
-// run meanwhile on this thread never waits for its own thread.
-constinit thread_local int depth = 0;
-constinit thread_local bool forkTookTurn = false;
+// run meanwhile on this thread never waits for its own thread. In the static block even where
+// libbase is loaded late: a thread's first touch of them must not allocate outside the turn.
+[[gnu::tls_model("initial-exec")]] constinit thread_local int depth = 0;
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool forkTookTurn = false;
 
 Reservation& reservation();
 
@@ -164,6 +169,51 @@ int copyStandardFd(int fd) noexcept {
 
 int closeStandardFd(int fd) noexcept {
   return inATurn([fd] { return __close(fd); });
+}
+
+namespace {
+
+struct ThreadStart {
+  void* (*start)(void*);
+  void* arg;
+};
+
+// The new thread's first calls to the allocator, in a reservation: they find or make its arena
+// and cache, where the C library may open a file (the number of CPUs, which bounds the arenas).
+// The record's free comes first, then an allocation of the thread's own, kept from being elided.
+void* startInReservation(void* record) {
+  ThreadStart s;
+  {
+    const StandardFdsReserved reserved;
+    s = *static_cast<ThreadStart*>(record);
+    std::free(record);
+    void* volatile first = std::malloc(1);
+    std::free(first);
+  }
+  return s.start(s.arg);
+}
+
+}  // namespace
+
+int ownThread(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) noexcept {
+  (void)reservation();  // made here if not yet, not as the new thread's first allocation
+  auto* record = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
+  if (record == nullptr) return EAGAIN;
+  *record = {start, arg};
+  const int rc = pthread_create(thread, attr, &startInReservation, record);
+  if (rc != 0) std::free(record);
+  return rc;
+}
+
+void detail::ownDetachedThread(void* (*run)(void*), void* job) {
+  pthread_t thread;
+  if (const int rc = ownThread(&thread, nullptr, run, job); rc != 0)
+    // The message comes from the C library's catalogue, a file it may open in the program's locale.
+    throw [rc] {
+      const StandardFdsReserved reserved;
+      return std::system_error(rc, std::generic_category(), "ownDetachedThread");
+    }();
+  pthread_detach(thread);
 }
 
 }  // namespace base

@@ -14,8 +14,8 @@
 #include <ctime>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
+#include "base/own_thread.hpp"
 #include "base/standard_fds.hpp"
 #include "rt/detail/block.hpp"
 #include "thread_state.hpp"
@@ -231,7 +231,7 @@ void addSuspect(Detector& d, Suspect& s) {
   std::lock_guard<std::mutex> g(d.m);
   if (!d.started) {
     try {
-      std::thread([&d] { detect(d); }).detach();
+      base::ownDetachedThread([&d] { detect(d); });
     } catch (const std::system_error&) {
       return;  // no thread to spare: the wait is simply not watched
     }

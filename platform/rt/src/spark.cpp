@@ -33,9 +33,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "base/own_thread.hpp"
 #include "rt/spark.hpp"
 #include "rt/thread.hpp"
 #include "thread_state.hpp"
@@ -489,7 +489,7 @@ Pool& pool() {
     made->searching.store(caps - 1);
     thePool.store(made, std::memory_order_release);
     if (caps > 1) base::detail::setWaitWork(&runWhileWaiting);
-    for (int i = 0; i < caps - 1; ++i) std::thread([made, i] { work(*made, static_cast<std::size_t>(i)); }).detach();
+    for (int i = 0; i < caps - 1; ++i) base::ownDetachedThread([made, i] { work(*made, static_cast<std::size_t>(i)); });
     return made;
   }();
   return *p;

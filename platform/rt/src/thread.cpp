@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "base/own_thread.hpp"
 #include "rt/detail/block.hpp"
 #include "thread_state.hpp"
 
@@ -309,7 +310,7 @@ ThreadId spawn(Task f, Handler handler, int cap, bool pinned, bool bound) {
     ++live().count;
   }
   pthread_t th;
-  int rc = pthread_create(&th, &attr, &threadMain, start);
+  int rc = base::ownThread(&th, &attr, &threadMain, start);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     {
