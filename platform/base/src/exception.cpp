@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/standard_fds.hpp"
+
 namespace base {
 
 Exception::Exception(std::string message) : message_(std::make_shared<const std::string>(std::move(message))) {}
@@ -292,8 +294,14 @@ IOError IOError::withDescription(std::string description) const {
 
 IOError errnoToIOError(std::string operation, std::optional<std::string> path, int errnum) {
   char buf[256];
-  // GNU strerror_r returns the text (possibly not in buf).
-  const char* text = strerror_r(errnum, buf, sizeof buf);
+  const char* text;
+  {
+    // In the program's locale the text comes from the C library's catalogue of messages, a file
+    // it opens on first use (and the module that converts it).
+    const StandardFdsReserved reserved;
+    // GNU strerror_r returns the text (possibly not in buf).
+    text = strerror_r(errnum, buf, sizeof buf);
+  }
   return IOError(ioErrorTypeFromErrno(errnum), std::move(operation), text, std::move(path), errnum);
 }
 
