@@ -173,6 +173,10 @@ class EditlineBackend : public Backend {
     {
       base::StandardFdsReserved reserved;  // the editor reads the terminal's description
       el_ = el_init("promptloop", in, out, stderr);
+      // The locale's conversion of characters, which the editor and decode() use, is loaded on
+      // its first use, from a module of the C library's for a charset other than UTF-8.
+      mbstate_t state{};
+      (void)mbrtowc(nullptr, nullptr, 0, &state);
       piped = el_ == nullptr ? -1 : base::ownPipe(wake_, O_CLOEXEC | O_NONBLOCK);
     }
     if (el_ == nullptr) throw base::ErrorCall("promptloop: the line editor could not be started");
