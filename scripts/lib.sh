@@ -9,7 +9,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Debian packages the build and the tests need.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libgmp-dev libutf8proc-dev
                 googletest libgtest-dev libgmock-dev libncurses-dev libedit-dev clang-format-14
-                clang-14 libclang-rt-14-dev lld-14)
+                clang-14 libclang-rt-14-dev lld-14 libc-l10n)
 # Comparators, linked only into bench/.
 BENCH_PACKAGES=(libbenchmark-dev libcereal-dev libeigen3-dev libpcg-cpp-dev libfmt-dev libabsl-dev
                 tao-pegtl-dev libboost-dev libgsl-dev liburiparser-dev libtbb-dev libhowardhinnant-date-dev

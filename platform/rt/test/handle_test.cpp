@@ -473,23 +473,25 @@ TEST(HandleStandard, TheProgramsOwnFilesPutOnClosedStandardNumbersStayWhileRunti
   }
 }
 
-TEST(HandleStandard, TheProgramsDup2OntoAClosedStandardNumberHoldsWhileRuntimeThreadsStart) {
-#ifndef THREAD_START_PROGRAM
-  GTEST_SKIP() << "ThreadSanitizer's allocator stands in for the C library's, whose first allocation on a "
-                  "new thread is what opens a file";
+TEST(HandleStandard, TheProgramsDup2OntoAClosedStandardNumberHoldsWhileTheCLibraryOpensFilesOnRuntimeThreads) {
+#ifndef LIBC_FILES_PROGRAM
+  GTEST_SKIP() << "not built under ThreadSanitizer, whose allocator stands in for the C library's (its first "
+                  "allocation on a new thread is what opens a file)";
 #else
-  // The C library opens its file once a process, and a run catches it on the closed number about
-  // nine times in ten without the reservation; ten runs of each case make a miss all but impossible.
-  constexpr int kRuns = 10;
+  // The C library opens each of its files once a process. Without the reservations a run catches
+  // a thread start's on the closed number about nine times in ten, an error text's about three
+  // times in ten; the runs below make a miss all but impossible.
   const struct {
     int number;
-    const char* threads;
-  } cases[] = {{0, "forkIO"}, {1, "forkIO"}, {0, "sparks"}, {1, "sparks"}, {0, "detector"}, {1, "detector"}};
+    const char* what;
+    int runs;
+  } cases[] = {{0, "forkIO", 10},   {1, "forkIO", 10},   {0, "sparks", 10},    {1, "sparks", 10},
+               {0, "detector", 10}, {1, "detector", 10}, {0, "errorText", 30}, {1, "errorText", 30}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.threads) + " with " + std::to_string(c.number) + " closed");
-    for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE(std::string(c.what) + " with " + std::to_string(c.number) + " closed");
+    for (int run = 0; run < c.runs; ++run) {
       const Ended e =
-          runWithStandardStreamsClosed(THREAD_START_PROGRAM, {std::to_string(c.number), c.threads}, 30, {c.number});
+          runWithStandardStreamsClosed(LIBC_FILES_PROGRAM, {std::to_string(c.number), c.what}, 30, {c.number});
       EXPECT_FALSE(e.hung) << "run " << run << " wrote: " << e.err;
       const bool passed = !e.hung && WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0;
       EXPECT_TRUE(e.hung || passed) << "run " << run << ", status " << e.status << ": " << e.err;

@@ -1,15 +1,18 @@
-// Started with standard number argv[1] ("0" or "1") closed by the starter; argv[2] names the
-// runtime threads to start: "forkIO" (24 threads that then wait), "sparks" (the spark pool, with
-// 24 capabilities) or "detector" (the watcher of blocked threads, started as the ninth thread to
-// use the allocator). The C library's allocator gives each new thread an arena of its own up to
-// eight; the first thread after them to need one reads the number of CPUs from a file of the
-// system's, once in the process. Made outside a reservation, that descriptor takes the closed
-// number for a moment. Meanwhile this thread closes that number, leaves it free for 10 us and
-// puts its own file back there, round after round: a dup2 in the middle of that open fails with
-// EBUSY, and a file put there while the descriptor is open is then read and closed by the C
-// library. Exits 0 when every dup2 held and the file stayed; otherwise 1, with what went wrong on
-// standard error, which stays open. Built on the C library's allocator: the sanitizers' own never
-// opens a file there.
+// Started with standard number argv[1] ("0" or "1") closed by the starter; argv[2] names what a
+// runtime thread does that makes the C library open a file of its own, once in the process:
+// - "forkIO", "sparks", "detector": start threads (24 that then wait; the spark pool, with 24
+//   capabilities; the watcher of blocked threads, as the ninth thread to use the allocator). The
+//   allocator gives each new thread an arena of its own up to eight; the first thread after them
+//   to need one reads the number of CPUs from a file of the system's.
+// - "errorText": make an error of an error number in each language the C library has messages in,
+//   whose text it reads from that language's catalogue, opened the first time.
+// Made outside a reservation, such a descriptor takes the closed number for a moment. Meanwhile
+// this thread closes that number, leaves it free for 10 us and puts its own file back there, round
+// after round: a dup2 in the middle of that open fails with EBUSY, and a file put there while the
+// descriptor is open is then read and closed by the C library. Exits 0 when every dup2 held and
+// the file stayed; otherwise 1, with what went wrong on standard error, which stays open. Built on
+// the C library's allocator: the sanitizers' own never opens a file there.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,11 +21,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/exception.hpp"
 #include "base/lazy.hpp"
 #include "rt/exception.hpp"
 #include "rt/mvar.hpp"
@@ -47,10 +54,32 @@ bool holds(int n, const File& f) {
   return ::fstat(n, &st) == 0 && st.st_dev == f.st.st_dev && st.st_ino == f.st.st_ino;
 }
 
-// The runtime threads of `kind`, started from a runtime thread so that this one is free for its
-// rounds from the start; `started` is set once they have all been asked for.
-void startThreads(const std::string& kind, rt::MVar<int> gate, std::atomic<bool>& started) {
-  if (kind == "forkIO") {
+// The languages of the C library's message catalogues.
+std::vector<std::string> messageLanguages() {
+  std::vector<std::string> found;
+  const std::string root = "/usr/share/locale/";
+  if (DIR* d = ::opendir(root.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.' && ::access((root + e->d_name + "/LC_MESSAGES/libc.mo").c_str(), R_OK) == 0)
+        found.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return found;
+}
+
+// What `kind` names, on a runtime thread so that this one is free for its rounds from the start;
+// `started` is set once it has all been asked for. Only that thread reads the environment.
+void makeTheCLibraryOpen(const std::string& kind, const std::vector<std::string>& languages, rt::MVar<int> gate,
+                         std::atomic<bool>& started) {
+  if (kind == "errorText") {
+    // Another number each time: the C library keeps each text it has looked up, whatever the
+    // language.
+    int number = 0;
+    for (const std::string& language : languages) {
+      ::setenv("LANGUAGE", language.c_str(), 1);
+      (void)base::errnoToIOError("read", std::nullopt, ++number);
+    }
+  } else if (kind == "forkIO") {
     for (int i = 0; i < 24; ++i) rt::forkIO([gate] { (void)gate.read(); });
   } else if (kind == "sparks") {
     rt::setNumCapabilities(24);
@@ -93,11 +122,20 @@ int main(int argc, char** argv) {
   }
   if (file.fd < 0 || ::fstat(file.fd, &file.st) != 0) return 2;
 
+  // LANGUAGE picks the messages' language in a locale every system has.
+  std::vector<std::string> languages;
+  if (kind == "errorText") {
+    languages = messageLanguages();
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr || languages.empty()) {
+      std::fputs("no locale C.UTF-8, or no catalogue of the C library's messages\n", stderr);
+      return 2;
+    }
+  }
   auto gate = rt::newEmptyMVar<int>();
   std::atomic<bool> started{false};
-  rt::forkIO([kind, gate, &started] { startThreads(kind, gate, started); });
+  rt::forkIO([&] { makeTheCLibraryOpen(kind, languages, gate, started); });
 
-  // Rounds until the threads have been asked for and 20 ms more, at most 5 s in all.
+  // Rounds until all has been asked for and 20 ms more, at most 5 s in all.
   std::string fault;
   const auto begun = std::chrono::steady_clock::now();
   auto until = begun + std::chrono::seconds(5);
@@ -121,7 +159,7 @@ int main(int argc, char** argv) {
     if (::dup2(file.fd, n) != n)
       fault = "round " + std::to_string(round) + ": dup2 onto " + std::to_string(n) + ": " + std::strerror(errno);
   }
-  if (fault.empty() && !started.load()) fault = "the threads were not started within 5 s";
+  if (fault.empty() && !started.load()) fault = "not done within 5 s";
   if (fault.empty() && !holds(n, file)) fault = "at the end the program's file is gone from " + std::to_string(n);
   gate.put(0);
   if (!fault.empty()) std::fprintf(stderr, "%s (%s)\n", fault.c_str(), kind.c_str());
