@@ -29,8 +29,9 @@
  *
  * Only what a library makes for its own use goes through here, what the C library opens on its
  * behalf included (a thread it starts takes its first steps here: base/own_thread.hpp): a file the
- * program opens itself takes the lowest free number, as POSIX says. A thread that reserves while it holds a reservation
- * only counts it. The release leaves errno as the calls inside set it. Callable from C and C++. */
+ * program opens itself takes the lowest free number, as POSIX says. A thread that reserves while
+ * it holds a reservation only counts it. The release leaves errno as the calls inside set it.
+ * Callable from C and C++. */
 #ifndef BASE_STANDARD_FDS_H
 #define BASE_STANDARD_FDS_H
 

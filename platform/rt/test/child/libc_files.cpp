@@ -137,8 +137,7 @@ int main(int argc, char** argv) {
 
   // Rounds until all has been asked for and 20 ms more, at most 5 s in all.
   std::string fault;
-  const auto begun = std::chrono::steady_clock::now();
-  auto until = begun + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   bool untilSet = false;
   for (long round = 0; fault.empty() && std::chrono::steady_clock::now() < until; ++round) {
     if (!untilSet && started.load()) {
